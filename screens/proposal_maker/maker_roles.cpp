@@ -13,6 +13,7 @@
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/page_layout/visual_editing.h"
@@ -127,8 +128,12 @@ std::optional<qint64> MakerRoles::chosen_grant_call_id() const {
     return _pickers->chosen_grant_call_id();
 }
 
-PrintedTypography& MakerRoles::typography() const {
-    return _lifecycle->typography();
+void MakerRoles::typeset_loaded_document() {
+    _lifecycle->typography().typeset_loaded_document();
+}
+
+void MakerRoles::typeset_last_change() {
+    _lifecycle->typography().typeset_last_change();
 }
 
 // ---- Drafting -------------------------------------------------------------------------

@@ -82,7 +82,8 @@ public:
     void show_empty_state() override;
     void refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) override;
     std::optional<qint64> chosen_grant_call_id() const override;
-    PrintedTypography& typography() const override;
+    void typeset_loaded_document() override;
+    void typeset_last_change() override;
 
     bool is_generating() const override;
     void start_generation(const QStringList& SectionNames) override;

@@ -12,6 +12,7 @@
 #include "services/import/pdf/proposal_import_pdf.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/import_fixture.h"
+#include "tests/support/proposal_maker_probe.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::unique_ptr<QWidget> import_overlay_writing_sheet() {
 std::unique_ptr<QWidget> import_review_markers_sheet() {
     static const ImportPlan Plan = import_fixture::imported_plan(import_fixture::sample_sections());
     auto [Screen, Editor] = imported_maker();
-    auto* Painter = new ReviewMarkerPainter(Editor, [] { return &Plan; });
+    auto* Painter = new ReviewMarkerPainter(Editor, ProposalMakerProbe::open(Screen), [] { return &Plan; });
     Painter->schedule_repaint();
     static_cast<void>(QTest::qWaitFor([Painter] { return !Painter->is_repaint_pending(); }, 5000));
     return std::move(Screen);

@@ -145,8 +145,7 @@ void GenerationController::start_generation(const QStringList& SectionNames) {
     _document.Open.set_section_badges(_generation_badges);
 
     const QString SkillText = Open->record() ? skill_text_for_proposal(*Open->record()) : QString();
-    auto* Queue =
-        new GenerationQueueController(&_page.text_view(), Open->profile(), Open->grant_call(), SkillText, this);
+    auto* Queue = new GenerationQueueController(*Open, Open->profile(), Open->grant_call(), SkillText, this);
     Queue->set_sections_source([this] { return _document.Open.sections(); });
     Queue->set_section_hint_source([this](const QString& Name) { return _templates.template_section_hint(Name); });
     Queue->set_section_extras_builder([this](const QString& Name) { return build_generated_section_extras(Name); });
@@ -355,7 +354,7 @@ void GenerationController::_show_streaming_preview(const QString& SectionName, c
         Anchor = find_insertion_position(Document, SectionName, Sections);
     }
     if (!_streaming_preview) {
-        _streaming_preview = new StreamingDraftPreview(_page);
+        _streaming_preview = new StreamingDraftPreview(_page, _document.Open);
     }
     _streaming_preview->show_text(SectionName, Anchor, TextSoFar);
 }

@@ -5,7 +5,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <stdexcept>
@@ -14,6 +13,7 @@
 #include "platform/background.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/document_context.h"
@@ -78,10 +78,10 @@ QStringList _canonical_section_order() {
 
 }  // namespace generation_queue
 
-GenerationQueueController::GenerationQueueController(QTextEdit* Editor, const NGOProfile& NgoProfile,
+GenerationQueueController::GenerationQueueController(OpenProposal& Open, const NGOProfile& NgoProfile,
                                                      const std::optional<GrantCall>& LinkedGrantCall,
                                                      const QString& SkillText, QObject* parent)
-    : QObject(parent), _editor(Editor), _ngo_profile(NgoProfile), _grant_call(LinkedGrantCall), _skill_text(SkillText) {
+    : QObject(parent), _open(&Open), _ngo_profile(NgoProfile), _grant_call(LinkedGrantCall), _skill_text(SkillText) {
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
     connect(_timer, &QTimer::timeout, this, &GenerationQueueController::_on_timer_fired);
@@ -109,7 +109,7 @@ void GenerationQueueController::_track(const BackgroundRun& Run, std::shared_ptr
 }
 
 bool GenerationQueueController::_is_alive() const {
-    return !_editor.isNull();
+    return !_open.isNull();
 }
 
 bool GenerationQueueController::_is_current_batch() {
@@ -346,7 +346,7 @@ bool GenerationQueueController::cursor_within_section(const SectionStatus& Targe
             NextPosition = Position;
         }
     }
-    const int CursorPosition = _editor->textCursor().position();
+    const int CursorPosition = _open->caret_position();
     if (!NextPosition.has_value()) {
         return CursorPosition >= StartPosition;
     }
@@ -400,7 +400,7 @@ void GenerationQueueController::_generate_one(const QString& SectionName) {
         [Draft, SectionName, Profile = _ngo_profile, Call = _grant_call, IsRegenerate,
          SkillText = Parts.join(QStringLiteral("\n\n")), OnPartial,
          Earlier = text_outside_section(
-             *_editor->document(), SectionName,
+             _open->text(), SectionName,
              _get_sections ? _get_sections() : QList<SectionStatus>())]() -> std::optional<DraftResult> {
             try {
                 const std::shared_ptr<AiTextProvider> Provider = Draft->obtain();
@@ -435,7 +435,7 @@ std::optional<QString> GenerationQueueController::_body_text(const QString& Sect
         if (Section.Name != SectionName) {
             continue;
         }
-        const QTextDocument& Document = *_editor->document();
+        const QTextDocument& Document = _open->text();
         const std::optional<std::pair<int, int>> Range = section_range(Document, Section, Sections);
         if (!Range.has_value()) {
             return std::nullopt;
@@ -515,7 +515,7 @@ QString GenerationQueueController::_section_extras_html(const QString& SectionNa
     }
     try {
         if (Target.has_value() && Target->HeadingBlock.has_value() && Range.has_value() &&
-            ProposalTextEdits(*_editor->document())
+            ProposalTextEdits(_open->text())
                 .section_has_pinned_content(Target->HeadingBlock->StartPosition, Range->second)) {
             // Tables, images or links already stand there: visuals never pile up.
             return {};
@@ -538,7 +538,7 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
     const QPointer<GenerationQueueController> Self(this);
     bool IsRegenerate = false;
     try {
-        QTextDocument* Document = _editor->document();
+        QTextDocument* Document = &_open->text();
         const QList<SectionStatus> Sections = _get_sections ? _get_sections() : QList<SectionStatus>();
         if (Self.isNull() || !_is_alive()) {
             return;

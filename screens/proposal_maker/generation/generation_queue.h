@@ -33,7 +33,7 @@
 #include "services/document/proposal_sections.h"
 
 class QTextDocument;
-class QTextEdit;
+class OpenProposal;
 class QTimer;
 
 // From the step that takes a section off the queue to the start of its drafting.
@@ -82,7 +82,8 @@ class GenerationQueueController : public QObject {
     Q_OBJECT
 
 public:
-    GenerationQueueController(QTextEdit* Editor, const NGOProfile& NgoProfile,
+    // Drafts go into Open's text, and the caret is Open's; nothing is placed once Open is gone.
+    GenerationQueueController(OpenProposal& Open, const NGOProfile& NgoProfile,
                               const std::optional<GrantCall>& LinkedGrantCall, const QString& SkillText = QString(),
                               QObject* parent = nullptr);
     ~GenerationQueueController() override;
@@ -192,7 +193,7 @@ private:
     std::function<QString(const QString&)> _build_section_extras;
     std::function<bool()> _is_batch_current;
     TextProviderMaker _create_provider;
-    QPointer<QTextEdit> _editor;
+    QPointer<OpenProposal> _open;
     NGOProfile _ngo_profile;
     std::optional<GrantCall> _grant_call;
     QString _skill_text;

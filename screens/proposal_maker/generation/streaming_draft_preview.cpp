@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_page_overlay.h"
 #include "services/ai/proposal_ai.h"
 #include "services/quality/import_output_check.h"
@@ -50,9 +51,10 @@ QString streaming_preview_text(const QString& TextSoFar, const QString& SectionN
     return Text.trimmed();
 }
 
-StreamingDraftPreview::StreamingDraftPreview(MakerPageOverlay& Page)
+StreamingDraftPreview::StreamingDraftPreview(MakerPageOverlay& Page, const OpenProposal& Open)
     : QFrame(Page.text_view().viewport()),
       _view(Page),
+      _open(&Open),
       _editor(&Page.text_view()),
       _title(new QLabel(this)),
       _text(new QTextEdit(this)) {
@@ -89,7 +91,10 @@ StreamingDraftPreview::StreamingDraftPreview(MakerPageOverlay& Page)
 }
 
 void StreamingDraftPreview::show_text(const QString& SectionName, int AnchorPosition, const QString& TextSoFar) {
-    QTextDocument* Document = _editor->document();
+    if (_open.isNull()) {
+        return;
+    }
+    QTextDocument* Document = &_open->text();
     if (_section_name != SectionName || _anchor.document() != Document) {
         _anchor = QTextCursor(Document);
     }
@@ -165,7 +170,7 @@ void StreamingDraftPreview::_pass_to_page(const QMouseEvent& Event) {
 }
 
 void StreamingDraftPreview::_reposition() {
-    if (_section_name.isEmpty() || _anchor.isNull()) {
+    if (_section_name.isEmpty() || _anchor.isNull() || _open.isNull()) {
         return;
     }
     const QRect Inside =
@@ -174,7 +179,7 @@ void StreamingDraftPreview::_reposition() {
     LineStart.movePosition(QTextCursor::StartOfBlock);
     const int Left = std::clamp(_view.caret_rect(LineStart).left(), Inside.left(), Inside.right());
     // The text column's width: the heading's block is laid out across it.
-    QTextDocument* Document = _editor->document();
+    QTextDocument* Document = &_open->text();
     const QTextBlock Block = Document->findBlock(_anchor.position());
     const double ColumnWidth =
         Document->documentLayout()->blockBoundingRect(Block).width() * _view.zoom_percent() / 100.0;

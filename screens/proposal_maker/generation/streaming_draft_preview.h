@@ -9,10 +9,12 @@
 // GUI thread only.
 
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 #include <QTextCursor>
 
 class MakerPageOverlay;
+class OpenProposal;
 class QLabel;
 class QMouseEvent;
 class QTextEdit;
@@ -25,11 +27,12 @@ class StreamingDraftPreview : public QFrame {
     Q_OBJECT
 
 public:
-    // The card lies in the page view's viewport, which is its parent; Page outlives it.
-    explicit StreamingDraftPreview(MakerPageOverlay& Page);
+    // The card lies in the page view's viewport, which is its parent; Page outlives it. The
+    // card stands in Open's text, which the page shows; nothing is shown once Open is gone.
+    StreamingDraftPreview(MakerPageOverlay& Page, const OpenProposal& Open);
 
-    // Shows the text so far of SectionName below the given document position (the end of
-    // the section's heading, or where the section will be inserted).
+    // Shows the text so far of SectionName below the given position of the open proposal's
+    // text (the end of the section's heading, or where the section will be inserted).
     void show_text(const QString& SectionName, int AnchorPosition, const QString& TextSoFar);
     // The section's draft ended (placed, kept aside or failed): the card and its room go if
     // it shows it.
@@ -56,6 +59,7 @@ private:
     void _pass_to_page(const QMouseEvent& Event);
 
     MakerPageOverlay& _view;
+    QPointer<const OpenProposal> _open;
     QTextEdit* _editor;
     QLabel* _title;
     QTextEdit* _text;

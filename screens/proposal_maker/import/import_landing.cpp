@@ -23,7 +23,6 @@
 #include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import/import_review.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
-#include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
@@ -185,7 +184,7 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
         }
         // The page view's printed type; a proposal that keeps the source's formatting only
         // loses the headings' relative size step.
-        _navigation.typography().typeset_loaded_document();
+        _navigation.typeset_loaded_document();
         // The typesetting settled the first pages.
         _first_pages.tidy_first_pages(true);
         Open.adopt_document_sections();

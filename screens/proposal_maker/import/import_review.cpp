@@ -31,7 +31,7 @@ ImportReview::ImportReview(MakerContext& Document, MakerSaving& Saving) : _docum
 void ImportReview::ensure_markers() {
     if (!_markers) {
         OpenProposal* Open = &_document.Open;
-        _markers = new ReviewMarkerPainter(&_document.View.text_view(),
+        _markers = new ReviewMarkerPainter(&_document.View.text_view(), *Open,
                                            [Open]() -> const ImportPlan* { return Open->import_plan().get(); });
         _document.View.set_context_menu_extender(
             [this](QMenu* Menu, QPoint Position) { _extend_editor_context_menu(Menu, Position); });

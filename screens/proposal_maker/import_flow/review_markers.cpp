@@ -13,6 +13,7 @@
 
 #include "screens/proposal_maker/editor/page_view.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "services/document/document_anchors.h"
 #include "widgets/tagged_selections.h"
 
@@ -131,14 +132,15 @@ ChipOverlay::ChipOverlay(QTextEdit* Editor, ReviewMarkerPainter* Painter)
 }
 
 void ChipOverlay::paintEvent(QPaintEvent* /*Event*/) {
-    if (_editor.isNull() || _painter.isNull() || _painter->chips().isEmpty()) {
+    if (_editor.isNull() || _painter.isNull() || _painter->chips().isEmpty() || _painter->text() == nullptr) {
         return;
     }
+    const QTextDocument& Document = *_painter->text();
     // Only the chips of the blocks in sight, and of those just above and below, are placed.
     const int Reach = CHIP_REACH_PX;
     const auto [FirstNumber, LastNumber] = blocks_between(*_editor, -Reach, height() + Reach);
-    const QTextBlock First = _editor->document()->findBlockByNumber(FirstNumber);
-    const QTextBlock Last = _editor->document()->findBlockByNumber(LastNumber);
+    const QTextBlock First = Document.findBlockByNumber(FirstNumber);
+    const QTextBlock Last = Document.findBlockByNumber(LastNumber);
     const int From = std::min(First.position(), Last.position());
     const int To = std::max(First.position() + First.length(), Last.position() + Last.length());
     const QList<std::pair<int, QString>> Chips = _painter->chips_between(From, To);
@@ -154,10 +156,9 @@ void ChipOverlay::paintEvent(QPaintEvent* /*Event*/) {
     Font.setPointSizeF(std::max(8.0, Font.pointSizeF() - 1.0));
     Painter.setFont(Font);
     const QFontMetrics Metrics = Painter.fontMetrics();
-    QTextDocument* Document = _editor->document();
-    const int End = std::max(0, Document->characterCount() - 1);
+    const int End = std::max(0, Document.characterCount() - 1);
     for (const auto& [Position, Marker] : Chips) {
-        QTextCursor At(Document);
+        QTextCursor At(Document.firstBlock());
         At.setPosition(std::clamp(Position, 0, End));
         const QString Label = marker_chip_text(Marker);
         const std::optional<QRect> Chip = chip_rect(viewport_caret_rect(*_editor, At), Metrics.horizontalAdvance(Label),
@@ -173,26 +174,19 @@ void ChipOverlay::paintEvent(QPaintEvent* /*Event*/) {
     }
 }
 
-ReviewMarkerPainter::ReviewMarkerPainter(QTextEdit* Editor, PlanGetter Getter)
-    : QObject(Editor), _editor(Editor), _plan_getter(std::move(Getter)) {
+ReviewMarkerPainter::ReviewMarkerPainter(QTextEdit* Editor, const OpenProposal& Open, PlanGetter Getter)
+    : QObject(Editor), _editor(Editor), _open(&Open), _plan_getter(std::move(Getter)) {
     _overlay = new ChipOverlay(Editor, this);
-    _follow_document(Editor->document());
-    when_document_replaced(*Editor, this, [this](QTextDocument* Document) {
-        _follow_document(Document);
-        schedule_repaint();
-    });
+    connect(&Open, &OpenProposal::TextChanged, this, &ReviewMarkerPainter::schedule_repaint);
+    connect(&Open, &OpenProposal::TextReplaced, this, &ReviewMarkerPainter::schedule_repaint);
     connect(Editor->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReviewMarkerPainter::_on_scrolled);
     // The viewport's own resize: the editor's arrives before the viewport is laid out anew.
     Editor->viewport()->installEventFilter(this);
     connect(Editor, &QObject::destroyed, this, &ReviewMarkerPainter::_on_editor_destroyed);
 }
 
-void ReviewMarkerPainter::_follow_document(QTextDocument* Document) {
-    if (_document) {
-        disconnect(_document, nullptr, this, nullptr);
-    }
-    _document = Document;
-    connect(_document, &QTextDocument::contentsChanged, this, &ReviewMarkerPainter::schedule_repaint);
+const QTextDocument* ReviewMarkerPainter::text() const {
+    return _open.isNull() ? nullptr : &_open->text();
 }
 
 void ReviewMarkerPainter::schedule_repaint() {
@@ -220,11 +214,11 @@ void ReviewMarkerPainter::repaint_now() {
         return;
     }
     const ImportPlan* Plan = _plan_getter ? _plan_getter() : nullptr;
-    if (Plan == nullptr) {
+    const QTextDocument* Document = text();
+    if (Plan == nullptr || Document == nullptr) {
         clear();
         return;
     }
-    QTextDocument* Document = _editor->document();
     const QList<MarkedSection> Sections =
         marked_sections(*Plan, section_ranges(*Document),
                         [Document](std::pair<int, int> Range) { return section_has_text(*Document, Range); });
@@ -294,7 +288,10 @@ void ReviewMarkerPainter::_tint_blocks_in_sight(bool Always) {
     }
     // In plan order, as the sections were marked.
     std::sort(InSight.begin(), InSight.end());
-    QTextDocument* Document = _editor->document();
+    const QTextDocument* Document = text();
+    if (Document == nullptr) {
+        return;
+    }
     QList<QTextEdit::ExtraSelection> Selections;
     for (const qsizetype Index : std::as_const(InSight)) {
         const auto& [Section, Tint] = _marked[Index];

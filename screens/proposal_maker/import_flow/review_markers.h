@@ -13,6 +13,7 @@
 
 #include "services/import/plan/import_matcher.h"
 
+class OpenProposal;
 class QTextDocument;
 class QTextEdit;
 
@@ -98,6 +99,8 @@ private:
 // The editor holds tints only for the blocks in sight and a viewport's height above and
 // below them, and the overlay draws only the chips in sight: a long proposal costs what
 // its viewport shows, and a scroll past the tinted blocks tints the new ones.
+// The sections are read from the open proposal's text, which Editor shows, and followed
+// through its changes, whichever document object holds it.
 // A child of the editor, dying with it. GUI thread only.
 class ReviewMarkerPainter : public QObject {
     Q_OBJECT
@@ -106,8 +109,8 @@ public:
     using PlanGetter = std::function<const ImportPlan*()>;
 
     // PlanGetter gives the current plan, or null for none; it is asked at every recomputation
-    // and the plan is never kept.
-    ReviewMarkerPainter(QTextEdit* Editor, PlanGetter Getter);
+    // and the plan is never kept. Nothing is read once Open is gone.
+    ReviewMarkerPainter(QTextEdit* Editor, const OpenProposal& Open, PlanGetter Getter);
 
     void schedule_repaint();
     // Removes every tint and chip now; a repaint still pending runs later as usual.
@@ -117,6 +120,8 @@ public:
     // The chips whose position lies from From to To (both inclusive), in document order.
     QList<std::pair<int, QString>> chips_between(int From, int To) const;
     ChipOverlay* overlay() const { return _overlay; }
+    // The text the markers stand in: the open proposal's; null once it is gone.
+    const QTextDocument* text() const;
     bool is_repaint_pending() const { return _timer_id != 0; }
     // The recomputation that the timer runs: reads the plan and the document and sets the
     // tints and chips anew.
@@ -132,10 +137,9 @@ private:
     void _tint_blocks_in_sight(bool Always);
     void _on_scrolled();
     void _on_editor_destroyed();
-    // Repaints on the changes of Document, the one the editor shows.
-    void _follow_document(QTextDocument* Document);
 
     QPointer<QTextEdit> _editor;
+    QPointer<const OpenProposal> _open;
     PlanGetter _plan_getter;
     QList<std::pair<int, QString>> _chips;
     // The indices of _chips in the order of their positions.
@@ -149,5 +153,4 @@ private:
     bool _is_dead = false;
     int _timer_id = 0;
     QPointer<ChipOverlay> _overlay;
-    QPointer<QTextDocument> _document;
 };

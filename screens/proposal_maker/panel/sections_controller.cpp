@@ -17,7 +17,6 @@
 
 #include "desktop/look/theme.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
@@ -363,7 +362,7 @@ void SectionsController::_insert_section_at_caret(const QString& SectionName, co
     const int HeadingStart = ProposalTextEdits(_document.Open.text())
                                  .insert_heading_and_body(Position, SectionName, Level, QString(), false, QString(),
                                                           _first_pages.new_section_starts_page(Position));
-    _navigation.typography().typeset_last_change();
+    _navigation.typeset_last_change();
     _document.Open.set_origin_hint(SectionName, ORIGIN_MANUAL);
     _document.Open.tell_structure_changed();
     refresh_sections();

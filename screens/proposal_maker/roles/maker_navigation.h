@@ -9,7 +9,6 @@
 #include "models/proposal.h"
 
 class ImportPlan;
-class PrintedTypography;
 class QTextDocument;
 struct OpenedSections;
 
@@ -30,6 +29,10 @@ public:
     virtual void refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt,
                                              bool DefaultToFirst = false) = 0;
     virtual std::optional<qint64> chosen_grant_call_id() const = 0;
-    // The open proposal's printed typography in the editor.
-    virtual PrintedTypography& typography() const = 0;
+    // The open proposal's text loaded in place of another (a landing, a restored version) is
+    // given the printed typography, inside its load.
+    virtual void typeset_loaded_document() = 0;
+    // The blocks of the last change of the text (one insertion) are given the printed
+    // typography, within that change's undo step.
+    virtual void typeset_last_change() = 0;
 };

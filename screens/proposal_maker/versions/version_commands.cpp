@@ -3,7 +3,6 @@
 
 #include <QInputDialog>
 
-#include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
@@ -76,7 +75,7 @@ void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
         // Loading resets the sheets' margins: the proposal's go back on before the first pages
         // are measured on them.
         Open.tell_page_setup_changed();
-        _navigation.typography().typeset_loaded_document();
+        _navigation.typeset_loaded_document();
         _first_pages.tidy_first_pages(false);
         View.refresh_placeholder_highlights();
         // Undo never leads back to the text from before the restore, nor into the reload.

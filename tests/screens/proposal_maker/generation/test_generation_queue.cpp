@@ -20,6 +20,7 @@
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/generation_queue.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/proposal_text_format.h"
@@ -117,9 +118,9 @@ class GenerationQueue : public AiProviderTest {
 protected:
     void SetUp() override {
         AiProviderTest::SetUp();
-        _editor = std::make_unique<ProposalEditor>();
-        _controller = std::make_unique<GenerationQueueController>(_editor.get(), sample_ngo_profile(),
-                                                                  sample_grant_call(), QStringLiteral("Skill"));
+        show_open_proposal();
+        _controller = std::make_unique<GenerationQueueController>(*_open, sample_ngo_profile(), sample_grant_call(),
+                                                                  QStringLiteral("Skill"));
         use_scripted_provider(*_controller);
         _controller->set_sections_source([this] { return detect_sections(*_editor->document()); });
         log_signals(*_controller);
@@ -130,8 +131,19 @@ protected:
         _s->IsWarmUpGateOpen = true;
         _controller.reset();
         _editor.reset();
+        _open.reset();
         EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 20000));
         AiProviderTest::TearDown();
+    }
+
+    // A new open proposal, whose text an editor shows and whose caret follows the editor's,
+    // as on the maker's page.
+    void show_open_proposal() {
+        _open = std::make_unique<OpenProposal>();
+        _editor = std::make_unique<ProposalEditor>();
+        _editor->show_document(&_open->text());
+        QObject::connect(_editor.get(), &QTextEdit::cursorPositionChanged, _open.get(),
+                         [this] { _open->set_caret_position(_editor->textCursor().position()); });
     }
 
     void use_scripted_provider(GenerationQueueController& Queue) {
@@ -191,6 +203,7 @@ protected:
     QString text() const { return _editor->document()->toPlainText(); }
 
     std::shared_ptr<Script> _s = std::make_shared<Script>();
+    std::unique_ptr<OpenProposal> _open;
     std::unique_ptr<ProposalEditor> _editor;
     std::unique_ptr<GenerationQueueController> _controller;
     QStringList _events;
@@ -354,7 +367,7 @@ TEST_F(GenerationQueue, ScreenCallbacksThatRaise) {
         _editor->clear();
         _events.clear();
         int Calls = 0;
-        GenerationQueueController Queue(_editor.get(), sample_ngo_profile(), std::nullopt, QStringLiteral("Skill"));
+        GenerationQueueController Queue(*_open, sample_ngo_profile(), std::nullopt, QStringLiteral("Skill"));
         use_scripted_provider(Queue);
         Queue.set_sections_source([this] { return detect_sections(*_editor->document()); });
         Queue.set_section_extras_builder([](const QString&) { return QStringLiteral("<p>Chart</p>"); });
@@ -688,18 +701,19 @@ TEST_F(GenerationQueue, ADeliveryForAnotherProposalIsDropped) {
 // ---- Teardown --------------------------------------------------------------------------
 
 TEST_F(GenerationQueue, TeardownWithADraftInFlight) {
-    // The editor goes first: the late draft changes nothing and emits nothing.
+    // The open proposal goes first: the late draft changes nothing and emits nothing.
     _s->IsDraftGateOpen = false;
     _controller->start({"Budget"});
     ASSERT_TRUE(wait_until([this] { return _s->DraftsInFlight == 1; }, 5000));
     _editor.reset();
+    _open.reset();
     _s->IsDraftGateOpen = true;
     settle();
     EXPECT_EQ(_events, (QStringList{"warming up", "1/1 Budget"}));
 
     // The controller goes: its worker is kept until its thread ends, its call aborted.
-    _editor = std::make_unique<ProposalEditor>();
-    auto Queue = std::make_unique<GenerationQueueController>(_editor.get(), sample_ngo_profile(), std::nullopt);
+    show_open_proposal();
+    auto Queue = std::make_unique<GenerationQueueController>(*_open, sample_ngo_profile(), std::nullopt);
     use_scripted_provider(*Queue);
     _s->IsDraftGateOpen = false;
     Queue->start({"Timeline"});
@@ -714,7 +728,7 @@ TEST_F(GenerationQueue, TeardownWithADraftInFlight) {
 
     // The same during the warm-up.
     _s = std::make_shared<Script>();
-    Queue = std::make_unique<GenerationQueueController>(_editor.get(), sample_ngo_profile(), std::nullopt);
+    Queue = std::make_unique<GenerationQueueController>(*_open, sample_ngo_profile(), std::nullopt);
     use_scripted_provider(*Queue);
     _s->IsWarmUpGateOpen = false;
     Queue->start({"Timeline"});

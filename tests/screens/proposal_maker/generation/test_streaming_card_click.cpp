@@ -36,7 +36,7 @@ TEST_F(StreamingCardClick, AClickOnTheCardPutsTheCaretInThePageUnderIt) {
     Last.movePosition(QTextCursor::End);
     View.set_caret(Last);
     const QTextBlock Heading = Editor->document()->firstBlock();
-    StreamingDraftPreview Card(View);
+    StreamingDraftPreview Card(View, ProposalMakerProbe::open(*_screen));
     Card.show_text(QStringLiteral("Executive Summary"), Heading.position() + Heading.length() - 1,
                    QStringLiteral("Girls in Pune finish school."));
     QApplication::processEvents();

@@ -16,6 +16,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "services/document/document_anchors.h"
 #include "tests/support/import_fixture.h"
 #include "widgets/tagged_selections.h"
@@ -24,7 +25,10 @@ namespace {
 
 constexpr int OTHER_FEATURE_PROPERTY = QTextFormat::UserProperty + 7;
 
+// An editor showing an open proposal's text, as the maker's page does, with its markers.
 struct MarkerFixture {
+    // Made first, gone last: the editor shows its text.
+    OpenProposal Open;
     std::unique_ptr<QTextEdit> Editor;
     ImportPlan Plan = import_fixture::imported_plan(import_fixture::sample_sections());
     bool HasPlan = true;
@@ -33,11 +37,16 @@ struct MarkerFixture {
 
     explicit MarkerFixture(std::unique_ptr<QTextEdit> Shown = std::make_unique<QTextEdit>())
         : Editor(std::move(Shown)) {
+        if (auto* Pages = qobject_cast<ProposalEditor*>(Editor.get())) {
+            Pages->show_document(&Open.text());
+        } else {
+            Editor->setDocument(&Open.text());
+        }
         Editor->resize(800, 600);
         Editor->setHtml(import_fixture::imported_html(import_fixture::sample_sections()));
         Editor->show();
         QApplication::processEvents();
-        Painter = new ReviewMarkerPainter(Editor.get(), [this]() -> const ImportPlan* {
+        Painter = new ReviewMarkerPainter(Editor.get(), Open, [this]() -> const ImportPlan* {
             ++Recomputations;
             return HasPlan ? &Plan : nullptr;
         });
@@ -254,6 +263,26 @@ QList<int> blocks_within(const QTextEdit& Editor, int Top, int Bottom) {
 }
 
 }  // namespace
+
+// The markers stand in the open proposal's text, whichever document object holds it: a text
+// taken in is marked anew with no one asking, and an edit of it is followed.
+TEST(ReviewMarkers, ATextTakenInIsMarkedAnewAndItsEditsAreFollowed) {
+    MarkerFixture Fixture;
+    Fixture.repaint_now();
+    ASSERT_EQ(Fixture.Painter->chips().size(), 4);
+    auto Taken = std::make_unique<QTextDocument>();
+    const auto Sections = long_sections(12);
+    Taken->setHtml(import_fixture::imported_html(Sections));
+    Fixture.Plan = import_fixture::imported_plan(Sections);
+    Fixture.Open.adopt_text(std::move(Taken));
+    // Shown as the page shows the open proposal's text.
+    Fixture.Editor->setDocument(&Fixture.Open.text());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Painter->chips().size() == 12; }, 10000));
+
+    const int Recomputed = Fixture.Recomputations;
+    QTextCursor(&Fixture.Open.text()).insertText(QStringLiteral("Clean water, "));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Fixture.Recomputations > Recomputed; }, 10000));
+}
 
 TEST(ReviewMarkers, TheEditorHoldsTintsOnlyForTheBlocksInSightWhereverItScrolls) {
     // A bare text edit, and the page view that maps its column onto sheets.

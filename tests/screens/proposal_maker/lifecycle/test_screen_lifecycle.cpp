@@ -1296,8 +1296,8 @@ TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheRese
     ProposalMakerScreen* Screen = make_screen();
     Screen->open_blank_proposal();
     type(Screen, QStringLiteral("draft"));
-    auto* Queue = new GenerationQueueController(maker_editor(Screen), ProposalMakerProbe::open(Screen).profile(),
-                                                std::nullopt, QString(), Screen);
+    auto* Queue = new GenerationQueueController(
+        ProposalMakerProbe::open(Screen), ProposalMakerProbe::open(Screen).profile(), std::nullopt, QString(), Screen);
     Queue->set_provider_maker([] { return std::make_unique<OfflineTextProvider>(); });
     Queue->set_sections_source([Screen] { return ProposalMakerProbe::open(*Screen).sections(); });
     // As the batch's end does: store what is open.
