@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <QtGlobal>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/config.h"
@@ -31,13 +32,25 @@ FontState& state() {
     return State;
 }
 
-int tier_size(const QString& Tier) {
+int stored_tier_size(const QString& Tier) {
     const FontSizeTable& Sizes = state().Sizes;
     const auto Found = Sizes.constFind(Tier);
     if (Found == Sizes.constEnd()) {
         throw FontTierError(QStringLiteral("Unknown font tier '%1'. Tiers are small, medium and large.").arg(Tier));
     }
     return *Found;
+}
+
+// A body text chosen larger than the medium tier scales every tier with it, so the smaller
+// texts (hints, the band, chips, card titles) follow it; a smaller one leaves them as stored.
+int tier_size(const QString& Tier) {
+    const int Stored = stored_tier_size(Tier);
+    const int Medium = stored_tier_size(QStringLiteral("medium"));
+    const int Body = stored_tier_size(state().BaseTier);
+    if (Body <= Medium || Medium <= 0) {
+        return Stored;
+    }
+    return static_cast<int>(std::lround(static_cast<double>(Stored) * Body / Medium));
 }
 
 }  // namespace
@@ -167,7 +180,10 @@ QString FontManager::css(const QString& Tier) {
 }
 
 QFont FontManager::create_font(const QString& Tier, bool IsBold) {
-    const int PixelSize = size(Tier);
+    return font_of_size(size(Tier), IsBold);
+}
+
+QFont FontManager::font_of_size(int PixelSize, bool IsBold) {
     const QString Family = family();
     // An empty family leaves Qt's own default face alone.
     QFont Font = Family.isEmpty() ? QFont() : QFont(Family);
@@ -214,7 +230,7 @@ void FontManager::apply_small_caps_label(QWidget* Widget) {
 
 QFont FontManager::create_default_font() {
     ensure_loaded();
-    return create_font(state().BaseTier);
+    return font_of_size(stored_tier_size(state().BaseTier), false);
 }
 
 const FontSizeTable& FontManager::sizes() {
@@ -223,10 +239,8 @@ const FontSizeTable& FontManager::sizes() {
 }
 
 int FontsView::operator[](const QString& Tier) const {
-    const FontSizeTable& Sizes = FontManager::sizes();
-    const auto Found = Sizes.constFind(Tier);
-    if (Found == Sizes.constEnd()) {
+    if (!FontManager::sizes().contains(Tier)) {
         throw std::out_of_range("no font tier " + Tier.toStdString());
     }
-    return *Found;
+    return FontManager::size(Tier);
 }

@@ -58,7 +58,9 @@ public:
     // "Modern (<designed face>)", or "Modern" when none is installed.
     static QString modern_style_name();
 
-    // Pixel size of a tier. Throws FontTierError for any other name.
+    // Pixel size a tier is drawn at: its stored size, scaled with the body text when the base
+    // tier is larger than "medium" (the "Large" text size grows every tier). Throws
+    // FontTierError for any other name.
     static int size(const QString& Tier = QStringLiteral("medium"));
     // "font-size:<n>px;". Throws FontTierError.
     static QString css(const QString& Tier = QStringLiteral("medium"));
@@ -69,21 +71,23 @@ public:
     static void apply_tabular_figures(QWidget* Widget);
     // Draws the widget's text in capitals with wider spacing; the text itself is unchanged.
     static void apply_small_caps_label(QWidget* Widget);
-    // The application's default font: the base tier, regular weight.
+    // The application's default font: the base tier's stored size, regular weight.
     static QFont create_default_font();
 
-    // The live size table that FONTS reads.
+    // The live table of stored sizes; FONTS draws each tier at size().
     static const FontSizeTable& sizes();
 
 private:
     static void ensure_loaded();
     static QString resolve_designed_family();
     static void polish(QFont& Font);
+    static QFont font_of_size(int PixelSize, bool IsBold);
     static QFont own_font_or_blank(QWidget* Widget);
 };
 
-// Read-only view of FontManager's size table: FONTS["medium"]. Always the live table,
-// never a copy. A missing tier throws std::out_of_range.
+// Read-only view of FontManager's sizes: FONTS["medium"] is the size the tier is drawn at
+// (FontManager::size), always from the live table, never a copy. A missing tier throws
+// std::out_of_range.
 struct FontsView {
     int operator[](const QString& Tier) const;
     const FontSizeTable& table() const { return FontManager::sizes(); }

@@ -35,7 +35,6 @@ TEST_F(FontManagerTest, StoredSizesSnapToTheThreeTiers) {
         {R"({"font_small": 14, "font_medium": 15, "font_large": 11, "base_font_tier": "huge"})", 16, 16, 16, 16},
         // The base tier picks the default font's size.
         {R"({"base_font_tier": "small"})", 12, 16, 18, 12},
-        {R"({"base_font_tier": "large"})", 12, 16, 18, 18},
     };
     // A table fetched before a reload follows it: FONTS is the live table, not a copy.
     const FontSizeTable& Held = FONTS.table();
@@ -49,6 +48,33 @@ TEST_F(FontManagerTest, StoredSizesSnapToTheThreeTiers) {
         EXPECT_EQ(FontManager::create_default_font().pixelSize(), Case.DefaultPx) << Case.Json;
         EXPECT_EQ(Held.size(), 3);
     }
+}
+
+// The text size the writer chooses scales every tier with the body text, so hints, the band,
+// card titles and chips grow with it; the stored table keeps the tiers as they are.
+TEST_F(FontManagerTest, TheLargeTextSizeScalesEveryTierWithTheBodyText) {
+    const struct {
+        const char* Json;
+        int Small, Medium, Large;
+    } Cases[] = {
+        {R"({"base_font_tier": "medium"})", 12, 16, 18},
+        {R"({"base_font_tier": "large"})", 14, 18, 20},
+        // A smaller body text never makes the other tiers smaller than they are stored.
+        {R"({"base_font_tier": "small"})", 12, 16, 18},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Json);
+        reload_from(Case.Json);
+        EXPECT_EQ(FONTS[QStringLiteral("small")], Case.Small);
+        EXPECT_EQ(FONTS[QStringLiteral("medium")], Case.Medium);
+        EXPECT_EQ(FONTS[QStringLiteral("large")], Case.Large);
+        EXPECT_EQ(FontManager::css(QStringLiteral("small")), QStringLiteral("font-size:%1px;").arg(Case.Small));
+        EXPECT_EQ(FontManager::create_font(QStringLiteral("small")).pixelSize(), Case.Small);
+        EXPECT_EQ(FontManager::create_font(QStringLiteral("large"), true).pixelSize(), Case.Large);
+        EXPECT_EQ(FONTS.table(), (FontSizeTable{{"small", 12}, {"medium", 16}, {"large", 18}}));
+    }
+    reload_from(R"({"base_font_tier": "large"})");
+    EXPECT_EQ(FontManager::create_default_font().pixelSize(), 18);
 }
 
 TEST_F(FontManagerTest, UnknownTierFailsAndChangesNothing) {
