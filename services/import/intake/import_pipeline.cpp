@@ -38,14 +38,77 @@ const QString NO_GRANT_CALL_NOTE = QStringLiteral(
 const QString NO_PLACE_TO_WRITE_NOTE = QStringLiteral("No place to write this section");
 const QString OWN_TEXT_REASON = QStringLiteral("Your own text is kept as you wrote it");
 
+// A case-blind pattern of words in any script.
+QRegularExpression cue_pattern(const QString& Text) {
+    return QRegularExpression(
+        Text, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+}
+
 // A name that stands as the one the document is sent to or funded by ("a proposal to the
 // Blue Coast Fund", "funded by the Andes Trust"): the text before it ends in that cue.
 const QRegularExpression& ADDRESSEE_CUE() {
-    static const QRegularExpression Pattern(
-        QStringLiteral(R"((?:\bto|\bfrom|\bfunded by|\bsupported by|\bgranted by)\s+(?:the\s+)?$)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression Pattern =
+        cue_pattern(QStringLiteral(R"((?:\bto|\bfrom|\bfunded by|\bsupported by|\bgranted by)\s+(?:the\s+)?$)"));
     return Pattern;
 }
+
+// The cues in a name's sentence before it that it is the writer's partner ("in partnership
+// with", "our implementing partner, the", "Co-applicant:", "The consortium:", "together with"),
+// and those that it is the one applying ("Submitted by", "Applicant:", "a proposal from").
+// The nearer cue decides.
+const QRegularExpression& PARTNER_CUE() {
+    static const QRegularExpression Pattern = cue_pattern(
+        QStringLiteral(R"(\bpartner(?:s|ship)?\b|\bconsortium\b|\bco-?applicants?\b|\bjoint\s+applicants?\b|)"
+                       R"(\bwith\s+(?:the\s+)?$)"));
+    return Pattern;
+}
+
+const QRegularExpression& APPLICANT_CUE() {
+    static const QRegularExpression Pattern =
+        cue_pattern(QStringLiteral(R"((?<!co-)(?<!co)(?<!joint )\b(?:lead\s+)?applicant\b(?!s)|)"
+                                   R"(\b(?:submitted|prepared|presented)\s+by\b|\bon\s+behalf\s+of\b|)"
+                                   R"(\b(?:proposal|application|request|concept\s+note)\s+(?:from|of|by)\b)"));
+    return Pattern;
+}
+
+// The partner's mark just after a name: "Lango Reading Trust (implementing partner)",
+// "Lango Reading Trust, our partner, ...".
+const QRegularExpression& PARTNER_AFTER() {
+    static const QRegularExpression Pattern =
+        cue_pattern(QStringLiteral(R"(^\s*[,(\x{2013}\x{2014}-]\s*(?:(?:our|the|an?|local|implementing|technical|)"
+                                   R"(delivery|field|national)\s+)*(?:partner|co-?applicant)\b)"));
+    return Pattern;
+}
+
+// The last position in Text where Pattern matches, or -1.
+qsizetype last_match(const QString& Text, const QRegularExpression& Pattern) {
+    qsizetype At = -1;
+    for (const QRegularExpressionMatch& Match : Pattern.globalMatch(Text)) {
+        At = Match.capturedStart();
+    }
+    return At;
+}
+
+// Whether the name at Start..End of Text is named as a partner of the writer's: a partner's
+// cue before it in its sentence and nearer than an applicant's, or a partner's mark after it.
+bool is_named_as_partner(const QString& Text, qsizetype Start, qsizetype End) {
+    static const QRegularExpression SENTENCE_END(QStringLiteral(R"([.!?;]\s|\n)"));
+    const QString Before = Text.left(Start);
+    const qsizetype SentenceStart = last_match(Before, SENTENCE_END) + 1;
+    const QString Sentence = Before.mid(SentenceStart);
+    const qsizetype Partner = last_match(Sentence, PARTNER_CUE());
+    if (Partner >= 0 && Partner > last_match(Sentence, APPLICANT_CUE())) {
+        return true;
+    }
+    return PARTNER_AFTER().match(Text.mid(End)).hasMatch();
+}
+
+// A text to look for names in; the names begin at From, the text before it tells what
+// they stand as (a table cell's column heading and row label).
+struct NamedText {
+    QString Text;
+    qsizetype From = 0;
+};
 
 // Whether two organisation names are one: the same words, or one holding the other
 // ("Agua Viva" and "Agua Viva Colombia").
@@ -143,17 +206,29 @@ bool _names_no_other_organisation(const ImportedProposal& Imported, const QStrin
     static const QRegularExpression ARTICLE(
         QStringLiteral("^the\\s+"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    QStringList Texts{Imported.HeaderText, Imported.FooterText};
+    QList<NamedText> Texts{{Imported.HeaderText}, {Imported.FooterText}};
     for (const proposal_import::Block& Each : Imported.Blocks) {
-        Texts.append(Each.PlainText);
-        for (const QStringList& Row : Each.Rows) {
-            for (const QString& Cell : Row) {
-                Texts.append(import_outline_detail::_cell_text(Cell));
+        Texts.append({Each.PlainText});
+        // A cell stands as its column's heading and its row's label say ("Partner",
+        // "Applicant").
+        for (qsizetype Row = 0; Row < Each.Rows.size(); ++Row) {
+            for (qsizetype Column = 0; Column < Each.Rows[Row].size(); ++Column) {
+                QString Context;
+                if (Row > 0 && Column < Each.Rows.first().size()) {
+                    Context += import_outline_detail::_cell_text(Each.Rows.first()[Column]) + QStringLiteral(" ");
+                }
+                if (Column > 0) {
+                    Context += import_outline_detail::_cell_text(Each.Rows[Row].first()) + QStringLiteral(" ");
+                }
+                if (!Context.isEmpty()) {
+                    Context += QStringLiteral(": ");
+                }
+                Texts.append({Context + import_outline_detail::_cell_text(Each.Rows[Row][Column]), Context.size()});
             }
         }
     }
-    for (const QString& Text : std::as_const(Texts)) {
-        for (const QRegularExpressionMatch& Match : import_outline_detail::ORG_PATTERN().globalMatch(Text)) {
+    for (const auto& [Text, From] : std::as_const(Texts)) {
+        for (const QRegularExpressionMatch& Match : import_outline_detail::ORG_PATTERN().globalMatch(Text, From)) {
             QString Name = trim_unicode(Match.captured(0));
             const bool HadArticle = ARTICLE.match(Name).hasMatch();
             Name.remove(ARTICLE);
@@ -162,8 +237,13 @@ bool _names_no_other_organisation(const ImportedProposal& Imported, const QStrin
                 is_same_organisation(Name, DonorName)) {
                 continue;
             }
+            // A partner named as one leaves the file the writer's own; the one applying never does.
+            if (is_named_as_partner(Text, Match.capturedStart(), Match.capturedEnd())) {
+                continue;
+            }
             const QString Before = Text.left(Match.capturedStart()) + (HadArticle ? QStringLiteral("the ") : QString());
-            if (!ADDRESSEE_CUE().match(Before).hasMatch()) {
+            const QString Sentence = Before.right(60);
+            if (!ADDRESSEE_CUE().match(Before).hasMatch() || APPLICANT_CUE().match(Sentence).hasMatch()) {
                 return false;
             }
         }
@@ -474,11 +554,13 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
 
     write_plan_notes(Plan, Build, Org, Added, Missing, CoverPageHtml);
     if (IsWritersOwn) {
-        Plan.Notes.append(QStringLiteral("It names no other organisation, so it is read as your own proposal and its "
-                                         "words are kept as you wrote them. To have it rewritten for your "
-                                         "organisation, right-click the text, \U0001F4C4 Read as something else, "
-                                         "\u201C") +
-                          SCENARIO_LABELS.first().second + QStringLiteral("\u201D."));
+        Plan.Notes.append(
+            QStringLiteral(
+                "It names no other organisation than your partners and your funder, so it is "
+                "read as your own proposal and its words are kept as you wrote them. To have it rewritten for your "
+                "organisation, right-click the text, \U0001F4C4 Read as something else, "
+                "\u201C") +
+            SCENARIO_LABELS.first().second + QStringLiteral("\u201D."));
     }
     if (IsOutline && Outline.IsListOnly) {
         Plan.Notes.append(LIST_OUTLINE_NOTE);

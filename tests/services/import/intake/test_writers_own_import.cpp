@@ -44,10 +44,11 @@ QByteArray styled(const QByteArray& Style, const QByteArray& Text) {
 
 // The coastal proposal: a title, a subtitle naming the funder it goes to, a Contents of
 // tab-led entries, and an I. / A. / 1. outline with a paragraph under each heading; Extra
-// stands after the first paragraph.
-QByteArray coastal_body(const QByteArray& Extra = {}) {
+// stands after the first paragraph, Cover after the subtitle.
+QByteArray coastal_body(const QByteArray& Extra = {}, const QByteArray& Cover = {}) {
     QByteArray Body = styled("Title", "Coastal Resilience Proposal") +
-                      styled("Subtitle", "Full proposal to the Blue Coast Fund, 2027") + styled("Heading1", "Contents");
+                      styled("Subtitle", "Full proposal to the Blue Coast Fund, 2027") + Cover +
+                      styled("Heading1", "Contents");
     for (const auto& [Level, Text] : OUTLINE) {
         Body += "<w:p><w:pPr><w:pStyle w:val=\"Contents1\"/></w:pPr><w:r><w:t>" + Text +
                 "</w:t><w:tab/><w:t>2</w:t></w:r></w:p>";
@@ -133,24 +134,74 @@ TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
         return Note.startsWith(u"It names no other organisation");
     })) << Own.Prepared.Plan.Notes.join(u'\n').toStdString();
 
-    // Another organisation named in the text, or the writer asking for it: it is rewritten.
-    const QString Other = write_word_fixture(
-        {.Body = coastal_body(word_paragraph("The Kestrel Valley Water Trust has run the delta's pumps since 2009.")),
-         .Styles = STYLES},
-        Folder.filePath("other.docx"));
-    // A partner named in a table is another organisation too.
-    const QString Partner = write_word_fixture(
-        {.Body =
-             coastal_body("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Partner</w:t></w:r></w:p></w:tc></w:tr><w:tr><w:tc><w:p>"
-                          "<w:r><w:t>Lango Reading Trust</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"),
-         .Styles = STYLES},
-        Folder.filePath("partner.docx"));
-    const QString OwnPath = Folder.filePath("coastal.docx");
-    for (const auto& [Path, IsAsked] : {std::pair(Other, false), std::pair(Partner, false), std::pair(OwnPath, true)}) {
-        const Landed Rewritten = land(Path, IsAsked);
-        EXPECT_EQ(Rewritten.Lines.count(QString::fromUtf8(PROSE)), 0) << Path.toStdString();
-        EXPECT_TRUE(std::none_of(Rewritten.Prepared.Plan.Items.cbegin(), Rewritten.Prepared.Plan.Items.cend(),
-                                 [](const PlanItem& Item) { return Item.Action == ACTION_KEEP; }))
-            << Path.toStdString();
+    // A partner named as a partner leaves the proposal the writer's own.
+    const auto table = [](const QList<QByteArrayList>& Rows) {
+        QByteArray Table = "<w:tbl>";
+        for (const QByteArrayList& Row : Rows) {
+            Table += "<w:tr>";
+            for (const QByteArray& Cell : Row) {
+                Table += "<w:tc><w:p><w:r><w:t>" + Cell + "</w:t></w:r></w:p></w:tc>";
+            }
+            Table += "</w:tr>";
+        }
+        return Table + "</w:tbl>";
+    };
+    const struct {
+        const char* Name;
+        QByteArray Extra;
+        QByteArray Cover;
+        bool IsOwn;
+    } Cases[] = {
+        {"partnership on the cover", {}, word_paragraph("In partnership with the Lango Reading Trust"), true},
+        {"an implementing partner",
+         word_paragraph("Our implementing partner, the Lango Reading Trust, runs the reading clubs of the delta."),
+         {},
+         true},
+        {"a partner in apposition",
+         word_paragraph("Lango Reading Trust (implementing partner) runs the reading clubs of the delta."),
+         {},
+         true},
+        {"worked with",
+         word_paragraph("We run the clubs together with Lango Reading Trust and the parents."),
+         {},
+         true},
+        {"a co-applicant line", {}, word_paragraph("Co-applicant: Lango Reading Trust"), true},
+        {"a consortium",
+         word_paragraph("The consortium: Lango Reading Trust and Sahel Women's Cooperative Society."),
+         {},
+         true},
+        {"a table of partners", table({{"Partner", "Role"}, {"Lango Reading Trust", "Reading clubs"}}), {}, true},
+        {"a partner's row", table({{"Implementing partner", "Lango Reading Trust"}}), {}, true},
+        // Another organisation named otherwise, on the cover or its applicant line included.
+        {"another organisation in the text",
+         word_paragraph("The Kestrel Valley Water Trust has run the delta's pumps since 2009."),
+         {},
+         false},
+        {"another organisation applying with a partner",
+         {},
+         word_paragraph("Submitted by the Kestrel Valley Water Trust in partnership with Lango Reading Trust"),
+         false},
+        {"a proposal from another organisation",
+         {},
+         word_paragraph("A proposal from the Kestrel Valley Water Trust"),
+         false},
+        {"an applicant's row", table({{"Applicant", "Kestrel Valley Water Trust"}}), {}, false},
+        {"a table naming another organisation", table({{"Pumps"}, {"Kestrel Valley Water Trust"}}), {}, false},
+    };
+    for (const auto& Each : Cases) {
+        const Landed Read =
+            land(write_word_fixture({.Body = coastal_body(Each.Extra, Each.Cover), .Styles = STYLES},
+                                    Folder.filePath(QString::fromUtf8(Each.Name) + QStringLiteral(".docx"))));
+        EXPECT_EQ(Read.Lines.count(QString::fromUtf8(PROSE)), Each.IsOwn ? OUTLINE.size() : 0) << Each.Name;
+        EXPECT_EQ(std::any_of(Read.Prepared.Plan.Items.cbegin(), Read.Prepared.Plan.Items.cend(),
+                              [](const PlanItem& Item) { return Item.Action == ACTION_KEEP; }),
+                  Each.IsOwn)
+            << Each.Name;
     }
+
+    // The writer asking for it: the own proposal is rewritten.
+    const Landed Asked = land(Folder.filePath("coastal.docx"), true);
+    EXPECT_EQ(Asked.Lines.count(QString::fromUtf8(PROSE)), 0);
+    EXPECT_TRUE(std::none_of(Asked.Prepared.Plan.Items.cbegin(), Asked.Prepared.Plan.Items.cend(),
+                             [](const PlanItem& Item) { return Item.Action == ACTION_KEEP; }));
 }
