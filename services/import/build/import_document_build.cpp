@@ -174,6 +174,38 @@ void take_out(const BodyItem& Body, BuildResult& Result) {
     Result.TakenOut[Kind] += Body.ListItems ? std::max<int>(1, static_cast<int>(Body.ListItems->size())) : 1;
 }
 
+// The report's row of a section whose tables lost Figures of the file's figures says how many,
+// in the place of the plan's note that the section holds a source table.
+void note_figures_left_out(PlanItem& Item, int Figures) {
+    if (Figures <= 0) {
+        return;
+    }
+    Item.Notes.removeAll(TABLE_NOTE);
+    Item.Notes.append(Figures == 1 ? QStringLiteral("1 figure of the file left out of this section's tables: "
+                                                    "type your own in its place")
+                                   : QStringLiteral("%1 figures of the file left out of this section's tables: "
+                                                    "type your own in their place")
+                                         .arg(Figures));
+}
+
+// The cells of a source table's shell that lost figures the source's cells hold: each is
+// counted among the figures taken out.
+int count_cleared_cells(const BodyItem& Body, const BuildContext& Context, BuildResult& Result) {
+    if (!Body.Shell || Body.BlockIndex < 0 || Body.BlockIndex >= Context.Blocks.size()) {
+        return 0;
+    }
+    const QList<QStringList>& Source = Context.Blocks.at(Body.BlockIndex).Rows;
+    int Cleared = 0;
+    for (qsizetype Row = 0; Row < Body.Shell->Rows.size() && Row < Source.size(); ++Row) {
+        const QStringList& Cells = Body.Shell->Rows[Row];
+        for (qsizetype Column = 0; Column < Cells.size() && Column < Source[Row].size(); ++Column) {
+            Cleared += Cells[Column] != import_outline_detail::_cell_text(Source[Row][Column]) ? 1 : 0;
+        }
+    }
+    Result.TakenOut[QStringLiteral("figures")] += Cleared;
+    return Cleared;
+}
+
 // A cell meant for an answer without the other organisation's figures: each of its lines
 // (a paragraph, a nested table's cell) that holds an amount loses its numbers and is counted
 // among the figures taken out; the other lines stay as written.
@@ -290,6 +322,7 @@ QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
     const bool IsReplacedTable =
         !Templated.isEmpty() && (Item.OrgKey == QStringLiteral("budget") || Item.OrgKey == QStringLiteral("contents"));
     const bool MakesSlots = Templated.isEmpty() && Item.Action == ACTION_FILL_AI;
+    int Cleared = 0;
     QString Html = Templated;
     const auto is_list_slot = [&Node, MakesSlots](qsizetype Index) {
         return MakesSlots && Index < Node.Body.size() &&
@@ -325,6 +358,7 @@ QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
         if (Body.Kind == QLatin1String("table")) {
             if (Body.Shell && !IsReplacedTable) {
                 Html += _shell(*Body.Shell);
+                Cleared += count_cleared_cells(Body, Context, Result);
             }
         } else if (Body.Kind == QLatin1String("image")) {
             Html += _image(Body, Node.Id + QLatin1Char('-') + QString::number(Index), Context, false, Result);
@@ -333,6 +367,7 @@ QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
             Html += _slot_paragraph(Body, Anchor);
         }
     }
+    note_figures_left_out(Item, Cleared);
     if (Item.Action == ACTION_FILL_AI && Slots.isEmpty()) {
         Html += _p(QString(), {}, {}, add_slot(Slots, Node.Id, -1, PARAGRAPH_KIND));
     }
@@ -361,13 +396,7 @@ QString _template_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
         Html += Piece;
     }
     // The report's row of this section says how many of the file's figures its tables lost.
-    if (const int Figures = Result.TakenOut.value(QStringLiteral("figures")) - FiguresBefore; Figures > 0) {
-        Item.Notes.append(Figures == 1 ? QStringLiteral("1 figure of the file left out of this section's tables: "
-                                                        "type your own in its place")
-                                       : QStringLiteral("%1 figures of the file left out of this section's tables: "
-                                                        "type your own in their place")
-                                             .arg(Figures));
-    }
+    note_figures_left_out(Item, Result.TakenOut.value(QStringLiteral("figures")) - FiguresBefore);
     if (Item.Action == ACTION_FILL_AI) {
         const Requirement* Asked = Context.Requirements.find(Node.Id);
         const QString Kind =

@@ -21,6 +21,7 @@
 
 const QString CONTENTS_KEY = QStringLiteral("contents");
 const QString RULE_SIGN_OFF = QStringLiteral("sign-off");
+const QString TABLE_NOTE = QStringLiteral("Table from the source \u2014 enter your figures");
 const QString MATCHED = QStringLiteral("MATCHED");
 const QString UNCLEAR = QStringLiteral("UNCLEAR");
 const QString ACTION_FILL_TEMPLATE = QStringLiteral("FILL_TEMPLATE");
@@ -1112,7 +1113,6 @@ namespace {
 const QString RULE_CONTENTS = QStringLiteral("contents");
 const QString RULE_KEYWORD = QStringLiteral("keyword");
 const QString BUDGET_KEY = QStringLiteral("budget");
-const QString TABLE_NOTE = QStringLiteral("Table from the source \u2014 enter your figures");
 
 bool is_written(const QString& Marker) {
     return Marker == MARKER_FILLED || Marker == MARKER_PARTIAL;

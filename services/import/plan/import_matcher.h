@@ -20,6 +20,9 @@ extern const QString CONTENTS_KEY;
 // The rule of a heading read as a form's sign-off block (the applicant's declaration, the
 // signatory's name, signature and stamp): a reading of no section.
 extern const QString RULE_SIGN_OFF;
+// The note of a section written for review whose body holds a source table; the build puts
+// its count of the figures the tables lost in its place.
+extern const QString TABLE_NOTE;
 
 // ---- How a source heading was read -----------------------------------------------------
 

@@ -7,7 +7,7 @@
 namespace {
 
 const QString EM = QStringLiteral("\u2014");
-const QString TABLE_NOTE = QStringLiteral("Table from the source \u2014 enter your figures");
+const QString SOURCE_TABLE_NOTE = QStringLiteral("Table from the source \u2014 enter your figures");
 const QString NO_BUDGET_NOTE = QStringLiteral("No budget linked to this proposal yet");
 
 OutlineNode node(const QString& Id, const QString& Heading, bool HasTable = false, QList<OutlineNode> Children = {}) {
@@ -134,7 +134,7 @@ TEST(ImportPlanDecisions, TablesAAndB) {
          OrgFixture().data("executive summary", SUFFICIENCY_FULL, Facts).Org,
          true,
          false,
-         {"executive summary", ACTION_FILL_AI, MARKER_REVIEW, TRUST_DIRECT, "", {TABLE_NOTE}}},
+         {"executive summary", ACTION_FILL_AI, MARKER_REVIEW, TRUST_DIRECT, "", {SOURCE_TABLE_NOTE}}},
         {"A3 budget with lines and a table",
          reading(MATCHED, "budget"),
          OrgFixture().data("budget", SUFFICIENCY_FULL, {{"Budget.Lines", "Staff: 5,000"}}).Org,
@@ -153,7 +153,9 @@ TEST(ImportPlanDecisions, TablesAAndB) {
          false,
          false,
          {"risk analysis", ACTION_FILL_AI, MARKER_REVIEW, TRUST_DERIVED, "Missing: Risks"}},
-        {"A5 derived data, a table gets no note",
+        // The plan cannot know whether a table loses figures: the build names, in every
+        // section's row, derived ones too, how many of the file's figures its tables lost.
+        {"A5 derived data, the plan adds no table note",
          reading(MATCHED, "timeline"),
          OrgFixture().data("timeline", SUFFICIENCY_DERIVED, Facts).Org,
          true,

@@ -224,7 +224,8 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
         Expected.removeFirst();
     }
     // "kind: outline" or "kind: template": the file is landed as an outline or as a donor's
-    // template, not as a proposal; "note: ..." lines stand among the import's notes.
+    // template, not as a proposal; "note: ..." lines stand among the import's notes or in a
+    // section's row of the report.
     QString Kind = KIND_PROPOSAL;
     if (!Expected.isEmpty() && Expected.first().startsWith(u"kind: ")) {
         Kind = Expected.takeFirst().mid(6) == u"outline" ? KIND_OUTLINE : KIND_TEMPLATE;
@@ -274,9 +275,13 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
 
     const PreparedImport Prepared = prepare_import(Analysis, Kind, our_org(), std::nullopt, std::nullopt, std::nullopt,
                                                    QStringLiteral("The Writer's Own Title"));
+    // A note stands among the import's notes or in a section's row of the report.
+    QStringList Notes = Prepared.Plan.Notes;
+    for (const PlanItem& Item : Prepared.Plan.Items) {
+        Notes << Item.Notes;
+    }
     for (const QString& Note : std::as_const(ExpectedNotes)) {
-        EXPECT_TRUE(Prepared.Plan.Notes.contains(Note)) << Note.toStdString() << "\n"
-                                                        << Prepared.Plan.Notes.join(u'\n').toStdString();
+        EXPECT_TRUE(Notes.contains(Note)) << Note.toStdString() << "\n" << Notes.join(u'\n').toStdString();
     }
     const QStringList Landed = landed_lines(Prepared.Build.Html);
     EXPECT_EQ(compared(Landed), Expected.join(u'\n').toStdString()) << "landed";
