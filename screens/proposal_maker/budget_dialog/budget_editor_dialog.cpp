@@ -110,6 +110,7 @@ BudgetEditorDialog::BudgetEditorDialog(ProposalBudget& Budget, const QList<Budge
     _restore_geometry();
     _refresh_footer();
     _shown_budget = *_budget;
+    _recorded_budget = *_budget;
     _shown_total_text = _total_input->text();
 }
 
@@ -312,7 +313,13 @@ std::pair<QTableView*, BudgetTableModel*> BudgetEditorDialog::_build_table(const
     FontManager::apply_tabular_figures(View);
     auto* Model = new BudgetTableModel(*_budget, SectionTab, _decimals, Page, _local_ids);
     connect(Model, &BudgetTableModel::EditRejected, this, &BudgetEditorDialog::_show_inline_hint);
-    connect(Model, &BudgetTableModel::dataChanged, this, [this] { _refresh_footer(); });
+    connect(Model, &BudgetTableModel::dataChanged, this, [this] {
+        _refresh_footer();
+        // A live re-allocation is one change, recorded when the Total box is left.
+        if (!_is_total_edit_under_way()) {
+            _record_change();
+        }
+    });
     connect(Model, &BudgetTableModel::modelReset, this, [this] { _refresh_footer(); });
     View->setModel(Model);
     View->setAccessibleName(QStringLiteral("Budget lines") +
@@ -395,6 +402,7 @@ void BudgetEditorDialog::_on_template_activated(int Index) {
     apply_template_to_budget(*_budget, Template, _decimals);
     _rebuild_tabs();
     _refresh_footer();
+    _record_change();
 }
 
 // ---- The Total box ------------------------------------------------------------------------
@@ -453,7 +461,78 @@ void BudgetEditorDialog::keyPressEvent(QKeyEvent* Event) {
         Event->accept();
         return;
     }
+    // A text box takes its own undo keys first; what reaches the dialog is the budget's.
+    const QKeyCombination Keys = Event->keyCombination();
+    if (Event->matches(QKeySequence::Undo)) {
+        _undo();
+        Event->accept();
+        return;
+    }
+    if (Event->matches(QKeySequence::Redo) || Keys == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+        Keys == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)) {
+        _redo();
+        Event->accept();
+        return;
+    }
     QDialog::keyPressEvent(Event);
+}
+
+// ---- Undo and redo --------------------------------------------------------------------------
+
+BudgetEditorDialog::BudgetStep BudgetEditorDialog::_step_here() const {
+    const std::optional<int> Row = _current_row();
+    return {*_budget, _tabs ? std::max(_tabs->currentIndex(), 0) : 0, Row.value_or(-1)};
+}
+
+void BudgetEditorDialog::_record_change() {
+    if (_is_restoring_step || *_budget == _recorded_budget) {
+        return;
+    }
+    BudgetStep Before = _step_here();
+    Before.Budget = _recorded_budget;
+    _undo_steps.append(Before);
+    _redo_steps.clear();
+    _recorded_budget = *_budget;
+}
+
+void BudgetEditorDialog::_undo() {
+    _step_across(_undo_steps, _redo_steps);
+}
+
+void BudgetEditorDialog::_redo() {
+    _step_across(_redo_steps, _undo_steps);
+}
+
+void BudgetEditorDialog::_step_across(QList<BudgetStep>& From, QList<BudgetStep>& To) {
+    if (From.isEmpty()) {
+        return;
+    }
+    const BudgetStep Step = From.takeLast();
+    // The way back leads to the same row: where the change was.
+    BudgetStep Now = _step_here();
+    Now.TabIndex = Step.TabIndex;
+    Now.Row = Step.Row;
+    To.append(Now);
+    _restore_step(Step);
+}
+
+void BudgetEditorDialog::_restore_step(const BudgetStep& Step) {
+    _is_restoring_step = true;
+    _cancel_total_edit();
+    *_budget = Step.Budget;
+    _recorded_budget = Step.Budget;
+    _rebuild_tabs();
+    _tabs->setCurrentIndex(std::clamp(Step.TabIndex, 0, std::max(_tabs->count() - 1, 0)));
+    const QString Shown = _budget->SourceTemplateName.isEmpty() ? NO_TEMPLATE_LABEL : _budget->SourceTemplateName;
+    _template_combo->setCurrentIndex(std::max(_template_combo->findText(Shown), 0));
+    _total_input->setText(_total_input->hasFocus() ? _plain_total_text()
+                                                   : _locale->format_currency(_budget->TotalAmount));
+    _refresh_footer();
+    if (QTableView* View = _current_view(); View != nullptr && View->model()->rowCount() > 0) {
+        _focus_row(std::clamp(Step.Row, 0, View->model()->rowCount() - 1));
+        View->setFocus(Qt::OtherFocusReason);
+    }
+    _is_restoring_step = false;
 }
 
 void BudgetEditorDialog::_on_total_typed() {
@@ -520,6 +599,7 @@ void BudgetEditorDialog::_on_total_edited() {
         _refresh_footer();
     }
     _total_edit_anchor.reset();
+    _record_change();
     if (_total_input->hasFocus()) {
         _total_input->setText(_plain_total_text());
         _total_input->selectAll();
@@ -537,6 +617,7 @@ void BudgetEditorDialog::_on_add_category() {
     }
     _edit_new_row_name(Model->add_category());
     _refresh_footer();
+    _record_change();
 }
 
 std::optional<int> BudgetEditorDialog::_current_row() const {
@@ -555,6 +636,7 @@ void BudgetEditorDialog::_on_add_subcategory() {
     }
     _edit_new_row_name(_current_model()->add_subcategory(*Row));
     _refresh_footer();
+    _record_change();
 }
 
 void BudgetEditorDialog::_on_remove_row() {
@@ -565,6 +647,7 @@ void BudgetEditorDialog::_on_remove_row() {
     }
     _current_model()->remove_row(*Row);
     _refresh_footer();
+    _record_change();
 }
 
 void BudgetEditorDialog::_on_add_section_tab() {
@@ -591,6 +674,7 @@ void BudgetEditorDialog::_on_add_section_tab() {
     _budget->Lines.append(Line);
     _rebuild_tabs();
     _tabs->setCurrentIndex(_tabs->count() - 1);
+    _record_change();
 }
 
 void BudgetEditorDialog::_on_reset() {
@@ -605,6 +689,7 @@ void BudgetEditorDialog::_on_reset() {
     apply_template_to_budget(*_budget, Template, _decimals);
     _rebuild_tabs();
     _refresh_footer();
+    _record_change();
 }
 
 void BudgetEditorDialog::_show_inline_hint(const QString& Message) {

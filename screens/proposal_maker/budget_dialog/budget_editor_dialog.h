@@ -119,6 +119,23 @@ private:
     QString _plain_total_text() const;
     bool _is_total_edit_under_way() const { return _total_edit_anchor.has_value(); }
 
+    // The dialog's own undo: the budget before each change, with the tab and row where the
+    // change was, so undoing and redoing put that row under the keys.
+    struct BudgetStep {
+        ProposalBudget Budget;
+        int TabIndex = 0;
+        int Row = -1;
+    };
+    BudgetStep _step_here() const;
+    // Called after every change: a budget that differs from the last one recorded becomes
+    // an undo step, and what was undone can no longer be redone.
+    void _record_change();
+    void _undo();
+    void _redo();
+    // Restores the last step of From, keeping the budget shown now as the last step of To.
+    void _step_across(QList<BudgetStep>& From, QList<BudgetStep>& To);
+    void _restore_step(const BudgetStep& Step);
+
     // Where a Total edit began: the total and each line's amount and percentage by LocalId.
     struct TotalEditAnchor {
         double AnchorTotal = 0.0;
@@ -156,6 +173,10 @@ private:
     QList<QCheckBox*> _lock_all_toggles;
     LocaleService* _locale;
     std::optional<TotalEditAnchor> _total_edit_anchor;
+    QList<BudgetStep> _undo_steps;
+    QList<BudgetStep> _redo_steps;
+    ProposalBudget _recorded_budget;  // the budget as the last step left it
+    bool _is_restoring_step = false;
     QTimer* _total_rescale_timer = nullptr;
     QMetaObject::Connection _tab_change_connection;
     QDialogButtonBox* _dialog_buttons = nullptr;

@@ -551,3 +551,91 @@ TEST_F(BudgetEditorDialogTest, GoingDownWhileATotalIsHalfTypedCommitsNothing) {
     EXPECT_DOUBLE_EQ(Budget.Lines[0].Amount, 600.0);
     EXPECT_DOUBLE_EQ(Budget.Lines[1].Amount, 400.0);
 }
+
+// Ctrl+Z walks back over the dialog's own changes (a cell typed, a row removed, a row added
+// and named) one at a time, each putting the row where the change was under the keys;
+// Ctrl+Shift+Z and Ctrl+Y walk forward again; a new change after undoing drops what was
+// undone. The Total box keeps Ctrl+Z for its own text.
+TEST_F(BudgetEditorDialogTest, UndoAndRedoWalkTheDialogsOwnChanges) {
+    _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 600.0), line(2, QStringLiteral("Travel"), 300.0)});
+    open();
+    QTableView* View = BudgetEditorDialogProbe::current_view(*_dialog);
+    // Each tab's view is built again when a step is restored: always the one shown.
+    const auto type_into = [this](int Row, int Column, const QString& Text) {
+        QTableView* View = BudgetEditorDialogProbe::current_view(*_dialog);
+        View->setFocus();
+        View->setCurrentIndex(View->model()->index(Row, Column));
+        QTest::keyClick(View, Qt::Key_F2);
+        QWidget* Editor = QApplication::focusWidget();
+        QTest::keyClick(Editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Editor, Text);
+        QTest::keyClick(Editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    const auto names = [this] {
+        QStringList Names;
+        for (const ProposalBudgetLine& Each : _dialog->budget().Lines) {
+            Names.append(Each.Name);
+        }
+        return Names.join(u',');
+    };
+    const auto press = [](Qt::Key Key, Qt::KeyboardModifiers Modifiers) {
+        QTest::keyClick(QApplication::focusWidget(), Key, Modifiers);
+        QApplication::processEvents();
+    };
+    const ProposalBudget Start = _dialog->budget();
+
+    type_into(1, COLUMN_AMOUNT, QStringLiteral("200"));
+    ASSERT_NEAR(_dialog->budget().Lines.at(1).Amount, 200.0, 0.01);
+    const ProposalBudget Typed = _dialog->budget();
+    View->setCurrentIndex(View->model()->index(0, COLUMN_AMOUNT));
+    BudgetEditorDialogProbe::on_remove_row(*_dialog);
+    ASSERT_EQ(names(), QStringLiteral("Travel"));
+    QTest::mouseClick(BudgetEditorDialogProbe::add_category_button(*_dialog), Qt::LeftButton);
+    QWidget* NameEditor = QApplication::focusWidget();
+    QTest::keyClick(NameEditor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(NameEditor, QStringLiteral("Audit"));
+    QTest::keyClick(NameEditor, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names() == QStringLiteral("Travel,Audit"); }));
+    View = BudgetEditorDialogProbe::current_view(*_dialog);
+    View->setFocus();
+
+    press(Qt::Key_Z, Qt::ControlModifier);  // the name typed
+    EXPECT_EQ(names(), QStringLiteral("Travel,") + NEW_CATEGORY_NAME);
+    press(Qt::Key_Z, Qt::ControlModifier);  // the row added
+    EXPECT_EQ(names(), QStringLiteral("Travel"));
+    press(Qt::Key_Z, Qt::ControlModifier);  // the row removed comes back, under the keys
+    EXPECT_EQ(_dialog->budget(), Typed);
+    View = BudgetEditorDialogProbe::current_view(*_dialog);
+    EXPECT_EQ(View->model()->rowCount(), 2);
+    EXPECT_EQ(View->currentIndex().row(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), View);
+    press(Qt::Key_Z, Qt::ControlModifier);  // the amount typed
+    EXPECT_EQ(_dialog->budget(), Start);
+    EXPECT_EQ(BudgetEditorDialogProbe::current_view(*_dialog)->currentIndex().row(), 1);
+    EXPECT_EQ(BudgetEditorDialogProbe::footer_label(*_dialog)->text(),
+              QStringLiteral("Allocated ") + money(900.0) + QStringLiteral(" (90.0%)   Unallocated ") + money(100.0));
+    press(Qt::Key_Z, Qt::ControlModifier);  // nothing further back
+    EXPECT_EQ(_dialog->budget(), Start);
+
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(_dialog->budget(), Typed);
+    press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(names(), QStringLiteral("Travel"));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(_dialog->budget(), Typed);
+
+    // A change after undoing: what was undone is gone from the redo road.
+    type_into(0, COLUMN_AMOUNT, QStringLiteral("650"));
+    const ProposalBudget Retyped = _dialog->budget();
+    press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(_dialog->budget(), Retyped);
+
+    // In the Total box the keys are the box's own.
+    QLineEdit* Total = BudgetEditorDialogProbe::total_input(*_dialog);
+    Total->setFocus();
+    QApplication::processEvents();
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(_dialog->budget(), Retyped);
+}
