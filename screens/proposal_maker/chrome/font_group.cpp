@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/look/stylesheet.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
@@ -36,6 +37,13 @@ constexpr int FONT_LIST_ROW_SLACK_PX = 40;
 
 constexpr int FONT_FAMILY_VISIBLE_ROWS = 20;
 constexpr int POINT_SIZE_DECIMALS = 1;
+// The size box's side padding, and what its frame, padding, focus ring, drop-down and the
+// line edit's own margins take beside the text.
+constexpr int SIZE_BOX_PADDING_LEFT_PX = 4;
+constexpr int SIZE_BOX_PADDING_RIGHT_PX = 2;
+constexpr int SIZE_BOX_DROP_DOWN_PX = 16;  // the look's drop-down corner
+constexpr int SIZE_BOX_CHROME_PX =
+    2 * FOCUS_RING_WIDTH + SIZE_BOX_PADDING_LEFT_PX + SIZE_BOX_PADDING_RIGHT_PX + SIZE_BOX_DROP_DOWN_PX + 4 + 2;
 // A typed size within this many points of the one shown is no change.
 constexpr double POINT_SIZE_TOLERANCE = 0.05;
 
@@ -87,7 +95,16 @@ void FontGroup::_build_font_controls() {
     _font_size_combo->setToolTip(QStringLiteral("Font size"));
     name_control(_font_size_combo, QStringLiteral("Font size"));
     _font_size_combo->lineEdit()->setAccessibleName(QStringLiteral("Font size"));
-    _font_size_combo->setFixedWidth(RIBBON_FONT_SIZE_WIDTH_PX);
+    // A size is shown whole ("10.3", never its tail): slim side padding, the same with the
+    // focus ring, and room for the widest size beside the drop-down.
+    _font_size_combo->setStyleSheet(
+        QStringLiteral("QComboBox { padding: 3px %1px 3px %2px; } QComboBox:focus { padding: 2px %3px 2px %4px; }")
+            .arg(SIZE_BOX_PADDING_RIGHT_PX)
+            .arg(SIZE_BOX_PADDING_LEFT_PX)
+            .arg(SIZE_BOX_PADDING_RIGHT_PX - 1)
+            .arg(SIZE_BOX_PADDING_LEFT_PX - 1));
+    const int WidestSize = _font_size_combo->fontMetrics().horizontalAdvance(QStringLiteral("88.8"));
+    _font_size_combo->setFixedWidth(std::max(RIBBON_FONT_SIZE_WIDTH_PX, WidestSize + SIZE_BOX_CHROME_PX));
     for (const double Size : STANDARD_POINT_SIZES) {
         _font_size_combo->addItem(format_point_size(Size));
     }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "desktop/look/stylesheet.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/char_format_state.h"
@@ -148,7 +150,9 @@ TEST_F(FontControlsTest, BoxesStartBlankAndListTheStandardSizes) {
     int At = 0;
     EXPECT_EQ(Size->validator()->validate(Text, At), QValidator::Acceptable);
     EXPECT_EQ(Family->maximumSize(), QSize(130, 26));
-    EXPECT_EQ(Size->maximumSize(), QSize(56, 26));
+    EXPECT_GE(Size->maximumWidth(), 56);
+    EXPECT_EQ(Size->minimumWidth(), Size->maximumWidth());
+    EXPECT_EQ(Size->maximumHeight(), 26);
 }
 
 TEST_F(FontControlsTest, RefreshShowsTheCaretOrTheWholeSelection) {
@@ -181,6 +185,34 @@ TEST_F(FontControlsTest, RefreshShowsTheCaretOrTheWholeSelection) {
     refresh_at(16, 17);  // only the paragraph break: the caret's own format
     EXPECT_EQ(Size->currentText(), QStringLiteral("14"));
     EXPECT_EQ(document()->availableUndoSteps(), 0);  // a refresh never applies anything
+}
+
+// A size with a fraction (a cover title refitted to 28.33 pt, a pasted 10.333 pt run) shows
+// to one place, whole in the box: never its tail (".3") nor "10.3333".
+TEST_F(FontControlsTest, ASizeWithAFractionShowsWholeInTheBox) {
+    // Measured in the program's own look: its padding and drop-down take their room.
+    const QString Before = qApp->styleSheet();
+    qApp->setStyleSheet(app_stylesheet());
+    const auto Restore = qScopeGuard([&Before] { qApp->setStyleSheet(Before); });
+    make_screen();
+    QTextCursor Cursor(document());
+    Cursor.movePosition(QTextCursor::End);
+    Cursor.insertText(QStringLiteral(" small"), sized(10.3333));
+    Cursor.insertText(QStringLiteral(" big"), sized(88.85));
+    const int End = Cursor.position();
+    QLineEdit* Edit = size_box()->lineEdit();
+    const struct {
+        int Position;
+        const char* Shown;
+    } Cases[] = {{End - 6, "10.3"}, {End - 2, "88.8"}, {2, "13"}};
+    for (const auto& Case : Cases) {
+        refresh_at(Case.Position);
+        EXPECT_EQ(size_box()->currentText(), QString::fromLatin1(Case.Shown));
+        // QLineEdit keeps 2 px of its own on either side of the text.
+        EXPECT_LE(Edit->fontMetrics().horizontalAdvance(Edit->text()),
+                  Edit->contentsRect().width() - Edit->textMargins().left() - Edit->textMargins().right() - 4)
+            << Case.Shown;
+    }
 }
 
 TEST_F(FontControlsTest, ADozenCaretMovesGiveOneRefreshAfterTheLast) {
