@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 #include <QtEndian>
 
@@ -37,6 +39,60 @@ constexpr qsizetype FIB_PLCF_FOOTNOTE_REFERENCES = 170;
 constexpr qsizetype FIB_PLCF_ENDNOTE_REFERENCES = 522;
 constexpr qsizetype FIB_PLF_LST = 738;
 constexpr qsizetype FIB_PLF_LFO = 746;
+constexpr qsizetype FIB_STTBF_FFN = 274;
+constexpr qsizetype FIB_PLC_SPA_MOM = 474;
+constexpr qsizetype FIB_DGG_INFO = 554;
+constexpr qsizetype FIB_PLCF_TXBX_TXT = 602;
+
+// One drawing record: its header (version, instance, type, length) and its content.
+QByteArray art_record(quint16 Version, quint16 Instance, quint16 Type, const QByteArray& Content) {
+    QByteArray Record;
+    append<quint16>(Record, quint16(Version | (Instance << 4)));
+    append<quint16>(Record, Type);
+    append<quint32>(Record, quint32(Content.size()));
+    return Record + Content;
+}
+
+// A PNG's or a JPEG's blip record: its one id, its tag and its bytes.
+QByteArray blip_record(const QByteArray& Bytes, bool IsJpeg) {
+    return art_record(0, IsJpeg ? 0x46A : 0x6E0, IsJpeg ? 0xF01D : 0xF01E, QByteArray(16, '\x11') + '\xFF' + Bytes);
+}
+
+// A picture store entry: its blip kind, and the blip itself inside it or, where Delay is
+// given, the offset of the blip in the "WordDocument" stream.
+QByteArray store_entry(const QByteArray& Blip, bool IsJpeg, std::optional<quint32> Delay = std::nullopt) {
+    QByteArray Entry;
+    Entry += char(IsJpeg ? 5 : 6);
+    Entry += char(IsJpeg ? 5 : 6);
+    Entry += QByteArray(16, '\x11');
+    append<quint16>(Entry, 0xFF);
+    append<quint32>(Entry, quint32(Blip.size()));
+    append<quint32>(Entry, 1);
+    append<quint32>(Entry, Delay.value_or(0));
+    Entry += QByteArray(4, '\0');
+    return art_record(2, IsJpeg ? 5 : 6, 0xF007, Delay ? Entry : Entry + Blip);
+}
+
+// A shape's container: its id, and its picture (1-based in the store; 0 for none) and its
+// text box (1-based; 0 for none).
+QByteArray shape_container(qint32 Id, quint32 Picture, quint32 Box) {
+    QByteArray Shape;
+    append<qint32>(Shape, Id);
+    append<quint32>(Shape, 0x0A00);
+    QByteArray Properties;
+    quint16 Count = 0;
+    if (Picture > 0) {
+        append<quint16>(Properties, 0x4104);
+        append<quint32>(Properties, Picture);
+        ++Count;
+    }
+    if (Box > 0) {
+        append<quint16>(Properties, 0x0080);
+        append<quint32>(Properties, Box << 16);
+        ++Count;
+    }
+    return art_record(0xF, 0, 0xF004, art_record(2, 0x4B, 0xF00A, Shape) + art_record(3, Count, 0xF00B, Properties));
+}
 
 // One style's STD: its fixed part, name and its paragraph and character properties.
 QByteArray style_record(const QString& Name, quint16 Sti, quint16 Kind, quint16 BasedOn, const QByteArray& Sprms,
@@ -265,6 +321,35 @@ QByteArray word97_list(qint16 Format, quint8 Level) {
     return word97_sprm(0x260A, QByteArray(1, char(Level))) + word97_sprm(0x460B, Operand);
 }
 
+QByteArray word97_font(quint16 Font) {
+    QByteArray Operand;
+    append<quint16>(Operand, Font);
+    return word97_sprm(0x4A4F, Operand);
+}
+
+QByteArray word97_deleted() {
+    return word97_sprm(0x0800, QByteArray(1, '\x01'));
+}
+
+QByteArray word97_picture_at(quint32 Offset) {
+    QByteArray Operand;
+    append<quint32>(Operand, Offset);
+    return word97_sprm(0x6A03, Operand) + word97_sprm(0x0855, QByteArray(1, '\x01'));
+}
+
+QByteArray word97_inline_picture(const QByteArray& Bytes, qint16 WidthTwips, qint16 HeightTwips, bool IsJpeg) {
+    const QByteArray Drawing = shape_container(1025, 1, 0) + store_entry(blip_record(Bytes, IsJpeg), IsJpeg);
+    QByteArray Header(0x44, '\0');
+    put<quint32>(Header, 0, quint32(0x44 + Drawing.size()));
+    put<quint16>(Header, 4, 0x44);
+    put<quint16>(Header, 6, 0x64);
+    put<qint16>(Header, 28, WidthTwips);
+    put<qint16>(Header, 30, HeightTwips);
+    put<quint16>(Header, 32, 1000);
+    put<quint16>(Header, 34, 1000);
+    return Header + Drawing;
+}
+
 QByteArray word97_table_row(const QList<qint16>& Edges, const QList<quint16>& Flags) {
     const qsizetype Cells = Edges.size() - 1;
     QByteArray Operand;
@@ -303,10 +388,24 @@ void write_word97_document(const Word97Document& Document, const QString& Path) 
     // The text, at TEXT_OFFSET, two bytes a character.
     QByteArray Text;
     QList<quint32> Ends;
+    // The runs of character properties, as (start, end, sprms) in stream offsets.
+    QList<std::tuple<quint32, quint32, QByteArray>> CharacterRuns;
+    const auto add_run = [&](const QString& Part, const QByteArray& Sprms) {
+        const auto Start = quint32(TEXT_OFFSET + Text.size());
+        append_utf16(Text, Part);
+        if (!Part.isEmpty()) {
+            CharacterRuns.append({Start, quint32(TEXT_OFFSET + Text.size()), Sprms});
+        }
+    };
     for (const Word97Paragraph& Paragraph : Document.Paragraphs) {
-        append_utf16(Text, Paragraph.Text);
-        if (!Paragraph.Text.endsWith(QChar(0x07))) {
-            append<quint16>(Text, 0x0D);
+        add_run(Paragraph.Text, {});
+        for (const Word97Run& Run : Paragraph.Runs) {
+            add_run(Run.Text, Run.Sprms);
+        }
+        const bool EndsInCell =
+            (Paragraph.Runs.isEmpty() ? Paragraph.Text : Paragraph.Runs.last().Text).endsWith(QChar(0x07));
+        if (!EndsInCell) {
+            add_run(QString(QChar(0x0D)), Paragraph.MarkSprms);
         }
         Ends << quint32(TEXT_OFFSET + Text.size());
     }
@@ -325,24 +424,85 @@ void write_word97_document(const Word97Document& Document, const QString& Path) 
         Mark += 2;
         append_utf16(Stories[IsEndnote ? 1 : 0], QStringLiteral("\x02 ") + Note + u'\r');
     }
-    QByteArray Whole = Text + Stories[0] + Stories[1];
+    // The text boxes' story after the notes, each box's text a paragraph, and one more
+    // paragraph closing it.
+    QByteArray Boxes;
+    QList<std::pair<qint32, qint32>> BoxStarts;  // each box's start and its shape's id
+    for (const Word97Shape& Shape : Document.Shapes) {
+        if (!Shape.BoxText.isEmpty()) {
+            BoxStarts.append({qint32(Boxes.size() / 2), Shape.Id});
+            append_utf16(Boxes, Shape.BoxText + u'\r');
+        }
+    }
+    if (!Boxes.isEmpty()) {
+        append<quint16>(Boxes, 0x0D);
+    }
+    QByteArray Whole = Text + Stories[0] + Stories[1] + Boxes;
     QByteArray Word(TEXT_OFFSET, '\0');
     Word += Whole;
+    pad_to(Word, 2);
+    // The floating pictures' blips, which the picture store names by their offset.
+    QList<std::pair<quint32, QByteArray>> Delayed;
+    for (const Word97Shape& Shape : Document.Shapes) {
+        if (!Shape.Png.isEmpty()) {
+            const QByteArray Blip = blip_record(Shape.Png, false);
+            Delayed.append({quint32(Word.size()), Blip});
+            Word += Blip;
+        }
+    }
     pad_to(Word, PAGE);
     const auto FirstPage = quint32(Word.size() / PAGE);
     const auto [ParagraphPages, ParagraphBin] =
         paragraph_pages(Document.Paragraphs, Ends, quint32(TEXT_OFFSET), FirstPage);
     Word += ParagraphPages;
-    // One run of default character properties over the whole text.
-    QByteArray CharacterPage(PAGE, '\0');
-    put<quint32>(CharacterPage, 0, quint32(TEXT_OFFSET));
-    put<quint32>(CharacterPage, 4, quint32(TEXT_OFFSET + Text.size()));
-    CharacterPage[PAGE - 1] = 1;
+    // The runs of character properties over the text, on pages of their own.
     QByteArray CharacterBin;
-    append<quint32>(CharacterBin, quint32(TEXT_OFFSET));
+    QList<quint32> CharacterFirsts;
+    QList<quint32> CharacterPages;
+    for (qsizetype Next = 0; Next < CharacterRuns.size();) {
+        QByteArray Page(PAGE, '\0');
+        qsizetype Count = 0;
+        qsizetype DataEnd = PAGE - 1;
+        QList<quint32> Fcs = {std::get<0>(CharacterRuns.at(Next))};
+        QList<char> Offsets;
+        while (Next < CharacterRuns.size()) {
+            const auto& [Start, End, Sprms] = CharacterRuns.at(Next);
+            char Offset = 0;
+            if (!Sprms.isEmpty()) {
+                const QByteArray Stored = char(Sprms.size()) + Sprms;
+                const qsizetype At = (DataEnd - Stored.size()) & ~qsizetype(1);
+                if (At < 4 * (Count + 2) + (Count + 1)) {
+                    break;
+                }
+                Page.replace(At, Stored.size(), Stored);
+                DataEnd = At;
+                Offset = char(At / 2);
+            } else if (4 * (Count + 2) + (Count + 1) > DataEnd) {
+                break;
+            }
+            Offsets << Offset;
+            Fcs << End;
+            ++Count;
+            ++Next;
+        }
+        for (qsizetype Index = 0; Index <= Count; ++Index) {
+            put<quint32>(Page, 4 * Index, Fcs.at(Index));
+        }
+        for (qsizetype Index = 0; Index < Count; ++Index) {
+            Page[4 * (Count + 1) + Index] = Offsets.at(Index);
+        }
+        Page[PAGE - 1] = char(Count);
+        CharacterFirsts << Fcs.first();
+        CharacterPages << quint32(Word.size() / PAGE);
+        Word += Page;
+    }
+    for (const quint32 First : CharacterFirsts) {
+        append<quint32>(CharacterBin, First);
+    }
     append<quint32>(CharacterBin, quint32(TEXT_OFFSET + Text.size()));
-    append<quint32>(CharacterBin, quint32(Word.size() / PAGE));
-    Word += CharacterPage;
+    for (const quint32 Page : CharacterPages) {
+        append<quint32>(CharacterBin, Page);
+    }
 
     QByteArray Table;
     const auto place = [&Table, &Word](qsizetype FibOffset, const QByteArray& Bytes) {
@@ -364,7 +524,7 @@ void write_word97_document(const Word97Document& Document, const QString& Path) 
     QByteArray Clx("\x02", 1);
     append<quint32>(Clx, 12 + 4);
     append<qint32>(Clx, 0);
-    append<qint32>(Clx, qint32(Whole.size() / 2));
+    append<qint32>(Clx, qint32(Whole.size() / 2));  // every story, in one piece
     append<quint16>(Clx, 0);
     append<quint32>(Clx, quint32(TEXT_OFFSET));
     append<quint16>(Clx, 0);
@@ -383,6 +543,76 @@ void write_word97_document(const Word97Document& Document, const QString& Path) 
             append<quint16>(References, 1);
         }
         place(FibPair, References);
+    }
+    QByteArray Fonts;
+    append<quint16>(Fonts, quint16(Document.Fonts.size()));
+    append<quint16>(Fonts, 0);
+    for (const QString& Font : Document.Fonts) {
+        QByteArray Entry(40, '\0');
+        append_utf16(Entry, Font);
+        append<quint16>(Entry, 0);
+        Entry[0] = char(Entry.size() - 1);
+        Fonts += Entry;
+    }
+    place(FIB_STTBF_FFN, Fonts);
+    if (!Document.Shapes.isEmpty()) {
+        // Where each shape is anchored: the U+0008 marks of the text in order.
+        QByteArray Anchors;
+        QList<qint32> AnchorPlaces;
+        for (qsizetype At = 0; At + 1 < Text.size(); At += 2) {
+            if (Text.at(At) == '\x08' && Text.at(At + 1) == '\0') {
+                AnchorPlaces << qint32(At / 2);
+            }
+        }
+        for (qsizetype Index = 0; Index < Document.Shapes.size(); ++Index) {
+            append<qint32>(Anchors, AnchorPlaces.value(Index));
+        }
+        append<qint32>(Anchors, CcpText);
+        for (const Word97Shape& Shape : Document.Shapes) {
+            append<qint32>(Anchors, Shape.Id);
+            append<qint32>(Anchors, 0);
+            append<qint32>(Anchors, 0);
+            append<qint32>(Anchors, Shape.WidthTwips);
+            append<qint32>(Anchors, Shape.HeightTwips);
+            append<quint16>(Anchors, 0);
+            append<qint32>(Anchors, 0);
+        }
+        place(FIB_PLC_SPA_MOM, Anchors);
+        // The drawing: its picture store (blips in the "WordDocument" stream), then the main
+        // text's shapes.
+        QByteArray Store;
+        for (const auto& [Offset, Blip] : Delayed) {
+            Store += store_entry(Blip, false, Offset);
+        }
+        QByteArray Shapes;
+        quint32 Picture = 0;
+        quint32 Box = 0;
+        for (const Word97Shape& Shape : Document.Shapes) {
+            Shapes +=
+                shape_container(Shape.Id, Shape.Png.isEmpty() ? 0 : ++Picture, Shape.BoxText.isEmpty() ? 0 : ++Box);
+        }
+        QByteArray Group = art_record(0, 0, 0xF006, QByteArray(16, '\0'));
+        Group += art_record(0xF, quint16(Delayed.size()), 0xF001, Store);
+        QByteArray Drawing = art_record(0xF, 0, 0xF000, Group);
+        Drawing += '\0';
+        Drawing += art_record(0xF, 0, 0xF002,
+                              art_record(0, 1, 0xF008, QByteArray(8, '\0')) + art_record(0xF, 0, 0xF003, Shapes));
+        place(FIB_DGG_INFO, Drawing);
+        if (!BoxStarts.isEmpty()) {
+            QByteArray BoxPlaces;
+            for (const auto& [Start, Id] : BoxStarts) {
+                append<qint32>(BoxPlaces, Start);
+            }
+            append<qint32>(BoxPlaces, qint32(Boxes.size() / 2) - 1);
+            append<qint32>(BoxPlaces, qint32(Boxes.size() / 2));
+            for (const auto& [Start, Id] : BoxStarts) {
+                QByteArray Entry(22, '\0');
+                put<qint32>(Entry, 14, Id);
+                BoxPlaces += Entry;
+            }
+            BoxPlaces += QByteArray(22, '\0');
+            place(FIB_PLCF_TXBX_TXT, BoxPlaces);
+        }
     }
     if (!Document.Lists.isEmpty()) {
         const auto [Lists, Levels] = list_table(Document.Lists);
@@ -403,8 +633,14 @@ void write_word97_document(const Word97Document& Document, const QString& Path) 
     put<qint32>(Word, 76, CcpText);
     put<qint32>(Word, 80, qint32(Stories[0].size() / 2));
     put<qint32>(Word, 96, qint32(Stories[1].size() / 2));
+    put<qint32>(Word, 100, qint32(Boxes.size() / 2));
     put<quint16>(Word, 152, 0x5D);
     put<quint32>(Word, 24, quint32(TEXT_OFFSET));
     put<quint32>(Word, 28, quint32(TEXT_OFFSET + Whole.size()));
-    write_ole_file(Path, {{QStringLiteral("WordDocument"), Word}, {QStringLiteral("1Table"), Table}});
+    QList<QPair<QString, QByteArray>> Streams = {{QStringLiteral("WordDocument"), Word},
+                                                 {QStringLiteral("1Table"), Table}};
+    if (!Document.Data.isEmpty()) {
+        Streams.append({QStringLiteral("Data"), Document.Data});
+    }
+    write_ole_file(Path, Streams);
 }

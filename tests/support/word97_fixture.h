@@ -37,12 +37,32 @@ struct Word97List {
     QList<quint16> LinkedStyles{};
 };
 
+// A stretch of a paragraph's text with character properties of its own (sprms).
+struct Word97Run {
+    QString Text;
+    QByteArray Sprms{};
+};
+
 // One paragraph: its text, ended by a paragraph mark unless it ends in a cell mark, its
-// style index and its own properties.
+// style index and its own properties; after the text, runs of their own properties, and
+// the properties of its paragraph mark.
 struct Word97Paragraph {
     QString Text;
     quint16 Style = 0;
     QByteArray Sprms{};
+    QList<Word97Run> Runs{};
+    QByteArray MarkSprms{};
+};
+
+// A drawn object anchored in the text (at a U+0008 of the paragraphs, in order): its shape
+// id, the text of its text box (none when empty), and the PNG it shows from the drawing's
+// picture store (none when empty), and its size in twips.
+struct Word97Shape {
+    qint32 Id = 0;
+    QString BoxText{};
+    QByteArray Png{};
+    qint16 WidthTwips = 1440;
+    qint16 HeightTwips = 1080;
 };
 
 struct Word97Document {
@@ -55,6 +75,11 @@ struct Word97Document {
     // The notes the text refers to, in the order of their reference marks (U+0002) in the
     // paragraphs: whether each is an endnote, and its text.
     QList<std::pair<bool, QString>> Notes{};
+    // The font table, by index (a run names a font by its index, sprm 0x4A4F).
+    QStringList Fonts{QStringLiteral("Times New Roman")};
+    // The "Data" stream (inline pictures), written when not empty.
+    QByteArray Data{};
+    QList<Word97Shape> Shapes{};
 
     static constexpr quint16 FIRST_OWN_STYLE = 11;
     // The index the style named Name is written at.
@@ -80,6 +105,16 @@ QByteArray word97_table_row(const QList<qint16>& Edges, const QList<quint16>& Fl
 QByteArray word97_merge(quint8 First, quint8 Limit);
 // Cell Index's vertical merge: 0 none, 1 continuing the cell above, 3 the first.
 QByteArray word97_vertical_merge(quint8 Index, quint8 Flags);
+
+// A run's font: the font table's index Font.
+QByteArray word97_font(quint16 Font);
+// A run struck out (or a paragraph mark deleted) under tracked changes.
+QByteArray word97_deleted();
+// A picture placed in the text (its U+0001) whose data stands at Offset of the "Data" stream.
+QByteArray word97_picture_at(quint32 Offset);
+// One inline picture's data as the "Data" stream holds it: the picture's header (its size
+// in twips) and its shape with the PNG or JPEG in its own picture store.
+QByteArray word97_inline_picture(const QByteArray& Bytes, qint16 WidthTwips, qint16 HeightTwips, bool IsJpeg = false);
 
 // Writes the document to Path (a test failure when it cannot).
 void write_word97_document(const Word97Document& Document, const QString& Path);

@@ -443,8 +443,8 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
                 Notes.append(
                     QStringLiteral("Converted from %1 with the %2 \u2014 check the layout.").arg(KindName, Name));
             }
-            // The built-in reading of an old Word file reads its body's text only: what it
-            // leaves out is named.
+            // The built-in reading of an old Word file brings its text, text boxes and PNG and
+            // JPEG pictures: the other pictures and drawn objects it leaves out are named.
             if (!IsRtf && !Converter->is_high_fidelity() && detect_file_kind(SourcePath) == KIND_DOC) {
                 const auto [Pictures, Objects] = word97_pictures_and_objects(SourcePath);
                 QStringList LeftOut;
@@ -457,14 +457,15 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
                                              : QStringLiteral("%1 drawn objects").arg(Objects));
                 }
                 if (!LeftOut.isEmpty()) {
-                    Notes.append(QStringLiteral("The %1 leaves out this .doc file's %2 (it reads the text of the body "
-                                                "only, not its pictures, shapes or text boxes). Save the file as .docx "
-                                                "in Word or LibreOffice and import that copy to keep them.")
+                    Notes.append(QStringLiteral("The %1 leaves out this .doc file's %2 (it reads the text, the text "
+                                                "boxes and the PNG and JPEG pictures only, not other pictures or "
+                                                "drawn shapes). Save the file as .docx in Word or LibreOffice and "
+                                                "import that copy to keep them.")
                                      .arg(Name, LeftOut.join(QStringLiteral(" and "))));
                 }
             }
-            // The built-in reading of an RTF file brings its PNG and JPEG pictures outside
-            // tables; the others are named.
+            // The built-in reading of an RTF file brings its PNG and JPEG pictures (one in a
+            // table cell after its table); the others are named.
             if (IsRtf && !Converter->is_high_fidelity()) {
                 QFile Source(SourcePath);
                 const QByteArray Data = Source.open(QIODevice::ReadOnly) ? Source.readAll() : QByteArray();
@@ -474,9 +475,9 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
                                                return Item.Kind == ITEM_PICTURE;
                                            });
                 if (Pictures > 0) {
-                    Notes.append(QStringLiteral("The %1 leaves out %2 (it reads PNG and JPEG pictures outside tables "
-                                                "only). Save the file as .docx in Word or LibreOffice and import that "
-                                                "copy to keep them.")
+                    Notes.append(QStringLiteral("The %1 leaves out %2 (it reads PNG and JPEG pictures only). Save the "
+                                                "file as .docx in Word or LibreOffice and import that copy to keep "
+                                                "them.")
                                      .arg(Name, Pictures == 1
                                                     ? QStringLiteral("a picture of this RTF file")
                                                     : QStringLiteral("%1 of this RTF file's pictures").arg(Pictures)));

@@ -609,9 +609,8 @@ QString rtf_running_line(const QString& Source, bool IsFooter) {
     return collapse_whitespace(Line);
 }
 
-// Stands where a picture the reader brings in was, from the markup to the items (a
-// noncharacter, one for each picture, in their order).
-constexpr QChar PICTURE_MARK{0xFDE3};
+using word97_reader::PICTURE_MARK;
+using word97_reader::SHAPE_TEXT_MARK;
 
 // The groups a writer stores a picture in for readers of older RTF (\\nonshppict), each as
 // its first and last index.
@@ -759,9 +758,6 @@ std::pair<QString, ImportItems> with_pictures_taken_out(const QString& Text) {
     return {Out, Pictures};
 }
 
-// Stands where a shape with text (a text box) was, from the markup to the items.
-constexpr QChar SHAPE_TEXT_MARK{0xFDDE};
-
 // The text with each shape that holds text (\\shptxt) replaced by SHAPE_TEXT_MARK, and each
 // shape's paragraphs in order.
 std::pair<QString, QList<QStringList>> with_shape_texts_taken_out(const QString& Text) {
@@ -798,52 +794,6 @@ std::pair<QString, QList<QStringList>> with_shape_texts_taken_out(const QString&
     }
     Out += QStringView(Text).mid(Done);
     return {Out, Boxes};
-}
-
-// The items with the pictures marked in their paragraphs before those paragraphs and the
-// text boxes' paragraphs after them, as a Word file's land, the paragraph going on without
-// the marks; a picture marked in a table cell is not brought in, a box's words join the cell.
-ImportItems with_pictures_placed(const ImportItems& Items, const ImportItems& Pictures,
-                                 const QList<QStringList>& Boxes) {
-    ImportItems Out;
-    qsizetype NextPicture = 0;
-    qsizetype NextBox = 0;
-    static const QRegularExpression AROUND = unicode_pattern(QStringLiteral("\\s*[\\x{FDE3}\\x{FDDE}]+\\s*"));
-    for (ImportItem Item : Items) {
-        if (Item.Kind == ITEM_TABLE) {
-            for (QStringList& Row : Item.Rows) {
-                for (QString& Cell : Row) {
-                    NextPicture += Cell.count(PICTURE_MARK);
-                    for (qsizetype At = Cell.indexOf(SHAPE_TEXT_MARK); At >= 0; At = Cell.indexOf(SHAPE_TEXT_MARK)) {
-                        Cell.replace(At, 1, u' ' + Boxes.value(NextBox++).join(u' ') + u' ');
-                    }
-                    Cell = collapse_whitespace(Cell.remove(PICTURE_MARK));
-                }
-            }
-            Out.append(Item);
-            continue;
-        }
-        if (!Item.Text.contains(PICTURE_MARK) && !Item.Text.contains(SHAPE_TEXT_MARK)) {
-            Out.append(Item);
-            continue;
-        }
-        ImportItems After;
-        for (const QChar C : std::as_const(Item.Text)) {
-            if (C == PICTURE_MARK && NextPicture < Pictures.size()) {
-                Out.append(Pictures.at(NextPicture++));
-            } else if (C == SHAPE_TEXT_MARK) {
-                for (const QString& Line : Boxes.value(NextBox++)) {
-                    After.append(ImportItem::paragraph(Line));
-                }
-            }
-        }
-        Item.Text = trim_unicode(Item.Text.replace(AROUND, QStringLiteral(" ")));
-        if (!Item.Text.isEmpty()) {
-            Out.append(Item);
-        }
-        Out.append(After);
-    }
-    return Out;
 }
 
 }  // namespace
@@ -899,8 +849,9 @@ ImportItems _rtf_items(const QByteArray& Data) {
         Items.append(Item);
     }
     // Headings no outline level marks are guessed, as an old Word file's are.
-    Items = word97_reader::_with_notes(
-        word97_reader::_with_guessed_headings(take_heading_marks(with_pictures_placed(Items, Pictures, Boxes))), Notes);
+    Items = word97_reader::_with_notes(word97_reader::_with_guessed_headings(take_heading_marks(
+                                           word97_reader::_with_pictures_placed(Items, Pictures, Boxes))),
+                                       Notes);
     for (const bool IsFooter : {false, true}) {
         const QString Line = rtf_running_line(Source, IsFooter);
         if (!Line.isEmpty()) {

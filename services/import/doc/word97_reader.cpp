@@ -8,10 +8,13 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtEndian>
 
 #include "services/import/base/import_file_kind.h"
 #include "services/import/base/ole_file.h"
+#include "services/import/base/symbol_fonts.h"
+#include "services/import/doc/word97_drawings.h"
 #include "services/import/outline/heading_guess.h"
 #include "utils/text_utils.h"
 
@@ -528,18 +531,24 @@ struct HeadingRun {
     ParagraphMarks Marks;
 };
 
-QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table, QByteArrayView Data) {
-    QList<HeadingRun> Runs;
-    const QHash<quint16, ParagraphStyle> Styles = paragraph_styles(Table, Word);
-    const QByteArrayView Plc =
-        range(Table, field<quint32>(Word, FIB_PLCF_BTE_PAPX), field<quint32>(Word, FIB_PLCF_BTE_PAPX + 4));
+// Calls Each(Fkp) for every whole page of properties the bin table at FibPair of the FIB
+// names, in its order.
+template <typename Visit>
+void for_each_property_page(QByteArrayView Word, QByteArrayView Table, qint64 FibPair, Visit&& Each) {
+    const QByteArrayView Plc = range(Table, field<quint32>(Word, FibPair), field<quint32>(Word, FibPair + 4));
     const qint64 Pages = Plc.size() >= 12 ? (Plc.size() - 4) / 8 : 0;
     for (qint64 Page = 0; Page < Pages; ++Page) {
         const qint64 Number = field<quint32>(Plc, 4 * (Pages + 1) + 4 * Page) & 0x3FFFFF;
-        const QByteArrayView Fkp = range(Word, Number * FKP_SIZE, FKP_SIZE);
-        if (Fkp.size() < FKP_SIZE) {
-            continue;
+        if (const QByteArrayView Fkp = range(Word, Number * FKP_SIZE, FKP_SIZE); Fkp.size() == FKP_SIZE) {
+            Each(Fkp);
         }
+    }
+}
+
+QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table, QByteArrayView Data) {
+    QList<HeadingRun> Runs;
+    const QHash<quint16, ParagraphStyle> Styles = paragraph_styles(Table, Word);
+    for_each_property_page(Word, Table, FIB_PLCF_BTE_PAPX, [&](QByteArrayView Fkp) {
         const int Count = quint8(Fkp.at(FKP_SIZE - 1));
         for (int Run = 0; Run < Count; ++Run) {
             const qint64 Bx = 4 * (Count + 1) + 13 * Run;
@@ -558,9 +567,102 @@ QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table, QByteA
                 Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), std::move(Marks)});
             }
         }
-    }
+    });
     std::sort(Runs.begin(), Runs.end(), [](const HeadingRun& A, const HeadingRun& B) { return A.Start < B.Start; });
     return Runs;
+}
+
+constexpr qint64 FIB_PLCF_BTE_CHPX = 250;
+constexpr qint64 FIB_STTBF_FFN = 274;
+// The text boxes' story after the endnotes.
+constexpr qint64 FIB_CCP_TEXT_BOXES = 100;
+constexpr quint16 SPRM_DELETED = 0x0800;
+constexpr quint16 SPRM_DATA = 0x0806;
+constexpr quint16 SPRM_SPECIAL = 0x0855;
+constexpr quint16 SPRM_PICTURE_AT = 0x6A03;
+constexpr quint16 SPRM_SYMBOL = 0x6A09;
+constexpr quint16 SPRM_FONT = 0x4A4F;
+constexpr QChar PICTURE_CHARACTER{0x01};
+constexpr QChar OBJECT_CHARACTER{0x08};
+
+// What a run's own character properties say: its font (an index of the font table; -1 for
+// none), whether it was struck out under tracked changes, whether it is one of Word's special
+// characters, and then the data of its picture (or of a form field) and the symbol it draws.
+struct CharacterMarks {
+    int Font = -1;
+    bool IsDeleted = false;
+    bool IsSpecial = false;
+    bool IsData = false;
+    std::optional<qint64> PictureAt{};
+    int SymbolFont = -1;
+    char16_t Symbol = 0;
+};
+
+struct CharacterRun {
+    quint32 Start;
+    quint32 End;
+    CharacterMarks Marks;
+};
+
+// The runs of character properties in the order of their stream offsets.
+QList<CharacterRun> character_runs(QByteArrayView Word, QByteArrayView Table) {
+    QList<CharacterRun> Runs;
+    for_each_property_page(Word, Table, FIB_PLCF_BTE_CHPX, [&Runs](QByteArrayView Fkp) {
+        const int Count = quint8(Fkp.at(FKP_SIZE - 1));
+        for (int Run = 0; Run < Count && 4 * (Count + 1) + Run < FKP_SIZE - 1; ++Run) {
+            const qint64 At = 2 * qint64(quint8(Fkp.at(4 * (Count + 1) + Run)));
+            CharacterMarks Marks;
+            if (At > 0 && At < FKP_SIZE - 1) {
+                for_each_sprm(range(Fkp, At + 1, quint8(Fkp.at(At))), [&Marks](quint16 Sprm, QByteArrayView Operand) {
+                    switch (Sprm) {
+                        case SPRM_DELETED:
+                            Marks.IsDeleted = Operand.at(0) != 0;
+                            break;
+                        case SPRM_DATA:
+                            Marks.IsData = Operand.at(0) != 0;
+                            break;
+                        case SPRM_SPECIAL:
+                            Marks.IsSpecial = Operand.at(0) != 0;
+                            break;
+                        case SPRM_PICTURE_AT:
+                            Marks.PictureAt = field<quint32>(Operand, 0);
+                            break;
+                        case SPRM_SYMBOL:
+                            Marks.SymbolFont = field<quint16>(Operand, 0);
+                            Marks.Symbol = field<quint16>(Operand, 2);
+                            break;
+                        case SPRM_FONT:
+                            Marks.Font = field<quint16>(Operand, 0);
+                            break;
+                        default:
+                            break;
+                    }
+                });
+            }
+            Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), Marks});
+        }
+    });
+    std::sort(Runs.begin(), Runs.end(), [](const CharacterRun& A, const CharacterRun& B) { return A.Start < B.Start; });
+    return Runs;
+}
+
+// The names of the font table's fonts by index.
+QStringList font_names(QByteArrayView Word, QByteArrayView Table) {
+    const QByteArrayView Sttb =
+        range(Table, field<quint32>(Word, FIB_STTBF_FFN), field<quint32>(Word, FIB_STTBF_FFN + 4));
+    QStringList Names;
+    if (Sttb.size() < 4) {
+        return Names;
+    }
+    constexpr qint64 NAME_AT = 40;  // after the font's size, kind, weight, character set and signature
+    qint64 At = 4;
+    for (int Index = 0; Index < field<quint16>(Sttb, 0) && At < Sttb.size(); ++Index) {
+        const qint64 Size = quint8(Sttb.at(At));
+        QString Name = decode_utf16le(range(Sttb, At + NAME_AT, Size + 1 - NAME_AT));
+        Names << Name.left(Name.indexOf(QChar(0)) >= 0 ? Name.indexOf(QChar(0)) : Name.size());
+        At += Size + 1;
+    }
+    return Names;
 }
 
 }  // namespace
@@ -640,15 +742,178 @@ QString _text_of_streams(const QByteArray& Word, const QByteArray& Table) {
     return Text;
 }
 
-std::pair<QString, QList<Word97Row>> _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table,
-                                                              const QByteArray& Data) {
-    const QString Text = _text_of_streams(Word, Table);
-    const QList<HeadingRun> Runs = heading_runs(Word, Table, Data);
-    if (Runs.isEmpty()) {
-        return {Text, {}};
-    }
+namespace {
+
+// The text between two character positions of the document's stories, read through the
+// piece table.
+QString text_between(const QByteArray& Word, const QByteArray& Table, qint64 From, qint64 To) {
     QList<Word97Piece> Pieces =
         _parse_clx(range(Table, field<quint32>(Word, FIB_CLX), field<quint32>(Word, FIB_CLX + 4)).toByteArray());
+    if (Pieces.isEmpty()) {
+        Pieces.append({0, std::numeric_limits<qint32>::max(), field<quint32>(Word, 24), true});
+    }
+    QString Text;
+    for (const Word97Piece& Piece : Pieces) {
+        const qint64 Start = std::max<qint64>(From, Piece.CpStart);
+        const qint64 End = std::min<qint64>(To, Piece.CpEnd);
+        if (End <= Start || End - Start > Word.size()) {
+            continue;
+        }
+        const qint64 Offset = qint64(Piece.Fc) + (Start - Piece.CpStart) * (Piece.IsCompressed ? 1 : 2);
+        Text += Piece.IsCompressed ? decode_windows_1252(range(Word, Offset, End - Start))
+                                   : decode_utf16le(range(Word, Offset, 2 * (End - Start)));
+    }
+    return Text;
+}
+
+// The text's characters as their properties show them (see Word97Reading), with the
+// pictures and text boxes brought in and the marks of those left out counted.
+Word97Reading characters_read(QString Text, const QList<Word97Piece>& Pieces, const QByteArray& Word,
+                              const QByteArray& Table, const QByteArray& Data) {
+    Word97Reading Read;
+    const QList<CharacterRun> Runs = character_runs(Word, Table);
+    const QStringList Fonts = font_names(Word, Table);
+    const Word97Drawing Drawing(Word, Table);
+    const qint64 BoxStory = qint64(field<qint32>(Word, FIB_CCP_TEXT)) +
+                            std::max<qint64>(field<qint32>(Word, FIB_CCP_FOOTNOTES), 0) +
+                            std::max<qint64>(field<qint32>(Word, FIB_CCP_HEADERS), 0) +
+                            std::max<qint64>(field<qint32>(Word, FIB_CCP_MACROS), 0) +
+                            std::max<qint64>(field<qint32>(Word, FIB_CCP_COMMENTS), 0) +
+                            std::max<qint64>(field<qint32>(Word, FIB_CCP_ENDNOTES), 0);
+    const qint64 BoxStoryEnd = BoxStory + std::max<qint64>(field<qint32>(Word, FIB_CCP_TEXT_BOXES), 0);
+    qsizetype PieceIndex = 0;
+    const auto marks_at = [&](qint64 Cp) -> CharacterMarks {
+        while (PieceIndex < Pieces.size() && Pieces[PieceIndex].CpEnd <= Cp) {
+            ++PieceIndex;
+        }
+        if (PieceIndex >= Pieces.size() || Pieces[PieceIndex].CpStart > Cp) {
+            return {};
+        }
+        const Word97Piece& Piece = Pieces[PieceIndex];
+        const qint64 Offset = qint64(Piece.Fc) + (Cp - Piece.CpStart) * (Piece.IsCompressed ? 1 : 2);
+        auto After = std::upper_bound(Runs.cbegin(), Runs.cend(), Offset,
+                                      [](qint64 Value, const CharacterRun& Run) { return Value < qint64(Run.Start); });
+        if (After == Runs.cbegin()) {
+            return {};
+        }
+        --After;
+        return Offset < qint64(After->End) ? After->Marks : CharacterMarks{};
+    };
+    const auto font_name = [&Fonts](int Index) {
+        return Index >= 0 && Index < Fonts.size() ? Fonts.at(Index) : QString();
+    };
+    // The fields open around the character: whether each is in its result yet, and whether a
+    // SHAPE field's result already showed its drawn object (the object standing right before
+    // the field is it): the marks after that in its result repeat it.
+    struct OpenField {
+        QString Code;
+        bool IsResult = false;
+        bool IsShape = false;
+        bool HasObject = false;
+    };
+    QList<OpenField> Open;
+    QSet<qint32> ShapesPlaced;
+    for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
+        QChar& Char = Text[Cp];
+        if (Char == FIELD_BEGIN) {
+            Open.append(OpenField{.HasObject = Cp > 0 && (Text.at(Cp - 1) == OBJECT_CHARACTER ||
+                                                          Text.at(Cp - 1) == PICTURE_MARK ||
+                                                          Text.at(Cp - 1) == SHAPE_TEXT_MARK)});
+            continue;
+        }
+        if (Char == FIELD_SEPARATE && !Open.isEmpty()) {
+            Open.last().IsResult = true;
+            Open.last().IsShape = Open.last().Code.trimmed().startsWith(QStringLiteral("SHAPE"), Qt::CaseInsensitive);
+            continue;
+        }
+        if (Char == FIELD_END && !Open.isEmpty()) {
+            Open.removeLast();
+            continue;
+        }
+        if (!Open.isEmpty() && !Open.last().IsResult) {
+            Open.last().Code += Char;
+            continue;
+        }
+        const CharacterMarks Marks = marks_at(Cp);
+        if (Marks.IsDeleted) {
+            if (Char == PARAGRAPH_MARK) {
+                Char = PARAGRAPH_JOIN;
+            } else if (Char != CELL_MARK && Char != PAGE_BREAK) {
+                Char = QChar(0);  // struck out: the scan drops it
+            }
+            continue;
+        }
+        OpenField* ShapeField = nullptr;
+        for (OpenField& Each : Open) {
+            ShapeField = Each.IsShape ? &Each : ShapeField;
+        }
+        const bool IsShapeCopy = ShapeField != nullptr && ShapeField->HasObject;
+        if ((Char == PICTURE_CHARACTER || Char == OBJECT_CHARACTER) && ShapeField != nullptr) {
+            ShapeField->HasObject = true;
+        }
+        if (IsShapeCopy && (Char == PICTURE_CHARACTER || Char == OBJECT_CHARACTER)) {
+            continue;  // a copy of the drawn object, which the scan drops
+        }
+        if (Marks.IsSpecial && Marks.Symbol != 0) {
+            Char = symbol_font_character(font_name(Marks.SymbolFont), Marks.Symbol);
+        } else if (Char.unicode() >= 0xF020 && Char.unicode() <= 0xF0FF) {
+            Char = symbol_font_character(font_name(Marks.Font), Char.unicode());
+        } else if (Char == PICTURE_CHARACTER && Marks.IsSpecial && !Marks.IsData) {
+            std::optional<Word97Picture> Picture =
+                Marks.PictureAt ? Drawing.inline_picture(Data, *Marks.PictureAt) : std::nullopt;
+            if (Picture) {
+                Char = PICTURE_MARK;
+                Read.Pictures.append(
+                    ImportItem::picture(Picture->Bytes, Picture->Extension, Picture->WidthTwips, Picture->HeightTwips));
+            } else {
+                ++Read.PicturesLeftOut;
+            }
+        } else if (Char == OBJECT_CHARACTER) {
+            const std::optional<qint32> Shape = Drawing.shape_at(Cp);
+            if (!Shape || ShapesPlaced.contains(*Shape)) {
+                Read.ObjectsLeftOut += Shape ? 0 : 1;
+                continue;
+            }
+            ShapesPlaced.insert(*Shape);
+            if (const std::optional<Word97Picture> Picture = Drawing.picture_of(*Shape)) {
+                Char = PICTURE_MARK;
+                Read.Pictures.append(
+                    ImportItem::picture(Picture->Bytes, Picture->Extension, Picture->WidthTwips, Picture->HeightTwips));
+            } else if (const auto Box = Drawing.box_of(*Shape)) {
+                // A box's paragraphs, each a line; a box with no words adds nothing.
+                const qint64 From = std::clamp(BoxStory + Box->first, BoxStory, BoxStoryEnd);
+                const qint64 To = std::clamp(BoxStory + Box->second, From, BoxStoryEnd);
+                QStringList Lines;
+                for (const QString& Line : _strip_fields(text_between(Word, Table, From, To)).split(PARAGRAPH_MARK)) {
+                    const QString Kept = collapse_whitespace(clean(QString(Line).replace(CELL_MARK, u' ')));
+                    if (!Kept.isEmpty()) {
+                        Lines << Kept;
+                    }
+                }
+                if (!Lines.isEmpty()) {
+                    Char = SHAPE_TEXT_MARK;
+                    Read.Boxes.append(Lines);
+                }
+            } else {
+                ++Read.ObjectsLeftOut;
+            }
+        }
+    }
+    Read.Text = std::move(Text);
+    return Read;
+}
+
+}  // namespace
+
+Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table, const QByteArray& Data) {
+    QList<Word97Piece> Pieces =
+        _parse_clx(range(Table, field<quint32>(Word, FIB_CLX), field<quint32>(Word, FIB_CLX + 4)).toByteArray());
+    Word97Reading Read = characters_read(_text_of_streams(Word, Table), Pieces, Word, Table, Data);
+    const QString Text = Read.Text;
+    const QList<HeadingRun> Runs = heading_runs(Word, Table, Data);
+    if (Runs.isEmpty()) {
+        return Read;
+    }
     if (Pieces.isEmpty()) {
         Pieces.append({0, qint32(Text.size()), field<quint32>(Word, 24), true});
     }
@@ -740,34 +1005,10 @@ std::pair<QString, QList<Word97Row>> _text_with_heading_marks(const QByteArray& 
         Start = Cp + 1;
     }
     Marked += QStringView(Text).sliced(Start);
-    return {Marked, Rows};
+    Read.Text = std::move(Marked);
+    Read.Rows = std::move(Rows);
+    return Read;
 }
-
-namespace {
-
-// The text between two character positions of the document's stories, read through the
-// piece table.
-QString text_between(const QByteArray& Word, const QByteArray& Table, qint64 From, qint64 To) {
-    QList<Word97Piece> Pieces =
-        _parse_clx(range(Table, field<quint32>(Word, FIB_CLX), field<quint32>(Word, FIB_CLX + 4)).toByteArray());
-    if (Pieces.isEmpty()) {
-        Pieces.append({0, std::numeric_limits<qint32>::max(), field<quint32>(Word, 24), true});
-    }
-    QString Text;
-    for (const Word97Piece& Piece : Pieces) {
-        const qint64 Start = std::max<qint64>(From, Piece.CpStart);
-        const qint64 End = std::min<qint64>(To, Piece.CpEnd);
-        if (End <= Start || End - Start > Word.size()) {
-            continue;
-        }
-        const qint64 Offset = qint64(Piece.Fc) + (Start - Piece.CpStart) * (Piece.IsCompressed ? 1 : 2);
-        Text += Piece.IsCompressed ? decode_windows_1252(range(Word, Offset, End - Start))
-                                   : decode_utf16le(range(Word, Offset, 2 * (End - Start)));
-    }
-    return Text;
-}
-
-}  // namespace
 
 std::pair<QString, QString> _running_lines(const QByteArray& Word, const QByteArray& Table) {
     const QByteArrayView Plc = range(Table, field<quint32>(Word, FIB_PLCF_HDD), field<quint32>(Word, FIB_PLCF_HDD + 4));
@@ -1029,6 +1270,55 @@ QList<QStringList> laid_out_rows(QList<QStringList> Rows, const QList<Word97Row>
 
 }  // namespace
 
+ImportItems _with_pictures_placed(const ImportItems& Items, const ImportItems& Pictures,
+                                  const QList<QStringList>& Boxes) {
+    ImportItems Out;
+    qsizetype NextPicture = 0;
+    qsizetype NextBox = 0;
+    static const QRegularExpression AROUND = unicode_pattern(QStringLiteral("\\s*[\\x{FDE3}\\x{FDDE}]+\\s*"));
+    for (ImportItem Item : Items) {
+        if (Item.Kind == ITEM_TABLE) {
+            // The editor's table cells hold text: a cell's picture lands right after its table.
+            ImportItems CellPictures;
+            for (QStringList& Row : Item.Rows) {
+                for (QString& Cell : Row) {
+                    for (qsizetype Count = Cell.count(PICTURE_MARK); Count > 0 && NextPicture < Pictures.size();
+                         --Count) {
+                        CellPictures.append(Pictures.at(NextPicture++));
+                    }
+                    for (qsizetype At = Cell.indexOf(SHAPE_TEXT_MARK); At >= 0; At = Cell.indexOf(SHAPE_TEXT_MARK)) {
+                        Cell.replace(At, 1, u' ' + Boxes.value(NextBox++).join(u' ') + u' ');
+                    }
+                    Cell = collapse_whitespace(Cell.remove(PICTURE_MARK));
+                }
+            }
+            Out.append(Item);
+            Out.append(CellPictures);
+            continue;
+        }
+        if (!Item.Text.contains(PICTURE_MARK) && !Item.Text.contains(SHAPE_TEXT_MARK)) {
+            Out.append(Item);
+            continue;
+        }
+        ImportItems After;
+        for (const QChar C : std::as_const(Item.Text)) {
+            if (C == PICTURE_MARK && NextPicture < Pictures.size()) {
+                Out.append(Pictures.at(NextPicture++));
+            } else if (C == SHAPE_TEXT_MARK) {
+                for (const QString& Line : Boxes.value(NextBox++)) {
+                    After.append(ImportItem::paragraph(Line));
+                }
+            }
+        }
+        Item.Text = trim_unicode(Item.Text.replace(AROUND, QStringLiteral(" ")));
+        if (!Item.Text.isEmpty()) {
+            Out.append(Item);
+        }
+        Out.append(After);
+    }
+    return Out;
+}
+
 ImportItems _with_guessed_headings(const ImportItems& Items) {
     if (std::any_of(Items.cbegin(), Items.cend(), [](const ImportItem& Item) { return Item.Kind == ITEM_HEADING; })) {
         return Items;
@@ -1068,6 +1358,9 @@ ImportItems _with_guessed_headings(const ImportItems& Items) {
 
 ImportItems _scan_text(const QString& Source, const QList<Word97Row>& Layouts) {
     QString Text = _strip_fields(Source);
+    // A paragraph whose mark was deleted runs on into the next one after one blank.
+    static const QRegularExpression JOIN(QStringLiteral("[ \\t]*\\x{FDD0}[ \\t]*"));
+    Text.replace(JOIN, QStringLiteral(" "));
     Text.replace(QChar(0x0B), u' ')
         .replace(QChar(0x1E), QChar(0x2011))
         .replace(QChar(0x1F), QChar(0x00AD))
@@ -1164,45 +1457,22 @@ QString read_word97_text(const QString& FilePath) {
 }
 
 std::pair<qsizetype, qsizetype> word97_pictures_and_objects(const QString& FilePath) {
-    // The marks outside fields and in fields' results, not in their codes; a SHAPE field's
-    // result repeats the drawn object that stands before it, and counts for nothing.
-    const QString Text = read_word97_text(FilePath);
-    qsizetype Pictures = 0;
-    qsizetype Objects = 0;
-    struct Field {
-        QString Code;
-        bool IsResult = false;
-    };
-    QList<Field> Open;
-    for (const QChar C : Text) {
-        if (C == FIELD_BEGIN) {
-            Open.append(Field{});
-        } else if (C == FIELD_SEPARATE && !Open.isEmpty()) {
-            Open.last().IsResult = true;
-        } else if (C == FIELD_END && !Open.isEmpty()) {
-            Open.removeLast();
-        } else if (!Open.isEmpty() && !Open.last().IsResult) {
-            Open.last().Code += C;
-        } else if (C == QChar(0x01) || C == QChar(0x08)) {
-            const bool IsCopy = std::any_of(Open.cbegin(), Open.cend(), [](const Field& Each) {
-                return Each.Code.trimmed().startsWith(QStringLiteral("SHAPE"), Qt::CaseInsensitive);
-            });
-            if (!IsCopy) {
-                (C == QChar(0x01) ? Pictures : Objects) += 1;
-            }
-        }
-    }
-    return {Pictures, Objects};
+    const Streams Read = streams_of(OleFile(FilePath));
+    const word97_reader::Word97Reading Reading =
+        word97_reader::_text_with_heading_marks(Read.Word, Read.Table, Read.Data);
+    return {Reading.PicturesLeftOut, Reading.ObjectsLeftOut};
 }
 
 ImportItems read_word97_items(const QString& FilePath) {
     const Streams Read = streams_of(OleFile(FilePath));
     // A note's reference mark in the text is a control character the scan drops; it keeps
     // its place as a noncharacter until the notes are laid after their sections.
-    auto [Marked, Rows] = word97_reader::_text_with_heading_marks(Read.Word, Read.Table, Read.Data);
-    Marked.replace(word97_reader::NOTE_REFERENCE, word97_reader::NOTE_PLACE);
-    const ImportItems Items = word97_reader::_with_notes(take_heading_marks(word97_reader::_scan_text(Marked, Rows)),
-                                                         word97_reader::_note_texts(Read.Word, Read.Table));
+    word97_reader::Word97Reading Reading = word97_reader::_text_with_heading_marks(Read.Word, Read.Table, Read.Data);
+    Reading.Text.replace(word97_reader::NOTE_REFERENCE, word97_reader::NOTE_PLACE);
+    const ImportItems Items = word97_reader::_with_notes(
+        take_heading_marks(word97_reader::_with_pictures_placed(word97_reader::_scan_text(Reading.Text, Reading.Rows),
+                                                                Reading.Pictures, Reading.Boxes)),
+        word97_reader::_note_texts(Read.Word, Read.Table));
     ImportItems Result = word97_reader::_with_guessed_headings(Items);
     const auto [Header, Footer] = word97_reader::_running_lines(Read.Word, Read.Table);
     for (const auto& [IsFooter, Text] : {std::pair{false, Header}, std::pair{true, Footer}}) {

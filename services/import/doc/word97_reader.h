@@ -4,8 +4,10 @@
 // fields reduced to their results, split into paragraphs, tables and page breaks, with the
 // headings its styles and outline levels mark, its list items' kinds and depths (given by
 // the paragraph or through its style), its tables' rows and merged cells as their row
-// properties lay them out, its footnotes, and its default header and footer lines.
-// Nothing else of the document (formatting, pictures) is read. No state; any thread.
+// properties lay them out, its footnotes, its text boxes, its pictures held as PNG or JPEG,
+// the characters its Symbol and Wingdings runs draw, its tracked changes accepted, and its
+// default header and footer lines. Nothing else of the document (formatting, other
+// pictures, drawn shapes) is read. No state; any thread.
 
 #include <QByteArray>
 #include <QList>
@@ -53,9 +55,10 @@ inline constexpr QChar FIELD_END{0x15};
 QString read_word97_text(const QString& FilePath);
 // The paragraphs, tables and page breaks of that text, with guessed headings.
 ImportItems read_word97_items(const QString& FilePath);
-// What read_word97_items leaves out of the main text: its pictures placed in the text and
-// its drawn objects (shapes, text boxes, floating pictures), by the marks Word leaves
-// where they stand.
+// What read_word97_items leaves out of the main text, by the marks Word leaves where they
+// stand: its pictures not held as PNG or JPEG, and its drawn objects that show neither a
+// picture nor a text box (shapes, lines). A copy of a drawn object in a SHAPE field's
+// result counts for nothing.
 std::pair<qsizetype, qsizetype> word97_pictures_and_objects(const QString& FilePath);
 
 namespace word97_reader {
@@ -83,8 +86,31 @@ ImportItems _scan_text(const QString& Text, const QList<Word97Row>& Rows = {});
 // (list_mark of its kind and depth), whether the paragraph or its style (or a style that
 // is based on) puts it in the list; each table row's end mark as ROW_END, and a paragraph
 // mark inside a cell as a space; and the rows' layouts in their order.
-std::pair<QString, QList<Word97Row>> _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table,
-                                                              const QByteArray& Data = {});
+// Before the marks, the text's characters as their properties show them (the Symbol and
+// Wingdings fonts' codes as the characters they draw, struck-out characters gone, a deleted
+// paragraph mark as PARAGRAPH_JOIN, pictures and text boxes as their marks), into Read.
+struct Word97Reading {
+    QString Text;
+    QList<Word97Row> Rows;
+    ImportItems Pictures{};
+    QList<QStringList> Boxes{};
+    qsizetype PicturesLeftOut = 0;
+    qsizetype ObjectsLeftOut = 0;
+};
+Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table, const QByteArray& Data = {});
+// Stand where a picture and a text box the reader brings in were, from the text to the
+// items (noncharacters, one for each, in their order).
+inline constexpr QChar PICTURE_MARK{0xFDE3};
+inline constexpr QChar SHAPE_TEXT_MARK{0xFDDE};
+// Stands for a paragraph mark deleted under tracked changes, from the text to the scan,
+// which runs the paragraph on into the next one after a blank.
+inline constexpr QChar PARAGRAPH_JOIN{0xFDD0};
+// The items with the pictures marked in their paragraphs before those paragraphs and the
+// text boxes' paragraphs (Boxes, one list for each SHAPE_TEXT_MARK) after them, the
+// paragraph going on without the marks; a picture marked in a table cell lands after its
+// table, and a box's words join the cell that anchors it.
+ImportItems _with_pictures_placed(const ImportItems& Items, const ImportItems& Pictures,
+                                  const QList<QStringList>& Boxes);
 // The first section's default header and footer lines ("" where there is none), "{page}"
 // and "{pages}" standing for their page fields.
 std::pair<QString, QString> _running_lines(const QByteArray& Word, const QByteArray& Table);

@@ -327,26 +327,34 @@ TEST(BuiltInDocHeadings, ASectionBreakLeavesEachHeadingOnItsParagraph) {
                                                    "p:We will dig four new wells with the villages."}));
 }
 
-// The built-in reading of an old Word file reads its body's text only: it names the pictures
-// and the drawn objects (shapes, text boxes) it leaves out.
-TEST(BuiltInDocHeadings, TheBuiltInReadingNamesThePicturesAndShapesItLeavesOut) {
+// The built-in reading of an old Word file brings its PNG pictures and its text boxes' words,
+// and names the drawn shapes it leaves out.
+TEST(BuiltInDocHeadings, TheBuiltInReadingBringsPicturesAndTextBoxesAndNamesTheShapesItLeavesOut) {
     QTemporaryDir Folder;
     const QByteArray Box = "<w:r><w:pict><v:shape style=\"width:144pt;height:36pt\"><v:textbox><w:txbxContent>" +
                            word_paragraph("Key figure: 2100 people reached.") +
                            "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+    const QByteArray Line =
+        "<w:r><w:pict><v:rect style=\"width:144pt;height:20pt\" fillcolor=\"#3366cc\"/></w:pict></w:r>";
     const QString Docx = write_word_fixture(
         {.Body = word_paragraph("Our wells reach forty villages.") + "<w:p>" + word_picture_run("rIdImg1", "914400") +
-                 "</w:p><w:p>" + Box + "</w:p>" + word_paragraph("The end."),
+                 "</w:p><w:p>" + Box + "</w:p><w:p>" + Line + "</w:p>" + word_paragraph("The end."),
          .Media = {{"image1.png", png_bytes(40, 20)}}},
         Folder.filePath("wells.docx"));
     QString Error;
     const QString Doc = soffice_convert(Docx, "doc", Folder.filePath("out"), Folder.path(), &Error);
     ASSERT_FALSE(Doc.isEmpty()) << Error.toStdString();
+    QStringList Kinds;
+    for (const ImportItem& Item : read_word97_items(Doc)) {
+        Kinds << (Item.Kind == ITEM_PICTURE ? Item.Kind + u':' + Item.Extension : Item.Text);
+    }
+    EXPECT_EQ(Kinds, QStringList({"Our wells reach forty villages.", "picture:png", "Key figure: 2100 people reached.",
+                                  "The end."}));
     const DocConverterChain BuiltIn = {std::make_shared<BuiltInDocReader>()};
     const ConversionResult Result = convert_doc_to_docx(Doc, &BuiltIn, Folder.filePath("work"));
     EXPECT_TRUE(Result.Notes.contains(
-        QStringLiteral("The built-in reader leaves out this .doc file's picture and drawn object (it reads the text "
-                       "of the body only, not its pictures, shapes or text boxes). Save the file as .docx in Word or "
-                       "LibreOffice and import that copy to keep them.")))
+        QStringLiteral("The built-in reader leaves out this .doc file's drawn object (it reads the text, the text "
+                       "boxes and the PNG and JPEG pictures only, not other pictures or drawn shapes). Save the file "
+                       "as .docx in Word or LibreOffice and import that copy to keep them.")))
         << Result.Notes.join(u'\n').toStdString();
 }

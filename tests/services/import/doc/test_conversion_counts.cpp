@@ -105,17 +105,17 @@ TEST(ConversionCounts, TheBuiltInRtfReadingBringsItsPicturesAndNamesTheRest) {
         Kinds << Item.Kind + u':' + (Item.Kind == ITEM_PICTURE ? QString::number(Item.Picture.size()) : Item.Text);
     }
     const QString Size = QString::number(png_bytes(40, 20).size());
-    // A picture in a paragraph's text stands before it, as a Word file's does.
+    // A picture in a paragraph's text stands before it, as a Word file's does; one in a table
+    // cell after its table, the editor's cells holding text.
     EXPECT_EQ(Kinds, QStringList({"p:Our wells", "picture:" + Size, "picture:" + Size, "p:Before after.",
-                                  "picture:" + Size, "table:", "p:The end."}));
+                                  "picture:" + Size, "table:", "picture:" + Size, "p:The end."}));
     QTemporaryDir Folder;
     const QString Path = written(Folder, QStringLiteral("wells.rtf"), Rtf);
     const DocConverterChain BuiltIn = {std::make_shared<BuiltInDocReader>()};
     const ConversionResult Result = convert_doc_to_docx(Path, &BuiltIn, Folder.filePath(QStringLiteral("work")));
     EXPECT_TRUE(Result.Notes.contains(
-        QStringLiteral("The built-in reader leaves out 2 of this RTF file's pictures (it reads PNG and JPEG pictures "
-                       "outside tables only). Save the file as .docx in Word or LibreOffice and import that copy to "
-                       "keep them.")))
+        QStringLiteral("The built-in reader leaves out a picture of this RTF file (it reads PNG and JPEG pictures "
+                       "only). Save the file as .docx in Word or LibreOffice and import that copy to keep them.")))
         << Result.Notes.join(u'\n').toStdString();
     QStringList Images;
     for (const proposal_import::Block& Item : DocxProposalImporter(Result.DocxPath).load().Blocks) {
@@ -123,5 +123,5 @@ TEST(ConversionCounts, TheBuiltInRtfReadingBringsItsPicturesAndNamesTheRest) {
             Images << QString::number(Item.ImageWidthPx);
         }
     }
-    EXPECT_EQ(Images, QStringList({"96", "96", "96"}));  // an inch wide, as the file sets it
+    EXPECT_EQ(Images, QStringList({"96", "96", "96", "96"}));  // an inch wide, as the file sets it
 }

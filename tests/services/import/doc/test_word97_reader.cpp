@@ -6,6 +6,7 @@
 #include "services/import/base/ole_file.h"
 #include "services/import/doc/word97_reader.h"
 #include "tests/support/ole_fixture.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/word97_fixture.h"
 
 using namespace word97_reader;
@@ -535,3 +536,131 @@ TEST(Word97Tables, ACellMergedDownShowsItsTextOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each item as "kind: text" (a table as its rows' cells joined by " | ", a picture as its
+// kind, size and bytes' length).
+QStringList item_lines(const ImportItems& Items) {
+    QStringList Lines;
+    for (const ImportItem& Item : Items) {
+        if (Item.Kind == ITEM_TABLE) {
+            for (const QStringList& Row : Item.Rows) {
+                Lines << QStringLiteral("row: ") + Row.join(QStringLiteral(" | "));
+            }
+        } else if (Item.Kind == ITEM_PICTURE) {
+            Lines << QStringLiteral("picture: %1 %2x%3 %4 bytes")
+                         .arg(Item.Extension)
+                         .arg(Item.WidthTwips)
+                         .arg(Item.HeightTwips)
+                         .arg(Item.Picture.size());
+        } else {
+            Lines << Item.Kind + QStringLiteral(": ") + Item.Text;
+        }
+    }
+    return Lines;
+}
+
+QString read_lines(const Word97Document& Document) {
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("shapes.doc"));
+    write_word97_document(Document, Path);
+    return item_lines(read_word97_items(Path)).join(u'\n');
+}
+
+const QString OBJECT(QChar(0x08));
+const QString PICTURE(QChar(0x01));
+
+}  // namespace
+
+// Characters of the Symbol and Wingdings fonts land as the characters they draw, whether a
+// run in the font holds the font's codes (as LibreOffice writes them) or Word's own symbol
+// character names font and code; a character of another font keeps its code.
+TEST(Word97Characters, SymbolFontCodesLandAsTheCharactersTheyDraw) {
+    Word97Document Document;
+    Document.Fonts = {QStringLiteral("Times New Roman"), QStringLiteral("Symbol"), QStringLiteral("Wingdings"),
+                      QStringLiteral("Arial")};
+    QByteArray WordSymbol;
+    WordSymbol.append(char(1)).append(char(0)).append(char(0x61)).append(char(0xF0));
+    Document.Paragraphs = {
+        {QStringLiteral("Reach: 60 "),
+         0,
+         {},
+         {{QString(QChar(0xF0B3)), word97_font(1)},
+          {QStringLiteral(" target, maintenance "), {}},
+          {QStringLiteral("("), word97_sprm(0x6A09, WordSymbol) + word97_sprm(0x0855, QByteArray(1, '\x01'))},
+          {QStringLiteral(" rate "), {}},
+          {QString(QChar(0xF0FE)), word97_font(2)},
+          {QStringLiteral(" done "), {}},
+          {QString(QChar(0xF0B3)), word97_font(3)}}}};
+    EXPECT_EQ(
+        read_lines(Document).toStdString(),
+        QString::fromUtf16(u"p: Reach: 60 \u2265 target, maintenance \u03B1 rate \u2611 done \uF0B3").toStdString());
+}
+
+// Under tracked changes, a paragraph whose mark was deleted runs on into the next one after a
+// blank, in the next one's look (a heading here), and struck-out words are not shown, as
+// Word shows the accepted text.
+TEST(Word97Characters, ADeletedParagraphMarkJoinsTheNextParagraph) {
+    Word97Document Document;
+    Document.Paragraphs = {{QStringLiteral("The committees met in Tillaberi"), 0, {}, {}, word97_deleted()},
+                           {QStringLiteral("and agreed on 6 new water points.")},
+                           {QStringLiteral("Kept words."), 0, {}, {{QStringLiteral(" Struck out."), word97_deleted()}}},
+                           {QStringLiteral("Water "), 0, {}, {}, word97_deleted()},
+                           {QStringLiteral("points"), 1}};
+    EXPECT_EQ(read_lines(Document).toStdString(),
+              "p: The committees met in Tillaberi and agreed on 6 new water points.\np: Kept words.\nh: Water points");
+}
+
+// A text box's words land after the paragraph that anchors it, or in the cell that does; a
+// box without text and a drawn object without text or picture add nothing.
+TEST(Word97Shapes, TextBoxWordsLandWhereTheBoxIsAnchored) {
+    Word97Document Document;
+    Document.Paragraphs = {{QStringLiteral("Results"), 1},
+                           {QStringLiteral("We reached the district.") + OBJECT},
+                           {QStringLiteral("A line") + OBJECT + QStringLiteral(" was drawn here.")}};
+    Document.add_row({QStringLiteral("Field check"), OBJECT}, word97_table_row({0, 3000, 9000}));
+    Document.Paragraphs.append({QStringLiteral("The end.")});
+    Document.Shapes = {{1026, QStringLiteral("Key figure: 2100 people reached.\rIn Barmer district.")},
+                       {1027},
+                       {1028, QStringLiteral("Boxed note: 240 wells checked.")}};
+    EXPECT_EQ(read_lines(Document).toStdString(),
+              "h: Results\np: We reached the district.\np: Key figure: 2100 people reached.\np: In Barmer district.\n"
+              "p: A line was drawn here.\nrow: Field check | Boxed note: 240 wells checked.\np: The end.");
+}
+
+// Pictures held as PNG or JPEG land where they stand: one placed in the text (its data in the
+// "Data" stream), one floating in the drawing (its data in the drawing's picture store), each
+// at its size; one in a table cell lands after its table. A picture whose data is no PNG or
+// JPEG is left out and named.
+TEST(Word97Shapes, PngAndJpegPicturesLandWhereTheyStand) {
+    const QByteArray Png = png_bytes(8, 6);
+    const QByteArray Jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(40, 'j');
+    Word97Document Document;
+    Document.Data = word97_inline_picture(Png, 2880, 2160);
+    const auto Second = quint32(Document.Data.size());
+    Document.Data += word97_inline_picture(Jpeg, 1440, 720, true);
+    const auto Third = quint32(Document.Data.size());
+    Document.Data += word97_inline_picture(QByteArray("not a picture"), 1440, 720);
+    Document.Paragraphs = {{QStringLiteral("Our wells"), 1},
+                           {QStringLiteral("The new pump:"), 0, {}, {{PICTURE, word97_picture_at(0)}}},
+                           {OBJECT + QStringLiteral("A map of the villages.")}};
+    Document.add_row({QStringLiteral("Logo"), QString()}, word97_table_row({0, 3000, 9000}));
+    Word97Paragraph& Cell = Document.Paragraphs[Document.Paragraphs.size() - 2];
+    Cell.Text.clear();
+    Cell.Runs = {{PICTURE, word97_picture_at(Second)}, {QString(QChar(0x07))}};
+    Document.Paragraphs.append({QStringLiteral("Drawn by hand:"), 0, {}, {{PICTURE, word97_picture_at(Third)}}});
+    Document.Shapes = {{1030, {}, png_bytes(4, 4), 4320, 2880}};
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("pictures.doc"));
+    write_word97_document(Document, Path);
+    const QString Picture = QStringLiteral("picture: png 2880x2160 %1 bytes").arg(Png.size());
+    const QString Floating = QStringLiteral("picture: png 4320x2880 %1 bytes").arg(png_bytes(4, 4).size());
+    EXPECT_EQ(
+        item_lines(read_word97_items(Path)).join(u'\n').toStdString(),
+        QStringList({"h: Our wells", Picture, "p: The new pump:", Floating, "p: A map of the villages.", "row: Logo | ",
+                     QStringLiteral("picture: jpeg 1440x720 %1 bytes").arg(Jpeg.size()), "p: Drawn by hand:"})
+            .join(u'\n')
+            .toStdString());
+    EXPECT_EQ(word97_pictures_and_objects(Path), (std::pair<qsizetype, qsizetype>(1, 0)));
+}
