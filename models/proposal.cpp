@@ -7,11 +7,24 @@ const QString VERSION_TRIGGER_AUTO_EXPORT = QStringLiteral("auto-export");
 const QString VERSION_TRIGGER_AUTO_RESTORE_SAFETY = QStringLiteral("auto-before-restore");
 const QString VERSION_TRIGGER_AUTO_TEMPLATE = QStringLiteral("auto-before-template");
 const QString VERSION_TRIGGER_RESTORED = QStringLiteral("restored");
+namespace {
+
+// The Classic theme's serif: Georgia where the system ships it; elsewhere a serif every
+// Linux desktop has (and the face a missing Georgia was drawn in), so the theme names the
+// face its pages print in.
+#if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
+const char* const CLASSIC_SERIF = "Georgia";
+#else
+const char* const CLASSIC_SERIF = "DejaVu Serif";
+#endif
+
+}  // namespace
+
 const QList<std::pair<QString, ThemeDefinition>> THEMES = {
     {"Classic",
      {"Classic",
-      "Georgia",
-      "Georgia",
+      CLASSIC_SERIF,
+      CLASSIC_SERIF,
       "Logo header, page-number footer",
       "Classic TOC",
       2.5,

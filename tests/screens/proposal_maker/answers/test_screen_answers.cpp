@@ -274,7 +274,7 @@ TEST_F(MakerAnswersTest, AnInsertedAnswerTakesTheProposalsTypeAndKeepsItsEmphasi
     for (auto Run = Block.begin(); !Run.atEnd(); ++Run) {
         const QTextCharFormat Format = Run.fragment().charFormat();
         SCOPED_TRACE(Run.fragment().text().toStdString());
-        EXPECT_EQ(Format.fontFamilies().toStringList().value(0), QStringLiteral("Georgia"));
+        EXPECT_EQ(Format.fontFamilies().toStringList().value(0), theme_for(QStringLiteral("Classic")).BodyFontFamily);
         EXPECT_DOUBLE_EQ(Format.fontPointSize(), 12.0);
         EXPECT_FALSE(Format.hasProperty(QTextFormat::FontSizeAdjustment));
         if (Run.fragment().text() == QStringLiteral("twelve")) {

@@ -110,7 +110,7 @@ TEST_F(ScreenPageSetupTest, MarginsAndTheThemesBodyFontArePushedOntoTheEditor) {
         {QStringLiteral("Modern Blue"), QStringLiteral("Arial")},
         {QStringLiteral("Formal Tender"), QStringLiteral("Times New Roman")},
         // A name the themes do not hold gets the default theme's font; the margins are used either way.
-        {QStringLiteral("Sunset"), QStringLiteral("Georgia")},
+        {QStringLiteral("Sunset"), theme_for(QStringLiteral("Classic")).BodyFontFamily},
     };
     Proposal Record;
     Record.ShowPageNumbers = false;

@@ -373,7 +373,8 @@ TEST(PreviewDialog, MarginsStripsAndAnUnknownThemeComeFromTheRecord) {
             << Row.Name;
         // The title keeps the stored name; the type is the default theme's.
         EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("\U0001F441 Preview \u00B7 Neon")) << Row.Name;
-        EXPECT_EQ(Dialog.viewer().text_view().document()->defaultFont().family(), QStringLiteral("Georgia"))
+        EXPECT_EQ(Dialog.viewer().text_view().document()->defaultFont().family(),
+                  theme_for(QStringLiteral("Classic")).BodyFontFamily)
             << Row.Name;
     }
 }

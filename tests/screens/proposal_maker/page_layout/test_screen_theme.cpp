@@ -196,7 +196,7 @@ TEST_F(MakerThemeTest, AThemeRestylesRedrawsTheChartsAndSetsMarginsWithoutChangi
     ASSERT_EQ(record().ThemeName, QStringLiteral("Classic"));
     const QString Text = document().toPlainText();
     const QStringList ClassicFamilies = text_families();
-    ASSERT_EQ(ClassicFamilies, QStringList{"Georgia"});
+    ASSERT_EQ(ClassicFamilies, QStringList{theme_for(QStringLiteral("Classic")).BodyFontFamily});
     const QString Stored = stored().ContentHtml;
 
     run_theme_command([](ThemePickerDialog& Picker) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFont>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -55,7 +57,7 @@ TEST(ThemePickerDialog, ShowsEveryThemeAsACardAndMarksOnlyTheCurrentOne) {
         "Sans headers with accent bar, minimal footer \u00b7 Two-column TOC",
         "Times headers, bordered header/footer \u00b7 Numbered TOC with dotted leaders",
     };
-    const QStringList Families{"Georgia", "Arial", "Times New Roman"};
+    const QStringList Families{theme_for(QStringLiteral("Classic")).HeaderFontFamily, "Arial", "Times New Roman"};
     for (const Case& Each : Cases) {
         const ThemePickerDialog Dialog(Each.Current);
         const QList<QWidget*> Cards = cards(Dialog);
@@ -83,6 +85,20 @@ TEST(ThemePickerDialog, ShowsEveryThemeAsACardAndMarksOnlyTheCurrentOne) {
                 EXPECT_EQ(Apply->text(), QStringLiteral("Apply"));
                 EXPECT_EQ(Apply->accessibleName(), QStringLiteral("Apply ") + Name);
             }
+        }
+    }
+}
+
+// A theme card names the faces the pages print in: every theme's families draw on this
+// machine in their own face or in one made to stand in for them (Liberation), as the font
+// styles Settings offers do; never a name the computer lacks (a Georgia drawn as DejaVu).
+TEST(ThemePickerDialog, EveryThemeNamesFacesThatDrawHere) {
+    for (const auto& [Name, Theme] : THEMES) {
+        for (const QString& Family : {Theme.HeaderFontFamily, Theme.BodyFontFamily}) {
+            const QString Drawn = QFontInfo(QFont(Family)).family();
+            EXPECT_TRUE(Drawn.compare(Family, Qt::CaseInsensitive) == 0 ||
+                        Drawn.startsWith(QStringLiteral("Liberation")))
+                << Name.toStdString() << ": " << Family.toStdString() << " draws as " << Drawn.toStdString();
         }
     }
 }

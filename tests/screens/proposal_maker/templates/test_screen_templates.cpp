@@ -629,7 +629,8 @@ TEST_F(TemplateApplyScreen, TheSummaryToastRows) {
     EXPECT_TRUE(Toast.startsWith(QStringLiteral(
         "Applied \u201cCharts & Figures\u201d: kept 1 section(s) as written, added 0, merged 1 duplicate section(s)")))
         << Toast.toStdString();
-    EXPECT_TRUE(Toast.contains(QStringLiteral(". Restyled to Classic: body text Georgia 12 pt. Ctrl+Z")));
+    EXPECT_TRUE(Toast.contains(QStringLiteral(". Restyled to Classic: body text ") +
+                               theme_for(QStringLiteral("Classic")).BodyFontFamily + QStringLiteral(" 12 pt. Ctrl+Z")));
     EXPECT_FALSE(Toast.contains(QStringLiteral("sample figures")));  // the writer's section kept no chart
     EXPECT_EQ(stored().HeaderText, QStringLiteral("{title}"));
 }
