@@ -285,6 +285,19 @@ std::optional<bool> tick_of(const QString& Answer) {
     return std::nullopt;
 }
 
+// The state of the one box a question shows ("☐ Label" or "Label ☒"); none when it shows
+// no box or more than one.
+std::optional<bool> box_state(const QString& Heading) {
+    static const QString TICKED = QStringLiteral("\u2612\u2611");
+    const qsizetype Ticks =
+        std::count_if(Heading.cbegin(), Heading.cend(), [](QChar Each) { return TICKED.contains(Each); });
+    const qsizetype Clear = Heading.count(QChar(0x2610));
+    if (Ticks + Clear != 1) {
+        return std::nullopt;
+    }
+    return Ticks == 1;
+}
+
 struct FittedValue {
     QString Text;  // empty when nothing of the answer could be written
     QString Note;  // what the writer is told, after the field's label
@@ -342,7 +355,8 @@ void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs) {
 QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
                           QStringList* Unplaced, QStringList* Altered) {
     const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
-    const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item);
+    QHash<QString, QString> Shown;
+    const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item, &Shown);
     JsonValue::Array Records;
     QList<std::pair<QString, QString>> Headings;
     if (Plan) {
@@ -373,7 +387,13 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
             }
         }
         if (Field.IsCheckBox) {
-            if (const std::optional<bool> Ticked = tick_of(Value)) {
+            // A box is ticked in its question's own box ("☒ We are registered"), or by a
+            // word typed under it, which wins.
+            std::optional<bool> Ticked = tick_of(Value);
+            if (!Ticked && trim_unicode(Value).isEmpty() && Field.SourceId) {
+                Ticked = box_state(Shown.value(*Field.SourceId));
+            }
+            if (Ticked) {
                 Ticks.append({Field.Name, *Ticked});
             } else if (!trim_unicode(Value).isEmpty() && Altered != nullptr) {
                 Altered->append(quoted(Field.Label) +

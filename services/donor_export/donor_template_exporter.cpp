@@ -118,13 +118,16 @@ QString pdf_form_gaps_message(const QStringList& Empty, const QStringList& Alter
     return Parts.join(QStringLiteral(". "));
 }
 
-QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item) {
+QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item, QHash<QString, QString>* Headings) {
     QTextDocument Document;
     load_html_with_quick_anchors(Document, strip_editor_only_html(Item.ContentHtml));
     static const QRegularExpression LabelLine(QStringLiteral("^\\s*([^:\uFF1A]{1,60}?)\\s*[:\uFF1A]\\s*(.*)$"),
                                               QRegularExpression::UseUnicodePropertiesOption);
     QList<std::pair<QString, SectionAnswers>> Answers;
     for (const auto& [SourceId, Range] : section_ranges(Document)) {
+        if (Headings != nullptr) {
+            Headings->insert(SourceId, Document.findBlockByNumber(Range.first).text().remove(ZERO_WIDTH).trimmed());
+        }
         SectionAnswers Section;
         QSet<int> SeenTables;
         bool IsInAnswer = false;

@@ -4,6 +4,7 @@
 // in that template (a private copy of it kept in the data folder), filled with the
 // answers read from the proposal's editor document.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -55,8 +56,10 @@ QString save_source_copy(const QString& ReadablePath);
 // system is asked at every call.
 std::optional<QString> kept_source_copy(const ImportPlan& Plan);
 
-// The answers of every anchored section of the proposal's document, in heading order.
-QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item);
+// The answers of every anchored section of the proposal's document, in heading order; with
+// Headings, each section's heading as the page shows it too, by source id.
+QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item,
+                                                         QHash<QString, QString>* Headings = nullptr);
 
 // Fills the donor's Word file at SourcePath with the proposal's answers and writes it to
 // OutputPath: each answer after its question's body (in the properties of the question's

@@ -120,10 +120,14 @@ QString _table_html(const Block& Table) {
         const QString Tag = Row == 0 && Table.HasHeaderRow ? QStringLiteral("th") : QStringLiteral("td");
         const QStringList& Cells = Table.Rows.at(Row);
         for (qsizetype Column = 0; Column < Cells.size(); ++Column) {
-            const QString Width =
-                Row == 0 && Column < Table.ColumnWidths.size()
-                    ? QStringLiteral(" width=\"") + whole(Table.ColumnWidths.at(Column)) + QStringLiteral("%\"")
-                    : QString();
+            if (_is_covered_place(Table.CellSpans, Row, Column)) {
+                continue;
+            }
+            const QString Width = Row == 0 && Column < Table.ColumnWidths.size()
+                                      ? QStringLiteral(" width=\"") +
+                                            whole(_spanned_width(Table.ColumnWidths, Table.CellSpans, Row, Column)) +
+                                            QStringLiteral("%\"")
+                                      : QString();
             // Alignments come from the imported file: escaped, they cannot close the attribute.
             const QString Align = Column < Table.ColumnAligns.size() && !Table.ColumnAligns.at(Column).isEmpty()
                                       ? Table.ColumnAligns.at(Column).toHtmlEscaped()
@@ -135,13 +139,50 @@ QString _table_html(const Block& Table) {
             if (!Look.isEmpty()) {
                 Content = QStringLiteral("<p style=\"") + Look.toHtmlEscaped() + QStringLiteral("\"></p>");
             }
-            Html += QStringLiteral("<%1 align=\"%2\"%3%4>")
-                        .arg(Tag, Align, Width, _fill_attribute(Table.CellFills, Row, Column)) +
+            Html += QStringLiteral("<%1 align=\"%2\"%3%4%5>")
+                        .arg(Tag, Align, Width, _fill_attribute(Table.CellFills, Row, Column),
+                             _span_attributes(Table.CellSpans, Row, Column)) +
                     Content + QStringLiteral("</%1>").arg(Tag);
         }
         Html += QStringLiteral("</tr>");
     }
     return Html + QStringLiteral("</table>");
+}
+
+bool _is_covered_place(const QList<QStringList>& Spans, qsizetype Row, qsizetype Column) {
+    return Spans.value(Row).value(Column) == QLatin1String("-");
+}
+
+namespace {
+
+// The columns and rows the cell starting at Row and Column spans; {0, 0} for a cell of one
+// place or a covered place.
+std::pair<int, int> span_of(const QList<QStringList>& Spans, qsizetype Row, qsizetype Column) {
+    const QStringList Span = Spans.value(Row).value(Column).split(QLatin1Char('x'));
+    return Span.size() == 2 ? std::pair{Span[0].toInt(), Span[1].toInt()} : std::pair{0, 0};
+}
+
+}  // namespace
+
+double _spanned_width(const QList<double>& Widths, const QList<QStringList>& Spans, qsizetype Row, qsizetype Column) {
+    const int Columns = std::max(1, span_of(Spans, Row, Column).first);
+    double Width = 0.0;
+    for (qsizetype Index = Column; Index < Column + Columns && Index < Widths.size(); ++Index) {
+        Width += Widths.at(Index);
+    }
+    return Width;
+}
+
+QString _span_attributes(const QList<QStringList>& Spans, qsizetype Row, qsizetype Column) {
+    const auto [Columns, Rows] = span_of(Spans, Row, Column);
+    QString Html;
+    if (Columns > 1) {
+        Html += QStringLiteral(" colspan=\"%1\"").arg(Columns);
+    }
+    if (Rows > 1) {
+        Html += QStringLiteral(" rowspan=\"%1\"").arg(Rows);
+    }
+    return Html;
 }
 
 QString _fill_attribute(const QList<QStringList>& Fills, qsizetype Row, qsizetype Column) {

@@ -28,6 +28,15 @@ QString _table_html(const Block& Table);
 // The bgcolor attribute of the cell at Row and Column from a table's shading grid, or empty
 // when it has none there (a value other than "#rrggbb" is none).
 QString _fill_attribute(const QList<QStringList>& Fills, qsizetype Row, qsizetype Column);
+// Whether the place at Row and Column of a table's span grid (Block::CellSpans) is covered by
+// a merged cell that starts before it: no cell of its own is written there.
+bool _is_covered_place(const QList<QStringList>& Spans, qsizetype Row, qsizetype Column);
+// The colspan and rowspan attributes of the cell that starts at Row and Column, or empty for
+// a cell of one place.
+QString _span_attributes(const QList<QStringList>& Spans, qsizetype Row, qsizetype Column);
+// The width of the cell that starts at Row and Column: its column's, or the sum of the
+// columns it spans.
+double _spanned_width(const QList<double>& Widths, const QList<QStringList>& Spans, qsizetype Row, qsizetype Column);
 // The font family, size and colour of the first other text of a table row (the inline style
 // of the first non-empty cell's HTML), as CSS declarations; empty when it sets none.
 QString _row_look(const QStringList& Cells, qsizetype Column);

@@ -76,6 +76,10 @@ struct Block {
     // A table's cell shading by row and column ("#rrggbb", empty for none); rows may be
     // shorter than Rows or missing when the reader knows no shading.
     QList<QStringList> CellFills{};
+    // A table's merged cells by row and column: "CxR" where a cell spanning C columns and R
+    // rows starts ("2x1"), "-" at each other place it covers, empty for a cell of its own;
+    // empty when no cell spans.
+    QList<QStringList> CellSpans{};
     bool HasHeaderRow = false;
     QList<double> ColumnWidths{};  // percent of the table width; empty when not known
     QStringList ColumnAligns{};    // "center", "right"; empty or missing means left

@@ -235,16 +235,22 @@ QString _heading(const OutlineNode& Node, bool Break) {
 }
 
 QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<double>& Widths,
-               const QStringList& Aligns, const QList<QStringList>& Styles, const QList<QStringList>& Fills) {
+               const QStringList& Aligns, const QList<QStringList>& Styles, const QList<QStringList>& Fills,
+               const QList<QStringList>& Spans) {
     QString Html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">");
     for (qsizetype Row = 0; Row < Rows.size(); ++Row) {
         const QString Tag = Row == 0 && HasHeaderRow ? QStringLiteral("th") : QStringLiteral("td");
         Html += QStringLiteral("<tr>");
         const QStringList& Cells = Rows.at(Row);
         for (qsizetype Column = 0; Column < Cells.size(); ++Column) {
+            if (proposal_import::_is_covered_place(Spans, Row, Column)) {
+                continue;
+            }
             const QString Width =
                 Row == 0 && Column < Widths.size()
-                    ? QStringLiteral(" width=\"") + format_fixed(Widths.at(Column), 0) + QStringLiteral("%\"")
+                    ? QStringLiteral(" width=\"") +
+                          format_fixed(proposal_import::_spanned_width(Widths, Spans, Row, Column), 0) +
+                          QStringLiteral("%\"")
                     : QString();
             const QString Align =
                 Column < Aligns.size() && !Aligns.at(Column).isEmpty() ? Aligns.at(Column) : QStringLiteral("left");
@@ -262,7 +268,8 @@ QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<do
                        QStringLiteral("</span>");
             }
             Html += QLatin1Char('<') + Tag + align_attribute(Align) + Width +
-                    proposal_import::_fill_attribute(Fills, Row, Column) + QLatin1Char('>') + Text +
+                    proposal_import::_fill_attribute(Fills, Row, Column) +
+                    proposal_import::_span_attributes(Spans, Row, Column) + QLatin1Char('>') + Text +
                     QStringLiteral("</") + Tag + QLatin1Char('>');
         }
         Html += QStringLiteral("</tr>");
@@ -272,7 +279,7 @@ QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<do
 
 QString _shell(const TableShell& Shell) {
     return _table(Shell.Rows, Shell.HasHeaderRow, Shell.ColumnWidths, Shell.ColumnAligns, Shell.CellStyles,
-                  Shell.CellFills);
+                  Shell.CellFills, Shell.CellSpans);
 }
 
 QString _original_block_html(const BuildContext& Context, int Index) {

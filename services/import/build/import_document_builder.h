@@ -161,11 +161,12 @@ QString _heading(const OutlineNode& Node, bool Break = false);
 // A bordered full-width table: row 0 holds th cells when HasHeaderRow and carries the
 // widths (percent, whole numbers, ties to even); a missing or empty alignment is "left";
 // an empty cell holds nothing. A cell with text and a style in Styles (by row and column)
-// holds it in a span of that style, a cell with a shading in Fills is shaded. Rows are
-// written as long as they are.
+// holds it in a span of that style, a cell with a shading in Fills is shaded, a cell merged
+// in Spans (Block::CellSpans) spans its columns and rows. Rows are written as long as they
+// are.
 QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<double>& Widths = {},
                const QStringList& Aligns = {}, const QList<QStringList>& Styles = {},
-               const QList<QStringList>& Fills = {});
+               const QList<QStringList>& Fills = {}, const QList<QStringList>& Spans = {});
 
 // The shell's rows, widths and alignments through _table: an empty grid of the source
 // table's shape.

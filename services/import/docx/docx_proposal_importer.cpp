@@ -39,6 +39,37 @@ const QString NO_TEXT_MESSAGE = QStringLiteral(
     "That Word file has no readable text in it. If the content is a scanned image, it has to be typed or OCR'd "
     "before it can be imported.");
 
+// The merged cells of a table's grid (Block::CellSpans): where each cell that covers more
+// than one place starts, how many columns and rows it spans; empty when none does.
+QList<QStringList> cell_spans(const QList<QList<xmlNode*>>& Grid) {
+    QList<QStringList> Spans;
+    bool IsMerged = false;
+    for (qsizetype Row = 0; Row < Grid.size(); ++Row) {
+        QStringList Places;
+        for (qsizetype Column = 0; Column < Grid[Row].size(); ++Column) {
+            xmlNode* Cell = Grid[Row][Column];
+            const bool IsCovered = (Column > 0 && Grid[Row][Column - 1] == Cell) ||
+                                   (Row > 0 && Column < Grid[Row - 1].size() && Grid[Row - 1][Column] == Cell);
+            if (IsCovered) {
+                Places.append(QStringLiteral("-"));
+                IsMerged = true;
+                continue;
+            }
+            qsizetype Columns = 1;
+            while (Column + Columns < Grid[Row].size() && Grid[Row][Column + Columns] == Cell) {
+                ++Columns;
+            }
+            qsizetype Rows = 1;
+            while (Row + Rows < Grid.size() && Column < Grid[Row + Rows].size() && Grid[Row + Rows][Column] == Cell) {
+                ++Rows;
+            }
+            Places.append(Columns == 1 && Rows == 1 ? QString() : QStringLiteral("%1x%2").arg(Columns).arg(Rows));
+        }
+        Spans.append(Places);
+    }
+    return IsMerged ? Spans : QList<QStringList>();
+}
+
 // The grid columns' widths in EMU, columns without a width left out; empty when the table
 // has no grid or a width cannot be read.
 QList<double> column_widths(xmlNode* Table) {
@@ -796,7 +827,7 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
             xmlNode* Cell = Row.at(Column);
             // The grid repeats a cell for each column it spans and each row it is merged
             // down over; its text belongs in its first place only, and the places it covers
-            // stay empty (the editor's tables have no spans).
+            // stay empty (CellSpans merges them again in the editor).
             const bool IsMergedDown =
                 RowIndex > 0 && Column < Grid.at(RowIndex - 1).size() && Grid.at(RowIndex - 1).at(Column) == Cell;
             if ((Column > 0 && Row.at(Column - 1) == Cell) || IsMergedDown) {
@@ -811,6 +842,7 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
         }
         Result.Rows.append(Cells);
     }
+    Result.CellSpans = cell_spans(Grid);
     Result.HasHeaderRow = !Grid.isEmpty() && _docx_row_is_bold(Grid.first());
     Result.ColumnWidths = _percentages(column_widths(Table));
     return Result;

@@ -70,6 +70,7 @@ void describe_table(const proposal_import::Block& Block, BodyItem& Item) {
         })) {
         Shell.CellFills = Block.CellFills;
     }
+    Shell.CellSpans = Block.CellSpans;
     // The labels keep their figures: the header row, the first column and every cell of text
     // ("Year 1", "1. Savings groups formed", "after 12 months", "150 words"). Only the other
     // organisation's amounts go, for the writer's own.

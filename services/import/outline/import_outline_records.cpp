@@ -206,6 +206,9 @@ JsonValue TableShell::to_json() const {
     if (says_something(CellFills)) {
         Data.insert(QStringLiteral("cell_fills"), grid_json(CellFills));
     }
+    if (says_something(CellSpans)) {
+        Data.insert(QStringLiteral("cell_spans"), grid_json(CellSpans));
+    }
     return Data;
 }
 
@@ -226,7 +229,8 @@ TableShell TableShell::from_json(const JsonValue& Data) {
     Shell.ColumnAligns = texts_at(Data, QStringLiteral("column_aligns"));
     Shell.IsEmptyGrid = flag_at(Data, QStringLiteral("is_empty_grid"));
     for (const auto& [Key, Grid] : {std::pair{QStringLiteral("cell_styles"), &Shell.CellStyles},
-                                    std::pair{QStringLiteral("cell_fills"), &Shell.CellFills}}) {
+                                    std::pair{QStringLiteral("cell_fills"), &Shell.CellFills},
+                                    std::pair{QStringLiteral("cell_spans"), &Shell.CellSpans}}) {
         if (const JsonValue* Rows = Data.find(Key)) {
             for (const JsonValue& Row : list_value(*Rows, Key)) {
                 Grid->append(texts_of(Row, Key));
@@ -544,7 +548,7 @@ public:
         }
         if (Item.Shell) {
             share(Item.Shell->ColumnAligns);
-            for (QList<QStringList>* Grid : {&Item.Shell->CellStyles, &Item.Shell->CellFills}) {
+            for (QList<QStringList>* Grid : {&Item.Shell->CellStyles, &Item.Shell->CellFills, &Item.Shell->CellSpans}) {
                 for (QStringList& Row : *Grid) {
                     share(Row);
                 }

@@ -67,6 +67,8 @@ struct TableShell {
     // for none; rows may be shorter than Rows or missing.
     QList<QStringList> CellStyles{};
     QList<QStringList> CellFills{};
+    // The source table's merged cells, as Block::CellSpans holds them.
+    QList<QStringList> CellSpans{};
 
     // A copy of the first row when there are rows and the first is a header row; else empty.
     QStringList columns() const;

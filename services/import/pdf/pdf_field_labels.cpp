@@ -226,6 +226,25 @@ PdfLinePtr blank_line(const PdfLine& Label, const PdfRule& Rule) {
     return Line;
 }
 
+// A check box's label line with the box drawn into its words, ticked or not, on the side
+// the widget stands: the question shows the box, and the writer ticks it there as in the
+// printed form.
+void draw_box_into(PdfLine& Line, const PdfFormWidget& Widget, bool IsTicked) {
+    const QChar Box = IsTicked ? QChar(0x2612) : QChar(0x2610);
+    const bool IsBefore = Widget.X1 <= Line.X() + EDGE_SLACK_PT;
+    auto Run = std::make_shared<PdfRun>(*(IsBefore ? Line.Runs.first() : Line.Runs.last()));
+    Run->Text = IsBefore ? QString(Box) + QLatin1Char(' ') : QLatin1Char(' ') + QString(Box);
+    Run->X = IsBefore ? Widget.X0 : Widget.X1;
+    Run->CharX.clear();
+    Run->IsBold = false;
+    Run->IsItalic = false;
+    if (IsBefore) {
+        Line.Runs.prepend(Run);
+    } else {
+        Line.Runs.append(Run);
+    }
+}
+
 }  // namespace
 
 namespace proposal_import {
@@ -288,7 +307,8 @@ void _blanks_from_drawn_rules(QList<PdfPageLayout>& Pages) {
     }
 }
 
-QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QList<PdfFormWidget>& Widgets) {
+QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QList<PdfFormWidget>& Widgets,
+                                           const QSet<QString>& Ticked) {
     QHash<QString, QString> Labels;
     for (PdfPageLayout& Page : Pages) {
         QList<const PdfFormWidget*> PageWidgets;
@@ -311,10 +331,15 @@ QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QL
                     }
                 }
             }
-            if (Label) {
-                Label->Line->IsFieldLabel = true;
-                Labels.insert(Widget->Name, Label->Label);
+            if (!Label) {
+                continue;
             }
+            Labels.insert(Widget->Name, Label->Label);
+            if (Widget->Kind == QLatin1String("checkbox") && !Label->Line->IsFieldLabel &&
+                label_text(Label->Line->Text()) == Label->Label && on_row(*Label->Line, *Widget)) {
+                draw_box_into(*Label->Line, *Widget, Ticked.contains(Widget->Name));
+            }
+            Label->Line->IsFieldLabel = true;
         }
     }
     return Labels;

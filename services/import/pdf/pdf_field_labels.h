@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include "services/import/pdf/pdf_form_fields.h"
@@ -18,8 +19,11 @@ namespace proposal_import {
 // speaks for it): the text of the line on the widget's own row before it (for a check box,
 // the text after it comes first), else of the nearest line just above it that reaches over
 // it. Blanks, dot leaders and a final colon are left off the label. Each line that gives a
-// label is marked IsFieldLabel in Pages.
-QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QList<PdfFormWidget>& Widgets);
+// label is marked IsFieldLabel in Pages. A check box's label that is its whole line takes the
+// box into its words ("☐ Label", or "Label ☐" when the box stands after it; ☒ for a box
+// named in Ticked), so the question shows a box the writer ticks.
+QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QList<PdfFormWidget>& Widgets,
+                                           const QSet<QString>& Ticked = {});
 
 // The fields with the labels their pages print: a field without a tooltip of its own (its
 // Label is its name) takes the label drawn at it.

@@ -68,7 +68,15 @@ ImportedProposal PdfProposalImporter::load() {
     if (Form.Widgets.isEmpty()) {
         _blanks_from_drawn_rules(Pages);
     } else {
-        _name_fields_by_labels(Form.Fields, _label_field_lines(Pages, Form.Widgets));
+        QSet<QString> Ticked;
+        for (const FormField& Field : std::as_const(Form.Fields)) {
+            // A box's value is the name of its state: "/Off" when not ticked.
+            if (Field.Kind == QLatin1String("checkbox") && !Field.Value.isEmpty() && Field.Value != u"/Off" &&
+                Field.Value != u"Off") {
+                Ticked.insert(Field.Name);
+            }
+        }
+        _name_fields_by_labels(Form.Fields, _label_field_lines(Pages, Form.Widgets, Ticked));
     }
     const SavedFaces EmbeddedFonts = save_embedded_faces(Layout.FontPrograms);
     // Sampled on the pages as read, before anything is taken off them.

@@ -81,8 +81,9 @@ const QRegularExpression& LABEL_FIELD_PATTERN() {
 
 const QRegularExpression& INSTRUCTION_PATTERN() {
     static const QRegularExpression Pattern = text_pattern(
-        u"^\\s*(?:\\(?\\s*)?(?:please\\s+)?(?:describe|provide|explain|list|attach|mention|give|state|"
-        u"include|outline|specify|indicate|elaborate|enumerate|summari[sz]e|justify|detail|share)\\b"
+        u"^\\s*(?:\\(?\\s*)?(?:please\\s+)?(?:briefly\\s+|clearly\\s+)?(?:describe|provide|explain|list|attach|"
+        u"mention|give|state|include|outline|specify|indicate|elaborate|enumerate|summari[sz]e|justify|detail|share|"
+        u"tell\\s+us|let\\s+us\\s+know|set\\s+out|identify|discuss)\\b"
         u"|\\bshould (?:include|cover|mention|describe|address)\\b"
         u"|\\bmust (?:include|cover|describe)\\b"
         u"|^\\s*(?:guidance|note|instructions?|hint|tip)\\s*[:\uFF1A-]",

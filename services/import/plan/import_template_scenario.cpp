@@ -234,8 +234,10 @@ bool promote_short_lines_to_headings(QList<proposal_import::Block>& Blocks) {
         if (Line.isEmpty()) {
             continue;
         }
+        // A line with a blank to fill ("Organisation: [Your answer]") is a form's, and a form
+        // keeps its lines as the donor set them.
         if (whitespace_word_count(Line) > 10 || Line.endsWith(QLatin1Char('.')) || Line.endsWith(QLatin1Char('!')) ||
-            Line.endsWith(QLatin1Char(';'))) {
+            Line.endsWith(QLatin1Char(';')) || import_template::PLACEHOLDER_PATTERN().match(Line).hasMatch()) {
             return false;
         }
         ++Lines;

@@ -203,6 +203,18 @@ int page_layout_marks(const QString& Path) {
     return Count;
 }
 
+// How a Word file's tables merge their cells: each cell's span over columns and rows, in
+// the body's order.
+QStringList cell_merges(const QString& Path) {
+    const QString Xml = QString::fromUtf8(DocxPackage::open(Path).read_part(QStringLiteral("word/document.xml")));
+    static const QRegularExpression Merges(QStringLiteral(R"(<w:(gridSpan|vMerge)\b[^>]*>)"));
+    QStringList Found;
+    for (const QRegularExpressionMatch& Merge : Merges.globalMatch(Xml)) {
+        Found.append(Merge.captured());
+    }
+    return Found;
+}
+
 struct Imported {
     ImportAnalysis Analysis;
     PreparedImport Prepared;
@@ -364,6 +376,29 @@ QByteArray grid_table(const QList<QStringList>& Rows) {
                    (Cell.isEmpty() ? QByteArray("<w:p/>") : line(Cell)) + "</w:tc>";
         }
         Xml += "</w:tr>";
+    }
+    return Xml + "</w:tbl>";
+}
+
+// A budget table as one-page forms draw it: "Budget line" and "Total" span the two header
+// rows, "Amount (INR)" spans the requested and own-share columns; the lines under it take
+// the figures.
+QByteArray budget_table(const QStringList& Lines) {
+    const auto cell = [](const QString& Text, const QByteArray& Merge = QByteArray()) {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/>" + Merge + "</w:tcPr>" +
+               (Text.isEmpty() ? QByteArray("<w:p/>") : line(Text)) + "</w:tc>";
+    };
+    QByteArray Xml =
+        "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>"
+        "<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/>"
+        "<w:gridCol w:w=\"2000\"/></w:tblGrid>";
+    Xml += "<w:tr>" + cell(QStringLiteral("Budget line"), "<w:vMerge w:val=\"restart\"/>") +
+           cell(QStringLiteral("Amount (INR)"), "<w:gridSpan w:val=\"2\"/>") +
+           cell(QStringLiteral("Total"), "<w:vMerge w:val=\"restart\"/>") + "</w:tr>";
+    Xml += "<w:tr>" + cell(QString(), "<w:vMerge/>") + cell(QStringLiteral("Requested")) +
+           cell(QStringLiteral("Own share")) + cell(QString(), "<w:vMerge/>") + "</w:tr>";
+    for (const QString& Label : Lines) {
+        Xml += "<w:tr>" + cell(Label) + cell(QString()) + cell(QString()) + cell(QString()) + "</w:tr>";
     }
     return Xml + "</w:tbl>";
 }
@@ -598,6 +633,39 @@ std::vector<FormShape> form_shapes() {
          false,
          {},
          {QStringLiteral("The seed bank"), QStringLiteral("The villages it serves")}});
+    // A one-page budget form: its title a bold line (the file's own title says something
+    // else), its particulars and question answered over "[Your answer]", a budget table
+    // whose header cells span rows and columns.
+    Shapes.push_back(
+        {"one_page_budget",
+         [] {
+             WordFixture Fixture =
+                 form(line(QStringLiteral("Small Grants Fund 2027 \u2014 Budget form"), "<w:jc w:val=\"center\"/>",
+                           "<w:b/><w:sz w:val=\"32\"/>") +
+                      line(QStringLiteral("Organisation: [Your answer]")) +
+                      line(QStringLiteral("Project title: [Your answer]")) +
+                      budget_table({QStringLiteral("Staff"), QStringLiteral("Travel"), QStringLiteral("Total")}) +
+                      heading(QStringLiteral("Explain how the budget was worked out (maximum 100 words)")) +
+                      line(QStringLiteral("[Your answer]")));
+             Fixture.CoreTitle = "budget_template_v3";
+             return Fixture;
+         }(),
+         {},
+         false,
+         {QStringLiteral("Small Grants Fund 2027 \u2014 Budget form")}});
+    // The donor's requests to the applicant written as plain lines under each heading, in
+    // the body's own look, with no placeholder: each asks for an answer under it.
+    Shapes.push_back(
+        {"plain_requests",
+         form(heading(QStringLiteral("The organisation")) +
+              line(QStringLiteral("Tell us when the organisation began and what it does.")) +
+              heading(QStringLiteral("The villages it serves")) +
+              line(QStringLiteral("Please describe which villages the work reaches and how.")) +
+              heading(QStringLiteral("Particulars")) + line(QStringLiteral("Name of the organisation: ____________"))),
+         {},
+         false,
+         {},
+         {QStringLiteral("The organisation"), QStringLiteral("The villages it serves")}});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
@@ -898,6 +966,9 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     }
     QTextDocument Document;
     Document.setHtml(Read.Prepared.Build.Html);
+    // The page shows the form's own title, never the name the file's properties give it.
+    EXPECT_TRUE(Shape.Form.CoreTitle.isEmpty() ||
+                !Document.toPlainText().contains(QString::fromUtf8(Shape.Form.CoreTitle)));
     const QList<TypedMark> Marks = type_marks(Document, Read.Prepared.Plan, FieldLabels, BlankLines);
 
     const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Form);
@@ -1030,6 +1101,9 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     for (const QString& Line : Shape.Goes) {
         EXPECT_FALSE(Texts.contains(Line)) << Line.toStdString();
     }
+    // Cells the donor merged stay merged.
+    EXPECT_EQ(cell_merges(Filled).join(QLatin1Char(' ')).toStdString(),
+              cell_merges(Form).join(QLatin1Char(' ')).toStdString());
     // Nothing typed went missing without the export saying so; here everything has a place.
     EXPECT_EQ(Gaps.toStdString(), "");
 }
@@ -1037,7 +1111,8 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
 // The shapes sent as Word 97-2003 files, made from the DOCX forms by LibreOffice. A .doc
 // holds no content controls: its answer boxes are plain lines, answered under them.
 const std::vector<std::string> DOC_SHAPES = {"word_numbered_questions", "numbered_field_list", "boxes_to_tick",
-                                             "content_controls",        "hindi_form",          "question_table"};
+                                             "content_controls",        "hindi_form",          "question_table",
+                                             "one_page_budget"};
 
 class DonorDocFormShapes : public DonorFormShapes {};
 

@@ -153,11 +153,29 @@ bool type_after_label(QTextDocument& Document, const QString& Label, const QStri
     return false;
 }
 
+// Ticks the box the question Label shows (☐ becomes ☒) or clears it, as a writer clicks
+// into the line and types over the box. False when no question shows Label with a box.
+bool tick_box(QTextDocument& Document, const QString& Label, bool IsTicked) {
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        const QString Text = visible(Block.text());
+        const qsizetype Box = std::max(Text.indexOf(u'\u2610'), Text.indexOf(u'\u2612'));
+        if (Box < 0 || QString(Text).remove(Box, 1).trimmed() != Label) {
+            continue;
+        }
+        QTextCursor Cursor(Block);
+        Cursor.setPosition(Block.position() + static_cast<int>(Block.text().indexOf(Text.at(Box))));
+        Cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        Cursor.insertText(QString(IsTicked ? u'\u2612' : u'\u2610'));
+        return true;
+    }
+    return false;
+}
+
 struct Answer {
     // The question typed under, or a label line's label with its colon ("Position:"),
     // typed after.
     QString Label;
-    QString Typed;      // what the writer types there
+    QString Typed;      // what the writer types there; ☒ or ☐ is the question's box, ticked or not
     QString Field{};    // the field it must land in; none on a flat form
     QString Written{};  // what the field must hold when not what was typed
 };
@@ -222,8 +240,8 @@ const QList<FormRow> ROWS = {
       {"4. Describe the problem the project will solve and who is affected by it (max. 200 words)",
        "mark-4 Floods wash the seed away.", "Text4"},
       {"5. Amount requested (INR)", "mark-5 4,80,000", "Text5"},
-      {"6. Registered under FCRA", "Yes", "Check Box1", "Yes"},
-      {"7. Holds a 12A certificate", "No", "Check Box2", "Off"}}},
+      {"6. Registered under FCRA", "\u2612", "Check Box1", "Yes"},
+      {"7. Holds a 12A certificate", "\u2610", "Check Box2", "Off"}}},
     // The name and the date carry the donor's own tooltips, so the import fills them in from
     // the profile and the day; what the writer changes them to is what the file holds.
     {"prefilled_then_edited",
@@ -302,8 +320,10 @@ TEST_P(DrawnPdfFormRoad, EveryMarkLandsInItsFieldAndTheFormStaysWhole) {
     Document.setHtml(Prepared.Build.Html);
     for (const Answer& Each : Row.Answers) {
         const bool IsLabelLine = Each.Label.endsWith(QLatin1Char(':'));
-        EXPECT_TRUE(IsLabelLine ? type_after_label(Document, Each.Label.chopped(1), Each.Typed)
-                                : type_answer(Document, Prepared.Plan, Each.Label, Each.Typed))
+        const bool IsBox = Each.Typed == u"\u2612" || Each.Typed == u"\u2610";
+        EXPECT_TRUE(IsBox         ? tick_box(Document, Each.Label, Each.Typed == u"\u2612")
+                    : IsLabelLine ? type_after_label(Document, Each.Label.chopped(1), Each.Typed)
+                                  : type_answer(Document, Prepared.Plan, Each.Label, Each.Typed))
             << "no place to answer \u201C" << Each.Label.toStdString() << "\u201D";
     }
     ImportPlan Plan = Prepared.Plan;
