@@ -1033,6 +1033,14 @@ TEST_F(ImportLandingTest, TheStoreAfterWrittenSectionsWritesThePlansTextOutsideI
         import_file(write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx"))));
     OpenProposal& Open = ProposalMakerProbe::open(Maker);
     ASSERT_TRUE(Open.import_plan());
+    // The landing's run ends on its own and adds its score line to the plan: the plan text
+    // taken below is the one after that, on a loaded machine too.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return !plan_extra(*Open.import_plan(), QStringLiteral("score_line")).to_string().isEmpty() &&
+                   !ImportProbe::is_import_finishing(import_part());
+        },
+        30000));
     ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
     const qint64 Id = *Open.record()->Id;
     QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Open.import_plan()->to_json(), 10000);
