@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "services/import/base/import_kinds.h"
+#include "services/import/doc/word97_reader.h"
 #include "services/import/docx/docx_reader.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/profile/import_section_map.h"
@@ -81,7 +82,8 @@ const QStringList AGREEABLE = {
     QStringLiteral("list-continuation"),         QStringLiteral("code-lines"),
     QStringLiteral("list-read-as-outline"),      QStringLiteral("rtf-nested-cells"),
     QStringLiteral("symbol-font-codes"),         QStringLiteral("rtf-nonesttables"),
-    QStringLiteral("rtf-list-labels"),           QStringLiteral("built-in-nested-cells")};
+    QStringLiteral("page-count-field"),          QStringLiteral("rtf-list-labels"),
+    QStringLiteral("built-in-nested-cells")};
 
 // One unit of a reading. Level is a heading's level, a list item's depth or a cell's depth
 // of tables (1 for a cell of an outermost table); 0 otherwise.
@@ -403,6 +405,32 @@ private:
         }
     }
 };
+
+// The numbers the page count fields (NUMPAGES, SECTIONPAGES) of an old Word file's main text
+// show; none when it cannot be read.
+QStringList page_count_results(const QString& Path) {
+    QStringList Counts;
+    try {
+        const QString Text = read_word97_text(Path);
+        for (qsizetype Begin = Text.indexOf(FIELD_BEGIN); Begin >= 0; Begin = Text.indexOf(FIELD_BEGIN, Begin + 1)) {
+            const qsizetype Separate = Text.indexOf(FIELD_SEPARATE, Begin);
+            const qsizetype End = Text.indexOf(FIELD_END, Begin);
+            if (Separate < 0 || End < Separate) {
+                continue;
+            }
+            const QString Code = Text.mid(Begin + 1, Separate - Begin - 1).trimmed().section(u' ', 0, 0).toUpper();
+            const QString Shown = Text.mid(Separate + 1, End - Separate - 1).trimmed();
+            static const QRegularExpression DIGITS(QStringLiteral("^[0-9]{1,5}$"));
+            if ((Code == u"NUMPAGES" || Code == u"SECTIONPAGES") && DIGITS.match(Shown).hasMatch()) {
+                Counts << Shown;
+            }
+        }
+    } catch (const std::exception&) {
+        Counts.clear();
+    }
+    Counts.removeDuplicates();
+    return Counts;
+}
 
 // The import's own reading, from its blocks: what the maker keeps as the original and
 // plans the new proposal from.
@@ -1120,6 +1148,37 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
             }
         }
         return false;
+    });
+    // A page count field's number in an old Word file is the count of pages its writer laid out
+    // when it saved it; LibreOffice counts again on its own layout when it makes the DOCX
+    // pandoc reads. Read by the built-in reader, a text that differs from ours only there is
+    // agreed.
+    const QStringList PageCounts = Result.Path.endsWith(QStringLiteral(".doc"), Qt::CaseInsensitive) &&
+                                           Result.Ours.Converter == u"built-in reader" &&
+                                           agreed(QStringLiteral("page-count-field"))
+                                       ? page_count_results(Result.Path)
+                                       : QStringList();
+    pass([&](const Item& Entry) {
+        const QString Key = key_of(Entry.Text);
+        return !PageCounts.isEmpty() &&
+               take([&](const Item& Our) {
+                   QString Pattern = QRegularExpression::escape(key_of(Our.Text));
+                   bool HasCount = false;
+                   for (const QString& Count : PageCounts) {
+                       const QRegularExpression Number(QStringLiteral("(?<![0-9])%1(?![0-9])").arg(Count));
+                       HasCount = HasCount || Pattern.contains(Number);
+                       Pattern.replace(Number, QStringLiteral("[0-9]+"));
+                   }
+                   if (Our.Kind != Entry.Kind || !HasCount ||
+                       !QRegularExpression(u'^' + Pattern + u'$').match(Key).hasMatch()) {
+                       return false;
+                   }
+                   Out.Agreed.append({QStringLiteral("page count field"),
+                                      QStringLiteral("%1 with a page count counted again by LibreOffice: %2")
+                                          .arg(Entry.Kind, shown(Entry)),
+                                      Entry.Text});
+                   return true;
+               }) != nullptr;
     });
     // Pandoc's RTF reader glues the cells of a table nested in a cell into one cell of the
     // outer table ("Year 2EUR 6,000"): ours keeps them apart, in a row of cells of ours.
