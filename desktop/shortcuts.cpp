@@ -7,32 +7,8 @@
 
 namespace {
 
-struct ActionEntry {
-    Action TheAction;
-    const char* Value;
-    QKeySequence::StandardKey Key;
-    const char* Label;
-};
-
-// The only place that knows which keys an action has. EXPORT takes the platform's Print key.
-constexpr ActionEntry ACTIONS[] = {
-    {Action::NEW, "new", QKeySequence::New, "New proposal"},
-    {Action::OPEN, "open", QKeySequence::Open, "Open proposal"},
-    {Action::SAVE, "save", QKeySequence::Save, "Save"},
-    {Action::SAVE_AS, "save_as", QKeySequence::SaveAs, "Save as"},
-    {Action::EXPORT, "export", QKeySequence::Print, "Export"},
-    {Action::FIND, "find", QKeySequence::Find, "Search"},
-    {Action::UNDO, "undo", QKeySequence::Undo, "Undo"},
-    {Action::REDO, "redo", QKeySequence::Redo, "Redo"},
-    {Action::PREFERENCES, "preferences", QKeySequence::Preferences, "Settings"},
-    {Action::CLOSE, "close", QKeySequence::Close, "Close window"},
-    {Action::QUIT, "quit", QKeySequence::Quit, "Quit Tallowmere"},
-    {Action::HELP, "help", QKeySequence::HelpContents, "Help"},
-    {Action::DELETE, "delete", QKeySequence::Delete, "Delete"},
-};
-
 const ActionEntry* entry(Action TheAction) {
-    for (const ActionEntry& Entry : ACTIONS) {
+    for (const ActionEntry& Entry : ACTION_TABLE) {
         if (Entry.TheAction == TheAction) {
             return &Entry;
         }

@@ -23,6 +23,31 @@ inline constexpr std::array<Action, 13> ALL_ACTIONS{
     Action::NEW,  Action::OPEN,        Action::SAVE,  Action::SAVE_AS, Action::EXPORT, Action::FIND,  Action::UNDO,
     Action::REDO, Action::PREFERENCES, Action::CLOSE, Action::QUIT,    Action::HELP,   Action::DELETE};
 
+// What each action is: its text value, the platform's standard key it takes and its label.
+struct ActionEntry {
+    Action TheAction;
+    const char* Value;
+    QKeySequence::StandardKey Key;
+    const char* Label;
+};
+
+// The only place that knows which keys an action has. EXPORT takes the platform's Print key.
+inline constexpr ActionEntry ACTION_TABLE[] = {
+    {Action::NEW, "new", QKeySequence::New, "New proposal"},
+    {Action::OPEN, "open", QKeySequence::Open, "Open proposal"},
+    {Action::SAVE, "save", QKeySequence::Save, "Save"},
+    {Action::SAVE_AS, "save_as", QKeySequence::SaveAs, "Save as"},
+    {Action::EXPORT, "export", QKeySequence::Print, "Export"},
+    {Action::FIND, "find", QKeySequence::Find, "Search"},
+    {Action::UNDO, "undo", QKeySequence::Undo, "Undo"},
+    {Action::REDO, "redo", QKeySequence::Redo, "Redo"},
+    {Action::PREFERENCES, "preferences", QKeySequence::Preferences, "Settings"},
+    {Action::CLOSE, "close", QKeySequence::Close, "Close window"},
+    {Action::QUIT, "quit", QKeySequence::Quit, "Quit Tallowmere"},
+    {Action::HELP, "help", QKeySequence::HelpContents, "Help"},
+    {Action::DELETE, "delete", QKeySequence::Delete, "Delete"},
+};
+
 // The action's text value: its name in lower case ("save_as").
 QString action_value(Action TheAction);
 

@@ -11,27 +11,6 @@
 
 namespace {
 
-const struct {
-    Action TheAction;
-    const char* Value;
-    QKeySequence::StandardKey Key;
-    const char* Label;
-} ACTION_TABLE[] = {
-    {Action::NEW, "new", QKeySequence::New, "New proposal"},
-    {Action::OPEN, "open", QKeySequence::Open, "Open proposal"},
-    {Action::SAVE, "save", QKeySequence::Save, "Save"},
-    {Action::SAVE_AS, "save_as", QKeySequence::SaveAs, "Save as"},
-    {Action::EXPORT, "export", QKeySequence::Print, "Export"},
-    {Action::FIND, "find", QKeySequence::Find, "Search"},
-    {Action::UNDO, "undo", QKeySequence::Undo, "Undo"},
-    {Action::REDO, "redo", QKeySequence::Redo, "Redo"},
-    {Action::PREFERENCES, "preferences", QKeySequence::Preferences, "Settings"},
-    {Action::CLOSE, "close", QKeySequence::Close, "Close window"},
-    {Action::QUIT, "quit", QKeySequence::Quit, "Quit Tallowmere"},
-    {Action::HELP, "help", QKeySequence::HelpContents, "Help"},
-    {Action::DELETE, "delete", QKeySequence::Delete, "Delete"},
-};
-
 // An action whose standard key this platform leaves unbound, if there is one.
 std::optional<Action> action_without_keys() {
     for (const auto& Entry : ACTION_TABLE) {

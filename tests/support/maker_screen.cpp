@@ -12,6 +12,8 @@
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/versions/version_commands.h"
 #include "storage/repositories/proposal_repository.h"
+#include "tests/support/ai_runtime_fixture.h"
+#include "tests/support/import_probe.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/sections_panel_probe.h"
 
@@ -37,6 +39,21 @@ void close_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen) {
         ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
     }
     Screen.reset();
+}
+
+void close_importing_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen, int WaitMs) {
+    // A screen given a stand-in import has no run to wait for.
+    if (const auto* Import =
+            Screen ? dynamic_cast<const ImportController*>(&ProposalMakerProbe::import_feature(*Screen)) : nullptr) {
+        wait_until(
+            [Import] {
+                return !ImportProbe::is_importing(*Import) && !ImportProbe::is_import_writing(*Import) &&
+                       ImportProbe::retired_import_generations(*Import).isEmpty() &&
+                       ProposalMakerProbe::import_check_thread(*Import).isNull();
+            },
+            WaitMs);
+    }
+    close_maker_screen(Screen);
 }
 
 QStringList checklist_row_names(const SectionsPanel& Panel) {

@@ -15,6 +15,10 @@ class SectionsPanel;
 // Ends a proposal maker screen of a test: its readiness check is let finish first, so no
 // thread of the screen outlives the test. Does nothing for an empty pointer.
 void close_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen);
+// The same for a screen whose import may still be at work: first waits, up to WaitMs, until
+// its import neither reads nor writes, the runs it retired have ended and its output check's
+// thread is gone.
+void close_importing_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen, int WaitMs);
 
 // Names the profile of the organisation Screen has chosen NGOName, as the writer would have,
 // and opens a blank proposal for it.

@@ -28,6 +28,7 @@
 #include "services/eligibility/eligibility_check.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/package/docx_package.h"
+#include "tests/screens/grant_call_intake/grant_call_form_fixture.h"
 #include "tests/support/destroy_while_typing.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/pdf_fixtures.h"
@@ -136,17 +137,11 @@ bool is_marked(QWidget* Input) {
            Input->accessibleDescription() == AUTOFILL_TOOLTIP && IsSaidBeside;
 }
 
-class GrantCallFormTest : public TempHomeTest {
+class GrantCallFormTest : public GrantCallFormFixture<TempHomeTest> {
 protected:
     void SetUp() override {
-        TempHomeTest::SetUp();
-        _repository.emplace();
-        _form = std::make_unique<GrantCallForm>(*_repository);
-        _form->resize(1280, 800);
-    }
-    void TearDown() override {
-        _form.reset();
-        TempHomeTest::TearDown();
+        GrantCallFormFixture::SetUp();
+        make_form(false);
     }
     void type_title(const QString& Text) { QTest::keyClicks(title_input(*_form), Text); }
     // Clicks Import and waits until the chosen file has been read on its worker and handled.
@@ -160,9 +155,6 @@ protected:
         return QTest::qWaitFor([this] { return !_form || !GrantCallFormProbe::is_reading_file(*_form); }, 60000);
     }
     QList<GrantCall> stored() const { return _repository->list_by_organization(); }
-
-    std::optional<GrantCallRepository> _repository;
-    std::unique_ptr<GrantCallForm> _form;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/profile/sdg_mapping.h"
+#include "tests/screens/grant_call_intake/grant_call_form_fixture.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/requirement_card_probe.h"
 #include "tests/support/temp_home.h"
@@ -45,22 +46,15 @@ const QString BUDGET_LINE = QStringLiteral("Budget breakdown in the given format
 const QString WATER_TEXT =
     QStringLiteral("Safe drinking water and sanitation for rural households, with hygiene in schools.");
 
-class GrantCallFormChecklistTest : public TempHomeTest {
+class GrantCallFormChecklistTest : public GrantCallFormFixture<TempHomeTest> {
 protected:
     void SetUp() override {
-        TempHomeTest::SetUp();
-        _repository.emplace();
+        GrantCallFormFixture::SetUp();
         NGOProfile Profile;
         Profile.NGOName = QStringLiteral("Test NGO");
         Profile.EstablishedYear = QStringLiteral("2010");
         NGOProfileRepository(_repository->db_path()).save(Profile);
-        _form = std::make_unique<GrantCallForm>(*_repository);
-        _form->resize(1280, 800);
-        _form->show();
-    }
-    void TearDown() override {
-        _form.reset();
-        TempHomeTest::TearDown();
+        make_form(true);
     }
 
     // Types the requirements and waits until the checklist holds one item per line.
@@ -123,9 +117,6 @@ protected:
         }
         return Texts.join(u'|');
     }
-
-    std::optional<GrantCallRepository> _repository;
-    std::unique_ptr<GrantCallForm> _form;
 };
 
 }  // namespace

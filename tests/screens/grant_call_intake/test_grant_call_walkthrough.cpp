@@ -17,6 +17,7 @@
 #include "services/ai/ai_text_provider.h"
 #include "services/eligibility/eligibility_check.h"
 #include "storage/repositories/ngo_profile_repository.h"
+#include "tests/screens/grant_call_intake/grant_call_form_fixture.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/sample_call_texts.h"
@@ -31,11 +32,10 @@ const QStringList LETTERHEAD_FOCUS_AREAS = {
     "Water point repair (repair, rainwater harvesting, filtration)", "Water quality testing in schools",
     "Hygiene education for pupils (handwashing, menstrual hygiene)", "Community water committees"};
 
-class GrantCallWalkthroughTest : public AiProviderTest {
+class GrantCallWalkthroughTest : public GrantCallFormFixture<AiProviderTest> {
 protected:
     void SetUp() override {
-        AiProviderTest::SetUp();
-        _repository.emplace();
+        GrantCallFormFixture::SetUp();
         NGOProfile Profile = sample_ngo_profile();
         Profile.OrganizationId = DEFAULT_ORGANIZATION_ID;
         Profile.EstablishedYear = QStringLiteral("2015");
@@ -46,13 +46,7 @@ protected:
         Profile.LegalCertificates = {Twelve};
         Profile.FcraAccountNumber.clear();
         NGOProfileRepository(_repository->db_path()).save(Profile);
-        _form = std::make_unique<GrantCallForm>(*_repository);
-        _form->resize(1280, 800);
-        _form->show();
-    }
-    void TearDown() override {
-        _form.reset();
-        AiProviderTest::TearDown();
+        make_form(true);
     }
 
     // Pastes Text through the form's own dialog, as the writer does.
@@ -79,9 +73,6 @@ protected:
         }
         return Prompts.join(u'\n');
     }
-
-    std::optional<GrantCallRepository> _repository;
-    std::unique_ptr<GrantCallForm> _form;
 };
 
 }  // namespace

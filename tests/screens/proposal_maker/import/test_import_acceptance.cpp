@@ -67,17 +67,7 @@ protected:
     }
 
     void TearDown() override {
-        if (_screen) {
-            ImportController& Import = ImportProbe::controller(*_screen);
-            wait_until(
-                [&Import] {
-                    return !ImportProbe::is_importing(Import) && !ImportProbe::is_import_writing(Import) &&
-                           ImportProbe::retired_import_generations(Import).isEmpty() &&
-                           ProposalMakerProbe::import_check_thread(Import).isNull();
-                },
-                WAIT_MS);
-        }
-        close_maker_screen(_screen);
+        close_importing_maker_screen(_screen, WAIT_MS);
         wait_until([] { return kept_thread_count() == 0; }, WAIT_MS);
         _handlers.reset();
         AiProviderTest::TearDown();

@@ -27,16 +27,8 @@ protected:
     void TearDown() override {
         if (_screen) {
             Server.release_held();
-            ImportController* Import = _import;
-            wait_until(
-                [Import] {
-                    return !ImportProbe::is_import_writing(*Import) &&
-                           ImportProbe::retired_import_generations(*Import).isEmpty() &&
-                           ProposalMakerProbe::import_check_thread(*Import).isNull();
-                },
-                WAIT_MS);
         }
-        close_maker_screen(_screen);
+        close_importing_maker_screen(_screen, WAIT_MS);
         AiProviderTest::TearDown();
     }
 

@@ -84,17 +84,7 @@ protected:
         _gate.release(100);
         Server.set_reply("POST", "/api/chat", ModelServerStub::chat(REPLY));
         Server.release_held();
-        if (_screen && _import) {
-            ImportController* Import = _import;
-            wait_until(
-                [Import] {
-                    return !ImportProbe::is_import_writing(*Import) &&
-                           ImportProbe::retired_import_generations(*Import).isEmpty() &&
-                           ProposalMakerProbe::import_check_thread(*Import).isNull();
-                },
-                WAIT_MS);
-        }
-        close_maker_screen(_screen);
+        close_importing_maker_screen(_screen, WAIT_MS);
         AiProviderTest::TearDown();
     }
 
