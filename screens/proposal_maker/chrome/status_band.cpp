@@ -317,6 +317,18 @@ QHBoxLayout* StatusBand::_build_zoom_control(QWidget* ShortcutScope) {
         QStringLiteral(";}QSlider::handle:horizontal:hover{background:") + COLORS["accent_soft"] +
         QStringLiteral(";}"));
     connect(_zoom_slider, &QSlider::valueChanged, this, &StatusBand::_on_zoom_slider_changed);
+    // The slider's own steps (arrows, Page Up and Down, a click beside the handle) land on
+    // the round zooms as the other steps do; a drag goes anywhere.
+    connect(_zoom_slider, &QAbstractSlider::actionTriggered, this, [this](int Action) {
+        const bool IsUp =
+            Action == QAbstractSlider::SliderSingleStepAdd || Action == QAbstractSlider::SliderPageStepAdd;
+        const bool IsDown =
+            Action == QAbstractSlider::SliderSingleStepSub || Action == QAbstractSlider::SliderPageStepSub;
+        if (IsUp || IsDown) {
+            _zoom_slider->setSliderPosition(std::clamp(stepped_zoom_percent(_zoom_slider->value(), IsUp ? 1 : -1),
+                                                       ZOOM_MIN_PERCENT, ZOOM_MAX_PERCENT));
+        }
+    });
 
     _zoom_reset_button = new QPushButton(QString::number(ZOOM_DEFAULT_PERCENT) + QStringLiteral("%"));
     _zoom_reset_button->setObjectName(QStringLiteral("ProposalZoomReset"));
@@ -374,7 +386,7 @@ void StatusBand::_on_editor_zoom_changed(int Percent) {
 }
 
 void StatusBand::_step_zoom(int Delta) {
-    _view->set_zoom_percent(_view->zoom_percent() + Delta);
+    _view->set_zoom_percent(stepped_zoom_percent(_view->zoom_percent(), Delta));
 }
 
 void StatusBand::zoom_in() {

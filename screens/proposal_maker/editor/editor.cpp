@@ -254,7 +254,7 @@ void ProposalEditor::wheelEvent(QWheelEvent* Event) {
     }
     const int Delta = Event->angleDelta().y();
     if (Delta != 0) {
-        set_zoom_percent(zoom_percent() + (Delta > 0 ? ZOOM_STEP_PERCENT : -ZOOM_STEP_PERCENT));
+        set_zoom_percent(stepped_zoom_percent(zoom_percent(), Delta));
     }
     Event->accept();
 }

@@ -20,6 +20,8 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/versions/version_commands.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -244,6 +246,44 @@ TEST_F(ProposalStatusBandTest, SavingAVersionDatesTheLabel) {
     EXPECT_EQ(Status.Autosave->text(), autosave_label_text(30));
 }
 
+// A version restored from History is the current draft, stored as it lands: the band counts
+// the restored words and dates the save then, never the text or save of before.
+TEST_F(ProposalStatusBandTest, ARestoredVersionIsCountedAndDatedInTheBand) {
+    PinnedClock Clock(QDateTime(QDate(2026, 12, 1), QTime(11, 0)));
+    Proposal Record = proposal_titled(QStringLiteral("Wells"));
+    Record.ContentHtml = QStringLiteral("<p>one two three</p>");
+    const qint64 Id = store_proposal(Record, "2026-12-01T10:56:00");
+    ProposalRepository Store;
+    const qint64 VersionId = *Store
+                                  .create_version(*Store.get_by_id(Id), QStringLiteral("First"), VERSION_TRIGGER_MANUAL,
+                                                  QStringLiteral("You"), true)
+                                  .Id;
+    ProposalMakerScreen* Maker = make_screen();
+    const Band Status(Maker);
+    ASSERT_TRUE(Maker->open_saved_proposal(int(Id)));
+    Status.Editor->setFocus();
+    QTextCursor End = Status.Editor->textCursor();
+    End.movePosition(QTextCursor::End);
+    Status.Editor->setTextCursor(End);
+    QTest::keyClicks(Status.Editor, QStringLiteral(" four five"));
+    Maker->save_pending_changes();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Status.Words->text() == QStringLiteral("5 words \u00B7 Page 1 of 1"); }, 5000))
+        << Status.Words->text().toStdString();
+
+    Clock.advance_seconds(600);
+    ProposalMakerProbe::versions(*Maker).on_proposal_restored(
+        Store.restore_version(Id, VersionId, QStringLiteral("You")));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Status.Words->text() == QStringLiteral("3 words \u00B7 Page 1 of 1"); }, 5000))
+        << Status.Words->text().toStdString();
+    EXPECT_EQ(Status.Autosave->text(), autosave_label_text(0));
+    // The label's own minute tick reads the restore's time too.
+    Clock.advance_seconds(60);
+    ProposalMakerProbe::status(*Maker).refresh_autosave_label();
+    EXPECT_EQ(Status.Autosave->text(), autosave_label_text(60));
+}
+
 // The footer counts the pages a moment after the edit; the band's "of n" follows that count
 // without waiting for the caret to move.
 TEST_F(ProposalStatusBandTest, PageCountFollowsRepaginationWithoutACaretMove) {
@@ -390,8 +430,26 @@ TEST_F(ProposalStatusBandTest, EveryZoomRouteGoesThroughTheEditorAndTheControlsF
 
     Status.Zoom->setValue(73);
     expect_zoom(73, "drag to 73");
+    // A step lands on the next round zoom, so steps in and out walk one set of zooms and
+    // come back to where they began, the ends of the range included.
     Part.zoom_in();
-    expect_zoom(83, "a step is not snapped");
+    expect_zoom(80, "a step from a dragged zoom lands on the next round one");
+    for (int Step = 0; Step < 9; ++Step) {
+        Part.zoom_in();
+    }
+    expect_zoom(150, "nine steps in reach the top");
+    for (int Step = 0; Step < 7; ++Step) {
+        Part.zoom_out();
+    }
+    expect_zoom(80, "seven steps out come back");
+    Status.View->set_zoom_percent(77);
+    Part.zoom_out();
+    expect_zoom(70, "a step out from a dragged zoom lands on the round one below");
+    Status.Zoom->setFocus();
+    QTest::keyClick(Status.Zoom, Qt::Key_Right);
+    expect_zoom(80, "the slider's own step");
+    QTest::keyClick(Status.Zoom, Qt::Key_PageDown);
+    expect_zoom(70, "the slider's page step");
     Status.View->set_zoom_percent(145);
     Part.zoom_in();
     expect_zoom(150, "clamped at the top");
