@@ -285,6 +285,20 @@ std::optional<bool> tick_of(const QString& Answer) {
     return std::nullopt;
 }
 
+// What a section that shows its answer as a table (the organisation's registrations under
+// "Registration number") holds for a field: its first table's last column below the
+// header, the cells that say something, one a line.
+QString table_answer(const QList<QList<QStringList>>& Tables) {
+    QStringList Cells;
+    const QList<QStringList> Rows = Tables.value(0);
+    for (qsizetype Row = 1; Row < Rows.size(); ++Row) {
+        if (const QString Cell = trim_unicode(Rows[Row].value(Rows[Row].size() - 1)); !Cell.isEmpty()) {
+            Cells.append(Cell);
+        }
+    }
+    return Cells.join(QLatin1Char('\n'));
+}
+
 // The state of the one box a question shows ("☐ Label" or "Label ☒"); none when it shows
 // no box or more than one.
 std::optional<bool> box_state(const QString& Heading) {
@@ -384,6 +398,9 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
         for (const auto& [Id, Answer] : Answers) {
             if (Field.SourceId && Id == *Field.SourceId) {
                 Value = (Answer.Lines + Answer.Paragraphs).join(QStringLiteral("\n\n"));
+                if (trim_unicode(Value).isEmpty()) {
+                    Value = table_answer(Answer.Tables);
+                }
             }
         }
         if (Field.IsCheckBox) {

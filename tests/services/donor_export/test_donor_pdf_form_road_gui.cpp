@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include "services/document/document_anchors.h"
 #include "services/document/slot_anchors.h"
@@ -109,8 +110,9 @@ QString visible(QString Text) {
 }
 
 // Types Text as the answer to the question Heading, as a writer does: over what its answer
-// slot shows (a value the import filled in included), else on a new line at the end of its
-// section. False when the form has no such question.
+// slot shows (a value the import filled in included), else over the answer cell of the
+// table it shows (the last column of its first row under the header), else on a new line
+// at the end of its section. False when the form has no such question.
 bool type_answer(QTextDocument& Document, const ImportPlan& Plan, const QString& Heading, const QString& Text) {
     for (const PlanItem& Item : Plan.Items) {
         if (Item.Heading != Heading) {
@@ -128,6 +130,17 @@ bool type_answer(QTextDocument& Document, const ImportPlan& Plan, const QString&
                 Cursor.insertText(ZERO_WIDTH + Text);
                 return true;
             }
+        }
+        for (int Number = Range->first + 1; Number <= Range->second; ++Number) {
+            QTextTable* Table = QTextCursor(Document.findBlockByNumber(Number)).currentTable();
+            if (Table == nullptr || Table->rows() < 2) {
+                continue;
+            }
+            const QTextTableCell Cell = Table->cellAt(1, Table->columns() - 1);
+            QTextCursor Cursor = Cell.firstCursorPosition();
+            Cursor.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            Cursor.insertText(Text);
+            return true;
         }
         QTextCursor Cursor(Document.findBlockByNumber(Range->second));
         Cursor.movePosition(QTextCursor::EndOfBlock);
