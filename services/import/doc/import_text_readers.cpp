@@ -3,6 +3,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -397,10 +398,59 @@ QString with_row_ends_marked(const QString& Text, QList<Word97Row>& Rows) {
     return Out;
 }
 
+// The kind of label each level of each list draws ("bullet", "number", or "" for none), by
+// the list's number in the paragraphs (\\lsN): from the list table's levels (\\levelnfc: 23
+// a bullet, 255 none) through the list overrides that number them.
+using RtfListKinds = QHash<int, QStringList>;
+
+RtfListKinds rtf_list_kinds(const QString& Source) {
+    static const QRegularExpression LIST = unicode_pattern(QStringLiteral("\\{\\\\list(?![a-z])"));
+    static const QRegularExpression LEVEL = unicode_pattern(QStringLiteral("\\{\\\\listlevel(?![a-z])"));
+    static const QRegularExpression FORMAT = unicode_pattern(QStringLiteral("\\\\levelnfc(\\d+)"));
+    static const QRegularExpression LIST_ID = unicode_pattern(QStringLiteral("\\\\listid(-?\\d+)"));
+    static const QRegularExpression OVERRIDE = unicode_pattern(QStringLiteral("\\{\\\\listoverride(?![a-z])"));
+    static const QRegularExpression NUMBER = unicode_pattern(QStringLiteral("\\\\ls(\\d+)"));
+    QHash<QString, QStringList> ById;
+    for (auto Lists = LIST.globalMatch(Source); Lists.hasNext();) {
+        const qsizetype Open = Lists.next().capturedStart();
+        const qsizetype End = std::min(group_end(Source, Open), Source.size());
+        QStringList Kinds;
+        qsizetype After = Open + 1;
+        for (auto Levels = LEVEL.globalMatch(Source, Open + 1); Levels.hasNext();) {
+            const qsizetype Level = Levels.next().capturedStart();
+            if (Level >= End) {
+                break;
+            }
+            const qsizetype LevelEnd = group_end(Source, Level);
+            const QRegularExpressionMatch Format = FORMAT.match(QStringView(Source).mid(Level, LevelEnd - Level));
+            const int Code = Format.hasMatch() ? Format.capturedView(1).toInt() : 0;
+            Kinds << (Code == 23 ? QStringLiteral("bullet") : Code == 255 ? QString() : QStringLiteral("number"));
+            After = LevelEnd;
+        }
+        if (const QRegularExpressionMatch Id = LIST_ID.match(QStringView(Source).mid(After, End - After));
+            Id.hasMatch()) {
+            ById.insert(Id.captured(1), Kinds);
+        }
+    }
+    RtfListKinds Kinds;
+    for (auto Overrides = OVERRIDE.globalMatch(Source); Overrides.hasNext();) {
+        const qsizetype Open = Overrides.next().capturedStart();
+        const QStringView Group = QStringView(Source).mid(Open, group_end(Source, Open) - Open);
+        const QRegularExpressionMatch Id = LIST_ID.match(Group);
+        const QRegularExpressionMatch Number = NUMBER.match(Group);
+        if (Id.hasMatch() && Number.hasMatch() && ById.contains(Id.captured(1))) {
+            Kinds.insert(Number.capturedView(1).toInt(), ById.value(Id.captured(1)));
+        }
+    }
+    return Kinds;
+}
+
 // The text of RTF whose skipped groups are gone: one line per paragraph, a heading's line
 // holding the heading_mark of its outline level. With Rows, each table row's end is marked
-// and its layout kept there (with_row_ends_marked).
-QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr) {
+// and its layout kept there (with_row_ends_marked). With Lists, a paragraph of a list
+// (\\lsN) whose level draws a label holds the list_mark of its kind and depth, for an item
+// whose copy of its label (\\listtext) is missing.
+QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr, const RtfListKinds* Lists = nullptr) {
     // Line ends in the file are no text: one that ends a control word counts as its blank,
     // the others go, so that a paragraph the writer wrapped is one paragraph.
     // A backslash before a line end (not an escaped one) ends a paragraph, as \\par does.
@@ -428,7 +478,7 @@ QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr) {
     // the paragraph properties are reset (\\pard): it is marked again after each paragraph's
     // end.
     static const QRegularExpression LIST_DEPTH =
-        unicode_pattern(QStringLiteral("\\\\(?:ilvl(\\d+) ?|(pard)(?![a-z])|(par)(?![a-z]))"));
+        unicode_pattern(QStringLiteral("\\\\(?:ilvl(\\d+) ?|(pard)(?![a-z])|(par)(?![a-z])|ls(\\d+) ?)"));
     Marked.clear();
     Done = 0;
     // The depth's mark held over, 0 for none; where it is to be marked again, -1 for nowhere:
@@ -436,6 +486,13 @@ QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr) {
     // paragraph's words.
     char16_t CurrentDepth = 0;
     qsizetype PendingAt = -1;
+    // The paragraph's list (0 for none) and level, held over like its depth.
+    int CurrentList = 0;
+    int CurrentLevel = 0;
+    const auto list_marks = [&]() -> QString {
+        const QString Kind = Lists != nullptr ? Lists->value(CurrentList).value(CurrentLevel) : QString();
+        return Kind.isEmpty() ? QString() : list_mark(Kind, CurrentLevel + 1);
+    };
     const auto mark_pending = [&] {
         if (PendingAt >= 0 && CurrentDepth != 0) {
             Marked += QStringView(Text).mid(Done, PendingAt - Done);
@@ -454,13 +511,26 @@ QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr) {
             }
             CurrentDepth = 0;
             PendingAt = -1;
+            CurrentList = 0;
+            CurrentLevel = 0;
             continue;
         }
         if (Depth.capturedLength(3) > 0) {
             mark_pending();
+            // The marks of the paragraph's list close it, before its end.
+            if (const QString Marks = list_marks(); !Marks.isEmpty()) {
+                Marked += QStringView(Text).mid(Done, Depth.capturedStart() - Done);
+                Marked += Marks;
+                Done = Depth.capturedStart();
+            }
             PendingAt = Depth.capturedEnd();
             continue;
         }
+        if (Depth.capturedLength(4) > 0) {
+            CurrentList = Depth.capturedView(4).toInt();
+            continue;
+        }
+        CurrentLevel = std::min(Depth.capturedView(1).toInt(), 8);
         // A depth of its own replaces the one held over.
         PendingAt = -1;
         Marked += QStringView(Text).mid(Done, Depth.capturedStart() - Done);
@@ -557,6 +627,12 @@ ImportItem line_item(QString Line) {
         }
     }
     Line.remove(LABEL_OPEN).remove(LABEL_CLOSE);
+    if (!Label.isEmpty()) {
+        // The label the file stores tells the item's kind; the list table's marks go.
+        for (const QString& Kind : {QStringLiteral("bullet"), QStringLiteral("number")}) {
+            Line.remove(list_mark(Kind, 1));
+        }
+    }
     ImportItem Item = ImportItem::paragraph(Line);
     if (Label.isEmpty()) {
         return Item;
@@ -835,7 +911,8 @@ ImportItems _rtf_items(const QByteArray& Data) {
     const auto [WithoutShapes, Boxes] = with_shape_texts_taken_out(WithoutPictures);
     const auto [WithoutNotes, Notes] = with_notes_taken_out(WithoutShapes);
     QList<Word97Row> Rows;
-    QString Text = rtf_text(without_skipped_groups(with_list_labels_marked(WithoutNotes)), &Rows);
+    const RtfListKinds Lists = rtf_list_kinds(Source);
+    QString Text = rtf_text(without_skipped_groups(with_list_labels_marked(WithoutNotes)), &Rows, &Lists);
     // Paragraphs and tables as the old Word reader's scan finds them in its text.
     for (ImportItem& Item : word97_reader::_scan_text(Text.replace(u'\n', u'\r'), Rows)) {
         if (Item.Kind == ITEM_PARAGRAPH) {

@@ -270,3 +270,26 @@ TEST(RtfLists, AnItemsDepthHoldsUntilTheParagraphPropertiesAreReset) {
     }
     EXPECT_EQ(Items, QStringList({"2:Three", "2:Four", "1:Five", "2:Six", "0:Closing words of the file."}));
 }
+
+// A paragraph in a list that carries no copy of its label (\listtext) is an item all the
+// same, of the kind its list's level draws: Word draws the label from the list table. A level
+// that draws no label leaves a paragraph.
+TEST(RtfLists, AnItemWithoutItsLabelsCopyTakesItsKindFromTheListTable) {
+    const QByteArray Rtf =
+        "{\\rtf1\\ansi{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ;}}"
+        "{\\listlevel\\levelnfc0{\\leveltext\\'02\\'01.;}}{\\listlevel\\levelnfc255{\\leveltext\\'00;}}\\listid7}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+        "\\pard\\ls1\\ilvl0 {\\listtext \\u8226\\tab}First item, paragraph one.\\par"
+        "\\pard\\ls1\\ilvl0 First item, paragraph two.\\par"
+        "\\pard\\ls1\\ilvl1 Numbered without its label.\\par"
+        "\\pard\\ls1\\ilvl2 Drawn without a mark.\\par"
+        "\\pard\\ls1 No level given.\\par"
+        "\\pard Closing words of the file.\\par}";
+    QStringList Items;
+    for (const ImportItem& Item : _rtf_items(Rtf)) {
+        Items << QStringLiteral("%1%2:%3").arg(Item.ListKind).arg(Item.ListLevel).arg(Item.Text);
+    }
+    EXPECT_EQ(Items, QStringList({"bullet1:First item, paragraph one.", "bullet1:First item, paragraph two.",
+                                  "number2:Numbered without its label.", "0:Drawn without a mark.",
+                                  "bullet1:No level given.", "0:Closing words of the file."}));
+}
