@@ -384,6 +384,9 @@ private:
     // The layout's own point for a viewport point: what the text edit's base handlers read.
     QPoint _base_point(const QPointF& ViewportPoint) const;
     void _forward_mouse(QMouseEvent* Event, const std::function<void(QMouseEvent*)>& Handler);
+    // A click on a box the page shows (☐ or ☒, a form's box to tick) at ViewportPoint ticks
+    // it or clears it, as one undoable edit; false when no box is there.
+    bool _toggle_box_at(const QPoint& ViewportPoint);
     void _key_press(QKeyEvent* Event);
     void _undo_or_redo(bool IsRedo);
     double _top_band_px() const;

@@ -117,6 +117,38 @@ void ProposalEditor::mousePressEvent(QMouseEvent* Event) {
 
 void ProposalEditor::mouseReleaseEvent(QMouseEvent* Event) {
     _forward_mouse(Event, [this](QMouseEvent* Mapped) { QTextEdit::mouseReleaseEvent(Mapped); });
+    if (Event->button() == Qt::LeftButton && Event->modifiers() == Qt::NoModifier && !textCursor().hasSelection()) {
+        _toggle_box_at(Event->position().toPoint());
+    }
+}
+
+bool ProposalEditor::_toggle_box_at(const QPoint& ViewportPoint) {
+    constexpr char16_t CLEAR = u'\u2610';
+    constexpr char16_t TICKED = u'\u2612';
+    if (isReadOnly()) {
+        return false;
+    }
+    // The caret lands on the nearer edge of the glyph clicked: the box is the character
+    // after it or before it, whichever spans the point.
+    const int At = cursor_at(ViewportPoint).position();
+    for (const int Position : {At, At - 1}) {
+        const QChar Character = Position >= 0 ? document()->characterAt(Position) : QChar();
+        if (Character != CLEAR && Character != TICKED) {
+            continue;
+        }
+        QTextCursor Box(document());
+        Box.setPosition(Position);
+        const int Left = caret_rect(Box).left();
+        Box.setPosition(Position + 1);
+        const int Right = caret_rect(Box).left();
+        if (ViewportPoint.x() < std::min(Left, Right) - 1 || ViewportPoint.x() > std::max(Left, Right) + 1) {
+            continue;
+        }
+        Box.setPosition(Position, QTextCursor::KeepAnchor);
+        Box.insertText(QString(Character == CLEAR ? QChar(TICKED) : QChar(CLEAR)));
+        return true;
+    }
+    return false;
 }
 
 // A drop lands where the page view shows the point, not where the one column has it.
