@@ -224,7 +224,9 @@ int ProposalEditor::fitting_zoom_percent() const {
     while (Percent > ZOOM_MIN_PERCENT && std::ceil(Sheet100 * Percent / 100.0) > Pane) {
         --Percent;
     }
-    return Percent;
+    // A round zoom, the one the steps walk: a pane a few pixels narrower or wider (a
+    // neighbour's badge coming and going) leaves the zoom where it is.
+    return std::max(Percent / ZOOM_STEP_PERCENT * ZOOM_STEP_PERCENT, ZOOM_MIN_PERCENT);
 }
 
 void ProposalEditor::_follow_pane_with_zoom() {

@@ -194,10 +194,12 @@ public:
     // Clamped to 50..150; emits ZoomChanged when the zoom changed. Returns the zoom in force.
     // A zoom set here is the writer's: the zoom no longer follows the pane.
     int set_zoom_percent(int Percent);
-    // While on and until a zoom is set, the zoom is the largest up to 100 % at which the
-    // whole sheet width shows in the pane (at least 50 %), and follows the pane's width.
+    // While on and until a zoom is set, the zoom is the largest round one up to 100 % at
+    // which the whole sheet width shows in the pane (at least 50 %), and follows the pane's
+    // width.
     void set_zoom_follows_pane(bool IsOn);
-    // The largest zoom up to 100 % at which the sheet fits a pane of the editor's width.
+    // The largest round zoom (a multiple of the zoom step) up to 100 % at which the sheet
+    // fits a pane of the editor's width.
     int fitting_zoom_percent() const;
 
     int page_count() const { return _page_count; }

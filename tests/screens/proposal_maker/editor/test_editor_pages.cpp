@@ -201,6 +201,31 @@ TEST(EditorZoom, ClampsStepsAndSignalsOnlyOnChange) {
     EXPECT_EQ(Editor->zoom_percent(), 100);
 }
 
+// While the zoom follows the pane it is the largest round zoom at which the whole sheet fits:
+// a neighbour that grows by a few pixels (a tab's badge) leaves it where it is, and what the
+// zoom box shows is a zoom the steps walk.
+TEST(EditorZoom, AZoomThatFollowsThePaneIsARoundOneAndHoldsStillOnSmallChanges) {
+    auto Editor = shown_editor(700, 800);
+    set_up_example_page(*Editor);
+    Editor->set_zoom_follows_pane(true);
+    const double Sheet100 = 21.0 * DOCUMENT_PX_PER_CM;
+    int AtSeven = 0;
+    for (const int Width : {700, 686, 640, 900, 1200}) {
+        Editor->resize(Width, 800);
+        QApplication::processEvents();
+        const int Zoom = Editor->zoom_percent();
+        const int Pane = Editor->viewport()->width();
+        EXPECT_EQ(Zoom % ZOOM_STEP_PERCENT, 0) << Width;
+        EXPECT_LE(Editor->sheet_rect(0).width(), Pane + 0.5) << Width;
+        EXPECT_TRUE(Zoom == ZOOM_DEFAULT_PERCENT || Sheet100 * (Zoom + ZOOM_STEP_PERCENT) / 100.0 > Pane) << Width;
+        if (Width == 700) {
+            AtSeven = Zoom;
+        } else if (Width == 686) {
+            EXPECT_EQ(Zoom, AtSeven);
+        }
+    }
+}
+
 TEST(EditorStoredHtml, SameTextAtEveryZoom) {
     auto Editor = shown_editor(800, 800);
     Editor->setPlainText(words(50));
