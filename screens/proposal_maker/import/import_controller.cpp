@@ -69,7 +69,6 @@ ImportState ImportController::state() const {
     State.IsReading = _is_reading();
     State.IsWriting = _run.is_writing();
     State.IsImportedProposal = is_imported_proposal(_document.Open);
-    State.WaitingSections = _run.waiting_sections();
     return State;
 }
 

@@ -19,8 +19,6 @@ struct ImportState {
     bool IsWriting = false;
     // The open proposal is a proposal imported from a document.
     bool IsImportedProposal = false;
-    // The sections of the open import that wait for the AI model.
-    QStringList WaitingSections;
 
     // True while a document is read or the sections of an import are written.
     bool is_importing() const { return IsReading || IsWriting; }

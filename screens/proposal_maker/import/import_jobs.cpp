@@ -1,6 +1,8 @@
 #include "screens/proposal_maker/import/import_jobs.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -140,13 +142,17 @@ Requirement requirement_for(const PlanItem& Item, const JobRequirements& Require
     return Requirement{Item.SourceId, Item.Heading};
 }
 
-QList<SlotInfo> slots_of(const SlotsBySection& Slots, const QString& SourceId) {
+// Each section's slots by its id, the first entry of an id when there are several: one look
+// for each section, not a search through all of them.
+QHash<QString, const QList<SlotInfo>*> slots_by_id(const SlotsBySection& Slots) {
+    QHash<QString, const QList<SlotInfo>*> ById;
+    ById.reserve(Slots.size());
     for (const auto& [Id, Section] : Slots) {
-        if (Id == SourceId) {
-            return Section;
+        if (!ById.contains(Id)) {
+            ById.insert(Id, &Section);
         }
     }
-    return {};
+    return ById;
 }
 
 }  // namespace
@@ -214,11 +220,13 @@ QList<SectionJob> build_import_jobs(const ImportPlan& Plan, const SlotsBySection
     const int Words = Preferences.TargetWords;
 
     QList<SectionJob> Jobs;
+    const QHash<QString, const QList<SlotInfo>*> SlotsById = slots_by_id(Slots);
     for (const PlanItem& Item : Plan.Items) {
         if (OnlyIds && !OnlyIds->contains(Item.SourceId)) {
             continue;
         }
-        QList<SlotInfo> ItemSlots = slots_of(Slots, Item.SourceId);
+        const QList<SlotInfo>* const Found = SlotsById.value(Item.SourceId);
+        QList<SlotInfo> ItemSlots = Found != nullptr ? *Found : QList<SlotInfo>();
         if (ItemSlots.isEmpty()) {
             continue;
         }
@@ -256,10 +264,13 @@ QList<SectionJob> build_import_jobs(const ImportPlan& Plan, const SlotsBySection
 QStringList waiting_import_sections(const ImportPlan& Plan) {
     // Asked after every landed section: the rows say whether any section waits, and only
     // then are the slots read from the plan's JSON.
+    // Each row and each section's slots are looked at once: the maker asks as the writer
+    // types, and a long import has thousands of sections.
     QStringList Waiting;
+    QSet<QString> Seen;
     for (const PlanItem& Item : Plan.Items) {
-        if (Item.Marker == MARKER_EMPTY && Item.Reason.startsWith(WAITING_FOR_MODEL) &&
-            !Waiting.contains(Item.SourceId)) {
+        if (Item.Marker == MARKER_EMPTY && Item.Reason.startsWith(WAITING_FOR_MODEL) && !Seen.contains(Item.SourceId)) {
+            Seen.insert(Item.SourceId);
             Waiting.append(Item.SourceId);
         }
     }
@@ -267,7 +278,11 @@ QStringList waiting_import_sections(const ImportPlan& Plan) {
         return Waiting;
     }
     const SlotsBySection Slots = slots_from_plan(Plan);
-    Waiting.removeIf([&Slots](const QString& SourceId) { return slots_of(Slots, SourceId).isEmpty(); });
+    const QHash<QString, const QList<SlotInfo>*> SlotsById = slots_by_id(Slots);
+    Waiting.removeIf([&SlotsById](const QString& SourceId) {
+        const QList<SlotInfo>* const Found = SlotsById.value(SourceId);
+        return Found == nullptr || Found->isEmpty();
+    });
     return Waiting;
 }
 

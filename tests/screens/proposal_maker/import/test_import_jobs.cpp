@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <stdexcept>
@@ -386,6 +387,30 @@ TEST(ImportWaiting, APlanWhereNoSectionWaitsIsAnsweredWithoutReadingItsSlots) {
                  QStringLiteral("tm-slot-written-0"), QStringLiteral("first"), QStringLiteral("paragraph")})})}}));
     ASSERT_THROW(slots_from_plan(Plan), ImportPlanError);
     EXPECT_TRUE(waiting_import_sections(Plan).isEmpty());
+}
+
+// The waiting sections of a long import are found in time that grows with its sections (the
+// maker asks for them as the writer types): 100,000 of them within seconds, where a search
+// through every earlier section for each took about 20 s.
+TEST(ImportWaiting, TheWaitingSectionsOfALongImportAreFoundInLinearTime) {
+    constexpr int SECTIONS = 100000;
+    ImportPlan Plan;
+    QStringList Ids;
+    for (int Index = 0; Index < SECTIONS; ++Index) {
+        PlanItem Item = plan_item(QStringLiteral("s%1").arg(Index), ACTION_FILL_AI);
+        Item.Marker = MARKER_EMPTY;
+        Item.Reason = WAITING_FOR_MODEL_REASON;
+        Plan.Items.append(Item);
+        // Every other section has a slot to write.
+        if (Index % 2 == 0) {
+            Ids.append(Item.SourceId);
+        }
+    }
+    store_plan_extras(Plan, std::nullopt, std::nullopt, slots_for(Ids));
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_EQ(waiting_import_sections(Plan), Ids);
+    EXPECT_LT(Clock.elapsed(), 15000);
 }
 
 TEST(ImportParallelism, AtLeastOneSectionAndOneWhenTheFigureFails) {
