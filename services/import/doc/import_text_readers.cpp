@@ -583,6 +583,69 @@ QString with_list_labels_marked(const QString& Text) {
     return Out;
 }
 
+// The text without what tracked changes struck out (\\deleted, in force to the end of its
+// group or to \\deleted0): its characters go, and a struck-out paragraph end becomes a blank
+// so that the paragraph runs on into the next one. Control words and groups stay.
+QString without_struck_out(const QString& Text) {
+    if (!Text.contains(QStringLiteral("\\deleted"))) {
+        return Text;
+    }
+    static const QRegularExpression WORD = unicode_pattern(QStringLiteral("\\\\([a-zA-Z]+)(-?\\d+)? ?"));
+    QString Out;
+    Out.reserve(Text.size());
+    QList<bool> Outer;
+    bool IsStruck = false;
+    for (qsizetype At = 0; At < Text.size();) {
+        const QChar C = Text.at(At);
+        if (C == u'{' || C == u'}') {
+            if (C == u'{') {
+                Outer.append(IsStruck);
+            } else if (!Outer.isEmpty()) {
+                IsStruck = Outer.takeLast();
+            }
+            Out += C;
+            ++At;
+            continue;
+        }
+        if (C != u'\\') {
+            if (!IsStruck) {
+                Out += C;
+            }
+            ++At;
+            continue;
+        }
+        const QRegularExpressionMatch Word =
+            WORD.match(Text, At, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!Word.hasMatch()) {
+            // An escaped character or a hex escape is text.
+            const qsizetype Length = At + 1 < Text.size() && Text.at(At + 1) == u'\'' ? 4 : 2;
+            if (!IsStruck) {
+                Out += QStringView(Text).mid(At, Length);
+            }
+            At += Length;
+            continue;
+        }
+        const QStringView Name = Word.capturedView(1);
+        if (Name == u"deleted") {
+            IsStruck = Word.capturedLength(2) == 0 || Word.capturedView(2).toInt() != 0;
+        } else if (IsStruck && (Name == u"par" || Name == u"u")) {
+            // A struck-out paragraph end joins; a struck-out Unicode character goes with the
+            // one stand-in after it.
+            if (Name == u"par") {
+                Out += u' ';
+            } else if (Word.capturedEnd() < Text.size() && Text.at(Word.capturedEnd()) != u'\\' &&
+                       Text.at(Word.capturedEnd()) != u'{' && Text.at(Word.capturedEnd()) != u'}') {
+                At = Word.capturedEnd() + 1;
+                continue;
+            }
+        } else {
+            Out += Word.captured();
+        }
+        At = Word.capturedEnd();
+    }
+    return Out;
+}
+
 // The text with each footnote group ({\\*\\footnote ...}, or without the \\* as older writers
 // write it) replaced by the place of its reference, and the notes' texts in order, each as
 // one line.
@@ -912,7 +975,8 @@ ImportItems _rtf_items(const QByteArray& Data) {
     const auto [WithoutNotes, Notes] = with_notes_taken_out(WithoutShapes);
     QList<Word97Row> Rows;
     const RtfListKinds Lists = rtf_list_kinds(Source);
-    QString Text = rtf_text(without_skipped_groups(with_list_labels_marked(WithoutNotes)), &Rows, &Lists);
+    QString Text =
+        rtf_text(without_skipped_groups(with_list_labels_marked(without_struck_out(WithoutNotes))), &Rows, &Lists);
     // Paragraphs and tables as the old Word reader's scan finds them in its text.
     for (ImportItem& Item : word97_reader::_scan_text(Text.replace(u'\n', u'\r'), Rows)) {
         if (Item.Kind == ITEM_PARAGRAPH) {

@@ -293,3 +293,17 @@ TEST(RtfLists, AnItemWithoutItsLabelsCopyTakesItsKindFromTheListTable) {
                                   "number2:Numbered without its label.", "0:Drawn without a mark.",
                                   "bullet1:No level given.", "0:Closing words of the file."}));
 }
+
+// Words struck out under tracked changes (\deleted) are not shown, as Word shows the accepted
+// text, and a paragraph whose mark was struck out runs on into the next one after a blank.
+TEST(RtfTrackedChanges, StruckOutWordsAndParagraphMarksAreNotShown) {
+    const QByteArray Rtf =
+        "{\\rtf1\\ansi\\pard Kept words.{\\deleted\\revauthdel1\\revdttmdel1 Struck out \\u8226\\'95 too.} More.\\par"
+        "\\pard First part{\\deleted\\par}\\pard and the rest.\\par"
+        "\\pard Before\\deleted  gone\\deleted0  after.\\par}";
+    QStringList Texts;
+    for (const ImportItem& Item : _rtf_items(Rtf)) {
+        Texts << Item.Text;
+    }
+    EXPECT_EQ(Texts, QStringList({"Kept words. More.", "First part and the rest.", "Before after."}));
+}
