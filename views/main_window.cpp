@@ -190,6 +190,8 @@ void MainWindow::_scope_output_area_stylesheet() {
                                              QStringLiteral("; border-radius:10px;}"));
     QStatusBar* Status = statusBar();
     Status->setStyleSheet(QStringLiteral("QStatusBar{background-color:") + COLORS["chrome"] + QStringLiteral(";}"));
+    // The window shows nothing there: an empty bar would only take a short screen's height.
+    Status->hide();
     QMenuBar* Menu = menuBar();
     Menu->setStyleSheet(QStringLiteral("QMenuBar{background-color:") + COLORS["chrome"] + QStringLiteral(";}"));
 }
@@ -216,7 +218,23 @@ void MainWindow::setup_connections() {
     _fit_to_available_screen();
     _install_window_menu();
     _help_menu = install_help_menu(this);
+    _let_heading_give_way();
     _order_tab_chain();
+}
+
+void MainWindow::_let_heading_give_way() {
+    // The heading bar keeps the designer's height while there is room and gives up its
+    // margins first on a short screen (a 1080-line display at 200 %).
+    const int Designed = _widget_top_search_panel->maximumHeight();
+    QLayout* Row = _widget_top_search_panel->layout();
+    if (Row == nullptr) {
+        return;
+    }
+    const int Needed = Row->minimumSize().height() + 2 * NAV_DOCK_MARGIN;
+    _widget_top_search_panel->setMinimumHeight(std::min(Designed, Needed));
+    QSizePolicy Policy = _widget_top_search_panel->sizePolicy();
+    Policy.setVerticalPolicy(QSizePolicy::Expanding);
+    _widget_top_search_panel->setSizePolicy(Policy);
 }
 
 void MainWindow::_install_window_menu() {

@@ -81,6 +81,9 @@ private:
     // The Tab order of the window: the rail's stop, the heading bar (and the update banner),
     // then the screen shown, each in its own order; Shift+Tab walks it back.
     void _order_tab_chain();
+    // The heading bar's height may shrink to what its contents need, never grow past the
+    // designer's.
+    void _let_heading_give_way();
     // The rail row whose label or tile has the focus; -1 when none has.
     int _focused_nav_row();
     // Gives the focus to Row's stop in the column that takes Tab now.

@@ -237,6 +237,7 @@ void MainWindow::_style_nav_row(QPushButton* TextButton, QToolButton* IconButton
     }
     IconButton->setIconSize(QSize(NAV_ICON_GLYPH_SIZE, NAV_ICON_GLYPH_SIZE));
     IconButton->setFixedWidth(NAV_ICON_BUTTON_WIDTH);
+    IconButton->setFixedHeight(NAV_ROW_HEIGHT);
     IconButton->setAccessibleName(TextButton->text());
     IconButton->setToolTip(TextButton->text());
 }

@@ -41,7 +41,8 @@ const QMap<QString, QString>& NAV_UI_BUTTON_LABELS();
 const QMap<QString, QString>& NAV_ROW_COLOR_TOKENS();
 
 // Measures in device-independent pixels.
-inline constexpr int NAV_ROW_HEIGHT = 60;
+// A row's pitch: eight rows and the brand fit the height a 1080-line display gives at 200 %.
+inline constexpr int NAV_ROW_HEIGHT = 52;
 inline constexpr int NAV_PILL_RADIUS = 8;
 inline constexpr int NAV_PILL_PADDING_V = 4;
 inline constexpr int NAV_PILL_PADDING_H = 8;

@@ -49,6 +49,9 @@ inline constexpr int STRONG_WEIGHT = 600;
 
 // ---- Right panel ----------------------------------------------------------------------
 inline constexpr int EDITOR_PANE_MIN_WIDTH = 640;
+// The least the editor's pane is given when the window is as narrow as it goes (a 1080-line
+// display at 200 %); the split gives it EDITOR_PANE_MIN_WIDTH whenever there is room.
+inline constexpr int EDITOR_PANE_SQUEEZED_WIDTH = 360;
 inline constexpr int RIGHT_PANEL_MIN_WIDTH = 380;
 inline constexpr int RIGHT_PANEL_DEFAULT_WIDTH = 420;
 inline constexpr int RIGHT_PANEL_DRAG_MIN_WIDTH = 100;

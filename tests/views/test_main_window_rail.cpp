@@ -228,9 +228,9 @@ TEST_F(RailTest, TheLabelPillIsMeasuredFromItsOwnFont) {
         int Line;
         bool IsExact;
         const char* Margin;
-    } Cases[] = {{18, true, "margin:17px 0px 17px 2px"},
-                 {19, true, "margin:16px 0px 16px 2px"},
-                 {52, false, "margin:0px 0px 0px 2px"}};
+    } Cases[] = {{18, true, "margin:13px 0px 13px 2px"},
+                 {19, true, "margin:12px 0px 12px 2px"},
+                 {44, false, "margin:0px 0px 0px 2px"}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Line);
         const QFont Font = font_with_line(Case.Line, Case.IsExact);

@@ -1,4 +1,4 @@
-// The rail's two sheet builders: the pill's vertical margin keeps the 60 px row pitch
+// The rail's two sheet builders: the pill's vertical margin keeps the row pitch
 // without ever going negative, and the exact texts Qt is given.
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -17,7 +17,7 @@ namespace {
 
 TEST(NavigationTable, LabelSheetForAnEighteenPixelLine) {
     EXPECT_EQ(NAV_BUTTON_STYLESHEET(),
-              QStringLiteral("QPushButton{text-align:left; height:18px; margin:17px 0px 17px 2px; padding:2px 6px; "
+              QStringLiteral("QPushButton{text-align:left; height:18px; margin:13px 0px 13px 2px; padding:2px 6px; "
                              "border-radius:8px; background-color:transparent; border:2px solid transparent; "
                              "color:#666666;}"
                              "QPushButton:hover{background-color:#ebebeb;}"
@@ -30,10 +30,10 @@ TEST(NavigationTable, LabelMarginTakesWhatTheRowLeaves) {
         int TextHeight;
         const char* Margin;
     } Cases[] = {
-        {17, "margin:17px 0px 17px 2px"},  // 35 halved, remainder dropped: the row is 59 px
-        {16, "margin:18px 0px 18px 2px"},  // exactly 60 px
-        {52, "margin:0px 0px 0px 2px"},
-        {53, "margin:0px 0px 0px 2px"},  // -1 before clamping, never negative
+        {17, "margin:13px 0px 13px 2px"},  // 27 halved, remainder dropped: the row is 51 px
+        {16, "margin:14px 0px 14px 2px"},  // exactly 52 px
+        {44, "margin:0px 0px 0px 2px"},
+        {45, "margin:0px 0px 0px 2px"},  // -1 before clamping, never negative
     };
     for (const auto& Case : Cases) {
         EXPECT_TRUE(nav_button_stylesheet(Case.TextHeight).contains(QString::fromLatin1(Case.Margin)))
@@ -44,7 +44,7 @@ TEST(NavigationTable, LabelMarginTakesWhatTheRowLeaves) {
 TEST(NavigationTable, IconTileSheetWithARowTint) {
     EXPECT_EQ(nav_icon_button_stylesheet(QStringLiteral("nav_budget_soft")),
               QStringLiteral("QToolButton{border:2px solid transparent; border-radius:8px; "
-                             "background-color:transparent; margin:12px 0px; padding:0px;}"
+                             "background-color:transparent; margin:8px 0px; padding:0px;}"
                              "QToolButton:hover{border-radius:8px; background-color:#ebebeb;}"
                              "QToolButton:checked{border-radius:8px; background-color:#fce7f3;}"
                              "QToolButton:focus{border-color:#155dfc;}"));

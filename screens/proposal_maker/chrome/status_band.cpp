@@ -69,6 +69,41 @@ QLabel* make_label(const QString& ObjectName, const QString& Text, const QString
     return Label;
 }
 
+// A changing status text that keeps the width of its widest sample while the band has room,
+// so its neighbours never move, and gives that width up, ending in an ellipsis with the whole
+// text in its tooltip, when the window is narrow (a laptop at 200 %).
+class SteadyStatusLabel : public ElidedLabel {
+public:
+    using ElidedLabel::ElidedLabel;
+
+    QSize sizeHint() const override {
+        QSize Hint = ElidedLabel::sizeHint();
+        Hint.setWidth(std::max(Hint.width(), _steady_width));
+        return Hint;
+    }
+
+    void keep_width_of(const QStringList& Samples) {
+        ensurePolished();
+        FontManager::apply_tabular_figures(this);
+        _steady_width = reserve_width_for(this, Samples);
+        setMinimumWidth(0);
+        updateGeometry();
+    }
+
+private:
+    int _steady_width = 0;
+};
+
+QLabel* make_steady_label(const QString& ObjectName, const QString& Text, const QString& Style,
+                          const QStringList& Samples) {
+    auto* Label = new SteadyStatusLabel(Text);
+    Label->setObjectName(ObjectName);
+    Label->setStyleSheet(Style);
+    Label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    Label->keep_width_of(Samples);
+    return Label;
+}
+
 QString ghost_toggle_stylesheet() {
     return QStringLiteral("QPushButton{border:1px solid ") + COLORS["border"] + QStringLiteral("; border-radius:") +
            QString::number(CHIP_RADIUS_PX) + QStringLiteral("px; padding:1px 8px; color:") + COLORS["text"] +
@@ -96,12 +131,12 @@ StatusBand::StatusBand(MakerContext& Document, QWidget* ShortcutScope, QWidget* 
     Row->setSpacing(16);
     const QString StatusStyle = status_style(QStringLiteral("text_muted"));
 
-    _autosave_label = make_label(QStringLiteral("ProposalAutosaveLabel"), QString(), StatusStyle);
-    make_stable_number_widget(_autosave_label, sample_list(AUTOSAVE_LABEL_SAMPLES));
+    _autosave_label = make_steady_label(QStringLiteral("ProposalAutosaveLabel"), QString(), StatusStyle,
+                                        sample_list(AUTOSAVE_LABEL_SAMPLES));
     Row->addWidget(_autosave_label);
 
-    _word_count_label = make_label(QStringLiteral("ProposalWordCountLabel"), QStringLiteral("0 words"), StatusStyle);
-    make_stable_number_widget(_word_count_label, sample_list(WORD_COUNT_LABEL_SAMPLES));
+    _word_count_label = make_steady_label(QStringLiteral("ProposalWordCountLabel"), QStringLiteral("0 words"),
+                                          StatusStyle, sample_list(WORD_COUNT_LABEL_SAMPLES));
     Row->addWidget(_word_count_label);
 
     _tone_label = make_label(QStringLiteral("ProposalToneLabel"), QStringLiteral("Tone \u2014"), StatusStyle);

@@ -667,6 +667,9 @@ void SectionsPanel::_build_ui() {
     connect(_list_widget, &QListWidget::itemClicked, this, &SectionsPanel::_on_item_clicked);
     connect(_list_widget, &QListWidget::itemDoubleClicked, this, &SectionsPanel::_on_item_double_clicked);
     connect(_list_widget, &QWidget::customContextMenuRequested, this, &SectionsPanel::_on_context_menu_requested);
+    // Two rows at the least: on a short screen (1080 lines at 200 %) the list scrolls and the
+    // window still fits; every other height goes to it.
+    _list_widget->setMinimumHeight(2 * _list_widget->fontMetrics().height() + 2 * _list_widget->frameWidth());
     Layout->addWidget(_list_widget, 1);
 
     _generation_progress_bar = new QProgressBar;

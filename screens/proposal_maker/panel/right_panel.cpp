@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -111,7 +112,7 @@ QSplitter* RightPanel::_build_editor_splitter(QWidget* Editor, QWidget* BudgetPa
     InnerRow->setSpacing(0);
     InnerRow->addWidget(Editor, 1);
     EditorAreaLayout->addLayout(InnerRow, 1);
-    _editor_area->setMinimumWidth(EDITOR_PANE_MIN_WIDTH);
+    _editor_area->setMinimumWidth(EDITOR_PANE_SQUEEZED_WIDTH);
     Splitter->addWidget(_editor_area);
 
     auto* Frame = new QFrame;
@@ -189,6 +190,7 @@ QSplitter* RightPanel::_build_editor_splitter(QWidget* Editor, QWidget* BudgetPa
     connect(_splitter_gestures, &SplitterHandleGestures::DraggedPastThreshold, this,
             [this] { collapse_right_panel(true); });
     connect(_right_tabs, &QTabWidget::currentChanged, this, &RightPanel::_on_right_tab_changed);
+    _fit_tabs_to_current_page();
     _apply_right_panel_floor();
     return Splitter;
 }
@@ -465,7 +467,19 @@ void RightPanel::_on_rail_tab_activated(int TabIndex) {
 
 // ---- Following the writer -------------------------------------------------------------
 
+void RightPanel::_fit_tabs_to_current_page() {
+    // A tab's page asks for its height only while it shows: a page behind another (the
+    // budget's, say) never holds the window taller than a short screen.
+    for (int Index = 0; Index < _right_tabs->count(); ++Index) {
+        QWidget* Page = _right_tabs->widget(Index);
+        QSizePolicy Policy = Page->sizePolicy();
+        Policy.setVerticalPolicy(Index == _right_tabs->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        Page->setSizePolicy(Policy);
+    }
+}
+
 void RightPanel::_on_right_tab_changed(int TabIndex) {
+    _fit_tabs_to_current_page();
     QSettings().setValue(RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY, TabIndex);
     if (_right_panel_rail && TabIndex >= 0 && TabIndex < _right_panel_rail->count()) {
         _right_panel_rail->setCurrentIndex(TabIndex);
@@ -475,6 +489,17 @@ void RightPanel::_on_right_tab_changed(int TabIndex) {
 void RightPanel::on_splitter_moved() {
     if (is_right_panel_collapsed()) {
         return;
+    }
+    // The pane may be squeezed below its minimum only by a window too narrow for both; a
+    // drag never takes it there while the panel can give the width back.
+    const QList<int> Sizes = _editor_splitter->sizes();
+    if (Sizes.size() == 2 && Sizes.at(0) < EDITOR_PANE_MIN_WIDTH) {
+        const int Total = Sizes.at(0) + Sizes.at(1);
+        const int Panel = std::max(_right_panel_floor(), Total - EDITOR_PANE_MIN_WIDTH);
+        if (Panel < Sizes.at(1)) {
+            const QSignalBlocker Quiet(_editor_splitter);
+            _editor_splitter->setSizes({Total - Panel, Panel});
+        }
     }
     const int Width = _panel_width();
     apply_tab_elide(Width);

@@ -89,6 +89,8 @@ private:
     int _measure_compressed_right_panel_strip();
     void _on_rail_tab_activated(int TabIndex);
     void _on_right_tab_changed(int TabIndex);
+    // Only the page shown asks for height; the others give theirs up.
+    void _fit_tabs_to_current_page();
     void _apply_right_panel_floor();
     // After the screen grew: a panel narrower than its labels takes what the editor can
     // spare above its minimum, unless the writer dragged it that narrow.

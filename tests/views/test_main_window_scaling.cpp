@@ -1,0 +1,94 @@
+// The main window on a small or scaled screen: with a proposal open in the maker it asks for
+// no more room than a 1920x1080 display gives at 200 % (960x540 logical pixels), at the
+// normal and at the "Large" text size.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QLayout>
+#include <QTest>
+
+#include "desktop/look/font_manager.h"
+#include "models/proposal.h"
+#include "platform/app_paths.h"
+#include "screens/proposal_maker/screen.h"
+#include "storage/repositories/proposal_repository.h"
+#include "tests/support/main_window_fixture.h"
+#include "views/navigation_table.h"
+#include "views/screen_contracts.h"
+
+namespace {
+
+class ScalingTest : public MainWindowFixture {
+protected:
+    void TearDown() override {
+        write_test_file(QDir(data_dir_path()).filePath(QStringLiteral("config.json")), "{}");
+        FontManager::reload();
+        QApplication::setFont(FontManager::create_default_font());
+        MainWindowFixture::TearDown();
+    }
+
+    void use_text_size(const char* Tier) {
+        write_test_file(QDir(data_dir_path()).filePath(QStringLiteral("config.json")),
+                        QByteArray(R"({"base_font_tier": ")") + Tier + "\"}");
+        FontManager::reload();
+        QApplication::setFont(FontManager::create_default_font());
+    }
+};
+
+// What holds a window's minimum up: each part's own minimum, largest first.
+QStringList tall_parts(QWidget& Root, bool IsWidth, int Bound) {
+    QStringList Parts;
+    for (QWidget* Each : Root.findChildren<QWidget*>()) {
+        if (!Each->isVisible()) {
+            continue;
+        }
+        const QSize Needed = Each->minimumSizeHint().expandedTo(Each->minimumSize());
+        const int Extent = IsWidth ? Needed.width() : Needed.height();
+        if (Extent > Bound) {
+            Parts.append(QStringLiteral("%1 %2 %3")
+                             .arg(Extent)
+                             .arg(QString::fromLatin1(Each->metaObject()->className()), Each->objectName()));
+        }
+    }
+    return Parts;
+}
+
+}  // namespace
+
+TEST_F(ScalingTest, WithAProposalOpenTheWindowsMinimumFitsA1920By1080DisplayAt200Percent) {
+    const QSize Screen(960, 540);
+    for (const char* Tier : {"medium", "large"}) {
+        SCOPED_TRACE(Tier);
+        use_text_size(Tier);
+        Proposal Record;
+        Record.Title = QStringLiteral("Clean water for Kibera, with a title long enough to ask for room");
+        Record.ContentHtml = QStringLiteral("<h1>Summary</h1><p>Boreholes for four schools.</p>");
+        const qint64 Id = ProposalRepository().save(Record);
+        auto Window = make_window();
+        auto* Dashboard =
+            qobject_cast<DashboardScreenBase*>(MainWindowProbe::built_screen(*Window, DASHBOARD_PAGE_INDEX));
+        ASSERT_NE(Dashboard, nullptr);
+        emit Dashboard->OpenProposalRequested(static_cast<int>(Id));
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        Window->layout()->activate();
+        const QSize Minimum = Window->minimumSizeHint().expandedTo(Window->minimumSize());
+        EXPECT_LE(Minimum.width(), Screen.width())
+            << tall_parts(*Window, true, Screen.width() / 3).join(QLatin1Char('\n')).toStdString();
+        EXPECT_LE(Minimum.height(), Screen.height())
+            << tall_parts(*Window, false, Screen.height() / 4).join(QLatin1Char('\n')).toStdString();
+        // On that screen each row of the maker shows all it holds: none is cut by its neighbours.
+        Window->resize(Screen);
+        QApplication::processEvents();
+        for (const char* Row : {"ProposalHeaderBar", "ProposalRibbon", "ProposalStatusBar", "ProposalSidePanel"}) {
+            auto* Part = Window->findChild<QWidget*>(QString::fromLatin1(Row));
+            ASSERT_NE(Part, nullptr) << Row;
+            EXPECT_GE(Part->width(), Part->minimumSizeHint().width()) << Row;
+        }
+        // With room to spare the heading bar keeps its designed height.
+        Window->resize(1280, 800);
+        QApplication::processEvents();
+        EXPECT_EQ(named<QWidget>(*Window, "widgetTopSearchPanel")->height(), 64);
+        Window->close();
+    }
+}
