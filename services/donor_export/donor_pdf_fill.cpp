@@ -1,5 +1,6 @@
 // Filling a donor's PDF form with MuPDF. Values are written straight into each field's
-// /V, so none of the form's actions or scripts run (MuPDF's JavaScript stays off).
+// /V, so none of the form's actions or scripts run (MuPDF's JavaScript stays off), and each
+// filled widget's appearance is drawn anew from its value.
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -34,7 +35,7 @@ enum class PageWalk { Done, FieldLoops, TreeDamaged, TooManyPages, TooLong, Stop
 
 std::atomic<qint64> FILL_TIME_LIMIT_MS{DONOR_PDF_FILL_TIME_LIMIT_MS};
 
-// Calls Visit(widget object, field object, name) for every widget of every page, page by page, over the
+// Calls Visit(widget, widget object, field object, name) for every widget of every page, page by page, over the
 // pages the page tree really holds (its /Count is only the file's claim); a page that fails
 // is passed over. The walk ends early, with what stopped it, when a widget's field chain
 // does not end (no field of such a form is touched), when the tree is no tree or holds more
@@ -74,7 +75,7 @@ PageWalk for_each_page_field(fz_context* Ctx, pdf_document* Document, const QEla
                     break;
                 }
                 pdf_obj* Field = field_of(Ctx, Object);
-                Visit(Object, Field, field_name(Ctx, Field));
+                Visit(Widget, Object, Field, field_name(Ctx, Field));
             }
         }
         fz_always(Ctx) {
@@ -161,6 +162,16 @@ void put_value(fz_context* Ctx, pdf_obj* Field, const char* Text) {
 void put_box(fz_context* Ctx, pdf_obj* Widget, pdf_obj* Field, bool IsTicked) {
     fz_try(Ctx) {
         set_box(Ctx, Widget, Field, IsTicked);
+    }
+    fz_catch(Ctx) {}
+}
+
+// The widget's look drawn anew from its field's value, so every reader shows the answer,
+// those that do not draw fields themselves too; left as it was when it cannot be.
+void redraw_widget(fz_context* Ctx, pdf_annot* Widget) {
+    fz_try(Ctx) {
+        pdf_dirty_annot(Ctx, Widget);
+        pdf_update_annot(Ctx, Widget);
     }
     fz_catch(Ctx) {}
 }
@@ -463,19 +474,26 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     fz_var(IsWriting);
     fz_try(Ctx) {
         Document = pdf_open_document(Ctx, Source.constData());
-        Walk = for_each_page_field(Ctx, Document, Started, [&](pdf_obj* Widget, pdf_obj* Field, const QString& Name) {
-            // A field that cannot take its value is passed over; the reading back names it.
-            for (const auto& [Key, Value] : ValueBytes) {
-                if (Key == Name) {
-                    put_value(Ctx, Field, Value.constData());
-                }
-            }
-            for (const auto& [Key, Ticked] : Ticks) {
-                if (Key == Name) {
-                    put_box(Ctx, Widget, Field, Ticked);
-                }
-            }
-        });
+        Walk = for_each_page_field(Ctx, Document, Started,
+                                   [&](pdf_annot* Annot, pdf_obj* Widget, pdf_obj* Field, const QString& Name) {
+                                       // A field that cannot take its value is passed over; the reading back names it.
+                                       bool IsChanged = false;
+                                       for (const auto& [Key, Value] : ValueBytes) {
+                                           if (Key == Name) {
+                                               put_value(Ctx, Field, Value.constData());
+                                               IsChanged = true;
+                                           }
+                                       }
+                                       for (const auto& [Key, Ticked] : Ticks) {
+                                           if (Key == Name) {
+                                               put_box(Ctx, Widget, Field, Ticked);
+                                               IsChanged = true;
+                                           }
+                                       }
+                                       if (IsChanged) {
+                                           redraw_widget(Ctx, Annot);
+                                       }
+                                   });
         if (Walk != PageWalk::Done) {
             fz_throw(Ctx, FZ_ERROR_GENERIC, "the form's pages were not walked to the end");
         }
@@ -509,21 +527,22 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     Document = nullptr;
     fz_try(Ctx) {
         Document = pdf_open_document(Ctx, Output.constData());
-        Walk = for_each_page_field(Ctx, Document, Started, [&](pdf_obj*, pdf_obj* Field, const QString& Name) {
-            const char* Text = "";
-            int MaxLength = 0;
-            fz_var(Text);
-            fz_var(MaxLength);
-            fz_try(Ctx) {
-                pdf_obj* Value = pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(V));
-                Text = pdf_is_name(Ctx, Value) ? pdf_to_name(Ctx, Value) : pdf_to_text_string(Ctx, Value);
-                MaxLength = pdf_to_int(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(MaxLen)));
-            }
-            fz_catch(Ctx) {
-                Text = "";
-            }
-            Readings.append({Name, FieldReading{QString::fromUtf8(Text), MaxLength}});
-        });
+        Walk =
+            for_each_page_field(Ctx, Document, Started, [&](pdf_annot*, pdf_obj*, pdf_obj* Field, const QString& Name) {
+                const char* Text = "";
+                int MaxLength = 0;
+                fz_var(Text);
+                fz_var(MaxLength);
+                fz_try(Ctx) {
+                    pdf_obj* Value = pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(V));
+                    Text = pdf_is_name(Ctx, Value) ? pdf_to_name(Ctx, Value) : pdf_to_text_string(Ctx, Value);
+                    MaxLength = pdf_to_int(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(MaxLen)));
+                }
+                fz_catch(Ctx) {
+                    Text = "";
+                }
+                Readings.append({Name, FieldReading{QString::fromUtf8(Text), MaxLength}});
+            });
         if (Walk == PageWalk::FieldLoops) {
             fz_throw(Ctx, FZ_ERROR_GENERIC, "its field tree loops back on itself");
         }

@@ -319,6 +319,17 @@ TEST_P(DonorPdfFormRoad, EveryFieldTakesItsSectionsText) {
     }
     Text += QStringLiteral("message: ") + (Message.isEmpty() ? QStringLiteral("(none)") : Message) + QLatin1Char('\n');
     expect_golden(folder(), Text, QStringLiteral("expected_fields.txt"));
+    // The form as drawn shows every value, also in a reader that draws only the file's own
+    // appearances of its fields (MuPDF's text of the page).
+    if (QStandardPaths::findExecutable(QStringLiteral("mutool")).isEmpty()) GTEST_SKIP() << "mutool is not installed";
+    QString Error;
+    const QString Page = run_tool(QStringLiteral("mutool"), {"draw", "-F", "txt", Filled}, 60000, &Error).simplified();
+    for (const PdfFormFieldReading& Field : Reading.Fields) {
+        const QString Shown = Field.Value.section(QLatin1Char('\n'), 0, 0).simplified();
+        EXPECT_TRUE(Shown.isEmpty() || Field.Value == Field.State || Page.contains(Shown))
+            << "the page does not show \u201C" << Shown.toStdString() << "\u201D in:\n"
+            << Page.toStdString() << Error.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, DonorPdfFormRoad, ::testing::ValuesIn(golden_cases(PDF_FORMS_FOLDER)),

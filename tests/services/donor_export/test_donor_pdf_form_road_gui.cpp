@@ -21,6 +21,7 @@
 #include "services/import/intake/import_pipeline.h"
 #include "services/profile/import_section_map.h"
 #include "tests/support/drawn_pdf_form.h"
+#include "tests/support/external_tool.h"
 #include "tests/support/pdf_form_fixture.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/profile_fixture.h"
@@ -383,6 +384,19 @@ TEST_P(DrawnPdfFormRoad, EveryMarkLandsInItsFieldAndTheFormStaysWhole) {
         EXPECT_TRUE(std::any_of(Lines.cbegin(), Lines.cend(),
                                 [&Words](const QString& Each) { return Each.trimmed().startsWith(Words); }))
             << "the page lost \u201C" << Words.toStdString() << "\u201D";
+    }
+    // A filled field shows its value on the page, as a reader that draws only the page's
+    // own appearances shows it (MuPDF's text of the page).
+    QString Error;
+    const QString PageText =
+        IsFlat ? QString() : run_tool(QStringLiteral("mutool"), {"draw", "-F", "txt", Filled}, 60000, &Error);
+    for (const Answer& Each : Row.Answers) {
+        const QString Shown = (Each.Written.isNull() ? Each.Typed : Each.Written).section(QLatin1Char('\n'), 0, 0);
+        const bool IsBox =
+            Each.Typed == u"\u2612" || Each.Typed == u"\u2610" || Each.Written == u"Yes" || Each.Written == u"Off";
+        EXPECT_TRUE(IsFlat || IsBox || Shown.isEmpty() || PageText.contains(Shown))
+            << "the page does not show \u201C" << Shown.toStdString() << "\u201D in:\n"
+            << PageText.toStdString() << Error.toStdString();
     }
     if (IsFlat) {
         for (qsizetype Index = 0; Index < Row.Answers.size(); ++Index) {
