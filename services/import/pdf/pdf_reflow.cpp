@@ -45,6 +45,31 @@ void join_line_end(proposal_import::Run& Previous) {
 
 namespace proposal_import {
 
+namespace {
+
+// A page of centred lines only, of more than one width (a cover's title over its subtitle):
+// its widest line stands at the page's left edge of text and is centred all the same. Lines
+// of one width at both margins are full lines of body text.
+bool is_cover_of_centred_lines(const PdfPageLayout& Page) {
+    std::optional<double> Narrowest;
+    std::optional<double> Widest;
+    for (const PdfLinePtr& Line : Page.Lines) {
+        if (!has_visible_text(*Line)) {
+            continue;
+        }
+        const std::optional<double> Offset = _line_centre_offset(*Line, Page);
+        if (!Offset || *Offset >= LINE_CENTRE_SHARE * Page.Width) {
+            return false;
+        }
+        const auto [Left, Right] = line_edges(*Line);
+        Narrowest = std::min(Narrowest.value_or(Right - Left), Right - Left);
+        Widest = std::max(Widest.value_or(Right - Left), Right - Left);
+    }
+    return Widest && *Widest - *Narrowest > 2.0 * INDENT_PT;
+}
+
+}  // namespace
+
 PdfParagraph _flush_paragraph(QList<Block>& Blocks, const PdfParagraph& Paragraph, const PdfPageLayout* Page,
                               const SavedFaces& Faces) {
     if (Paragraph.isEmpty()) {
@@ -118,7 +143,10 @@ QString _pdf_alignment(const PdfLine& Line, const PdfPageLayout& Page) {
     }
     const double Centre = (Left + Right) / 2.0;
     const double Indent = Left - _page_left_margin(Page);
-    if (Indent > INDENT_PT && std::fabs(Centre - Page.Width / 2.0) < LINE_CENTRE_SHARE * Page.Width) {
+    if (std::fabs(Centre - Page.Width / 2.0) >= LINE_CENTRE_SHARE * Page.Width) {
+        return {};
+    }
+    if (Indent > INDENT_PT || is_cover_of_centred_lines(Page)) {
         return QStringLiteral("center");
     }
     return {};

@@ -136,6 +136,23 @@ TEST(PdfReflow, CentreLimitsOfGroupAndSingleLine) {
     EXPECT_FALSE(_line_centre_offset(*make_text_line(QString(), 100, 700), Page).has_value());
 }
 
+TEST(PdfReflow, ACoversWidestLineIsCentredWithTheOthers) {
+    // A cover of centred lines only: the title is the page's leftmost line, and centred.
+    const PdfLinePtr Title = wide_line(100.0, 750.0, 80);
+    const PdfLinePtr Subtitle = wide_line(200.0, 700.0, 40);
+    const PdfPageLayout Cover = make_page({Title, Subtitle}, 600.0);
+    EXPECT_EQ(_pdf_alignment(*Title, Cover), QStringLiteral("center"));
+    EXPECT_EQ(_pdf_alignment(*Subtitle, Cover), QStringLiteral("center"));
+    // Lines at the margin on both sides of a page are full lines, however many.
+    const PdfPageLayout Full =
+        make_page({wide_line(72.0, 700.0, 91), wide_line(72.0, 686.0, 91), wide_line(72.0, 672.0, 90)}, 600.0);
+    EXPECT_EQ(_pdf_alignment(*Full.Lines.first(), Full), QString());
+    // A line of body text beside them makes the title's edge no margin: the margin is the body's.
+    const PdfPageLayout Body =
+        make_page({Title, Subtitle, wide_line(100.0, 650.0, 80), wide_line(72.0, 636.0, 30)}, 600.0);
+    EXPECT_EQ(_pdf_alignment(*wide_line(72.0, 636.0, 30), Body), QString());
+}
+
 TEST(PdfReflow, PageMeasuresCountVisibleLinesOnly) {
     const PdfPageLayout Page = make_page({make_text_line("ninety", 90, 700), make_text_line("seventy-two", 72, 690),
                                           make_text_line("x", 150, 680), make_text_line("   ", 10, 670)});

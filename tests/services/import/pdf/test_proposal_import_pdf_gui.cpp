@@ -302,10 +302,11 @@ TEST_F(PdfImport, WordDocumentPrintedByLibreOfficeComesBackInReadingOrder) {
     const QString Pdf = soffice_convert(Docx, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
     ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
     // The cover's title and subtitle head no section, and their sizes take no rank among the
-    // headings'. The title is the page's leftmost line, so it has no indent to be centred by.
+    // headings'. The title is the page's leftmost line, and centred with the subtitle as the
+    // writer set it.
     expect_blocks(PdfProposalImporter(Pdf).load(),
                   {
-                      {"paragraph", 0, "Clean Water for Every School", "", 1, false, 0},
+                      {"paragraph", 0, "Clean Water for Every School", "center", 1, false, 0},
                       {"paragraph", 0, "A proposal to the Rural Fund", "center", 1, false, 0},
                       {"heading", 1, "Where we work", "", 2, true, 0},
                       {"paragraph", 0,
