@@ -100,17 +100,22 @@ QString _muted_label_stylesheet() {
 
 QString _side_tabs_stylesheet() {
     const QString Tabs = QStringLiteral("QTabWidget#ProposalRightTabs ");
+    const QString Radius = number(TOOL_RADIUS_PX) + QStringLiteral("px;");
     // Narrower sides than the program's other tabs: the four labels fit whole in the panel
-    // a laptop screen leaves beside the page.
-    return Tabs +
+    // a laptop screen leaves beside the page. Every tab keeps a 2 px edge (border and
+    // padding trade places), so the focus ring, unlike the selected tab's quiet frame,
+    // moves nothing.
+    const QString Quiet = QStringLiteral("border:1px solid ") + COLORS["border"] + QStringLiteral("; padding:8px 8px;");
+    return Tabs + QStringLiteral("QTabBar{outline:0;}") + Tabs +
            QStringLiteral(
-               "QTabBar::tab{padding:8px 8px; background:transparent; border:1px solid transparent; "
+               "QTabBar::tab{padding:7px 7px; background:transparent; border:2px solid transparent; "
                "border-radius:") +
-           number(TOOL_RADIUS_PX) + QStringLiteral("px;}") + Tabs + QStringLiteral("QTabBar::tab:hover{background:") +
-           COLORS["surface"] + QStringLiteral("; border-color:") + COLORS["border"] + QStringLiteral(";}") + Tabs +
-           QStringLiteral("QTabBar::tab:selected{background:") + COLORS["surface"] +
-           QStringLiteral("; border:1px solid ") + COLORS["border"] + QStringLiteral("; border-radius:") +
-           number(TOOL_RADIUS_PX) + QStringLiteral("px;}") + Tabs + QStringLiteral("QTabBar::tab:disabled{color:") +
+           Radius + QStringLiteral("}") + Tabs + QStringLiteral("QTabBar::tab:hover{background:") + COLORS["surface"] +
+           QStringLiteral("; ") + Quiet + QStringLiteral("}") + Tabs +
+           QStringLiteral("QTabBar::tab:selected{background:") + COLORS["surface"] + QStringLiteral("; ") + Quiet +
+           QStringLiteral(" border-radius:") + Radius + QStringLiteral("}") + Tabs +
+           QStringLiteral("QTabBar::tab:focus{border:2px solid ") + COLORS["focus_ring"] +
+           QStringLiteral("; padding:7px 7px;}") + Tabs + QStringLiteral("QTabBar::tab:disabled{color:") +
            COLORS["text_disabled"] + QStringLiteral(";}") +
            QStringLiteral("QTabWidget#ProposalRightTabs::pane{background:") + COLORS["surface"] +
            QStringLiteral("; border:1px solid ") + COLORS["border"] + QStringLiteral("; border-radius:") +
