@@ -4,6 +4,7 @@
 #include <QSet>
 #include <cstdio>
 
+#include "platform/locale/locale_service.h"
 #include "services/document/proposal_sections.h"
 #include "utils/numeric.h"
 
@@ -74,10 +75,16 @@ double number_of(const QString& Digits) {
     return Latin.toDouble();
 }
 
+// The region's decimal mark in place of the point.
+QString with_decimal_mark(QString Text) {
+    const NumberFormatSpec& Format = number_format_spec(LocaleService::instance().number_format_key());
+    return Text.replace(QLatin1Char('.'), Format.DecimalSep.toString());
+}
+
 QString general_notation(double Value) {
     char Buffer[64];
     std::snprintf(Buffer, sizeof Buffer, "%g", Value);
-    return QString::fromLatin1(Buffer);
+    return with_decimal_mark(QString::fromLatin1(Buffer));
 }
 
 }  // namespace
@@ -135,7 +142,8 @@ QVariantMap _evaluate_one(const QVariantMap& Entry, const ProposalBudget& Budget
     const bool IsMet = Line->Percent <= Cap + CAP_TOLERANCE;
     QVariantMap Decided = Entry;
     Decided.insert(IS_MET_KEY, IsMet);
-    Decided.insert(NOTE_KEY, Line->Name + QLatin1Char(' ') + format_fixed(Line->Percent, 1) +
+    Decided.insert(NOTE_KEY, Line->Name + QLatin1Char(' ') +
+                                 format_number(Line->Percent, LocaleService::instance().number_format_key(), 1) +
                                  QStringLiteral("% \u2014 ") + (IsMet ? MET_NOTE : OVER_NOTE) +
                                  QStringLiteral(" (cap ") + general_notation(Cap) + QStringLiteral("%)"));
     return Decided;

@@ -2,6 +2,10 @@
 // are caps, which line a cap is about, the verdict with its note, and what stays untouched.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "platform/config.h"
+#include "platform/locale/locale_service.h"
 #include "services/budget/budget_compliance.h"
 
 namespace {
@@ -88,6 +92,16 @@ TEST(BudgetCaps, TheBudgetOverridesTheKeywordVerdictBothWays) {
               QStringLiteral("over: Admin 40.0% \u2014 over the cap in Budget (cap 10%)"));
     EXPECT_EQ(verdict(QStringLiteral("Admin max 50%"), Budget, false),
               QStringLiteral("met: Admin 40.0% \u2014 met in Budget (cap 50%)"));
+}
+
+// A Brazilian organisation reads the note with its decimal comma.
+TEST(BudgetCaps, TheNoteWritesTheRegionsDecimalMark) {
+    auto Config = std::make_shared<AppConfig>(AppConfig::load());
+    Config->number_format = QStringLiteral("EU");
+    LocaleService::instance().reload(Config);
+    const QString Note = verdict(QStringLiteral("Admin max 7.5%"), budget_of({line("Admin", 10.04)}));
+    LocaleService::instance().reload();
+    EXPECT_EQ(Note, QStringLiteral("over: Admin 10,0% \u2014 over the cap in Budget (cap 7,5%)"));
 }
 
 TEST(BudgetCaps, WithoutABudgetToMeasureAgainstNothingChanges) {
