@@ -1,7 +1,9 @@
 # Fails when a file of a lower layer includes a header of a higher one, however the include
 # spells its path: from the source root, in angle brackets or relative to the including file;
-# and, inside a layer whose sub-folders form a chain, when a file includes a header of a
-# later sub-folder or lies in a sub-folder the chain does not name.
+# when a file includes a header of a lower layer that its own layer's links do not reach
+# (TALLOWMERE_LINKS_<layer>), so its library would not link it; and, inside a layer whose
+# sub-folders form a chain, when a file includes a header of a later sub-folder or lies in a
+# sub-folder the chain does not name.
 # cmake -DSourceDir=<source root> [-DStamp=<file written when the check passes>] -P check_layers.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
 get_filename_component(SourceDir "${SourceDir}" ABSOLUTE)
@@ -10,6 +12,7 @@ set(Rank 0)
 foreach(Layer IN LISTS TALLOWMERE_LAYERS)
   set(RankOf_${Layer} ${Rank})
   math(EXPR Rank "${Rank} + 1")
+  tallowmere_layer_reach(${Layer} Reach_${Layer})
 endforeach()
 
 set(Faults "")
@@ -54,6 +57,10 @@ foreach(Layer IN LISTS TALLOWMERE_LAYERS)
           set(Named "${Spelling} (${Header})")
         endif()
         string(APPEND Faults "  ${RelPath} (${Layer}) includes ${Named} (${HeaderLayer})\n")
+      elseif(HeaderLayer AND NOT "${HeaderLayer}" STREQUAL "${Layer}" AND NOT ";${Reach_${Layer}};" MATCHES ";${HeaderLayer};")
+        file(RELATIVE_PATH RelPath "${SourceDir}" "${Path}")
+        string(APPEND Faults "  ${RelPath} (${Layer}) includes ${Header} (${HeaderLayer}), a layer its library "
+          "does not link: add ${HeaderLayer} to TALLOWMERE_LINKS_${Layer} in scripts/layers.cmake\n")
       elseif(HeaderLayer STREQUAL Layer AND FolderRank GREATER -1)
         tallowmere_chain_folder_of(${Layer} "${Header}" HeaderFolder)
         list(FIND TALLOWMERE_CHAIN_${Layer} "${HeaderFolder}" HeaderRank)
@@ -72,7 +79,7 @@ if(Faults)
   foreach(Layer IN LISTS TALLOWMERE_CHAINED_LAYERS)
     string(APPEND Chains "; ${Layer}: ${TALLOWMERE_CHAIN_${Layer}}")
   endforeach()
-  message(FATAL_ERROR "A lower layer includes a higher one (layers, lowest first: "
+  message(FATAL_ERROR "A layer includes a header it may not (layers, lowest first: "
     "${TALLOWMERE_LAYERS}${Chains}):\n${Faults}")
 endif()
 if(Stamp)

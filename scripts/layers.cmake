@@ -28,6 +28,51 @@ set(TALLOWMERE_LAYER_ui desktop/ widgets/ views/ viewmodels/)
 set(TALLOWMERE_LAYER_screens screens/)
 set(TALLOWMERE_LAYER_startup startup/)
 
+# The layers each layer's library links, lowest first: those it uses that the others it links
+# do not already bring. A layer links what its files use and not every layer below it, so an
+# edit of one relinks only the programs that stand on it (the DOCX package and the exporters
+# stand on neither the store nor the content services). A file may include a header of a
+# layer below its own only when these links reach that layer, directly or through the layers
+# they link; the include check refuses any other (scripts/check_layers.cmake).
+set(TALLOWMERE_LINKS_utils "")
+set(TALLOWMERE_LINKS_models utils)
+set(TALLOWMERE_LINKS_platform utils)
+set(TALLOWMERE_LINKS_storage models platform)
+set(TALLOWMERE_LINKS_services_document models platform)
+set(TALLOWMERE_LINKS_services_content storage services_document)
+set(TALLOWMERE_LINKS_services_package utils)
+set(TALLOWMERE_LINKS_services_exporters services_document services_package)
+set(TALLOWMERE_LINKS_services_import services_content services_exporters)
+set(TALLOWMERE_LINKS_services_donor_export services_import)
+set(TALLOWMERE_LINKS_services services_donor_export)
+set(TALLOWMERE_LINKS_auth services)
+set(TALLOWMERE_LINKS_ui auth)
+set(TALLOWMERE_LINKS_screens ui)
+set(TALLOWMERE_LINKS_startup screens)
+
+# Every layer a layer's library brings, itself included, in OutVar (in the layers' order).
+function(tallowmere_layer_reach Layer OutVar)
+  set(Reached ${Layer})
+  set(Pending ${TALLOWMERE_LINKS_${Layer}})
+  # list(FIND), not IN_LIST: the checks run this file as a script, under the old policies.
+  while(Pending)
+    list(POP_FRONT Pending Next)
+    list(FIND Reached "${Next}" At)
+    if(At EQUAL -1)
+      list(APPEND Reached ${Next})
+      list(APPEND Pending ${TALLOWMERE_LINKS_${Next}})
+    endif()
+  endwhile()
+  set(Ordered "")
+  foreach(Each IN LISTS TALLOWMERE_LAYERS)
+    list(FIND Reached "${Each}" At)
+    if(At GREATER -1)
+      list(APPEND Ordered ${Each})
+    endif()
+  endforeach()
+  set(${OutVar} "${Ordered}" PARENT_SCOPE)
+endfunction()
+
 # Layers whose sub-folders form a chain of their own, and each chain, lowest first: a file of
 # one sub-folder may include headers of its own sub-folder and of those before it, never of
 # one after it, and every sub-folder of the layer's folder is named here (a new one is given

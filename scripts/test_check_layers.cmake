@@ -1,9 +1,10 @@
 # Runs the layer check (check_layers.cmake) on a copy of the layer sources. The copy passes,
 # also with includes of a lower layer spelled every way; a back include from the lowest layer
 # to a screen's header fails it in each spelling: from the source root, in angle brackets,
-# relative to the including file, and relative to a header that does not exist yet; and a
-# back include between two services libraries, one of whose folders sits inside the other's,
-# fails it too; inside a layer whose sub-folders form a chain, an include of a later
+# relative to the including file, and relative to a header that does not exist yet; a back
+# include between two services libraries, one of whose folders sits inside the other's, fails
+# it too, as does an include of a lower layer that the including layer's links do not reach
+# (the DOCX package of the store); inside a layer whose sub-folders form a chain, an include of a later
 # sub-folder's header and a file in a sub-folder the chain does not name fail it, an include
 # of an earlier one passes.
 # cmake -DSourceDir=<source root> -DWorkDir=<scratch folder> -P test_check_layers.cmake
@@ -103,6 +104,22 @@ if(NOT Named EQUAL -1)
   string(APPEND Failures "The check refused the import's include of the document:\n${Output}\n")
 endif()
 file(REMOVE "${Copy}/${Nested}" "${Copy}/${Upward}")
+
+# The DOCX package links the text helpers alone: a header of the store, a lower layer it does
+# not link, is refused and named with the list to extend; one of the text helpers passes.
+first_header(storage StoreHeader)
+set(Unlinked "services/package/layer_plant/unlinked.cpp")
+file(WRITE "${Copy}/${Unlinked}" "#include \"${StoreHeader}\"\n#include \"${LowHeader}\"\n")
+run_check()
+string(FIND "${Output}" "${Unlinked} (services_package) includes ${StoreHeader} (storage), a layer its library does not link: add storage to TALLOWMERE_LINKS_services_package" Named)
+if(Result EQUAL 0 OR Named EQUAL -1)
+  string(APPEND Failures "The check let the package include the store it does not link:\n${Output}\n")
+endif()
+string(FIND "${Output}" "${LowHeader}" Named)
+if(NOT Named EQUAL -1)
+  string(APPEND Failures "The check refused the package's include of the text helpers it links:\n${Output}\n")
+endif()
+file(REMOVE "${Copy}/${Unlinked}")
 
 # The import's sub-folders: its lowest may not include its highest, its highest may include
 # its lowest, and a sub-folder outside the chain is named.
