@@ -96,13 +96,15 @@ qsizetype reference_word_count(const QString& SourcePath) {
             }
         }
         qsizetype Words = item_word_count(Items);
+        // A converter's copy is counted without its text boxes (docx_word_count), so the
+        // reference leaves out the words the built-in readers land from them.
         if (Kind == KIND_RTF) {
-            // A converter's copy is counted without its text boxes (docx_word_count), so the
-            // reference leaves out the words the RTF reader lands from them.
             QFile File(SourcePath);
             if (File.open(QIODevice::ReadOnly)) {
                 Words = std::max<qsizetype>(0, Words - import_text_readers::_rtf_shape_word_count(File.readAll()));
             }
+        } else if (Kind == KIND_DOC) {
+            Words = std::max<qsizetype>(0, Words - word97_text_box_word_count(SourcePath));
         }
         return Words;
     } catch (const ReadInterrupted&) {
@@ -434,7 +436,10 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
             if (IsRtf && Text.contains(QStringLiteral("{\\rtf"))) {
                 throw AppError(QStringLiteral("read the RTF file as plain text"));
             }
-            if (ReferenceWords != 0 &&
+            // The built-in reading is the reference itself, its text boxes' words and all: only
+            // another reader is held to the count.
+            const bool IsReference = dynamic_cast<const BuiltInDocReader*>(Converter.get()) != nullptr;
+            if (!IsReference && ReferenceWords != 0 &&
                 std::abs(double(Words - ReferenceWords)) > CONVERSION_WORD_TOLERANCE * double(ReferenceWords)) {
                 throw AppError(QStringLiteral("word count %1 vs %2").arg(Words).arg(ReferenceWords));
             }

@@ -816,9 +816,10 @@ Word97Reading characters_read(QString Text, const QList<Word97Piece>& Pieces, co
     for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
         QChar& Char = Text[Cp];
         if (Char == FIELD_BEGIN) {
-            Open.append(OpenField{.HasObject = Cp > 0 && (Text.at(Cp - 1) == OBJECT_CHARACTER ||
-                                                          Text.at(Cp - 1) == PICTURE_MARK ||
-                                                          Text.at(Cp - 1) == SHAPE_TEXT_MARK)});
+            OpenField Opened;
+            Opened.HasObject = Cp > 0 && (Text.at(Cp - 1) == OBJECT_CHARACTER || Text.at(Cp - 1) == PICTURE_MARK ||
+                                          Text.at(Cp - 1) == SHAPE_TEXT_MARK);
+            Open.append(Opened);
             continue;
         }
         if (Char == FIELD_SEPARATE && !Open.isEmpty()) {
@@ -1461,6 +1462,17 @@ std::pair<qsizetype, qsizetype> word97_pictures_and_objects(const QString& FileP
     const word97_reader::Word97Reading Reading =
         word97_reader::_text_with_heading_marks(Read.Word, Read.Table, Read.Data);
     return {Reading.PicturesLeftOut, Reading.ObjectsLeftOut};
+}
+
+qsizetype word97_text_box_word_count(const QString& FilePath) {
+    const Streams Read = streams_of(OleFile(FilePath));
+    qsizetype Words = 0;
+    for (const QStringList& Box : word97_reader::_text_with_heading_marks(Read.Word, Read.Table, Read.Data).Boxes) {
+        for (const QString& Line : Box) {
+            Words += whitespace_word_count(Line);
+        }
+    }
+    return Words;
 }
 
 ImportItems read_word97_items(const QString& FilePath) {

@@ -60,6 +60,9 @@ ImportItems read_word97_items(const QString& FilePath);
 // picture nor a text box (shapes, lines). A copy of a drawn object in a SHAPE field's
 // result counts for nothing.
 std::pair<qsizetype, qsizetype> word97_pictures_and_objects(const QString& FilePath);
+// The words of the text boxes read_word97_items lands (a converter's copy is counted
+// without them).
+qsizetype word97_text_box_word_count(const QString& FilePath);
 
 namespace word97_reader {
 

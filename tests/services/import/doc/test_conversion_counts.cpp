@@ -10,6 +10,7 @@
 #include "services/import/doc/import_text_readers.h"
 #include "services/import/docx/docx_proposal_importer.h"
 #include "tests/support/picture_bytes.h"
+#include "tests/support/word97_fixture.h"
 #include "tests/support/word_fixture.h"
 #include "utils/text_utils.h"
 
@@ -124,4 +125,17 @@ TEST(ConversionCounts, TheBuiltInRtfReadingBringsItsPicturesAndNamesTheRest) {
         }
     }
     EXPECT_EQ(Images, QStringList({"96", "96", "96", "96"}));  // an inch wide, as the file sets it
+}
+
+// An old Word file's reference count leaves out the words of its text boxes, which the
+// built-in reading lands but a converter's copy is counted without: a file whose words stand
+// mostly in boxes keeps its converter's faithful reading.
+TEST(ConversionCounts, AnOldWordFilesTextBoxesAreNotCounted) {
+    QTemporaryDir Folder;
+    Word97Document Document;
+    Document.Paragraphs = {{QStringLiteral("Two words") + QChar(0x08)}};
+    Document.Shapes = {{1026, QStringLiteral("Key figure: 2100 people reached in Barmer.")}};
+    const QString Path = Folder.filePath(QStringLiteral("boxes.doc"));
+    write_word97_document(Document, Path);
+    EXPECT_EQ(raw_word_count(Path), 2);
 }
