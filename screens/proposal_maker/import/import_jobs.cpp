@@ -38,7 +38,26 @@ ImportRunModel::ImportRunModel(ProviderMaker Maker) : _maker(std::move(Maker)) {
 
 ImportRunModel::~ImportRunModel() = default;
 
+void ImportRunModel::abort() {
+    _is_aborted = true;
+    const QMutexLocker Locker(&_abort_lock);
+    for (const std::shared_ptr<QwenTextProvider>& Provider : std::as_const(_made)) {
+        Provider->abort_requests();
+    }
+}
+
+void ImportRunModel::_keep_for_abort(const std::shared_ptr<QwenTextProvider>& Provider) {
+    const QMutexLocker Locker(&_abort_lock);
+    _made.append(Provider);
+    if (_is_aborted) {
+        Provider->abort_requests();
+    }
+}
+
 QwenTextProvider* ImportRunModel::_provider() {
+    if (_is_aborted) {
+        return nullptr;
+    }
     const QMutexLocker Locker(&_lock);
     const Qt::HANDLE Thread = QThread::currentThreadId();
     if (!_is_decided) {
@@ -48,7 +67,7 @@ QwenTextProvider* ImportRunModel::_provider() {
         if (auto* Local = dynamic_cast<QwenTextProvider*>(Made.get())) {
             _model_tag = Local->model_tag();
             Made.release();
-            _by_thread.insert(Thread, std::shared_ptr<QwenTextProvider>(Local));
+            _keep_for_abort(*_by_thread.insert(Thread, std::shared_ptr<QwenTextProvider>(Local)));
         }
     }
     if (_model_tag.isEmpty()) {
@@ -57,6 +76,7 @@ QwenTextProvider* ImportRunModel::_provider() {
     auto Found = _by_thread.find(Thread);
     if (Found == _by_thread.end()) {
         Found = _by_thread.insert(Thread, std::make_shared<QwenTextProvider>(_model_tag));
+        _keep_for_abort(*Found);
     }
     return Found->get();
 }
@@ -77,7 +97,7 @@ std::optional<QString> ImportRunModel::complete(const QString& SystemPrompt, con
         }
         const bool IsDropped =
             Failure && (Failure->Kind == AiFailureKind::ServerGone || Failure->Kind == AiFailureKind::ReplyUnreadable);
-        if (!IsDropped || Attempt >= IMPORT_CONNECTION_RETRIES) {
+        if (!IsDropped || _is_aborted || Attempt >= IMPORT_CONNECTION_RETRIES) {
             return Reply;
         }
         // A writing thread, never the GUI thread: the wait holds up this section alone.
@@ -165,10 +185,11 @@ std::shared_ptr<ImportSectionWriter> build_import_writer(const ImportWriterConte
     Complete CompleteFn;
     EmbedFn Embed;
     std::function<QString()> FailureText;
+    std::shared_ptr<ImportRunModel> Model;
     if (Context.IsModelReady) {
         // The provider is made on the first writing thread that asks: making it may wait for
         // the model server, which the GUI thread never does.
-        auto Model = std::make_shared<ImportRunModel>(Maker);
+        Model = std::make_shared<ImportRunModel>(Maker);
         CompleteFn = [Model](const QString& System, const QString& User, int NumPredict, double Temperature) {
             return Model->complete(System, User, NumPredict, Temperature);
         };
@@ -192,6 +213,14 @@ std::shared_ptr<ImportSectionWriter> build_import_writer(const ImportWriterConte
         Context.Profile.AIPreferences, grant_call_terms(Context.Call ? &*Context.Call : nullptr),
         skill_text_for_proposal(Context.Record ? &*Context.Record : nullptr), Context.Profile.NGOName, Meaning);
     Writer->ModelFailureText = FailureText;
+    if (Model) {
+        const std::weak_ptr<ImportRunModel> Held = Model;
+        Writer->StopModel = [Held] {
+            if (const std::shared_ptr<ImportRunModel> Running = Held.lock()) {
+                Running->abort();
+            }
+        };
+    }
     return Writer;
 }
 

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,10 +73,15 @@ public:
     std::optional<EmbeddingVectors> embed(const QStringList& Texts);
     // Whether the run's provider is the local model's; none before a thread asked.
     std::optional<bool> is_local_model() const;
+    // Ends the run's model requests now (the writer switched AI drafting off): those waiting
+    // for a reply are cut short and every later one gets none at once. Any thread.
+    void abort();
 
 private:
-    // The calling thread's local-model provider; null when the run has none.
+    // The calling thread's local-model provider; null when the run has none or was aborted.
     QwenTextProvider* _provider();
+    // Provider is aborted with the run's requests (at once when the run was aborted already).
+    void _keep_for_abort(const std::shared_ptr<QwenTextProvider>& Provider);
 
     ProviderMaker _maker;
     mutable QMutex _lock;  // guards everything below
@@ -83,6 +89,11 @@ private:
     QString _model_tag;  // empty when the run has no local model
     QHash<Qt::HANDLE, std::shared_ptr<QwenTextProvider>> _by_thread;
     QHash<Qt::HANDLE, QString> _failure_by_thread;
+    // Apart from the lock above, which a thread holds while the provider is made (that may
+    // wait for the model server): the GUI thread's abort never waits for it.
+    std::atomic<bool> _is_aborted{false};
+    QMutex _abort_lock;  // guards _made
+    QList<std::shared_ptr<QwenTextProvider>> _made;
 };
 
 // A section's donor requirement as the landing has it, or as a stored plan keeps it.

@@ -104,6 +104,13 @@ ImportRun::ImportRun(MakerContext& Document, MakerPageOverlay& Page, MakerStatus
     connect(&_document.Services.Config, &LiveConfig::Changed, this, &ImportRun::_follow_ai_switch);
 }
 
+ImportRun::~ImportRun() {
+    // The screen goes: what its run still asks of the model ends now, not at the replies' end.
+    if (_stop_run_model) {
+        _stop_run_model();
+    }
+}
+
 void ImportRun::_reset() {
     _import_nodes.reset();
     _import_nodes_plan.reset();
@@ -207,6 +214,7 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
         &_page.text_view(), Plan, Jobs, [this] { _on_import_section_written(); }, this, _import_parallelism());
     _import_generation = Controller;
     _import_run_plan = Plan;
+    _stop_run_model = Writer->StopModel;
     _import_run_proposal_id = _document.Open.id();
     _import_run_unwritten.clear();
     for (const SectionJob& Job : std::as_const(Jobs)) {
@@ -329,6 +337,11 @@ void ImportRun::_schedule_import_finish() {
 
 void ImportRun::_retire_import_generation() {
     const QPointer<ImportGenerationController> Controller = std::exchange(_import_generation, nullptr);
+    if (const std::function<void()> Stop = std::exchange(_stop_run_model, nullptr)) {
+        // What the run still asks would be dropped: its requests out end now, not at their
+        // reply's end, and no section of it asks again.
+        Stop();
+    }
     _keep_unwritten_sections_waiting();
     if (!Controller) {
         return;

@@ -77,6 +77,7 @@ public:
     ImportRun(MakerContext& Document, MakerPageOverlay& Page, MakerStatus& Status, MakerSaving& Saving,
               MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing, ImportReview& Review,
               ImportCheck& Check, ImportProgress& Progress);
+    ~ImportRun() override;
 
     // How the model's readiness is checked: starts a check unless one is running.
     void set_ai_status_check(std::function<void()> Check) { _ensure_ai_status_check = std::move(Check); }
@@ -326,6 +327,8 @@ private:
     // The current run's proposal and plan, and its sections not written yet.
     std::optional<qint64> _import_run_proposal_id;
     std::shared_ptr<ImportPlan> _import_run_plan;
+    // Ends the running writer's model requests at once (AI drafting switched off).
+    std::function<void()> _stop_run_model;
     QStringList _import_run_unwritten;
     // Runs in a row that ended with every waiting section refused for want of memory, and
     // the first wait before one more try (doubling each time, MEMORY_RETRY_ROUNDS tries).

@@ -83,6 +83,9 @@ public:
     // What the model server said of the calling thread's last failed call, in words; empty
     // when nothing is known. A section that waits for the model carries it after its reason.
     std::function<QString()> ModelFailureText;
+    // Ends the run's model requests at once, those out and those to come; empty without a
+    // model. Any thread.
+    std::function<void()> StopModel;
 
     // One new paragraph or list for each prose item of the source section, in its job,
     // order, tone and length; a section without prose is written from its blueprint.

@@ -546,6 +546,7 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
         if (Case == While::WRITING) {
             hold_replies();
         }
+        const int ChatsBefore = chat_requests();
         const qint64 Id = store_import(sections(2));
         ImportController& Import = open(Id);
         start_all();
@@ -556,12 +557,19 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
             if (Case == While::WAITING_FOR_THE_MODEL) {
                 ASSERT_TRUE(wait_until([&] { return poll_timer()->isActive(); }, WAIT_MS));
             } else {
-                ASSERT_TRUE(wait_until([this] { return chat_requests() > 0; }, WAIT_MS));
+                // This run's own request is out (an earlier screen's are ended with it).
+                ASSERT_TRUE(wait_until([&] { return chat_requests() > ChatsBefore; }, WAIT_MS));
                 ASSERT_TRUE(is_writing());
             }
             const qsizetype RequestsBefore = Server.requests().size();
+            const int HangUpsBefore = Server.hang_ups();
             switch_ai(false);
             EXPECT_FALSE(is_writing());
+            if (Case == While::WRITING) {
+                // The requests out are ended at once, not left to run on to their end and to
+                // the section's next round.
+                EXPECT_TRUE(wait_until([&] { return Server.hang_ups() > HangUpsBefore; }, WAIT_MS));
+            }
             EXPECT_FALSE(poll_timer()->isActive());
             EXPECT_FALSE(ProposalMakerProbe::ai_check_worker(_screen.get()) &&
                          ProposalMakerProbe::ai_check_worker(_screen.get())->isRunning());
