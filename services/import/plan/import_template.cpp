@@ -86,7 +86,12 @@ const QRegularExpression& INSTRUCTION_PATTERN() {
         u"tell\\s+us|let\\s+us\\s+know|set\\s+out|identify|discuss)\\b"
         u"|\\bshould (?:include|cover|mention|describe|address)\\b"
         u"|\\bmust (?:include|cover|describe)\\b"
-        u"|^\\s*(?:guidance|note|instructions?|hint|tip)\\s*[:\uFF1A-]",
+        u"|^\\s*(?:guidance|note|instructions?|hint|tip)\\s*[:\uFF1A-]"
+        // Hindi: "please …", "tell us", "describe", "write"; a word boundary is no test after
+        // a vowel sign, so the word is followed by a space or the line's end.
+        u"|^\\s*(?:\u0915\u0943\u092A\u092F\u093E|\u092C\u0924\u093E\u090F\u0902|\u092C\u0924\u093E\u090F\u0901|"
+        u"\u092C\u0924\u093E\u0907\u090F|\u0935\u0930\u094D\u0923\u0928 \u0915\u0930\u0947\u0902|"
+        u"\u0932\u093F\u0916\u0947\u0902)(?=\\s|$)",
         CASELESS);
     return Pattern;
 }

@@ -677,6 +677,23 @@ std::vector<FormShape> form_shapes() {
          false,
          {},
          {QStringLiteral("The organisation"), QStringLiteral("The villages it serves")}});
+    // The same request in Hindi ("Please tell us how the villagers will take part"), a plain
+    // line under its heading, then the declaration and its signature line.
+    Shapes.push_back(
+        {"hindi_request",
+         form(heading(QStringLiteral("\u0938\u093E\u092E\u0941\u0926\u093E\u092F\u093F\u0915 "
+                                     "\u092D\u093E\u0917\u0940\u0926\u093E\u0930\u0940")) +
+              line(QStringLiteral("\u0915\u0943\u092A\u092F\u093E \u092C\u0924\u093E\u090F\u0902 \u0915\u093F "
+                                  "\u0917\u093E\u0901\u0935 \u0915\u0947 \u0932\u094B\u0917 "
+                                  "\u092A\u0930\u093F\u092F\u094B\u091C\u0928\u093E \u092E\u0947\u0902 "
+                                  "\u0915\u0948\u0938\u0947 \u092D\u093E\u0917 \u0932\u0947\u0902\u0917\u0947\u0964")) +
+              heading(QStringLiteral("\u0918\u094B\u0937\u0923\u093E")) +
+              line(QStringLiteral("\u0939\u0938\u094D\u0924\u093E\u0915\u094D\u0937\u0930: ____________"))),
+         {},
+         false,
+         {},
+         {QStringLiteral("\u0938\u093E\u092E\u0941\u0926\u093E\u092F\u093F\u0915 "
+                         "\u092D\u093E\u0917\u0940\u0926\u093E\u0930\u0940")}});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
