@@ -45,10 +45,13 @@ QRegularExpression cue_pattern(const QString& Text) {
 }
 
 // A name that stands as the one the document is sent to or funded by ("a proposal to the
-// Blue Coast Fund", "funded by the Andes Trust"): the text before it ends in that cue.
+// Blue Coast Fund", "funded by the Andes Trust", "a grant requested from the Harlow
+// Foundation"): the text before it ends in that cue. A name after a bare "from" is the one
+// the document comes from.
 const QRegularExpression& ADDRESSEE_CUE() {
     static const QRegularExpression Pattern =
-        cue_pattern(QStringLiteral(R"((?:\bto|\bfrom|\bfunded by|\bsupported by|\bgranted by)\s+(?:the\s+)?$)"));
+        cue_pattern(QStringLiteral(R"((?:\bto|\b(?:grants?|funding|funds|support|awards?|donations?|contributions?)\s+)"
+                                   R"((?:\w+\s+){0,2}?from|\bfunded by|\bsupported by|\bgranted by)\s+(?:the\s+)?$)"));
     return Pattern;
 }
 

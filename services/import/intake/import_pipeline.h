@@ -104,11 +104,11 @@ QString plan_summary_toast(const ImportPlan& Plan, const QString& FileName, cons
 namespace import_pipeline {
 
 // Whether the file names no organisation but OwnName (the writer's), those it is sent to or
-// funded by (DonorName, or a name after "to", "from", "funded by") and the writer's partners
-// named as partners ("in partnership with", "implementing partner", "Co-applicant:", a table's
-// "Partner" column): its text, its tables and its running lines. A name on an applicant's
-// line ("Submitted by", "Applicant:", "a proposal from") is another organisation's. A suffix
-// word alone ("the Trust") names no one.
+// funded by (DonorName, or a name after "to", "funded by", "a grant from") and the writer's
+// partners named as partners ("in partnership with", "implementing partner", "Co-applicant:",
+// a table's "Partner" column): its text, its tables and its running lines. A name on an
+// applicant's line ("Submitted by", "Applicant:", "a proposal from") or after a bare "from"
+// is another organisation's. A suffix word alone ("the Trust") names no one.
 bool _names_no_other_organisation(const ImportedProposal& Imported, const QString& OwnName, const QString& DonorName);
 
 // The writer's own proposal keeps its words: every section holding text or sub-sections is
