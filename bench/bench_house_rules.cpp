@@ -52,9 +52,28 @@ void BM_FinalSweepOfLongSection(benchmark::State& State) {
 }
 BENCHMARK(BM_FinalSweepOfLongSection)->Unit(benchmark::kMillisecond);
 
+// A made-up name, one for each Number: syllables as the digits of Number, so that no two
+// numbers give the same name ("Kobari", "Tumela").
+QString place_name(int Number) {
+    static const QStringList Syllables = {"ka", "bo", "ri", "tu", "me", "la", "so", "ni",
+                                          "da", "pe", "gu", "ro", "vi", "ha", "ze", "mo"};
+    QString Name;
+    int Rest = Number;
+    do {
+        Name += Syllables.at(Rest % Syllables.size());
+        Rest /= static_cast<int>(Syllables.size());
+    } while (Rest > 0);
+    Name += QStringLiteral("ra");
+    Name[0] = Name[0].toUpper();
+    return Name;
+}
+
 // A whole proposal of Sections sections of 40 sentences (about 600 words each), written
-// from a small vocabulary so that sentences share words as real prose does; every tenth
-// sentence repeats one of an earlier section with a word changed.
+// as a long proposal is: its common words (who does what, and when) from a small
+// vocabulary shared by every section, and the villages, partners and works of each section
+// its own, so that a proposal twice as long says twice as many distinct things rather than
+// the same few things twice as often; every tenth sentence repeats one of an earlier
+// section with a word changed.
 QStringList whole_document(int Sections) {
     static const QStringList Subjects = {
         "Women",        "Farmers",        "Teachers", "Field staff", "Village councils",
@@ -64,29 +83,38 @@ QStringList whole_document(int Sections) {
     static const QStringList Objects = {"check dams",    "water tanks",  "seed banks",       "school gardens",
                                         "savings books", "grain stores", "clinic registers", "tube wells",
                                         "field plots",   "market stalls"};
-    static const QStringList Places = {"Kolar",      "Tumkur", "Mandya",         "Hassan", "Chikkaballapur",
-                                       "Ramanagara", "Mysuru", "Chamarajanagar", "Kodagu", "Udupi"};
     static const QStringList Times = {"every season", "each month", "after the monsoon", "before sowing",
                                       "twice a term", "at harvest", "every week",        "each quarter"};
+    constexpr int NAMES_PER_SECTION = 12;
     QStringList Document;
     QStringList Written;
     quint32 State = 7;
-    const auto Pick = [&State](const QStringList& Words) {
+    const auto Next = [&State](qsizetype Size) {
         State = State * 1664525u + 1013904223u;
-        return Words.at(static_cast<qsizetype>((State >> 8) % static_cast<quint32>(Words.size())));
+        return static_cast<qsizetype>((State >> 8) % static_cast<quint32>(Size));
     };
+    const auto Pick = [&Next](const QStringList& Words) { return Words.at(Next(Words.size())); };
     for (int Section = 0; Section < Sections; ++Section) {
+        // The section's own villages and partners.
+        QStringList Names;
+        for (int Name = 0; Name < NAMES_PER_SECTION; ++Name) {
+            Names << place_name(Section * NAMES_PER_SECTION + Name);
+        }
         QStringList Sentences;
         for (int Number = 0; Number < 40; ++Number) {
             if (Number % 10 == 9 && !Written.isEmpty()) {
-                QString Repeat = Written.at(static_cast<qsizetype>(State % static_cast<quint32>(Written.size())));
+                QString Repeat = Written.at(Next(Written.size()));
                 Sentences << Repeat.replace(QStringLiteral(" in "), QStringLiteral(" across "));
                 continue;
             }
-            Sentences << QStringLiteral("%1 in %2 %3 the %4 of block %5 %6 with %7 from %8.")
-                             .arg(Pick(Subjects), Pick(Places), Pick(Verbs), Pick(Objects))
+            const QString Who = Pick(Subjects);
+            const QString Where = Pick(Names);
+            const QString What =
+                QStringLiteral("%1 the %2 of the %3 block").arg(Pick(Verbs), Pick(Objects), Pick(Names));
+            Sentences << QStringLiteral("%1 in %2 %3 %4 %5 with the %6 %7 from %8.")
+                             .arg(Who, Where, What)
                              .arg(Section * 40 + Number)
-                             .arg(Pick(Times), Pick(Subjects).toLower(), Pick(Places));
+                             .arg(Pick(Times), Pick(Names), Pick(Subjects).toLower(), Pick(Names));
         }
         Written << Sentences;
         QStringList Paragraphs;
@@ -116,8 +144,13 @@ void BM_WordRuleOverWholeDocument(benchmark::State& State) {
 BENCHMARK(BM_WordRuleOverWholeDocument)->Arg(9)->Arg(25)->Arg(83)->Unit(benchmark::kMillisecond);
 
 // The same proposal through one batch, as the import writer runs it: each section checked
-// against the sections before it, then remembered. 83 sections are about 50k words, 166
-// about 100k; the time should grow with the words, not their square.
+// against the sections before it, then remembered. 83 sections are about 70k words, 166
+// about 140k, 332 about 280k; the time should grow with the words, not their square.
+// Measured (median of three, load 10-11), word rule and then the house rules whole:
+// 23.0 / 53.3 / 130 ms (x2.32, x2.44 per doubling) and 37.4 / 81.4 / 194 ms (x2.18,
+// x2.38). Still above linear: the words every section shares ("farmers", "record",
+// "season") stand among the rare words each sentence is looked up by, and the sentences
+// filed under them grow with the document.
 void BM_WordRuleBatchOverWholeDocument(benchmark::State& State) {
     const QStringList Document = whole_document(static_cast<int>(State.range(0)));
     qsizetype Words = 0;
@@ -143,7 +176,7 @@ void BM_WordRuleBatchOverWholeDocument(benchmark::State& State) {
         }
     }
 }
-BENCHMARK(BM_WordRuleBatchOverWholeDocument)->Arg(25)->Arg(83)->Arg(166)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WordRuleBatchOverWholeDocument)->Arg(25)->Arg(83)->Arg(166)->Arg(332)->Unit(benchmark::kMillisecond);
 
 // The house rules (R2, R3, R4 and R1) over the whole 50k-word proposal in one batch.
 void BM_HouseRulesBatchOverWholeDocument(benchmark::State& State) {
@@ -156,7 +189,7 @@ void BM_HouseRulesBatchOverWholeDocument(benchmark::State& State) {
         }
     }
 }
-BENCHMARK(BM_HouseRulesBatchOverWholeDocument)->Arg(83)->Arg(166)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HouseRulesBatchOverWholeDocument)->Arg(83)->Arg(166)->Arg(332)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -596,9 +596,7 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
     const auto Largest = static_cast<qsizetype>(std::floor(static_cast<double>(Size) / NEAR_DUPLICATE_SHARE + 1e-9));
     _needed_overlap(Size + Largest);
     const int* Needed = _needed.constData();
-    const int* Sizes = _sizes.constData();
-    const quint64* Masks = _masks.constData();
-    int* Stamps = _stamps.data();
+    SetFacts* Facts = _facts.data();
     qsizetype Widest = Largest;  // the largest other size still possible at this place
     for (qsizetype Index = 0; Index < Prefix; ++Index) {
         // With the first shared word at Index here and at Place there, at most one plus the
@@ -617,11 +615,12 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
                 continue;
             }
             for (const int Earlier : *Posting) {
-                if (Stamps[Earlier] == _probe) {
+                SetFacts& Other = Facts[Earlier];
+                if (Other.Stamp == _probe) {
                     continue;
                 }
-                Stamps[Earlier] = _probe;
-                const qsizetype OtherSize = Sizes[Earlier];
+                Other.Stamp = _probe;
+                const qsizetype OtherSize = Other.Size;
                 if (OtherSize < Smallest || OtherSize > Widest) {
                     continue;
                 }
@@ -631,7 +630,7 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
                 }
                 // A bit set in one mask alone stands for a word of that list alone, a
                 // different word for each bit: at least that many words are not shared.
-                const auto Unshared = static_cast<qsizetype>(set_bits(Mask ^ Masks[Earlier]));
+                const auto Unshared = static_cast<qsizetype>(set_bits(Mask ^ Other.Mask));
                 if (Size + OtherSize - Unshared < 2 * Required) {
                     continue;
                 }
@@ -657,12 +656,10 @@ void NearDuplicateIndex::add(const QList<int>& Ranked) {
     if (Ranked.size() < MIN_DUPLICATE_WORDS) {
         return;  // too short to be anyone's near-duplicate
     }
-    const int Index = static_cast<int>(_sizes.size());
+    const int Index = static_cast<int>(_facts.size());
     _starts << _words.size();
     _words << Ranked;
-    _sizes << static_cast<int>(Ranked.size());
-    _masks << word_mask(Ranked.constData(), Ranked.size());
-    _stamps << 0;
+    _facts << SetFacts{word_mask(Ranked.constData(), Ranked.size()), static_cast<int>(Ranked.size()), 0};
     _added_at << Before;
     const qsizetype Prefix = prefix_length(Ranked.size());
     for (qsizetype Word = 0; Word < Prefix; ++Word) {
@@ -675,14 +672,14 @@ void NearDuplicateIndex::truncate(qsizetype Count) {
         return;
     }
     _added = Count;
-    qsizetype Kept = _sizes.size();
+    qsizetype Kept = _facts.size();
     while (Kept > 0 && _added_at.at(Kept - 1) >= Count) {
         --Kept;
     }
     // Postings hold set numbers in increasing order, so the forgotten ones stand at the end.
-    for (qsizetype Set = Kept; Set < _sizes.size(); ++Set) {
+    for (qsizetype Set = Kept; Set < _facts.size(); ++Set) {
         const int* Words = _words.constData() + _starts.at(Set);
-        const qsizetype Prefix = prefix_length(_sizes.at(Set));
+        const qsizetype Prefix = prefix_length(_facts.at(Set).Size);
         for (qsizetype Word = 0; Word < Prefix; ++Word) {
             const auto Posting = _postings.find(posting_key(Words[Word], Word));
             if (Posting == _postings.end()) {
@@ -696,13 +693,11 @@ void NearDuplicateIndex::truncate(qsizetype Count) {
             }
         }
     }
-    if (Kept < _sizes.size()) {
+    if (Kept < _facts.size()) {
         _words.resize(_starts.at(Kept));
     }
     _starts.resize(Kept);
-    _sizes.resize(Kept);
-    _masks.resize(Kept);
-    _stamps.resize(Kept);
+    _facts.resize(Kept);
     _added_at.resize(Kept);
 }
 

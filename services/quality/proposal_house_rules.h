@@ -100,11 +100,16 @@ private:
     QList<int> _rank;          // word number -> rank
     QList<int> _words;         // the ranked words of every stored set, one set after another
     QList<qsizetype> _starts;  // set -> where its words start in _words
-    QList<int> _sizes;         // set -> its number of words
-    QList<quint64> _masks;     // set -> word_mask of its words
+    // What a set found through a posting is first judged by, side by side: a long document's
+    // sets are looked at in no order, and each look is then one read of memory, not three.
+    struct SetFacts {
+        quint64 Mask = 0;  // word_mask of its words
+        int Size = 0;      // its number of words
+        int Stamp = 0;     // the probe that last looked at it
+    };
+    QList<SetFacts> _facts;  // set -> its facts
     // (word rank, the word's place in a set) -> the sets, in the order added
     QHash<quint64, QList<int>> _postings;
-    QList<int> _stamps;
     QList<qsizetype> _added_at;  // for each stored set, the number of sentences added before it
     QList<int> _needed;          // size sum -> fewest shared words
     qsizetype _added = 0;
