@@ -337,9 +337,14 @@ void RightPanel::apply_tab_elide(std::optional<int> Width) {
         PanelWidth = _right_panel_comfortable_width();
     }
     QTabBar* Bar = _right_tabs->tabBar();
-    const Qt::TextElideMode Mode = PanelWidth >= _right_panel_strip_width ? Qt::ElideNone : Qt::ElideRight;
-    if (Bar->elideMode() != Mode) {
-        Bar->setElideMode(Mode);
+    // A label is never cut: its state mark ends it. Narrower than the whole strip, the tabs
+    // give way by scrolling, each label whole.
+    const bool IsTight = PanelWidth < _right_panel_strip_width;
+    if (Bar->elideMode() != Qt::ElideNone) {
+        Bar->setElideMode(Qt::ElideNone);
+    }
+    if (Bar->usesScrollButtons() != IsTight) {
+        Bar->setUsesScrollButtons(IsTight);
     }
 }
 

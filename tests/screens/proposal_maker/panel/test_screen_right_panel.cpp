@@ -125,7 +125,9 @@ TEST_F(RightPanelTest, ALabelGoesShortToTheStripAndWholeToTheRail) {
     EXPECT_EQ(Widgets.Rail->tabText(1), QStringLiteral("Donor Reqs (7/7)"));
 }
 
-TEST_F(RightPanelTest, TheStripIsMeasuredAndTabsElideOnlyBelowIt) {
+// Below the strip's width the tabs give way by scrolling, each label whole with the mark that
+// ends it; they are never cut.
+TEST_F(RightPanelTest, TheStripIsMeasuredAndBelowItTheTabsScrollWholeNeverCut) {
     ProposalMakerScreen* Screen = open_screen();
     RightPanel& Panel = ProposalMakerProbe::panel(*Screen);
     const PanelWidgets Widgets(Screen);
@@ -136,20 +138,31 @@ TEST_F(RightPanelTest, TheStripIsMeasuredAndTabsElideOnlyBelowIt) {
     QTabBar* Bar = Widgets.Tabs->tabBar();
     Panel.apply_tab_elide(Strip);
     EXPECT_EQ(Bar->elideMode(), Qt::ElideNone);
+    EXPECT_FALSE(Bar->usesScrollButtons());
     Panel.apply_tab_elide(Strip - 1);
-    EXPECT_EQ(Bar->elideMode(), Qt::ElideRight);
-
-    // A panel dragged narrower than the strip stays elided when a new label re-measures it:
-    // the measurement puts the elided mode back.
-    const int Total = Widgets.Splitter->width() - Widgets.Splitter->handleWidth();
-    Widgets.Splitter->setSizes({Total - (Strip - 1), Strip - 1});
-    Panel.on_splitter_moved();
-    ASSERT_EQ(Widgets.panel_width(), Strip - 1);
-    Panel.set_tab_label(1, QStringLiteral("Donor Reqs"));
-    EXPECT_EQ(Bar->elideMode(), Qt::ElideRight);
-    Widgets.Splitter->setSizes({Total - Strip, Strip});
-    Panel.on_splitter_moved();
     EXPECT_EQ(Bar->elideMode(), Qt::ElideNone);
+    EXPECT_TRUE(Bar->usesScrollButtons());
+
+    // A panel dragged narrower than the strip keeps its whole labels when a new label
+    // re-measures it, its mark included.
+    const int Total = Widgets.Splitter->width() - Widgets.Splitter->handleWidth();
+    const int Narrow = std::max(Widgets.Frame->minimumWidth(), Strip - 60);
+    ASSERT_LT(Narrow, Strip);
+    Widgets.Splitter->setSizes({Total - Narrow, Narrow});
+    Panel.on_splitter_moved();
+    ASSERT_EQ(Widgets.panel_width(), Narrow);
+    Panel.set_tab_label(1, QStringLiteral("Donor Reqs ") + TAB_ATTENTION_DOT);
+    QApplication::processEvents();
+    EXPECT_EQ(Bar->elideMode(), Qt::ElideNone);
+    EXPECT_TRUE(Bar->usesScrollButtons());
+    for (int Index = 0; Index < Bar->count(); ++Index) {
+        EXPECT_GE(Bar->tabRect(Index).width(), Bar->fontMetrics().horizontalAdvance(Bar->tabText(Index)))
+            << Bar->tabText(Index).toStdString();
+    }
+    const int Wider = ProposalMakerProbe::tab_strip_width(*Screen);
+    Widgets.Splitter->setSizes({Total - Wider, Wider});
+    Panel.on_splitter_moved();
+    EXPECT_FALSE(Bar->usesScrollButtons());
 }
 
 // ---- Widths ---------------------------------------------------------------------------
