@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "desktop/look/stylesheet.h"
+#include "models/proposal.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
@@ -44,6 +45,8 @@ constexpr int SIZE_BOX_PADDING_RIGHT_PX = 2;
 constexpr int SIZE_BOX_DROP_DOWN_PX = 16;  // the look's drop-down corner
 constexpr int SIZE_BOX_CHROME_PX =
     2 * FOCUS_RING_WIDTH + SIZE_BOX_PADDING_LEFT_PX + SIZE_BOX_PADDING_RIGHT_PX + SIZE_BOX_DROP_DOWN_PX + 4 + 2;
+// What the family box's frame, focus ring, padding and drop-down take beside its text.
+constexpr int FAMILY_BOX_CHROME_PX = 2 * FOCUS_RING_WIDTH + 2 * 8 + SIZE_BOX_DROP_DOWN_PX + 10;
 // A typed size within this many points of the one shown is no change.
 constexpr double POINT_SIZE_TOLERANCE = 0.05;
 
@@ -62,7 +65,14 @@ void FontGroup::_build_font_controls() {
     _font_family_combo->setObjectName(QStringLiteral("RibbonFontFamily"));
     _font_family_combo->setToolTip(QStringLiteral("Font"));
     name_control(_font_family_combo, QStringLiteral("Font family"));
-    _font_family_combo->setFixedWidth(RIBBON_FONT_FAMILY_WIDTH_PX);
+    // Wide enough for the faces the themes print in, so the face of the page shows whole.
+    int WidestFace = 0;
+    for (const auto& Theme : THEMES) {
+        for (const QString& Face : {Theme.second.HeaderFontFamily, Theme.second.BodyFontFamily}) {
+            WidestFace = std::max(WidestFace, _font_family_combo->fontMetrics().horizontalAdvance(Face));
+        }
+    }
+    _font_family_combo->setFixedWidth(std::max(RIBBON_FONT_FAMILY_WIDTH_PX, WidestFace + FAMILY_BOX_CHROME_PX));
     _font_family_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _font_family_combo->setMaxVisibleItems(FONT_FAMILY_VISIBLE_ROWS);
     // Names starting with "." are the system's private faces.

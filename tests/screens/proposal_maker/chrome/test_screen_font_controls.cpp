@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRawFont>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -18,13 +17,16 @@
 #include <QTimer>
 #include <memory>
 
+#include "desktop/look/font_manager.h"
 #include "desktop/look/stylesheet.h"
+#include "models/proposal.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/char_format_state.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "widgets/elided_combo_box.h"
 
 namespace {
 
@@ -119,6 +121,26 @@ protected:
     }
 };
 
+// The program's own sheet and default font while a case runs; what was there before
+// comes back when it ends.
+class ProgramLook {
+public:
+    ProgramLook() : _sheet(qApp->styleSheet()), _font(QApplication::font()) {
+        QApplication::setFont(FontManager::create_default_font());
+        qApp->setStyleSheet(app_stylesheet());
+    }
+    ~ProgramLook() {
+        qApp->setStyleSheet(_sheet);
+        QApplication::setFont(_font);
+    }
+    ProgramLook(const ProgramLook&) = delete;
+    ProgramLook& operator=(const ProgramLook&) = delete;
+
+private:
+    QString _sheet;
+    QFont _font;
+};
+
 // The pixel size of the glyphs drawn for the character at Position.
 double drawn_pixel_size(QTextDocument* Document, int Position) {
     Document->documentLayout()->documentSize();
@@ -149,7 +171,8 @@ TEST_F(FontControlsTest, BoxesStartBlankAndListTheStandardSizes) {
     QString Text = QStringLiteral("10.5");
     int At = 0;
     EXPECT_EQ(Size->validator()->validate(Text, At), QValidator::Acceptable);
-    EXPECT_EQ(Family->maximumSize(), QSize(130, 26));
+    EXPECT_GE(Family->maximumWidth(), 130);
+    EXPECT_EQ(Family->maximumHeight(), 26);
     EXPECT_GE(Size->maximumWidth(), 56);
     EXPECT_EQ(Size->minimumWidth(), Size->maximumWidth());
     EXPECT_EQ(Size->maximumHeight(), 26);
@@ -191,9 +214,7 @@ TEST_F(FontControlsTest, RefreshShowsTheCaretOrTheWholeSelection) {
 // to one place, whole in the box: never its tail (".3") nor "10.3333".
 TEST_F(FontControlsTest, ASizeWithAFractionShowsWholeInTheBox) {
     // Measured in the program's own look: its padding and drop-down take their room.
-    const QString Before = qApp->styleSheet();
-    qApp->setStyleSheet(app_stylesheet());
-    const auto Restore = qScopeGuard([&Before] { qApp->setStyleSheet(Before); });
+    const ProgramLook Look;
     make_screen();
     QTextCursor Cursor(document());
     Cursor.movePosition(QTextCursor::End);
@@ -212,6 +233,24 @@ TEST_F(FontControlsTest, ASizeWithAFractionShowsWholeInTheBox) {
         EXPECT_LE(Edit->fontMetrics().horizontalAdvance(Edit->text()),
                   Edit->contentsRect().width() - Edit->textMargins().left() - Edit->textMargins().right() - 4)
             << Case.Shown;
+    }
+}
+
+// The faces the themes print in show whole in the family box, in the program's own look.
+TEST_F(FontControlsTest, EveryThemesFaceShowsWholeInTheFamilyBox) {
+    const ProgramLook Look;
+    make_screen();
+    auto* Family = qobject_cast<ElidedComboBox*>(family_box());
+    ASSERT_NE(Family, nullptr);
+    for (const auto& [Name, Theme] : THEMES) {
+        for (const QString& Face : {Theme.HeaderFontFamily, Theme.BodyFontFamily}) {
+            const int Row = Family->findText(Face, Qt::MatchFixedString);
+            if (Row < 0) {
+                continue;  // not installed here: shown by its name when met
+            }
+            Family->setCurrentIndex(Row);
+            EXPECT_EQ(Family->shown_text(), Family->currentText()) << Name.toStdString();
+        }
     }
 }
 
