@@ -84,14 +84,10 @@ inline constexpr QChar ROW_END{0xFDEE};
 // joins that cell's. Elsewhere a cell mark right after a cell's end ends the row, once the
 // row holds as many cells as the table's first.
 ImportItems _scan_text(const QString& Text, const QList<Word97Row>& Rows = {});
-// The main text with a mark before each paragraph that a heading style or an outline level
-// of its own makes a heading (heading_mark of its level), and before each item of a list
-// (list_mark of its kind and depth), whether the paragraph or its style (or a style that
-// is based on) puts it in the list; each table row's end mark as ROW_END, and a paragraph
-// mark inside a cell as a space; and the rows' layouts in their order.
-// Before the marks, the text's characters as their properties show them (the Symbol and
-// Wingdings fonts' codes as the characters they draw, struck-out characters gone, a deleted
-// paragraph mark as PARAGRAPH_JOIN, pictures and text boxes as their marks), into Read.
+// The main text as the reading holds it between the marks and the scan (Text), the rows'
+// layouts in their order (Rows), the pictures and text boxes' paragraphs its marks stand for
+// in their order, and the pictures and drawn objects left out (as
+// word97_pictures_and_objects counts them).
 struct Word97Reading {
     QString Text;
     QList<Word97Row> Rows;
@@ -100,6 +96,14 @@ struct Word97Reading {
     qsizetype PicturesLeftOut = 0;
     qsizetype ObjectsLeftOut = 0;
 };
+// The main text with its characters as their properties show them (the Symbol and Wingdings
+// fonts' codes as the characters they draw, struck-out characters gone, a deleted paragraph
+// mark as PARAGRAPH_JOIN, each picture held as PNG or JPEG as PICTURE_MARK, each text box
+// with words as SHAPE_TEXT_MARK); with a mark before each paragraph that a heading style or
+// an outline level of its own makes a heading (heading_mark of its level), and before each
+// item of a list (list_mark of its kind and depth), whether the paragraph or its style (or
+// a style that is based on) puts it in the list; each table row's end mark as ROW_END, and a
+// paragraph mark inside a cell as a space.
 Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table, const QByteArray& Data = {});
 // Stand where a picture and a text box the reader brings in were, from the text to the
 // items (noncharacters, one for each, in their order).
