@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -16,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include <QUrl>
 
 #include "models/proposal.h"
 #include "services/document/proposal_sections.h"
@@ -57,6 +59,38 @@ constexpr Road MADE_PDF_ROADS[] = {
     {"pdf_tagged", "pdf", true, R"({"UseTaggedPDF":{"type":"boolean","value":"true"}})"},
     {"pdf_printed", "pdf", true, R"({"ExportBookmarks":{"type":"boolean","value":"false"}})"},
 };
+
+// The file each of Cases is read from on Way in Folder: its saved copy, or for a road of a
+// PDF made while the test runs, the PDF LibreOffice makes in one start from each case's own
+// source (its flat document, else its old Word file) with the road's options.
+QStringList road_sources(const QStringList& Cases, const Road& Way, const QString& Folder) {
+    QStringList Sources;
+    if (Way.PdfExport == nullptr) {
+        for (const QString& Case : Cases) {
+            Sources << FOLDER + Case + QStringLiteral("/source.") + QLatin1String(Way.Extension);
+        }
+        return Sources;
+    }
+    QStringList Arguments{QStringLiteral("-env:UserInstallation=") +
+                              QUrl::fromLocalFile(QDir(Folder).filePath(QStringLiteral("profile"))).toString(),
+                          QStringLiteral("--headless"),
+                          QStringLiteral("--convert-to"),
+                          QStringLiteral("pdf:writer_pdf_Export:") + QString::fromUtf8(Way.PdfExport),
+                          QStringLiteral("--outdir"),
+                          Folder};
+    for (const QString& Case : Cases) {
+        const QString Written = FOLDER + Case + QStringLiteral("/source.fodt");
+        const QString Source = QFile::exists(Written) ? Written : FOLDER + Case + QStringLiteral("/source.doc");
+        const QString Copy = QDir(Folder).filePath(Case + u'.' + QFileInfo(Source).suffix());
+        EXPECT_TRUE(QFile::copy(Source, Copy)) << Copy.toStdString();
+        Arguments << Copy;
+        Sources << QDir(Folder).filePath(Case + QStringLiteral(".pdf"));
+    }
+    QString Error;
+    run_tool(QStringLiteral("soffice"), Arguments, 300000, &Error);
+    EXPECT_TRUE(Error.isEmpty()) << Error.toStdString();
+    return Sources;
+}
 
 void PrintTo(const Road& Way, std::ostream* Out) {
     *Out << Way.Name;
@@ -249,18 +283,9 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     if (!Param.Way.HasConverters) {
         Home.set_env("PATH", NoTools.path().toUtf8());
     }
-    QString Source = Case + QStringLiteral("/source.") + QString::fromUtf8(Param.Way.Extension);
     QTemporaryDir Made;
-    if (Param.Way.PdfExport != nullptr) {
-        // One LibreOffice start: the case's own source (its flat document, else its old Word
-        // file) exported to PDF with the road's options.
-        const QString Written = Case + QStringLiteral("/source.fodt");
-        QString Error;
-        Source = soffice_convert(QFile::exists(Written) ? Written : Case + QStringLiteral("/source.doc"),
-                                 QStringLiteral("pdf:writer_pdf_Export:") + QString::fromUtf8(Param.Way.PdfExport),
-                                 Made.path(), Made.path(), &Error);
-        ASSERT_FALSE(Source.isEmpty()) << Error.toStdString();
-    }
+    const QString Source = road_sources({QString::fromStdString(Param.Case)}, Param.Way, Made.path()).first();
+    ASSERT_TRUE(QFile::exists(Source)) << Source.toStdString();
     ImportAnalysis Analysis = analyse_import(Source);
     // With LibreOffice on the PATH its faithful reading is taken, never passed over for the
     // built-in one.
@@ -499,10 +524,16 @@ TEST_P(RunningLinesWithoutTheSourcesName, OnEveryRoad) {
     if (!Way.HasConverters) {
         Home.set_env("PATH", NoTools.path().toUtf8());
     }
+    QTemporaryDir Made;
+    QStringList Cases;
     for (const RunningLinesCase& Each : RUNNING_LINES_CASES) {
+        Cases << QLatin1String(Each.Case);
+    }
+    const QStringList Sources = road_sources(Cases, Way, Made.path());
+    for (qsizetype Index = 0; Index < Cases.size(); ++Index) {
+        const RunningLinesCase& Each = RUNNING_LINES_CASES[Index];
         SCOPED_TRACE(Each.Case);
-        ImportAnalysis Analysis = analyse_import(FOLDER + QLatin1String(Each.Case) + QStringLiteral("/source.") +
-                                                 QLatin1String(Way.Extension));
+        ImportAnalysis Analysis = analyse_import(Sources.at(Index));
         prepare_import(Analysis, KIND_PROPOSAL, our_org());
         const QStringList& Names = Analysis.Outline.ForeignNames;
         EXPECT_EQ(proposal_import::_line_without_names(Analysis.Imported.HeaderText, Names).toStdString(), Each.Header)
@@ -512,7 +543,14 @@ TEST_P(RunningLinesWithoutTheSourcesName, OnEveryRoad) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, RunningLinesWithoutTheSourcesName, ::testing::ValuesIn(ROADS),
+// Every road, and the PDFs made while the test runs.
+std::vector<Road> every_road() {
+    std::vector<Road> Roads(std::begin(ROADS), std::end(ROADS));
+    Roads.insert(Roads.end(), std::begin(MADE_PDF_ROADS), std::end(MADE_PDF_ROADS));
+    return Roads;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RunningLinesWithoutTheSourcesName, ::testing::ValuesIn(every_road()),
                          [](const ::testing::TestParamInfo<Road>& Info) { return std::string(Info.param.Name); });
 
 namespace {
@@ -598,8 +636,9 @@ TEST_P(TableCellFaces, KeepTheirRunsLook) {
     // size but not its weight.
     QStringList Filled = Expected;
     Filled.insert(3, QStringLiteral("Asha Trust: Liberation Sans 10"));
+    QTemporaryDir Made;
     ImportAnalysis Analysis =
-        analyse_import(FOLDER + QStringLiteral("form_table_faces/source.") + QLatin1String(Way.Extension));
+        analyse_import(road_sources({QStringLiteral("form_table_faces")}, Way, Made.path()).first());
     EXPECT_EQ(cell_faces(Analysis.Imported.ContentHtml).join(u'\n').toStdString(), Expected.join(u'\n').toStdString())
         << "import";
     for (const QString& Kind : {KIND_PROPOSAL, KIND_TEMPLATE}) {
@@ -612,7 +651,7 @@ TEST_P(TableCellFaces, KeepTheirRunsLook) {
 
 // The roads whose readers see the faces of the runs: the program's own old Word and RTF
 // readers hand over words only, in paragraphs as in cells.
-constexpr Road ROADS_WITH_FACES[] = {ROADS[0], ROADS[1], ROADS[3], ROADS[5]};
+constexpr Road ROADS_WITH_FACES[] = {ROADS[0], ROADS[1], ROADS[3], ROADS[5], MADE_PDF_ROADS[0], MADE_PDF_ROADS[1]};
 
 INSTANTIATE_TEST_SUITE_P(Roads, TableCellFaces, ::testing::ValuesIn(ROADS_WITH_FACES),
                          [](const ::testing::TestParamInfo<Road>& Info) { return std::string(Info.param.Name); });
