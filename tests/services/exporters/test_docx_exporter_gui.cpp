@@ -119,7 +119,8 @@ TEST(DocxBlocks, HeadingsClampTheirLevelAndDropPicturePlaceholders) {
               (QStringList{"Heading1", "Heading1", "Heading2", "Heading3", "Heading2"}));
     // One run per heading, in the theme's heading family.
     EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p[1]/w:r")), 1);
-    EXPECT_EQ(Body.text(QStringLiteral("string(//w:body/w:p[1]/w:r/w:rPr/w:rFonts/@w:ascii)")), "Georgia");
+    EXPECT_EQ(Body.text(QStringLiteral("string(//w:body/w:p[1]/w:r/w:rPr/w:rFonts/@w:ascii)")),
+              classic().HeaderFontFamily);
     // A tab and a line feed become Word's own; the picture's placeholder is left out.
     EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p[5]/w:r/w:tab")), 1);
     EXPECT_EQ(Body.count(QStringLiteral("//w:body/w:p[5]/w:r/w:br")), 1);
