@@ -11,5 +11,6 @@ void return_large_blocks_to_the_system() {
     // heap's top is twice the threshold, as the library's own rule sets it.
     mallopt(M_MMAP_THRESHOLD, LARGE_BLOCK_BYTES);
     mallopt(M_TRIM_THRESHOLD, 2 * LARGE_BLOCK_BYTES);
+    mallopt(M_ARENA_MAX, HEAP_ARENAS);
 #endif
 }

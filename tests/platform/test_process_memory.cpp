@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <algorithm>
+#include <barrier>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/process_memory.h"
 
@@ -20,7 +26,42 @@ std::size_t mapped_blocks_while_holding(std::size_t Bytes) {
     return Mapped;
 }
 
+// How many heaps (arenas) the C library has made so far, as malloc_info lists them.
+int heap_arenas() {
+    char* Text = nullptr;
+    std::size_t Size = 0;
+    FILE* Stream = open_memstream(&Text, &Size);
+    malloc_info(0, Stream);
+    std::fclose(Stream);
+    const int Count = static_cast<int>(QByteArray(Text, static_cast<qsizetype>(Size)).count("<heap nr="));
+    std::free(Text);
+    return Count;
+}
+
 }  // namespace
+
+// Many threads that allocate at once share a few heaps: what each frees is not kept in a
+// heap of its own beside the others'.
+TEST(ProcessMemory, ThreadsAllocatingAtOnceShareAFewHeaps) {
+    return_large_blocks_to_the_system();
+    const int Before = heap_arenas();
+    constexpr int THREADS = 16;
+    std::barrier Together(THREADS);
+    std::vector<std::thread> Threads;
+    for (int Index = 0; Index < THREADS; ++Index) {
+        Threads.emplace_back([&Together] {
+            void* volatile Block = std::malloc(4096);
+            std::memset(Block, 1, 4096);
+            // Every thread holds its block while the others make theirs.
+            Together.arrive_and_wait();
+            std::free(Block);
+        });
+    }
+    for (std::thread& Thread : Threads) {
+        Thread.join();
+    }
+    EXPECT_LE(heap_arenas(), std::max(Before, HEAP_ARENAS));
+}
 
 // After a block of many megabytes is freed, later ones of a few megabytes (more than the heap
 // keeps free at its top) are still mapped on their own, so freeing them gives them back to
