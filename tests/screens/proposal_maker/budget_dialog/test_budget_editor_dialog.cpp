@@ -562,10 +562,10 @@ TEST_F(BudgetEditorDialogTest, UndoAndRedoWalkTheDialogsOwnChanges) {
     QTableView* View = BudgetEditorDialogProbe::current_view(*_dialog);
     // Each tab's view is built again when a step is restored: always the one shown.
     const auto type_into = [this](int Row, int Column, const QString& Text) {
-        QTableView* View = BudgetEditorDialogProbe::current_view(*_dialog);
-        View->setFocus();
-        View->setCurrentIndex(View->model()->index(Row, Column));
-        QTest::keyClick(View, Qt::Key_F2);
+        QTableView* Shown = BudgetEditorDialogProbe::current_view(*_dialog);
+        Shown->setFocus();
+        Shown->setCurrentIndex(Shown->model()->index(Row, Column));
+        QTest::keyClick(Shown, Qt::Key_F2);
         QWidget* Editor = QApplication::focusWidget();
         QTest::keyClick(Editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(Editor, Text);
