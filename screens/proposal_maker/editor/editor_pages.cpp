@@ -136,16 +136,16 @@ bool ProposalEditor::_toggle_box_at(const QPoint& ViewportPoint) {
         if (Character != CLEAR && Character != TICKED) {
             continue;
         }
-        QTextCursor Box(document());
-        Box.setPosition(Position);
-        const int Left = caret_rect(Box).left();
-        Box.setPosition(Position + 1);
-        const int Right = caret_rect(Box).left();
+        QTextCursor BoxCursor(document());
+        BoxCursor.setPosition(Position);
+        const int Left = caret_rect(BoxCursor).left();
+        BoxCursor.setPosition(Position + 1);
+        const int Right = caret_rect(BoxCursor).left();
         if (ViewportPoint.x() < std::min(Left, Right) - 1 || ViewportPoint.x() > std::max(Left, Right) + 1) {
             continue;
         }
-        Box.setPosition(Position, QTextCursor::KeepAnchor);
-        Box.insertText(QString(Character == CLEAR ? QChar(TICKED) : QChar(CLEAR)));
+        BoxCursor.setPosition(Position, QTextCursor::KeepAnchor);
+        BoxCursor.insertText(QString(Character == CLEAR ? QChar(TICKED) : QChar(CLEAR)));
         return true;
     }
     return false;
