@@ -124,9 +124,10 @@ Word97Drawing::Word97Drawing(const QByteArray& Word, const QByteArray& Table) : 
         const auto Top = value_at<qint32>(Anchors, At + 8);
         const auto Right = value_at<qint32>(Anchors, At + 12);
         const auto Bottom = value_at<qint32>(Anchors, At + 16);
-        _anchors.insert(value_at<qint32>(Anchors, 4 * Index),
-                        {value_at<qint32>(Anchors, At), int(std::clamp<qint64>(qint64(Right) - Left, 0, 31680)),
-                         int(std::clamp<qint64>(qint64(Bottom) - Top, 0, 31680))});
+        const auto Shape = value_at<qint32>(Anchors, At);
+        _anchors.insert(value_at<qint32>(Anchors, 4 * Index), Shape);
+        _sizes.insert(Shape, {int(std::clamp<qint64>(qint64(Right) - Left, 0, 31680)),
+                              int(std::clamp<qint64>(qint64(Bottom) - Top, 0, 31680))});
     }
     const QByteArrayView Boxes = table_part(Word, Table, FIB_PLCF_TXBX_TXT);
     const qint64 BoxCount = Boxes.size() >= 4 ? (Boxes.size() - 4) / (4 + BOX_SIZE) : 0;
@@ -146,6 +147,12 @@ Word97Drawing::Word97Drawing(const QByteArray& Word, const QByteArray& Table) : 
     walk_records(Drawing, 8, 8 + GroupLength, [&](const Record& Item, int) {
         if (Item.Type == PICTURE_STORE) {
             _store = part(Drawing, Item.Content, Item.End - Item.Content).toByteArray();
+        }
+        return false;
+    });
+    walk_records(_store, 0, _store.size(), [&](const Record& Item, int) {
+        if (Item.Type == STORE_ENTRY) {
+            _entries.append({Item.Content, Item.End});
         }
         return false;
     });
@@ -177,7 +184,7 @@ Word97Drawing::Word97Drawing(const QByteArray& Word, const QByteArray& Table) : 
 
 std::optional<qint32> Word97Drawing::shape_at(qint64 Cp) const {
     const auto Found = _anchors.constFind(Cp);
-    return Found != _anchors.cend() ? std::optional<qint32>(Found->Shape) : std::nullopt;
+    return Found != _anchors.cend() ? std::optional<qint32>(*Found) : std::nullopt;
 }
 
 std::optional<Word97Picture> Word97Drawing::picture_of(qint32 Shape) const {
@@ -185,15 +192,10 @@ std::optional<Word97Picture> Word97Drawing::picture_of(qint32 Shape) const {
     if (Entry == _pictures.cend()) {
         return std::nullopt;
     }
-    std::optional<Word97Picture> Picture = stored_picture(_store, *Entry);
-    if (Picture) {
-        for (const Anchor& Each : _anchors) {
-            if (Each.Shape == Shape) {
-                Picture->WidthTwips = Each.WidthTwips;
-                Picture->HeightTwips = Each.HeightTwips;
-                break;
-            }
-        }
+    std::optional<Word97Picture> Picture = stored_picture(*Entry);
+    if (const auto Size = _sizes.constFind(Shape); Picture && Size != _sizes.cend()) {
+        Picture->WidthTwips = Size->first;
+        Picture->HeightTwips = Size->second;
     }
     return Picture;
 }
@@ -203,25 +205,26 @@ std::optional<std::pair<qint64, qint64>> Word97Drawing::box_of(qint32 Shape) con
     return Found != _boxes.cend() ? std::optional(*Found) : std::nullopt;
 }
 
-std::optional<Word97Picture> Word97Drawing::stored_picture(QByteArrayView Records, quint32 Entry) const {
-    quint32 Index = 0;
-    std::optional<Word97Picture> Found;
-    walk_records(Records, 0, Records.size(), [&](const Record& Item, int) {
-        if (Item.Type != STORE_ENTRY || ++Index != Entry || Item.End - Item.Content < STORE_ENTRY_SIZE) {
-            return false;
-        }
-        // The blip follows the entry (after its name) or waits at its offset in the
-        // "WordDocument" stream.
-        const qint64 Inside = Item.Content + STORE_ENTRY_SIZE + quint8(Records.at(Item.Content + 33));
-        if (Inside < Item.End) {
-            Found = first_blip(Records, Inside, Item.End);
-        } else {
-            const qint64 Delay = value_at<quint32>(Records, Item.Content + 28);
-            Found = first_blip(_word, Delay, Delay + 8 + qint64(value_at<quint32>(_word, Delay + 4)));
-        }
-        return false;
-    });
-    return Found;
+std::optional<Word97Picture> Word97Drawing::entry_picture(QByteArrayView Records, qint64 Content, qint64 End) const {
+    if (End - Content < STORE_ENTRY_SIZE || End > Records.size()) {
+        return std::nullopt;
+    }
+    // The blip follows the entry (after its name) or waits at its offset in the "WordDocument"
+    // stream.
+    const qint64 Inside = Content + STORE_ENTRY_SIZE + quint8(Records.at(Content + 33));
+    if (Inside < End) {
+        return first_blip(Records, Inside, End);
+    }
+    const qint64 Delay = value_at<quint32>(Records, Content + 28);
+    return first_blip(_word, Delay, Delay + 8 + qint64(value_at<quint32>(_word, Delay + 4)));
+}
+
+std::optional<Word97Picture> Word97Drawing::stored_picture(quint32 Entry) const {
+    if (Entry < 1 || Entry > quint32(_entries.size())) {
+        return std::nullopt;
+    }
+    const auto [Content, End] = _entries.at(Entry - 1);
+    return entry_picture(_store, Content, End);
 }
 
 std::optional<Word97Picture> Word97Drawing::inline_picture(const QByteArray& Data, qint64 Offset) const {
@@ -245,7 +248,7 @@ std::optional<Word97Picture> Word97Drawing::inline_picture(const QByteArray& Dat
     walk_records(Data, Start, End, [&](const Record& Item, int Depth) {
         if (Depth == 0 && Item.Type == STORE_ENTRY) {
             if (!HasOwnStore) {
-                Picture = stored_picture(QByteArrayView(Data).sliced(Item.Content - 8, Item.End - Item.Content + 8), 1);
+                Picture = entry_picture(Data, Item.Content, Item.End);
             }
             HasOwnStore = true;
         } else if (Item.Type == SHAPE_PROPERTIES) {
@@ -259,7 +262,7 @@ std::optional<Word97Picture> Word97Drawing::inline_picture(const QByteArray& Dat
         return Item.Version == CONTAINER;
     });
     if (!HasOwnStore && Named) {
-        Picture = stored_picture(_store, *Named);
+        Picture = stored_picture(*Named);
     }
     if (Picture) {
         const auto scaled = [&](qint64 At) {

@@ -39,17 +39,17 @@ public:
     std::optional<Word97Picture> inline_picture(const QByteArray& Data, qint64 Offset) const;
 
 private:
-    struct Anchor {
-        qint32 Shape = 0;
-        int WidthTwips = 0;
-        int HeightTwips = 0;
-    };
-    // A shape's picture as the picture store's entry it names (1-based).
-    std::optional<Word97Picture> stored_picture(QByteArrayView Records, quint32 Entry) const;
+    // The picture of the picture store entry whose content runs from Content to End of
+    // Records.
+    std::optional<Word97Picture> entry_picture(QByteArrayView Records, qint64 Content, qint64 End) const;
+    // The picture of the drawing's picture store entry Entry (1-based).
+    std::optional<Word97Picture> stored_picture(quint32 Entry) const;
 
     QByteArray _word;
-    QHash<qint64, Anchor> _anchors;    // by character position
-    QHash<qint32, quint32> _pictures;  // each shape's entry of the picture store
+    QHash<qint64, qint32> _anchors;             // each anchored shape by character position
+    QHash<qint32, std::pair<int, int>> _sizes;  // each shape's drawn width and height
+    QHash<qint32, quint32> _pictures;           // each shape's entry of the picture store
     QHash<qint32, std::pair<qint64, qint64>> _boxes;
-    QByteArray _store;  // the picture store's records
+    QByteArray _store;                          // the picture store's records
+    QList<std::pair<qint64, qint64>> _entries;  // where each of its entries' content runs
 };
