@@ -7,6 +7,11 @@
 //                  FAKE_OLLAMA_IGNORE_TERM=1: SIGTERM is ignored (only SIGKILL ends it).
 //                  FAKE_OLLAMA_KEEP_CHILD=1: keeps a child process in its group, as the
 //                  real server keeps its model runner.
+//                  For walks through the program: FAKE_OLLAMA_CHAT_TEXT is every chat
+//                  reply's text, streamed a word every FAKE_OLLAMA_CHAT_GAP_MS; with
+//                  FAKE_OLLAMA_CHAT_STALL_AFTER=N a streamed reply goes silent after N
+//                  words and keeps its connection open; FAKE_OLLAMA_REQUEST_LOG names a file
+//                  that gets a line "<time> METHOD PATH" for every request answered.
 //   ollama rm ...  records its arguments and ends.
 //
 // With FAKE_OLLAMA_RECORD_DIR set, "serve" writes serve.pid, child.pid and serve.env there
@@ -15,6 +20,7 @@
 // it received them), and "rm" appends one line per call to rm.log.
 #include <unistd.h>
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -56,6 +62,28 @@ void install_term_handler() {
     }
 }
 
+void script_chat(ModelServerStub& Server) {
+    const QString Text = qEnvironmentVariable("FAKE_OLLAMA_CHAT_TEXT");
+    if (Text.isEmpty()) {
+        return;
+    }
+    Server.set_chat_text(Text);
+    const int GapMs = qEnvironmentVariableIntValue("FAKE_OLLAMA_CHAT_GAP_MS");
+    const int StallAfter = qEnvironmentVariableIntValue("FAKE_OLLAMA_CHAT_STALL_AFTER");
+    if (GapMs <= 0 && StallAfter <= 0) {
+        return;  // the built-in answer, streamed or whole as asked
+    }
+    QStringList Pieces;
+    for (const QString& Word : Text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        Pieces.append((Pieces.isEmpty() ? QString() : QStringLiteral(" ")) + Word);
+        if (StallAfter > 0 && Pieces.size() == StallAfter) {
+            break;
+        }
+    }
+    Server.set_reply("POST", "/api/chat",
+                     ModelServerStub::streamed_chat(Pieces, QStringLiteral("stop"), GapMs, StallAfter > 0));
+}
+
 int serve() {
     install_term_handler();
     record(QStringLiteral("serve.pid"), QByteArray::number(::getpid()));
@@ -83,9 +111,22 @@ int serve() {
         Server = std::make_unique<ModelServerStub>(Port);
         const QString Models = qEnvironmentVariable("FAKE_OLLAMA_MODELS");
         Server->set_models(Models.isEmpty() ? QStringList() : Models.split(QLatin1Char(',')));
+        script_chat(*Server);
     }
+    const QString RequestLog = qEnvironmentVariable("FAKE_OLLAMA_REQUEST_LOG");
+    qsizetype Logged = 0;
     while (IS_TERMINATED == 0) {
         ::usleep(20 * 1000);
+        if (Server && !RequestLog.isEmpty()) {
+            const QList<ModelServerStub::Request> Requests = Server->requests();
+            QFile Log(RequestLog);
+            if (Requests.size() > Logged && Log.open(QIODevice::Append)) {
+                for (; Logged < Requests.size(); ++Logged) {
+                    Log.write(QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + ' ' +
+                              Requests[Logged].Method + ' ' + Requests[Logged].Path + '\n');
+                }
+            }
+        }
     }
     return 0;
 }
