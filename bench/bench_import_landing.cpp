@@ -47,6 +47,14 @@
 // the record keeps (48 MB, as UTF-16), the writing run's nodes of the outline (37 MB); and,
 // while the landing stores the proposal, SQLite's copies of the plan and the document (our
 // bound UTF-8 text and its row, about 70 MB).
+//
+// BM_LandPandocWordFile, each size in a process of its own (peak / resident once landed):
+// with a heap for each thread as the C library makes them, 5,000 headed paragraphs
+// 147 / 136 MB, 20,000 headed 367-384 / 325-345 MB and 20,000 plain 268 / 213 MB; with the
+// threads sharing four heaps, 143 / 133 MB, 307-315 / 274-282 MB and 279 / 215 MB (load
+// 7-21). heaptrack at 20,000 headed: the heap itself peaks at 224 MB, while the landing's
+// save holds the plan's text three times (the record's, the run's new one being written
+// and SQLite's bound copy, some 23 MB each as UTF-16) beside the page's HTML.
 
 #include <QApplication>
 #include <QDialog>
