@@ -448,6 +448,17 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
                 Notes.append(
                     QStringLiteral("Converted from %1 with the %2 \u2014 check the layout.").arg(KindName, Name));
             }
+            // A picture a built-in reading moved out of a table cell is told where it went.
+            const auto tell_moved = [&](qsizetype Moved) {
+                if (Moved > 0) {
+                    Notes.append(
+                        QStringLiteral("The %1 moved %2 out of this %3 file's table cells: %4 right after its "
+                                       "table.")
+                            .arg(Name,
+                                 Moved == 1 ? QStringLiteral("a picture") : QStringLiteral("%1 pictures").arg(Moved),
+                                 KindName, Moved == 1 ? QStringLiteral("it stands") : QStringLiteral("each stands")));
+                }
+            };
             // The built-in reading of an old Word file brings its text, text boxes and PNG and
             // JPEG pictures: the other pictures and drawn objects it leaves out are named.
             if (!IsRtf && !Converter->is_high_fidelity() && detect_file_kind(SourcePath) == KIND_DOC) {
@@ -468,13 +479,17 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
                                                 "import that copy to keep them.")
                                      .arg(Name, LeftOut.join(QStringLiteral(" and "))));
                 }
+                qsizetype Moved = 0;
+                read_word97_items(SourcePath, &Moved);
+                tell_moved(Moved);
             }
             // The built-in reading of an RTF file brings its PNG and JPEG pictures (one in a
             // table cell after its table); the others are named.
             if (IsRtf && !Converter->is_high_fidelity()) {
                 QFile Source(SourcePath);
                 const QByteArray Data = Source.open(QIODevice::ReadOnly) ? Source.readAll() : QByteArray();
-                const ImportItems Items = import_text_readers::_rtf_items(Data);
+                qsizetype Moved = 0;
+                const ImportItems Items = import_text_readers::_rtf_items(Data, &Moved);
                 const qsizetype Pictures = import_text_readers::_rtf_picture_count(Data) -
                                            std::count_if(Items.cbegin(), Items.cend(), [](const ImportItem& Item) {
                                                return Item.Kind == ITEM_PICTURE;
@@ -487,6 +502,7 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
                                                     ? QStringLiteral("a picture of this RTF file")
                                                     : QStringLiteral("%1 of this RTF file's pictures").arg(Pictures)));
                 }
+                tell_moved(Moved);
             }
             return ConversionResult{Output, Name, Converter->is_high_fidelity(), Notes, std::move(Made)};
         } catch (const ReadInterrupted&) {

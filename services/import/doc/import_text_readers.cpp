@@ -963,7 +963,7 @@ qsizetype _rtf_shape_word_count(const QByteArray& Data) {
     return Words;
 }
 
-ImportItems _rtf_items(const QByteArray& Data) {
+ImportItems _rtf_items(const QByteArray& Data, qsizetype* PicturesFromCells) {
     // A byte-order mark some editors write before the document group is no text.
     const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);
     const QString Source = QString::fromLatin1(Body);
@@ -990,9 +990,10 @@ ImportItems _rtf_items(const QByteArray& Data) {
         Items.append(Item);
     }
     // Headings no outline level marks are guessed, as an old Word file's are.
-    Items = word97_reader::_with_notes(word97_reader::_with_guessed_headings(take_heading_marks(
-                                           word97_reader::_with_pictures_placed(Items, Pictures, Boxes))),
-                                       Notes);
+    Items = word97_reader::_with_notes(
+        word97_reader::_with_guessed_headings(
+            take_heading_marks(word97_reader::_with_pictures_placed(Items, Pictures, Boxes, PicturesFromCells))),
+        Notes);
     for (const bool IsFooter : {false, true}) {
         const QString Line = rtf_running_line(Source, IsFooter);
         if (!Line.isEmpty()) {

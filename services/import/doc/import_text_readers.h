@@ -16,8 +16,9 @@ namespace import_text_readers {
 // tables, pictures and every destination that holds no body text are dropped. Never fails.
 QStringList _rtf_paragraphs(const QByteArray& Data);
 // The same paragraphs as items: one whose paragraph properties set an outline level is a
-// heading of that level.
-ImportItems _rtf_items(const QByteArray& Data);
+// heading of that level. With PicturesFromCells, how many pictures it moved out of table
+// cells (each lands right after its table).
+ImportItems _rtf_items(const QByteArray& Data, qsizetype* PicturesFromCells = nullptr);
 // The pictures an RTF file shows (\\pict groups), each once: the copy a writer adds for
 // readers of older RTF (\\nonshppict) is not counted.
 qsizetype _rtf_picture_count(const QByteArray& Data);

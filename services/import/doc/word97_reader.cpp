@@ -1272,7 +1272,7 @@ QList<QStringList> laid_out_rows(QList<QStringList> Rows, const QList<Word97Row>
 }  // namespace
 
 ImportItems _with_pictures_placed(const ImportItems& Items, const ImportItems& Pictures,
-                                  const QList<QStringList>& Boxes) {
+                                  const QList<QStringList>& Boxes, qsizetype* FromCells) {
     ImportItems Out;
     qsizetype NextPicture = 0;
     qsizetype NextBox = 0;
@@ -1295,6 +1295,9 @@ ImportItems _with_pictures_placed(const ImportItems& Items, const ImportItems& P
             }
             Out.append(Item);
             Out.append(CellPictures);
+            if (FromCells != nullptr) {
+                *FromCells += CellPictures.size();
+            }
             continue;
         }
         if (!Item.Text.contains(PICTURE_MARK) && !Item.Text.contains(SHAPE_TEXT_MARK)) {
@@ -1475,7 +1478,7 @@ qsizetype word97_text_box_word_count(const QString& FilePath) {
     return Words;
 }
 
-ImportItems read_word97_items(const QString& FilePath) {
+ImportItems read_word97_items(const QString& FilePath, qsizetype* PicturesFromCells) {
     const Streams Read = streams_of(OleFile(FilePath));
     // A note's reference mark in the text is a control character the scan drops; it keeps
     // its place as a noncharacter until the notes are laid after their sections.
@@ -1483,7 +1486,7 @@ ImportItems read_word97_items(const QString& FilePath) {
     Reading.Text.replace(word97_reader::NOTE_REFERENCE, word97_reader::NOTE_PLACE);
     const ImportItems Items = word97_reader::_with_notes(
         take_heading_marks(word97_reader::_with_pictures_placed(word97_reader::_scan_text(Reading.Text, Reading.Rows),
-                                                                Reading.Pictures, Reading.Boxes)),
+                                                                Reading.Pictures, Reading.Boxes, PicturesFromCells)),
         word97_reader::_note_texts(Read.Word, Read.Table));
     ImportItems Result = word97_reader::_with_guessed_headings(Items);
     const auto [Header, Footer] = word97_reader::_running_lines(Read.Word, Read.Table);

@@ -54,7 +54,9 @@ inline constexpr QChar FIELD_END{0x15};
 // compound file with a "WordDocument" stream; Word97FormatError for damaged tables.
 QString read_word97_text(const QString& FilePath);
 // The paragraphs, tables and page breaks of that text, with guessed headings.
-ImportItems read_word97_items(const QString& FilePath);
+// With PicturesFromCells, how many pictures it moved out of table cells (each lands right
+// after its table).
+ImportItems read_word97_items(const QString& FilePath, qsizetype* PicturesFromCells = nullptr);
 // What read_word97_items leaves out of the main text, by the marks Word leaves where they
 // stand: its pictures not held as PNG or JPEG, and its drawn objects that show neither a
 // picture nor a text box (shapes, lines). A copy of a drawn object in a SHAPE field's
@@ -115,9 +117,9 @@ inline constexpr QChar PARAGRAPH_JOIN{0xFDD0};
 // The items with the pictures marked in their paragraphs before those paragraphs and the
 // text boxes' paragraphs (Boxes, one list for each SHAPE_TEXT_MARK) after them, the
 // paragraph going on without the marks; a picture marked in a table cell lands after its
-// table, and a box's words join the cell that anchors it.
+// table (counted into FromCells), and a box's words join the cell that anchors it.
 ImportItems _with_pictures_placed(const ImportItems& Items, const ImportItems& Pictures,
-                                  const QList<QStringList>& Boxes);
+                                  const QList<QStringList>& Boxes, qsizetype* FromCells = nullptr);
 // The first section's default header and footer lines ("" where there is none), "{page}"
 // and "{pages}" standing for their page fields.
 std::pair<QString, QString> _running_lines(const QByteArray& Word, const QByteArray& Table);

@@ -118,6 +118,9 @@ TEST(ConversionCounts, TheBuiltInRtfReadingBringsItsPicturesAndNamesTheRest) {
         QStringLiteral("The built-in reader leaves out a picture of this RTF file (it reads PNG and JPEG pictures "
                        "only). Save the file as .docx in Word or LibreOffice and import that copy to keep them.")))
         << Result.Notes.join(u'\n').toStdString();
+    EXPECT_TRUE(Result.Notes.contains(QStringLiteral(
+        "The built-in reader moved a picture out of this RTF file's table cells: it stands right after its table.")))
+        << Result.Notes.join(u'\n').toStdString();
     QStringList Images;
     for (const proposal_import::Block& Item : DocxProposalImporter(Result.DocxPath).load().Blocks) {
         if (Item.Kind == u"image") {

@@ -663,4 +663,7 @@ TEST(Word97Shapes, PngAndJpegPicturesLandWhereTheyStand) {
             .join(u'\n')
             .toStdString());
     EXPECT_EQ(word97_pictures_and_objects(Path), (std::pair<qsizetype, qsizetype>(1, 0)));
+    qsizetype FromCells = 0;
+    read_word97_items(Path, &FromCells);
+    EXPECT_EQ(FromCells, 1);
 }
