@@ -32,6 +32,12 @@
 
 namespace {
 
+// The ring a panel button shows once Tab reaches it, in place of Qt's faint dotted box.
+QString panel_button_focus_rule() {
+    return QStringLiteral("QPushButton:focus{border-color:") + COLORS["focus_ring"] +
+           QStringLiteral("; border-radius:") + QString::number(TOOL_RADIUS_PX) + QStringLiteral("px;}");
+}
+
 // A settings value read as a whole number: an int, or text of one; nothing else.
 std::optional<int> whole_number(const QVariant& Value) {
     if (!Value.isValid() || Value.isNull()) {
@@ -130,11 +136,11 @@ QSplitter* RightPanel::_build_editor_splitter(QWidget* Editor, QWidget* BudgetPa
     _collapse_panel_button->setFixedSize(RIGHT_PANEL_TOGGLE_BUTTON_PX, RIGHT_PANEL_TOGGLE_BUTTON_PX);
     _collapse_panel_button->setCursor(Qt::PointingHandCursor);
     _collapse_panel_button->setStyleSheet(
-        QStringLiteral("QPushButton{border:1px solid transparent; background:transparent; color:") +
+        QStringLiteral("QPushButton{border:2px solid transparent; outline:none; background:transparent; color:") +
         COLORS["text_muted"] + QStringLiteral("; font-size:") + QString::number(FONTS["medium"]) +
         QStringLiteral("px;}QPushButton:hover{background:") + COLORS["surface_alt"] +
         QStringLiteral("; border-color:") + COLORS["border"] + QStringLiteral("; border-radius:") +
-        QString::number(TOOL_RADIUS_PX) + QStringLiteral("px;}"));
+        QString::number(TOOL_RADIUS_PX) + QStringLiteral("px;}") + panel_button_focus_rule());
     name_control(_collapse_panel_button, QStringLiteral("Collapse panel"),
                  QStringLiteral("Collapses the panel to a rail that still shows every tab name"));
     _collapse_panel_button->setToolTip(QStringLiteral("Collapse panel to the rail"));
@@ -212,10 +218,10 @@ void RightPanel::_build_rail_column() {
     _expand_panel_button->setFixedSize(RAIL_WIDTH_PX, RAIL_WIDTH_PX);
     _expand_panel_button->setCursor(Qt::PointingHandCursor);
     _expand_panel_button->setStyleSheet(
-        QStringLiteral("QPushButton{border:1px solid transparent; background:transparent;}QPushButton:hover{"
-                       "background:") +
+        QStringLiteral("QPushButton{border:2px solid transparent; outline:none; background:transparent;}"
+                       "QPushButton:hover{background:") +
         COLORS["surface"] + QStringLiteral("; border-color:") + COLORS["border"] + QStringLiteral("; border-radius:") +
-        QString::number(TOOL_RADIUS_PX) + QStringLiteral("px;}"));
+        QString::number(TOOL_RADIUS_PX) + QStringLiteral("px;}") + panel_button_focus_rule());
     name_control(_expand_panel_button, QStringLiteral("Expand panel"),
                  QStringLiteral("Reopens the side panel on the tab it last showed"));
     _expand_panel_button->setToolTip(QStringLiteral("Expand panel"));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <memory>
 
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel.h"
@@ -163,6 +165,41 @@ TEST_F(RightPanelTest, TheStripIsMeasuredAndBelowItTheTabsScrollWholeNeverCut) {
     Widgets.Splitter->setSizes({Total - Wider, Wider});
     Panel.on_splitter_moved();
     EXPECT_FALSE(Bar->usesScrollButtons());
+}
+
+// The panel's collapse and expand buttons reached with Tab show the focus ring at 3:1 and
+// more against the panel, and nothing at rest.
+TEST_F(RightPanelTest, TheCollapseAndExpandButtonsShowTheFocusRing) {
+    ProposalMakerScreen* Screen = open_screen();
+    RightPanel& Panel = ProposalMakerProbe::panel(*Screen);
+    const PanelWidgets Widgets(Screen);
+    QApplication::setActiveWindow(Screen->window());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Screen->window()));
+    const auto edge_contrast = [](QPushButton* Button) {
+        // Grabbed with the panel behind it, as it shows.
+        const QImage Shot =
+            Button->window()->grab(QRect(Button->mapTo(Button->window(), QPoint(0, 0)), Button->size())).toImage();
+        double Strongest = 1.0;
+        for (int X = 0; X < 3; ++X) {
+            Strongest = std::max(
+                Strongest, contrast_ratio(Shot.pixelColor(X, Shot.height() / 2).name(), QString(COLORS["chrome"])));
+        }
+        return Strongest;
+    };
+    for (const bool IsCollapsed : {false, true}) {
+        if (IsCollapsed) {
+            Panel.collapse_right_panel(false);
+            QApplication::processEvents();
+        }
+        QPushButton* Button = IsCollapsed ? Widgets.Expand : Widgets.Collapse;
+        SCOPED_TRACE(Button->objectName().toStdString());
+        ASSERT_TRUE(Button->isVisible());
+        Widgets.Sections->setFocus(Qt::OtherFocusReason);
+        EXPECT_LT(edge_contrast(Button), 3.0);
+        Button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([Button] { return Button->hasFocus(); }, 5000));
+        EXPECT_GE(edge_contrast(Button), 3.0);
+    }
 }
 
 // ---- Widths ---------------------------------------------------------------------------
