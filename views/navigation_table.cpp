@@ -100,8 +100,8 @@ QString nav_button_stylesheet(int TextHeight, const QString& CheckedFillToken) {
            QString::number(NAV_PILL_PADDING_V - NAV_FOCUS_RING_WIDTH) + QStringLiteral("px ") +
            QString::number(NAV_PILL_PADDING_H - NAV_FOCUS_RING_WIDTH) + QStringLiteral("px; border-radius:") +
            QString::number(NAV_PILL_RADIUS) + QStringLiteral("px; background-color:transparent; border:") +
-           nav_focus_ring(QStringLiteral("transparent")) + QStringLiteral("; color:") + COLORS["text_muted"] +
-           QStringLiteral(";}QPushButton:hover{background-color:") + COLORS["surface_sunken"] +
+           nav_focus_ring(QStringLiteral("transparent")) + QStringLiteral("; outline:none; color:") +
+           COLORS["text_muted"] + QStringLiteral(";}QPushButton:hover{background-color:") + COLORS["surface_sunken"] +
            QStringLiteral(";}QPushButton:checked{background-color:") + CheckedFill + QStringLiteral("; color:") +
            COLORS["text"] + QStringLiteral(";}QPushButton:focus{border-color:") + COLORS["focus_ring"] +
            QStringLiteral(";}");

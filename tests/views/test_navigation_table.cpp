@@ -19,7 +19,7 @@ TEST(NavigationTable, LabelSheetForAnEighteenPixelLine) {
     EXPECT_EQ(NAV_BUTTON_STYLESHEET(),
               QStringLiteral("QPushButton{text-align:left; height:18px; margin:13px 0px 13px 2px; padding:2px 6px; "
                              "border-radius:8px; background-color:transparent; border:2px solid transparent; "
-                             "color:#666666;}"
+                             "outline:none; color:#666666;}"
                              "QPushButton:hover{background-color:#ebebeb;}"
                              "QPushButton:checked{background-color:#ebebeb; color:#171717;}"
                              "QPushButton:focus{border-color:#155dfc;}"));
