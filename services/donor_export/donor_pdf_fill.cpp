@@ -12,6 +12,7 @@
 #include <QThread>
 #include <atomic>
 
+#include "services/document/question_boxes.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/base/mu_context.h"
 #include "services/import/pdf/pdf_form_fields.h"
@@ -310,19 +311,6 @@ QString table_answer(const QList<QList<QStringList>>& Tables) {
     return Cells.join(QLatin1Char('\n'));
 }
 
-// The state of the one box a question shows ("☐ Label" or "Label ☒"); none when it shows
-// no box or more than one.
-std::optional<bool> box_state(const QString& Heading) {
-    static const QString TICKED = QStringLiteral("\u2612\u2611");
-    const qsizetype Ticks =
-        std::count_if(Heading.cbegin(), Heading.cend(), [](QChar Each) { return TICKED.contains(Each); });
-    const qsizetype Clear = Heading.count(QChar(0x2610));
-    if (Ticks + Clear != 1) {
-        return std::nullopt;
-    }
-    return Ticks == 1;
-}
-
 struct FittedValue {
     QString Text;  // empty when nothing of the answer could be written
     QString Note;  // what the writer is told, after the field's label
@@ -401,6 +389,7 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
 
     QList<std::pair<QString, QString>> Values;
     QList<std::pair<QString, bool>> Ticks;  // a check box's name, and whether it is ticked
+    QSet<QString> Answered;                 // the check boxes the writer answered
     QSet<QString> LeftOut;                  // the fields whose answer could not be written
     for (const FormFieldToFill& Field : Fields) {
         // What the page shows under the field's question: the writer's own edit of an answer
@@ -416,13 +405,18 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
         }
         if (Field.IsCheckBox) {
             // A box is ticked in its question's own box ("☒ We are registered"), or by a
-            // word typed under it, which wins.
+            // word typed under it, which wins. The question's box left clear is written
+            // clear, and answers nothing: the page badges it empty too.
             std::optional<bool> Ticked = tick_of(Value);
+            const bool IsTyped = Ticked.has_value();
             if (!Ticked && trim_unicode(Value).isEmpty() && Field.SourceId) {
-                Ticked = box_state(Shown.value(*Field.SourceId));
+                Ticked = question_box_state(Shown.value(*Field.SourceId));
             }
             if (Ticked) {
                 Ticks.append({Field.Name, *Ticked});
+                if (IsTyped || *Ticked) {
+                    Answered.insert(Field.Name);
+                }
             } else if (!trim_unicode(Value).isEmpty() && Altered != nullptr) {
                 Altered->append(quoted(Field.Label) +
                                 QStringLiteral(" was left as it was: a box takes \u2612, Yes or No"));
@@ -575,8 +569,7 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     for (const FormFieldToFill& Field : Fields) {
         const QString Got = trim_unicode(Read(Field.Name).Value);
         const bool IsEmpty = Got.isEmpty() || (Field.IsCheckBox && Got == QLatin1String("Off"));
-        const bool IsAnswered =
-            std::any_of(Ticks.cbegin(), Ticks.cend(), [&Field](const auto& Tick) { return Tick.first == Field.Name; });
+        const bool IsAnswered = Answered.contains(Field.Name);
         if (IsEmpty && !IsAnswered && !LeftOut.contains(Field.Name) && Unplaced != nullptr &&
             !Unplaced->contains(Field.Label)) {
             Unplaced->append(Field.Label);

@@ -15,6 +15,7 @@
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/document_anchors.h"
+#include "services/document/question_boxes.h"
 #include "widgets/tagged_selections.h"
 
 namespace {
@@ -69,7 +70,8 @@ QList<MarkedSection> marked_sections(const ImportPlan& Plan, const SectionRanges
         if (Found == Index.cend()) {
             continue;
         }
-        // A section that holds text is not empty, whatever the plan last recorded.
+        // A section that is answered (text under it, or its box ticked) is not empty,
+        // whatever the plan last recorded.
         if (Item.Marker == MARKER_EMPTY && HasText && HasText(*Found)) {
             continue;
         }
@@ -221,7 +223,7 @@ void ReviewMarkerPainter::repaint_now() {
     }
     const QList<MarkedSection> Sections =
         marked_sections(*Plan, section_ranges(*Document),
-                        [Document](std::pair<int, int> Range) { return section_has_text(*Document, Range); });
+                        [Document](std::pair<int, int> Range) { return section_is_answered(*Document, Range); });
     _marked.clear();
     _chips.clear();
     for (const MarkedSection& Section : Sections) {

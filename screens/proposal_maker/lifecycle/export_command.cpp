@@ -30,6 +30,7 @@
 #include "services/document/import_frames.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_sections.h"
+#include "services/document/question_boxes.h"
 #include "services/donor_export/donor_export_worker.h"
 #include "services/donor_export/donor_exporters.h"
 #include "services/donor_export/donor_template_exporter.h"
@@ -221,9 +222,11 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
                 continue;
             }
             Review += Item.Marker == MARKER_REVIEW ? 1 : 0;
-            // A section that holds the writer's text is not empty.
+            // A section that holds the writer's text, or whose box the writer ticked, is not
+            // empty: as its badge on the page says.
             const auto Range = find_section_range(Ranges, Item.SourceId);
-            Empty += Item.Marker == MARKER_EMPTY && !(Range && section_has_text(_document.Open.text(), *Range)) ? 1 : 0;
+            Empty +=
+                Item.Marker == MARKER_EMPTY && !(Range && section_is_answered(_document.Open.text(), *Range)) ? 1 : 0;
         }
         const int Frames = frame_count(_document.Open.text());
         if (Review + Empty + Frames > 0) {

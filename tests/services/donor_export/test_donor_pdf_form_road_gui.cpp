@@ -255,7 +255,10 @@ const QList<FormRow> ROWS = {
        "mark-4 Floods wash the seed away.", "Text4"},
       {"5. Amount requested (INR)", "mark-5 4,80,000", "Text5"},
       {"6. Registered under FCRA", "\u2612", "Check Box1", "Yes"},
-      {"7. Holds a 12A certificate", "\u2610", "Check Box2", "Off"}}},
+      {"7. Holds a 12A certificate", "\u2610", "Check Box2", "Off"}},
+     // A box left as the form came is written clear and named, as its question is badged
+     // empty on the page.
+     "1 field of the form was left empty: \u201C7. Holds a 12A certificate\u201D"},
     // The name and the date carry the donor's own tooltips, so the import fills them in from
     // the profile and the day; what the writer changes them to is what the file holds.
     {"prefilled_then_edited",

@@ -18,6 +18,7 @@
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/document_anchors.h"
+#include "services/document/question_boxes.h"
 #include "tests/support/import_fixture.h"
 #include "widgets/tagged_selections.h"
 
@@ -518,4 +519,47 @@ TEST(ReviewMarkers, TheFirstRepaintOfALongImportLaysOutOnlyTheBlocksAboutItsView
         }
         EXPECT_LT(LaidOut, Document.blockCount() / 4) << Kind;
     }
+}
+
+// A form's question that shows its box is answered by ticking it, with nothing typed under it;
+// a box left as the form came stays empty.
+TEST(ReviewMarkers, AQuestionAnsweredByItsBoxIsNotBadgedEmpty) {
+    MarkerFixture Fixture;
+    const QList<import_fixture::ImportedSection> Questions = {
+        {"b1", QStringLiteral("\u2610 We are registered under FCRA"), MARKER_EMPTY, {QString()}},
+        {"b2", QStringLiteral("\u2610 We hold a valid 12A certificate"), MARKER_EMPTY, {QString()}},
+        {"b3", QStringLiteral("We audit our accounts every year \u2610"), MARKER_EMPTY, {QString()}},
+        {"b4", QStringLiteral("\u2610 We work in more than one state"), MARKER_EMPTY, {QString()}},
+    };
+    Fixture.Plan = import_fixture::imported_plan(Questions);
+    Fixture.Editor->setHtml(import_fixture::imported_html(Questions));
+    Fixture.settle();
+    Fixture.repaint_now();
+    ASSERT_EQ(Fixture.Painter->chips().size(), 4);
+    // Each box replaced as a click in the editor replaces it: ticked, ticked in Word's other
+    // mark, ticked with a check mark; the last one is left alone.
+    const QList<std::pair<QString, QChar>> Ticks = {
+        {"b1", QChar(0x2612)}, {"b2", QChar(0x2611)}, {"b3", QChar(0x2713)}};
+    for (const auto& [Id, Tick] : Ticks) {
+        const QTextBlock Heading = Fixture.Editor->document()->findBlockByNumber(Fixture.range(Id).first);
+        QTextCursor Box(Heading);
+        Box.setPosition(Heading.position() + Heading.text().indexOf(QChar(0x2610)));
+        Box.setPosition(Box.position() + 1, QTextCursor::KeepAnchor);
+        Box.insertText(QString(Tick));
+    }
+    Fixture.settle();
+    Fixture.repaint_now();
+    const QList<std::pair<int, QString>> Left = {{Fixture.after_heading("b4"), MARKER_EMPTY}};
+    EXPECT_EQ(Fixture.Painter->chips(), Left);
+    const auto Ranges = section_ranges(*Fixture.Editor->document());
+    for (const auto& [Id, Range] : Ranges) {
+        EXPECT_EQ(section_is_answered(*Fixture.Editor->document(), Range), Id != QLatin1String("b4"))
+            << Id.toStdString();
+    }
+    // Cleared again, the box is no answer.
+    QTextCursor Undo(Fixture.Editor->document());
+    Fixture.Editor->document()->undo(&Undo);
+    Fixture.settle();
+    Fixture.repaint_now();
+    EXPECT_EQ(Fixture.Painter->chips().size(), 2);
 }
