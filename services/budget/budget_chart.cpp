@@ -2,8 +2,11 @@
 
 #include <array>
 
-#include "services/budget/budget_document.h"
 #include "utils/numeric.h"
+
+const QString UNALLOCATED_SLICE_NAME = QStringLiteral("Unallocated");
+const QString UNALLOCATED_SLICE_COLOR = QStringLiteral("#dcdcdc");
+const QString UNALLOCATED_LABEL_COLOR = QStringLiteral("#555555");
 
 namespace {
 

@@ -26,6 +26,11 @@ std::optional<int> budget_color_slot(const ProposalBudget& Budget, const Proposa
 // then without trailing zeros and point (1234.5, 4860000, 0), never in exponent form.
 QString budget_amount_text(double Amount);
 
+// The grey slice of what the rows leave of the grant, in the chart and the budget editor's pie.
+extern const QString UNALLOCATED_SLICE_NAME;
+extern const QString UNALLOCATED_SLICE_COLOR;
+extern const QString UNALLOCATED_LABEL_COLOR;
+
 // The rows of the document's budget breakdown chart: [name, amount text] for every row that
 // takes a colour slot over all tabs, in slot order, except a row without a name; then, when
 // those rows leave part of a grant above 0 unallocated, [UNALLOCATED_SLICE_NAME, what is

@@ -15,9 +15,6 @@
 const QString BUDGET_TOTAL_LABEL = QStringLiteral("Total");
 const QStringList BUDGET_TABLE_HEADERS = {QStringLiteral("Category"), QStringLiteral("Amount"), QStringLiteral("%")};
 const QString BUDGET_CHART_CAPTION_PREFIX = QStringLiteral("Grey slice: ");
-const QString UNALLOCATED_SLICE_NAME = QStringLiteral("Unallocated");
-const QString UNALLOCATED_SLICE_COLOR = QStringLiteral("#dcdcdc");
-const QString UNALLOCATED_LABEL_COLOR = QStringLiteral("#555555");
 
 namespace {
 

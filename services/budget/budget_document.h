@@ -32,13 +32,10 @@ extern const QStringList BUDGET_TABLE_HEADERS;
 // begins with these words.
 extern const QString BUDGET_CHART_CAPTION_PREFIX;
 
-// The pie: its side in pixels (also the width the document gives it), and the grey slice
-// of what the rows leave of the grant. The budget editor draws its own pie and legend with
-// the same values, so a row has one colour in both.
+// The pie: its side in pixels (also the width the document gives it); its grey slice of what
+// the rows leave of the grant is named beside the chart's rows. The budget editor draws its
+// own pie and legend with the same values, so a row has one colour in both.
 inline constexpr int CHART_SIZE_PX = 320;
-extern const QString UNALLOCATED_SLICE_NAME;
-extern const QString UNALLOCATED_SLICE_COLOR;
-extern const QString UNALLOCATED_LABEL_COLOR;
 
 // True when Table has the budget table's shape: cell spacing 0, cell padding 6, 100 % wide,
 // a first row of exactly "Category", "Amount", "%" and a last row whose first cell reads
