@@ -283,6 +283,7 @@ void MainWindow::_setup_main_output_area() {
     // before the heading, which then reads a built page.
     connect(_main_output_stack, &QStackedWidget::currentChanged, this, [this](int PageIndex) { screen_at(PageIndex); });
     connect(_main_output_stack, &QStackedWidget::currentChanged, this, &MainWindow::_refresh_screen_heading);
+    connect(_main_output_stack, &QStackedWidget::currentChanged, this, &MainWindow::_fit_stack_to_current_screen);
     // Only the first screen shown is built at start; the others wait for their first use.
     screen_at(DASHBOARD_PAGE_INDEX);
     _main_output_stack->setCurrentIndex(DASHBOARD_PAGE_INDEX);
@@ -320,9 +321,23 @@ void MainWindow::_build_screen(int PageIndex) {
     }
     StandIn->hide();
     StandIn->deleteLater();
+    _fit_stack_to_current_screen();
     if (_are_handoffs_wired) {
         _wire_screen(PageIndex);
         _order_tab_chain();
+    }
+}
+
+void MainWindow::_fit_stack_to_current_screen() {
+    // A stack asks for the room of its largest page, shown or not: a screen visited once (the
+    // Dashboard's cards) would hold the window wider than a 200 % display while another shows.
+    for (int Index = 0; Index < _main_output_stack->count(); ++Index) {
+        QWidget* Page = _main_output_stack->widget(Index);
+        const bool IsShown = Index == _main_output_stack->currentIndex();
+        const QSizePolicy::Policy Policy = IsShown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        if (Page->sizePolicy().horizontalPolicy() != Policy || Page->sizePolicy().verticalPolicy() != Policy) {
+            Page->setSizePolicy(Policy, Policy);
+        }
     }
 }
 

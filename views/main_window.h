@@ -81,6 +81,8 @@ private:
     // The Tab order of the window: the rail's stop, the heading bar (and the update banner),
     // then the screen shown, each in its own order; Shift+Tab walks it back.
     void _order_tab_chain();
+    // Only the screen shown asks the window for room; the others give theirs up.
+    void _fit_stack_to_current_screen();
     // The heading bar's height may shrink to what its contents need, never grow past the
     // designer's.
     void _let_heading_give_way();

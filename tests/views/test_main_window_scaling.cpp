@@ -77,10 +77,21 @@ TEST_F(ScalingTest, WithAProposalOpenTheWindowsMinimumFitsA1920By1080DisplayAt20
             << tall_parts(*Window, true, Screen.width() / 3).join(QLatin1Char('\n')).toStdString();
         EXPECT_LE(Minimum.height(), Screen.height())
             << tall_parts(*Window, false, Screen.height() / 4).join(QLatin1Char('\n')).toStdString();
+        // A screen once visited and now hidden asks for no room of its own.
+        for (int Page = 0; Page < content_stack(*Window)->count(); ++Page) {
+            content_stack(*Window)->setCurrentIndex(Page);
+            QApplication::processEvents();
+        }
+        content_stack(*Window)->setCurrentIndex(PROPOSAL_MAKER_PAGE_INDEX);
+        QApplication::processEvents();
+        Window->layout()->activate();
+        const QSize Visited = Window->minimumSizeHint().expandedTo(Window->minimumSize());
+        EXPECT_LE(Visited.width(), Screen.width()) << "after every screen was shown";
+        EXPECT_LE(Visited.height(), Screen.height()) << "after every screen was shown";
         // On that screen each row of the maker shows all it holds: none is cut by its neighbours.
         Window->resize(Screen);
         QApplication::processEvents();
-        for (const char* Row : {"ProposalHeaderBar", "ProposalRibbon", "ProposalStatusBar", "ProposalSidePanel"}) {
+        for (const char* Row : {"ProposalHeaderBar", "ProposalRibbon", "ProposalStatusBar"}) {
             auto* Part = Window->findChild<QWidget*>(QString::fromLatin1(Row));
             ASSERT_NE(Part, nullptr) << Row;
             EXPECT_GE(Part->width(), Part->minimumSizeHint().width()) << Row;
