@@ -5,13 +5,17 @@
 // the 100-page proposal, the 1 MB proposal, and the stored HTML of real imports of Word
 // files of 5,000, 10,000 and 20,000 one-sentence paragraphs with a heading every 12
 // paragraphs or none (each landed in the shown maker first and stored as the landing stores
-// it, with its anchors, styles and import plan). Goals: the longest
+// it, with its anchors, styles and import plan). Two roads: from the empty state (as the
+// proposal list or the start opens it), and from the "Open:" chooser while that same
+// proposal is open (the one on the page stays until the one chosen is read), reopened or just
+// landed in the same maker. Goals: the longest
 // stretch the GUI thread is busy within 100 ms and within 0.25x the peer's setHtml. The
 // machine's load average stands beside each figure.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -44,22 +48,26 @@ namespace {
 constexpr qint64 AFTER_OPENING_MS = 1500;
 
 enum Shape { HUNDRED_PAGES = 0, MEGABYTE = 1, HEADED_PARAGRAPHS = 2, PLAIN_PARAGRAPHS = 3 };
+enum Road { FROM_EMPTY = 0, FROM_OPEN_CHOOSER = 1, FROM_OPEN_CHOOSER_AFTER_LANDING = 2 };
 
 // The record a real import of a Word file of Paragraphs one-sentence paragraphs stores (its
 // HTML and its import plan), with a level-one heading before every twelfth when IsHeaded:
 // the file landed in a shown maker and its stored record taken, once per shape and size in a
 // process.
-std::optional<Proposal> paragraphs_record(int Paragraphs, bool IsHeaded) {
+QString paragraphs_file(int Paragraphs, bool IsHeaded) {
     static QTemporaryDir Folder;
+    const QString Path =
+        Folder.filePath(QStringLiteral("%1%2.docx").arg(IsHeaded ? "headed" : "plain").arg(Paragraphs));
+    return QFile::exists(Path) ? Path : write_word_fixture(long_word_fixture(Paragraphs, IsHeaded), Path);
+}
+
+std::optional<Proposal> paragraphs_record(int Paragraphs, bool IsHeaded) {
     static std::map<std::pair<int, bool>, std::optional<Proposal>> Landed;
     const auto Found = Landed.find({Paragraphs, IsHeaded});
     if (Found != Landed.end()) {
         return Found->second;
     }
-    const QString Path =
-        Folder.filePath(QStringLiteral("%1%2.docx").arg(IsHeaded ? "headed" : "plain").arg(Paragraphs));
-    return Landed[{Paragraphs, IsHeaded}] =
-               landed_import(write_word_fixture(long_word_fixture(Paragraphs, IsHeaded), Path));
+    return Landed[{Paragraphs, IsHeaded}] = landed_import(paragraphs_file(Paragraphs, IsHeaded));
 }
 
 // The record reopened: a fixture's text on the five-page proposal's record, or a landed
@@ -100,7 +108,8 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
         return;
     }
     const QString Html = Record->ContentHtml;
-    const qint64 Id = ProposalRepository().save(*Record);
+    const auto Way = static_cast<Road>(State.range(2));
+    qint64 Id = ProposalRepository().save(*Record);
 
     // The peer first: a bare text edit's setHtml, one turn of the GUI thread.
     double PeerMs = 0;
@@ -122,6 +131,31 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     auto Screen = shown_maker();
     ProposalEditor* Editor = maker_editor(Screen.get());
     OpenProposal& Open = ProposalMakerProbe::open(Screen.get());
+    if (Way == FROM_OPEN_CHOOSER_AFTER_LANDING) {
+        // The file lands in this maker, which keeps the landed proposal open.
+        const std::optional<Proposal> Landed =
+            landed_import(*Screen, paragraphs_file(static_cast<int>(State.range(1)), Kind == HEADED_PARAGRAPHS));
+        if (!Landed || !Landed->Id) {
+            State.SkipWithError("the Word file did not land");
+            return;
+        }
+        Id = *Landed->Id;
+        run_event_loop_until([] { return false; }, AFTER_OPENING_MS);
+    }
+    const auto IsSettled = [&] {
+        return Open.is_open() && Open.id() == Id && !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() &&
+               Editor->is_page_count_settled();
+    };
+    if (Way == FROM_OPEN_CHOOSER) {
+        // The proposal is open already, as the writer left it, before it is chosen again.
+        Screen->open_saved_proposal(static_cast<int>(Id));
+        if (!run_event_loop_until(IsSettled, 600000)) {
+            State.SkipWithError("the proposal did not open before it was chosen again");
+            return;
+        }
+        // What its reading thread and the opening let go is handed back before the count.
+        run_event_loop_until([] { return false; }, AFTER_OPENING_MS);
+    }
     // The peak of the landing and the reopenings together, and then of the reopenings alone.
     const double LandedPeakMb = process_mb("VmHWM");
     const double BeforeReopenMb = process_mb("VmRSS");
@@ -132,7 +166,9 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     std::string Turns;
     for (auto _ : State) {
         State.PauseTiming();
-        Screen->close_after_reset();
+        if (Way == FROM_EMPTY) {
+            Screen->close_after_reset();
+        }
         QApplication::processEvents();
         bool IsOpened = false;
         QElapsedTimer Whole;
@@ -148,7 +184,19 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
         // refresh, the panel, the status band) runs in the second after, measured too.
         std::optional<qint64> OpenedAt;
         const std::optional<qint64> Stretch = run_measuring_gui_stretch(
-            [&] { return Screen->open_saved_proposal(static_cast<int>(Id)); },
+            [&] {
+                if (Way == FROM_EMPTY) {
+                    return Screen->open_saved_proposal(static_cast<int>(Id));
+                }
+                QComboBox* Chooser = maker_open_chooser(Screen.get());
+                const int Row = Chooser->findData(Id);
+                if (Row < 0) {
+                    return false;
+                }
+                Chooser->setCurrentIndex(Row);
+                emit Chooser->activated(Row);
+                return true;
+            },
             [&] {
                 if (!OpenedAt && IsOpened && !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() &&
                     Editor->is_page_count_settled()) {
@@ -194,26 +242,111 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     State.SetLabel(Turns);
     // The figure beside its peer, as the closing note quotes it.
     static const char* const SHAPES[] = {"100 pages", "1 MB", "headed paragraphs", "plain paragraphs"};
+    static const char* const ROADS[] = {"from the empty state", "from the \"Open:\" chooser",
+                                        "from the \"Open:\" chooser after landing"};
     std::printf(
-        "reopen %s %lld: longest GUI stretch %lld ms, peer setHtml %.0f ms (x%.2f), whole %.0f ms, "
+        "reopen %s %lld %s: longest GUI stretch %lld ms, peer setHtml %.0f ms (x%.2f), whole %.0f ms, "
         "load average %.1f / %.1f, peak RSS %.0f MB (reopening %.0f MB from %.0f MB, now %.0f MB); longest turns: %s\n",
-        SHAPES[Kind], static_cast<long long>(State.range(1)), static_cast<long long>(LongestStretchMs), PeerMs,
-        PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0, WholeMs, PeerLoad, load_average(),
+        SHAPES[Kind], static_cast<long long>(State.range(1)), ROADS[Way], static_cast<long long>(LongestStretchMs),
+        PeerMs, PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0, WholeMs, PeerLoad, load_average(),
         std::max(LandedPeakMb, process_mb("VmHWM")), process_mb("VmHWM"), BeforeReopenMb, process_mb("VmRSS"),
         Turns.c_str());
     std::fflush(stdout);
     close_maker_screen(Screen);
 }
 BENCHMARK(BM_ReopenStoredProposal)
+    ->ArgNames({"shape", "paragraphs", "road"})
+    ->Args({HUNDRED_PAGES, 0, FROM_EMPTY})
+    ->Args({MEGABYTE, 0, FROM_EMPTY})
+    ->Args({HEADED_PARAGRAPHS, 5000, FROM_EMPTY})
+    ->Args({HEADED_PARAGRAPHS, 10000, FROM_EMPTY})
+    ->Args({HEADED_PARAGRAPHS, 20000, FROM_EMPTY})
+    ->Args({HEADED_PARAGRAPHS, 20000, FROM_OPEN_CHOOSER})
+    ->Args({HEADED_PARAGRAPHS, 20000, FROM_OPEN_CHOOSER_AFTER_LANDING})
+    ->Args({PLAIN_PARAGRAPHS, 5000, FROM_EMPTY})
+    ->Args({PLAIN_PARAGRAPHS, 10000, FROM_EMPTY})
+    ->Args({PLAIN_PARAGRAPHS, 20000, FROM_EMPTY})
+    ->Args({PLAIN_PARAGRAPHS, 20000, FROM_OPEN_CHOOSER})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// "New blank" while a long stored import is open: from the click to the new proposal open,
+// and on for a second and a half. The proposal left (its document, its plan) goes in this
+// road too. The import is one of 20,000 paragraphs, headed or plain.
+void BM_NewBlankWhileImportOpen(benchmark::State& State) {
+    const bool IsHeaded = State.range(0) == HEADED_PARAGRAPHS;
+    std::optional<Proposal> Record = paragraphs_record(static_cast<int>(State.range(1)), IsHeaded);
+    if (!Record || Record->ContentHtml.isEmpty()) {
+        State.SkipWithError("the Word file did not land");
+        return;
+    }
+    Record->Id.reset();
+    const qint64 Id = ProposalRepository().save(*Record);
+    auto Screen = shown_maker();
+    ProposalEditor* Editor = maker_editor(Screen.get());
+    OpenProposal& Open = ProposalMakerProbe::open(Screen.get());
+    qint64 LongestStretchMs = 0;
+    std::string Turns;
+    double BeforeMb = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        Screen->open_saved_proposal(static_cast<int>(Id));
+        if (!run_event_loop_until(
+                [&] {
+                    return Open.is_open() && Open.id() == Id &&
+                           !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() && Editor->is_page_count_settled();
+                },
+                600000)) {
+            State.SkipWithError("the import did not open");
+            break;
+        }
+        run_event_loop_until([] { return false; }, AFTER_OPENING_MS);
+        BeforeMb = process_mb("VmRSS");
+        reset_peak_memory();
+        State.ResumeTiming();
+        TimedApplication::instance()->start_recording(20);
+        std::optional<StretchWindow> Window(*TimedApplication::instance());
+        QElapsedTimer Whole;
+        Whole.start();
+        std::optional<qint64> OpenedAt;
+        const std::optional<qint64> Stretch = run_measuring_gui_stretch(
+            [&] {
+                maker_widget<QPushButton>(Screen.get(), "NewBlankButton")->click();
+                return true;
+            },
+            [&] {
+                if (!OpenedAt && Open.is_open() && Open.id() != Id &&
+                    !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() && Editor->is_page_count_settled()) {
+                    OpenedAt = Whole.elapsed();
+                }
+                return OpenedAt && Whole.elapsed() - *OpenedAt >= AFTER_OPENING_MS;
+            });
+        TimedApplication::instance()->stop_recording();
+        Turns = TimedApplication::instance()->longest_text(4) + " | longest stretch " + Window->text();
+        Window.reset();
+        if (!Stretch) {
+            State.SkipWithError("the new proposal did not open");
+            break;
+        }
+        LongestStretchMs = std::max(LongestStretchMs, *Stretch);
+    }
+    State.counters["longest_gui_stretch_ms"] = static_cast<double>(LongestStretchMs);
+    State.counters["load_avg"] = load_average();
+    State.counters["rss_before_mb"] = BeforeMb;
+    State.counters["peak_rss_mb"] = process_mb("VmHWM");
+    State.counters["rss_mb"] = process_mb("VmRSS");
+    State.SetLabel(Turns);
+    std::printf(
+        "new blank over %s paragraphs %lld: longest GUI stretch %lld ms, load average %.1f, RSS %.0f MB "
+        "before, peak %.0f MB, now %.0f MB; longest turns: %s\n",
+        IsHeaded ? "headed" : "plain", static_cast<long long>(State.range(1)), static_cast<long long>(LongestStretchMs),
+        load_average(), BeforeMb, process_mb("VmHWM"), process_mb("VmRSS"), Turns.c_str());
+    std::fflush(stdout);
+    close_maker_screen(Screen);
+}
+BENCHMARK(BM_NewBlankWhileImportOpen)
     ->ArgNames({"shape", "paragraphs"})
-    ->Args({HUNDRED_PAGES, 0})
-    ->Args({MEGABYTE, 0})
-    ->Args({HEADED_PARAGRAPHS, 5000})
-    ->Args({HEADED_PARAGRAPHS, 10000})
     ->Args({HEADED_PARAGRAPHS, 20000})
-    ->Args({PLAIN_PARAGRAPHS, 5000})
-    ->Args({PLAIN_PARAGRAPHS, 10000})
-    ->Args({PLAIN_PARAGRAPHS, 20000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
