@@ -14,16 +14,21 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "tests/support/import_fixture.h"
 #include "tests/support/proposal_in_editor.h"
 
 namespace {
 
+// The page showing an open proposal's text, as the maker's page does.
 struct AnchoredEditor {
+    // Made first, gone last: the page shows its text.
+    OpenProposal Open;
     std::unique_ptr<ProposalEditor> Editor = std::make_unique<ProposalEditor>();
     QStringList Ids;
 
     AnchoredEditor() {
+        Editor->show_document(&Open.text());
         Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
         Record.ContentHtml = proposal_fixture::long_proposal_html(Record.ContentHtml);
         Editor->resize(1280, 800);
@@ -85,7 +90,7 @@ void BM_MarkerRecomputation(benchmark::State& State) {
         Item.Marker = IsMarked ? Markers[(Index / Step) % 3] : MARKER_FILLED;
         Plan.Items.append(Item);
     }
-    auto* Painter = new ReviewMarkerPainter(Fixture.Editor.get(), [&Plan] { return &Plan; });
+    auto* Painter = new ReviewMarkerPainter(Fixture.Editor.get(), Fixture.Open, [&Plan] { return &Plan; });
     for (auto _ : State) {
         Painter->repaint_now();
         benchmark::DoNotOptimize(Painter->chips().size());
