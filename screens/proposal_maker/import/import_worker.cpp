@@ -3,6 +3,8 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
+#include <algorithm>
 #include <exception>
 #include <future>
 #include <new>
@@ -29,6 +31,7 @@
 #include "storage/repositories/proposal_repository.h"
 #include "utils/app_error.h"
 #include "utils/interruption.h"
+#include "utils/text_utils.h"
 
 OrgContext ImportContext::org_context() const {
     OrgContext Context;
@@ -184,19 +187,92 @@ void keep_on_plan(ImportReadResult& Result) {
     Result.PlanJson = Plan.to_json();
 }
 
+// Whether Title reads as a file's name rather than a title a person gave: one word holding
+// an underscore, a dot or a digit ("budget_template_v3", "Document1"), or a name ending in a
+// document's extension ("Microsoft Word - form.docx").
+bool reads_as_file_name(const QString& Title) {
+    static const QRegularExpression EXTENSION(QStringLiteral("\\.(docx?|dotx?|pdf|odt|rtf|txt)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (EXTENSION.match(Title).hasMatch()) {
+        return true;
+    }
+    if (std::any_of(Title.cbegin(), Title.cend(), is_unicode_space)) {
+        return false;
+    }
+    return std::any_of(Title.cbegin(), Title.cend(), [](QChar Character) {
+        return Character == QLatin1Char('_') || Character == QLatin1Char('.') || Character.isDigit();
+    });
+}
+
+// The words of Blocks' text as they are compared: white space in one, case folded.
+QString compared(const QString& Text) {
+    return fold_case(collapse_whitespace(Text));
+}
+
+// The form's title line: the words of its first block with text, when that block is a
+// heading or a short line, and neither a sentence, a numbered question nor a field to fill;
+// empty when there is none.
+QString title_line(const QList<proposal_import::Block>& Blocks) {
+    constexpr qsizetype MOST_CHARACTERS = 120;
+    static const QRegularExpression NUMBERED(QStringLiteral("^\\(?(\\d{1,3}|[A-Za-z]|[ivxlIVXL]{1,4})[.)]\\s"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    for (const proposal_import::Block& Each : Blocks) {
+        const QString Text = collapse_whitespace(Each.PlainText);
+        if (Each.Kind == u"image" || Each.Kind == u"rule" || (Each.Kind != u"table" && Text.isEmpty())) {
+            continue;
+        }
+        const bool IsLine = (Each.Kind == u"heading" || Each.Kind == u"paragraph") && !Each.IsFormField &&
+                            Text.size() <= MOST_CHARACTERS && !QStringLiteral(".:;,?").contains(Text.back()) &&
+                            !Text.contains(QStringLiteral("__")) && !Text.contains(QStringLiteral("\u2026")) &&
+                            !NUMBERED.match(Text).hasMatch();
+        return IsLine ? Text : QString();
+    }
+    return QString();
+}
+
+// Whether the page prints Title: in a block's words or a table's cell.
+bool prints(const QList<proposal_import::Block>& Blocks, const QString& Title) {
+    static const QRegularExpression TAG(QStringLiteral("<[^>]*>"));
+    const QString Wanted = compared(Title);
+    for (const proposal_import::Block& Each : Blocks) {
+        if (compared(Each.PlainText).contains(Wanted)) {
+            return true;
+        }
+        for (const QStringList& Row : Each.Rows) {
+            for (const QString& Cell : Row) {
+                if (compared(QString(Cell).replace(TAG, QStringLiteral(" "))).contains(Wanted)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 QString landed_title(const ImportReadResult& Result) {
     return Result.Title.isEmpty() ? QStringLiteral("Imported Proposal") : Result.Title;
 }
 
-QString landing_title(const ImportReadRequest& Request, const QString& Kind, const QString& DocumentTitle) {
+QString landing_title(const ImportReadRequest& Request, const QString& Kind, const QString& DocumentTitle,
+                      const QList<proposal_import::Block>& Blocks) {
     if (Request.RereadProposalId) {
         return Request.RereadTitle;
     }
     const QString Stem = QFileInfo(Request.FilePath).completeBaseName();
     if (Kind == KIND_TEMPLATE) {
-        return (DocumentTitle.isEmpty() ? Stem : DocumentTitle).trimmed();
+        // The donor's own words at the top of the form name it unless the file's title is one
+        // the page prints too; a file's name is never the form's title.
+        const QString FileTitle = collapse_whitespace(DocumentTitle);
+        const bool IsFileTitle = !FileTitle.isEmpty() && !reads_as_file_name(FileTitle);
+        if (IsFileTitle && prints(Blocks, FileTitle)) {
+            return FileTitle;
+        }
+        if (const QString Line = title_line(Blocks); !Line.isEmpty()) {
+            return Line;
+        }
+        return IsFileTitle ? FileTitle : Stem.trimmed();
     }
     // A filled proposal is named after its own title, so two written for one call show apart;
     // a first heading that only names a section ("Executive Summary") is no title.
@@ -234,7 +310,7 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     const ImportContext& Context = *Request.Context;
     throw_if_interrupted();
     Result->Kind = landing_kind(Analysis.Classification.Kind, Request.ForcedKind);
-    Result->Title = landing_title(Request, Result->Kind, Analysis.Imported.Title);
+    Result->Title = landing_title(Request, Result->Kind, Analysis.Imported.Title, Analysis.Imported.Blocks);
     // The words of the untouched import, for the version the landing keeps it as: counted on
     // a thread of their own while the rest is prepared, a parse of the whole import that the
     // landing's store would otherwise wait for. The faces a PDF embedded are decided later:

@@ -13,6 +13,7 @@
 #include "models/proposal.h"
 #include "services/document/document_anchors.h"
 #include "services/document/proposal_sections.h"
+#include "services/import/base/proposal_import_records.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/profile/import_section_map.h"
 #include "utils/json_text.h"
@@ -119,9 +120,16 @@ QString import_short_label(const QString& Kind);
 // proposal.
 QString landing_kind(const QString& Detected, const QString& Forced);
 // The new proposal's title: a second reading keeps its proposal's; a donor's template its
-// own title (or the file's stem); else a linked grant call's title; a proposal
-// "<organisation> — proposal"; an outline the file's stem.
-QString landing_title(const ImportReadRequest& Request, const QString& Kind, const QString& DocumentTitle);
+// own title (see below); else a linked grant call's title; a proposal "<organisation> —
+// proposal"; an outline the file's stem.
+// A donor's template is named by DocumentTitle (the file's own title) when it reads as a
+// title and Blocks (the document as read, from its top) print it or hold no title line;
+// else by its title line, the first words at its top when they are a heading or a short
+// line that is no sentence or field, as the donor wrote them; else by the file's stem. A
+// title with no space that holds an underscore, a dot or a digit ("budget_template_v3"), or
+// that ends in a file's extension, is a file's name, never the form's title.
+QString landing_title(const ImportReadRequest& Request, const QString& Kind, const QString& DocumentTitle,
+                      const QList<proposal_import::Block>& Blocks = {});
 // The title a new proposal is stored under once Result lands.
 QString landed_title(const ImportReadResult& Result);
 

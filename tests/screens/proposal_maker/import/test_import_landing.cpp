@@ -257,11 +257,11 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
             // The reader's warning is one of the plan's notes, so the report lists it, and
             // stays on screen, past the writing run's first message, until it is dismissed.
             ASSERT_TRUE(Open.import_plan());
-            EXPECT_TRUE(Open.import_plan()->Notes.contains(PDF_RECONSTRUCTION_NOTICE));
+            EXPECT_TRUE(Open.import_plan()->Notes.contains(PDF_BOOKMARKS_NOTICE));
             QPointer<Toast> Warning;
             for (Toast* Item : _screen->findChildren<Toast*>()) {
                 for (const QLabel* Label : Item->findChildren<QLabel*>()) {
-                    if (Label->text().contains(PDF_RECONSTRUCTION_NOTICE)) {
+                    if (Label->text().contains(PDF_BOOKMARKS_NOTICE)) {
                         Warning = Item;
                     }
                 }
@@ -350,7 +350,11 @@ TEST_F(ImportLandingTest, KindAndTitleFollowTheDocumentTheCallAndTheOrganisation
         QString DocumentTitle;
         QString Kind;
         QString Title;
+        // The document's first blocks as the page prints them: kind and words.
+        QList<std::pair<QString, QString>> Page{};
     };
+    const QString Instructions =
+        QStringLiteral("Applicants are asked to answer every part of this form and return it by 31 March.");
     const QList<TitleCase> Cases = {
         {"template keeps its own title over the call's", Request("form.docx", true), KIND_TEMPLATE, QString(),
          QStringLiteral("  Call for Proposals 2026 "), KIND_TEMPLATE, QStringLiteral("Call for Proposals 2026")},
@@ -382,12 +386,71 @@ TEST_F(ImportLandingTest, KindAndTitleFollowTheDocumentTheCallAndTheOrganisation
          QStringLiteral("a")},
         {"second reading keeps its title", Request("a.docx", true, 7), KIND_PROPOSAL, KIND_TEMPLATE,
          QStringLiteral("Theirs"), KIND_TEMPLATE, QStringLiteral("Kept title")},
+        // A donor's form is named as it prints its title, not by what its file's properties say.
+        {"a file's name as its title gives way to the form's title line",
+         Request("budget.docx", false),
+         KIND_TEMPLATE,
+         QString(),
+         QStringLiteral("budget_template_v3"),
+         KIND_TEMPLATE,
+         QStringLiteral("One-Page Budget Form 2027"),
+         {{"paragraph", "  One-Page Budget Form 2027 "}, {"paragraph", "Name of the organisation: ________"}}},
+        {"a file's name as its title, and no title line: the stem",
+         Request("eoi form.docx", false),
+         KIND_TEMPLATE,
+         QString(),
+         QStringLiteral("EOI-form.v2"),
+         KIND_TEMPLATE,
+         QStringLiteral("eoi form"),
+         {{"paragraph", Instructions}}},
+        // A form that opens on its first question has no title line.
+        {"a first question is no title line",
+         Request("eoi form.docx", false),
+         KIND_TEMPLATE,
+         QString(),
+         QStringLiteral("Document1"),
+         KIND_TEMPLATE,
+         QStringLiteral("eoi form"),
+         {{"heading", "1. Name of the organisation"}, {"paragraph", Instructions}}},
+        {"a title the form never prints gives way to its title line",
+         Request("kestrel.docx", true),
+         KIND_TEMPLATE,
+         QString(),
+         QStringLiteral("Application Form"),
+         KIND_TEMPLATE,
+         QStringLiteral("Kestrel Foundation Small Grants 2027"),
+         {{"heading", "Kestrel Foundation Small Grants 2027"}, {"paragraph", Instructions}}},
+        {"a real title wins over a page without a title line",
+         Request("eoi.docx", false),
+         KIND_TEMPLATE,
+         QString(),
+         QStringLiteral("Expression of Interest 2027"),
+         KIND_TEMPLATE,
+         QStringLiteral("Expression of Interest 2027"),
+         {{"paragraph", Instructions}, {"heading", "1. About your organisation"}}},
+        {"a title the form prints under its first line stays",
+         Request("gia.docx", false),
+         KIND_TEMPLATE,
+         QString(),
+         QStringLiteral("FORM GIA-1: Application by a voluntary organisation"),
+         KIND_TEMPLATE,
+         QStringLiteral("FORM GIA-1: Application by a voluntary organisation"),
+         {{"paragraph", "Government of the State \u2014 Department of Rural Development"},
+          {"heading", "FORM GIA-1:  Application by a Voluntary Organisation"}}},
     };
     for (const TitleCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         const QString Kind = landing_kind(Case.Detected, Case.Forced);
         EXPECT_EQ(Kind, Case.Kind);
-        EXPECT_EQ(landing_title(Case.Read, Kind, Case.DocumentTitle), Case.Title);
+        QList<proposal_import::Block> Blocks;
+        for (const auto& [BlockKind, Text] : Case.Page) {
+            proposal_import::Block Made;
+            Made.Kind = BlockKind;
+            Made.PlainText = Text;
+            Made.Level = BlockKind == u"heading" ? 1 : 0;
+            Blocks.append(Made);
+        }
+        EXPECT_EQ(landing_title(Case.Read, Kind, Case.DocumentTitle, Blocks), Case.Title);
     }
 }
 
