@@ -402,6 +402,10 @@ constexpr PdfExport EXPORTS[] = {
     {"tagged", R"(:writer_pdf_Export:{"UseTaggedPDF":{"type":"boolean","value":"true"}})"},
 };
 
+void PrintTo(const PdfExport& Export, std::ostream* Out) {
+    *Out << Export.Name;
+}
+
 class PrintedShapes : public ::testing::TestWithParam<PdfExport> {};
 
 }  // namespace
