@@ -122,10 +122,13 @@ QString _runs_to_html(const QList<Run>& Runs, const Appearance& Dominant) {
             continue;
         }
         QString Fragment = _escape(Item.Text);
-        if (Item.IsBold && !Item.IsEmbeddedFace) {
+        // A run set in a face embedded in the source keeps its weight and slant too: the
+        // face is dropped when the machine has it installed or cannot draw with it, and the
+        // text then stands in its fallback families.
+        if (Item.IsBold) {
             Fragment = QStringLiteral("<b>") + Fragment + QStringLiteral("</b>");
         }
-        if (Item.IsItalic && !Item.IsEmbeddedFace) {
+        if (Item.IsItalic) {
             Fragment = QStringLiteral("<i>") + Fragment + QStringLiteral("</i>");
         }
         if (Item.IsUnderline) {

@@ -22,7 +22,7 @@ QString comparable(const QString& Text) {
 
 namespace proposal_import {
 
-void _levels_from_outline(QList<Block>& Blocks, const QList<PdfOutlineEntry>& Outline) {
+bool _levels_from_outline(QList<Block>& Blocks, const QList<PdfOutlineEntry>& Outline) {
     QList<QString> Titles;
     for (const PdfOutlineEntry& Entry : Outline) {
         Titles.append(comparable(Entry.Title));
@@ -49,13 +49,14 @@ void _levels_from_outline(QList<Block>& Blocks, const QList<PdfOutlineEntry>& Ou
         }
     }
     if (Met.isEmpty() || 2 * Met.size() < Titles.size()) {
-        return;
+        return false;
     }
     for (const auto& [Index, Entry] : Met) {
         Block& Item = Blocks[Index];
         Item.Kind = QStringLiteral("heading");
         Item.Level = std::clamp(Outline.at(Entry).Level, 1, 6);
     }
+    return true;
 }
 
 }  // namespace proposal_import

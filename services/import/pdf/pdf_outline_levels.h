@@ -16,7 +16,7 @@ namespace proposal_import {
 // entry of the same words stands elsewhere), the bookmark's depth (at most 6) as their level;
 // a paragraph so named becomes a heading. Nothing changes unless at least half of the
 // bookmarks are met so: an outline of other things (pages, figures) leaves the headings as
-// the layout gave them.
-void _levels_from_outline(QList<Block>& Blocks, const QList<PdfOutlineEntry>& Outline);
+// the layout gave them. True when the bookmarks gave the headings.
+bool _levels_from_outline(QList<Block>& Blocks, const QList<PdfOutlineEntry>& Outline);
 
 }  // namespace proposal_import

@@ -92,10 +92,12 @@ ImportedProposal PdfProposalImporter::load() {
     _join_wrapped_cover_lines(Blocks);
     _demote_contents_entries(Blocks);
     // The file's own bookmarks say how deep each heading stands.
-    _levels_from_outline(Blocks, Layout.Outline);
+    const bool HeadingsFromBookmarks = _levels_from_outline(Blocks, Layout.Outline);
 
     QStringList Warnings = Layout.Warnings;
-    Warnings.prepend(PDF_RECONSTRUCTION_NOTICE);
+    Warnings.prepend(HeadingsFromBookmarks ? PDF_BOOKMARKS_NOTICE
+                     : Layout.IsTagged     ? PDF_TAGGED_NOTICE
+                                           : PDF_RECONSTRUCTION_NOTICE);
     if (const QString Unreadable = _unreadable_text_warning(Pages); !Unreadable.isEmpty()) {
         Warnings.append(Unreadable);
     }

@@ -12,6 +12,16 @@ inline const QString PDF_RECONSTRUCTION_NOTICE = QString::fromUtf8(
     "A PDF has no headings of its own, so section headings were detected from the layout. Fonts, sizes, "
     "colours, pictures, tables and page breaks were kept as they are \u2014 check the Sections checklist and fix "
     "anything that was missed.");
+// In place of that notice when the file's own bookmarks gave its headings, and when it is
+// tagged but gave none so.
+inline const QString PDF_BOOKMARKS_NOTICE = QString::fromUtf8(
+    "The section headings and their levels were taken from this PDF's bookmarks. Fonts, sizes, colours, pictures, "
+    "tables and page breaks were kept as they are \u2014 check the Sections checklist and fix anything that was "
+    "missed.");
+inline const QString PDF_TAGGED_NOTICE = QString::fromUtf8(
+    "This PDF is tagged, but its tags are not read here, so section headings were detected from the layout. Fonts, "
+    "sizes, colours, pictures, tables and page breaks were kept as they are \u2014 check the Sections checklist and "
+    "fix anything that was missed.");
 inline const QString PDF_ENCRYPTED_MESSAGE =
     QStringLiteral("That PDF is password-protected. Open it, save an unprotected copy, and import that.");
 inline const QString PDF_NO_TEXT_MESSAGE = QStringLiteral(
@@ -27,7 +37,8 @@ class PdfProposalImporter : public ProposalImporter {
 public:
     using ProposalImporter::ProposalImporter;
 
-    // The rebuilt document, the reconstruction notice first among its warnings. Raises
+    // The rebuilt document, the notice of where its headings came from first among its
+    // warnings (the reconstruction notice when the layout alone gave them). Raises
     // ProposalImportError for a locked, unreadable or textless PDF; a failure to keep the
     // embedded faces only leaves them out. The reading and the tables found on its pages
     // share one reading's clock and stop (PdfReadingClock).

@@ -12,6 +12,9 @@ namespace {
 const QRegularExpression SUBSET_PREFIX_PATTERN(QStringLiteral("^[A-Z]{6}\\+"));
 const QRegularExpression CAMEL_BOUNDARY_PATTERN(QStringLiteral("(?<=[a-z0-9])(?=[A-Z])"));
 
+// Family names written with a capital inside a word, which the split at capitals would cut.
+const std::array<QLatin1StringView, 1> INNER_CAPITAL_NAMES = {QLatin1StringView("DejaVu")};
+
 const std::array<QLatin1StringView, 8> POSTSCRIPT_SUFFIXES = {
     QLatin1StringView("PSMT"), QLatin1StringView("PSTM"), QLatin1StringView("MT"), QLatin1StringView("PS"),
     QLatin1StringView("Std"),  QLatin1StringView("Pro"),  QLatin1StringView("LT"), QLatin1StringView("Regular")};
@@ -83,9 +86,27 @@ FontFamilyAndStyle font_family_and_style(const QString& BaseFont) {
     }
     QString Family = Head;
     Family.replace(CAMEL_BOUNDARY_PATTERN, QStringLiteral(" "));
+    for (const QLatin1StringView Whole : INNER_CAPITAL_NAMES) {
+        Family.replace(QString(Whole).replace(CAMEL_BOUNDARY_PATTERN, QStringLiteral(" ")), QString(Whole));
+    }
     Family.replace(u'_', u' ');
     Family = trim_white(Family);
     return {Family.isEmpty() ? Name : Family, IsBold, IsItalic};
+}
+
+FontFamilyAndStyle with_descriptor_style(FontFamilyAndStyle Face, const FontDescriptorStyle& Descriptor) {
+    constexpr int ITALIC_FLAG = 1 << 6;
+    constexpr int FORCE_BOLD_FLAG = 1 << 18;
+    // An angle this small is a writer's rounding, not a slant.
+    constexpr double SLANT_DEGREES = 0.5;
+    constexpr double BOLD_WEIGHT = 600.0;
+    if ((Descriptor.Flags & ITALIC_FLAG) != 0 || std::abs(Descriptor.ItalicAngle) >= SLANT_DEGREES) {
+        Face.IsItalic = true;
+    }
+    if ((Descriptor.Flags & FORCE_BOLD_FLAG) != 0 || Descriptor.FontWeight >= BOLD_WEIGHT) {
+        Face.IsBold = true;
+    }
+    return Face;
 }
 
 QString font_stack(const QString& Family) {

@@ -22,6 +22,19 @@ struct FontFamilyAndStyle {
 // empty name.
 FontFamilyAndStyle font_family_and_style(const QString& BaseFont);
 
+// What a font's descriptor says of its look: its Flags, ItalicAngle and FontWeight (0 when
+// it gives none).
+struct FontDescriptorStyle {
+    int Flags = 0;
+    double ItalicAngle = 0.0;
+    double FontWeight = 0.0;
+};
+
+// Face with the descriptor's word added: italic when the descriptor flags it italic or
+// slants it, bold when it forces bold or weighs 600 or more. A subset name or a writer's
+// placeholder name ("F1", "T3_0") says nothing of the face's look; the descriptor does.
+FontFamilyAndStyle with_descriptor_style(FontFamilyAndStyle Face, const FontDescriptorStyle& Descriptor);
+
 // The family in single quotes followed by a serif or sans-serif fallback list; the fallback
 // alone when it already names the family; empty for an empty family.
 QString font_stack(const QString& Family);

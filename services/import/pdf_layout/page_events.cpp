@@ -289,7 +289,8 @@ void text_visitor(PdfPageWalk& Walk, const QString& Text, const PdfMatrix& Cm, c
     if (!std::isfinite(Size) || !std::isfinite(Full[4]) || !std::isfinite(Full[5])) {
         return;
     }
-    const FontFamilyAndStyle Face = font_family_and_style(BaseFont);
+    const FontFamilyAndStyle Face =
+        with_descriptor_style(font_family_and_style(BaseFont), Walk.FontStyles.value(BaseFont));
     auto Run = std::make_shared<PdfRun>();
     Run->Text = Piece;
     Run->X = Full[4];

@@ -5,6 +5,7 @@
 // drawing operator to operand_visitor and each piece of text to text_visitor, in drawing
 // order; collect_events then builds lines and pictures from the events.
 
+#include <QHash>
 #include <QLineF>
 #include <QList>
 #include <QMap>
@@ -14,6 +15,7 @@
 #include <QVariant>
 #include <variant>
 
+#include "services/import/pdf_layout/font_names.h"
 #include "services/import/pdf_layout/layout_geometry.h"
 #include "services/import/pdf_layout/pdf_layout_records.h"
 
@@ -43,6 +45,8 @@ struct PdfPageWalk {
     // were stroked: a ruled table's borders.
     QList<QLineF> PendingSegments;
     QList<QLineF> RuledLines;
+    // What each font's descriptor says of its look, by font key.
+    QHash<QString, FontDescriptorStyle> FontStyles;
 };
 
 // A page's pictures by resource name: the bytes as an image file and its file name.

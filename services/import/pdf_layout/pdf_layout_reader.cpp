@@ -204,6 +204,7 @@ bool contents_too_long(fz_context* Ctx, pdf_document* Document, pdf_page* Page, 
 
 struct ResourceIndex {
     QHash<const fz_font*, QString> FontKeys;
+    QHash<const fz_font*, FontDescriptorStyle> FontStyles;
     QHash<const fz_image*, QString> ImageNames;
     QHash<QString, fz_image*> ImagesByName;
     QList<QString> OversizeImages;  // announced more pixels than a picture may have
@@ -214,13 +215,26 @@ struct ResourceIndex {
     bool HasOversizeForm = false;
 };
 
-void add_font(ResourceIndex* Index, fz_font* Font, const char* BaseFont) {
+void add_font(ResourceIndex* Index, fz_font* Font, const char* BaseFont, const FontDescriptorStyle& Style) {
     guarded([&] {
         if (!Index->FontKeys.contains(Font)) {
             Index->FontKeys.insert(Font,
                                    BaseFont[0] != 0 ? QStringLiteral("/") + QString::fromUtf8(BaseFont) : QString());
+            Index->FontStyles.insert(Font, Style);
         }
     });
+}
+
+// The look the font's descriptor gives, a composite font's from its descendant's.
+FontDescriptorStyle descriptor_style(fz_context* Ctx, pdf_obj* Dict) {
+    pdf_obj* Descriptor = pdf_dict_get(Ctx, Dict, PDF_NAME(FontDescriptor));
+    if (Descriptor == nullptr) {
+        Descriptor = pdf_dict_get(Ctx, pdf_array_get(Ctx, pdf_dict_get(Ctx, Dict, PDF_NAME(DescendantFonts)), 0),
+                                  PDF_NAME(FontDescriptor));
+    }
+    return {pdf_dict_get_int(Ctx, Descriptor, PDF_NAME(Flags)),
+            pdf_dict_get_real(Ctx, Descriptor, PDF_NAME(ItalicAngle)),
+            pdf_to_real(Ctx, pdf_dict_gets(Ctx, Descriptor, "FontWeight"))};
 }
 
 // False when the image is held already or could not be recorded; then the caller drops it.
@@ -265,7 +279,7 @@ void index_font(fz_context* Ctx, pdf_document* Document, pdf_obj* Resources, pdf
     fz_var(Font);
     fz_try(Ctx) {
         Font = pdf_load_font(Ctx, Document, Resources, Dict);
-        add_font(Index, Font->font, pdf_dict_get_name(Ctx, Dict, PDF_NAME(BaseFont)));
+        add_font(Index, Font->font, pdf_dict_get_name(Ctx, Dict, PDF_NAME(BaseFont)), descriptor_style(Ctx, Dict));
     }
     fz_catch(Ctx) {
         // A font that does not load is left to the interpreter, which reports it.
@@ -459,6 +473,9 @@ public:
             QString FontKey = _index.FontKeys.value(Span->font);
             if (FontKey.isEmpty() && !_index.FontKeys.contains(Span->font)) {
                 FontKey = QStringLiteral("/") + QString::fromUtf8(fz_font_name(_ctx, Span->font));
+            }
+            if (const auto Style = _index.FontStyles.constFind(Span->font); Style != _index.FontStyles.constEnd()) {
+                _walk.FontStyles.insert(FontKey, *Style);
             }
             const QString PieceColor = Color != nullptr ? *Color : _walk.State.Color;
             for (int Position = 0; Position < Span->len; ++Position) {
@@ -1207,6 +1224,21 @@ private:
     PageWatchdog _watchdog;
 };
 
+// Whether the file is tagged: its catalog holds a structure tree or marks its content.
+bool is_tagged(fz_context* Ctx, pdf_document* Document) {
+    int Tagged = 0;
+    fz_var(Tagged);
+    fz_try(Ctx) {
+        pdf_obj* Catalog = pdf_dict_get(Ctx, pdf_trailer(Ctx, Document), PDF_NAME(Root));
+        Tagged = pdf_dict_gets(Ctx, Catalog, "StructTreeRoot") != nullptr ||
+                 pdf_to_bool(Ctx, pdf_dict_gets(Ctx, pdf_dict_gets(Ctx, Catalog, "MarkInfo"), "Marked"));
+    }
+    fz_catch(Ctx) {
+        Tagged = 0;
+    }
+    return Tagged != 0;
+}
+
 // A file's outline is read up to this many bookmarks and this depth.
 constexpr qsizetype MAX_OUTLINE_ENTRIES = 5000;
 constexpr int MAX_OUTLINE_DEPTH = 32;
@@ -1319,6 +1351,7 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
             extract_page_fonts(Ctx, Reading.document(), PageIndex, &Result.FontPrograms);
         }
         Result.Outline = read_outline(Ctx, Reading.document());
+        Result.IsTagged = is_tagged(Ctx, Reading.document());
     }
     return Result;
 }

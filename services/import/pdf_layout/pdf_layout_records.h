@@ -155,6 +155,7 @@ struct PdfLayoutResult {
     QList<QString> Warnings;                     // each message once, in the order first raised
     QMap<QString, PdfFontProgram> FontPrograms;  // by the FontKey the runs carry
     QList<PdfOutlineEntry> Outline;              // the bookmarks in reading order, outermost first
+    bool IsTagged = false;                       // the file carries a structure tree
 };
 
 // A PDF that could not be read at all. The message is exactly "encrypted" for a file the

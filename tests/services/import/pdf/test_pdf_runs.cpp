@@ -64,7 +64,9 @@ TEST(PdfRuns, RunKeepsLookRoundsSizeAndCleansText) {
     EXPECT_EQ(_pdf_run(*make_pdf_run(QStringLiteral("x"), 0.0, 9.0), {}).PointSize, 9.0);
 }
 
-TEST(PdfRuns, BoldOfAFaceThatWasNotSavedIsWrittenAsATag) {
+// The tag stays with a saved face too: the face is dropped where the machine has it
+// installed or cannot draw with it, and the text then keeps its weight in the fallback.
+TEST(PdfRuns, BoldIsWrittenAsATagWhetherItsFaceWasSavedOrNot) {
     RunLook Look{.IsBold = true, .IsItalic = false, .FontKey = TIMES_KEY, .Family = "Times New Roman", .Color = {}};
     const PdfLinePtr Line = make_pdf_line({make_pdf_run(QStringLiteral("Strong"), 72.0, 11.0, Look)}, 700.0);
     const Block Unsaved = _text_block(QStringLiteral("paragraph"), _pdf_runs(*Line, {}));
@@ -72,7 +74,7 @@ TEST(PdfRuns, BoldOfAFaceThatWasNotSavedIsWrittenAsATag) {
     EXPECT_FALSE(Unsaved.Style.contains(QStringLiteral("~pdffont~")));
     const SavedFaces Faces{{normalize_font_key(TIMES_KEY), QStringLiteral("Times New Roman")}};
     const Block Saved = _text_block(QStringLiteral("paragraph"), _pdf_runs(*Line, Faces));
-    EXPECT_EQ(Saved.Html, QStringLiteral("Strong"));
+    EXPECT_EQ(Saved.Html, QStringLiteral("<b>Strong</b>"));
     EXPECT_TRUE(Saved.Style.contains(QStringLiteral("~pdffont~TimesNewRomanPS-BoldMT")));
 }
 

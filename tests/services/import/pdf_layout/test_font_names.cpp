@@ -35,10 +35,38 @@ TEST(FontNames, PostScriptNamesBecomeFamiliesWithStyleFlags) {
         {"", {"", false, false}},
         {"  /Georgia  ", {"Georgia", false, false}},
         {"-Foo", {"-Foo", false, false}},
+        {"BAAAAA+DejaVuSerif-BoldItalic", {"DejaVu Serif", true, true}},
+        {"DejaVuSansMono-Oblique", {"DejaVu Sans Mono", false, true}},
     };
     for (const Case& Entry : Cases) {
         EXPECT_EQ(font_family_and_style(Entry.BaseFont), Entry.Expected) << Entry.BaseFont.toStdString();
     }
+}
+
+// A subset's placeholder name says nothing of its look; its descriptor does.
+TEST(FontNames, TheDescriptorsFlagsAngleAndWeightGiveTheStyle) {
+    struct Case {
+        const char* Name;
+        FontDescriptorStyle Descriptor;
+        bool IsBold;
+        bool IsItalic;
+    };
+    const QList<Case> Cases = {
+        {"nothing said", {}, false, false},
+        {"italic flag", {.Flags = 64 | 32}, false, true},
+        {"slanted", {.ItalicAngle = -12.0}, false, true},
+        {"rounding, no slant", {.ItalicAngle = 0.2}, false, false},
+        {"forced bold", {.Flags = 1 << 18}, true, false},
+        {"heavy weight", {.FontWeight = 700.0}, true, false},
+        {"medium weight", {.FontWeight = 500.0}, false, false},
+        {"bold italic", {.Flags = 64, .FontWeight = 700.0}, true, true},
+    };
+    for (const Case& Entry : Cases) {
+        const FontFamilyAndStyle Face = with_descriptor_style(font_family_and_style("CAAAAA+F1"), Entry.Descriptor);
+        EXPECT_EQ(Face, (FontFamilyAndStyle{"F1", Entry.IsBold, Entry.IsItalic})) << Entry.Name;
+    }
+    // The name's own word stays when the descriptor says nothing.
+    EXPECT_TRUE(with_descriptor_style(font_family_and_style("Arial-Italic"), {}).IsItalic);
 }
 
 TEST(FontNames, StacksEndInASerifOrSansFallbackNamedOnce) {

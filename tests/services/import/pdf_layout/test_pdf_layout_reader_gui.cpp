@@ -36,7 +36,7 @@ TEST(PdfLayoutReaderOnQtPdf, TextKeepsItsPlaceSizeFaceAndColourUnderTheWritersMa
     EXPECT_NEAR(Heading.Y, PAGE_HEIGHT - SAMPLE_HEADING_BASELINE, 0.5);
     EXPECT_EQ(Heading.PointSize(), 18.0);
     EXPECT_TRUE(Heading.IsAllBold());
-    EXPECT_EQ(Heading.FontFamily(), "Deja Vu Sans");
+    EXPECT_EQ(Heading.FontFamily(), "DejaVu Sans");
     const QString HeadingKey = Heading.Runs.at(0)->FontKey;
     // The font dictionary's own name, with a subset tag when the writer gives one.
     EXPECT_TRUE(QRegularExpression("^/([A-Z]{6}\\+)?DejaVuSans-Bold$").match(HeadingKey).hasMatch())
