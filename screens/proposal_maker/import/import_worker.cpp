@@ -275,8 +275,12 @@ QString landing_title(const ImportReadRequest& Request, const QString& Kind, con
         return IsFileTitle ? FileTitle : Stem.trimmed();
     }
     // A filled proposal is named after its own title, so two written for one call show apart;
-    // a first heading that only names a section ("Executive Summary") is no title.
-    const QString OwnTitle = DocumentTitle.trimmed();
+    // a first heading that only names a section ("Executive Summary") is no title, nor is a
+    // file's name, which gives way to the title line the proposal prints.
+    QString OwnTitle = DocumentTitle.trimmed();
+    if (reads_as_file_name(OwnTitle)) {
+        OwnTitle = title_line(Blocks);
+    }
     if (Kind == KIND_PROPOSAL && !OwnTitle.isEmpty() && !_names_a_section(OwnTitle)) {
         return OwnTitle;
     }
