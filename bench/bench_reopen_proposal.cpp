@@ -61,8 +61,14 @@ QString paragraphs_file(int Paragraphs, bool IsHeaded) {
     return QFile::exists(Path) ? Path : write_word_fixture(long_word_fixture(Paragraphs, IsHeaded), Path);
 }
 
-std::optional<Proposal> paragraphs_record(int Paragraphs, bool IsHeaded) {
+// The records landed so far in this process, until the next measurement lets go of them.
+std::map<std::pair<int, bool>, std::optional<Proposal>>& landed_records() {
     static std::map<std::pair<int, bool>, std::optional<Proposal>> Landed;
+    return Landed;
+}
+
+std::optional<Proposal> paragraphs_record(int Paragraphs, bool IsHeaded) {
+    auto& Landed = landed_records();
     const auto Found = Landed.find({Paragraphs, IsHeaded});
     if (Found != Landed.end()) {
         return Found->second;
@@ -102,14 +108,19 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     const int AskedTurnMs = qEnvironmentVariableIntValue("TALLOWMERE_BENCH_TURN_MS");
     const qint64 LongTurnMs = AskedTurnMs > 0 ? AskedTurnMs : 20;
     const auto Kind = static_cast<Shape>(State.range(0));
-    const std::optional<Proposal> Record = record_of(Kind, static_cast<int>(State.range(1)));
+    std::optional<Proposal> Record = record_of(Kind, static_cast<int>(State.range(1)));
     if (!Record) {
         State.SkipWithError("the Word file did not land");
         return;
     }
-    const QString Html = Record->ContentHtml;
+    QString Html = Record->ContentHtml;
     const auto Way = static_cast<Road>(State.range(2));
     qint64 Id = ProposalRepository().save(*Record);
+    const double HtmlKb = static_cast<double>(Html.toUtf8().size()) / 1024.0;
+    const double PlanKb = static_cast<double>(Record->ImportPlanJson.toUtf8().size()) / 1024.0;
+    // The benchmark's own copies of the texts are let go of before the program's memory is read.
+    Record.reset();
+    landed_records().clear();
 
     // The peer first: a bare text edit's setHtml, one turn of the GUI thread.
     double PeerMs = 0;
@@ -126,6 +137,7 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
         Bare.viewport()->repaint();
         PeerMs = static_cast<double>(Peer.nsecsElapsed()) / 1e6;
     }
+    Html.clear();
     const double PeerLoad = load_average();
 
     auto Screen = shown_maker();
@@ -223,7 +235,7 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     }
     State.counters["pages"] = Editor->page_count();
     State.counters["blocks"] = Editor->document()->blockCount();
-    State.counters["html_kb"] = static_cast<double>(Html.toUtf8().size()) / 1024.0;
+    State.counters["html_kb"] = HtmlKb;
     State.counters["longest_gui_stretch_ms"] = static_cast<double>(LongestStretchMs);
     State.counters["opened_after_ms"] = OpenedMs;
     State.counters["whole_ms"] = WholeMs;
@@ -231,7 +243,7 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     State.counters["stretch_per_peer"] = PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0;
     State.counters["load_avg_peer"] = PeerLoad;
     State.counters["load_avg"] = load_average();
-    State.counters["plan_kb"] = static_cast<double>(Record->ImportPlanJson.toUtf8().size()) / 1024.0;
+    State.counters["plan_kb"] = PlanKb;
     // The peak resident size of the process: with the landing of the file, and from the
     // reopenings' start.
     State.counters["peak_rss_mb"] = std::max(LandedPeakMb, process_mb("VmHWM"));
@@ -282,6 +294,8 @@ void BM_NewBlankWhileImportOpen(benchmark::State& State) {
     }
     Record->Id.reset();
     const qint64 Id = ProposalRepository().save(*Record);
+    Record.reset();
+    landed_records().clear();
     auto Screen = shown_maker();
     ProposalEditor* Editor = maker_editor(Screen.get());
     OpenProposal& Open = ProposalMakerProbe::open(Screen.get());

@@ -129,13 +129,30 @@ void ProposalLifecycle::_on_open_proposal_selected(int Index) {
     if (!Id) {
         return;
     }
-    // Stored before it is read, so re-choosing the open proposal keeps the last typing.
-    _saving.flush_pending_save();
-    const std::optional<Proposal> Record = _document.Services.Proposals.get_by_id(*Id);
+    const std::optional<Proposal> Record = _read_for_opening(*Id);
     if (!Record) {
         return;
     }
     open_stored_proposal(*Record, load_grant_call(Record->GrantCallId));
+}
+
+std::optional<Proposal> ProposalLifecycle::_read_for_opening(qint64 ProposalId) {
+    // Stored before it is read, so re-choosing the open proposal keeps the last typing.
+    _saving.flush_pending_save();
+    std::optional<Proposal> Record = _document.Services.Proposals.get_by_id(ProposalId);
+    const std::optional<Proposal>& OpenRecord = _document.Open.record();
+    if (Record && OpenRecord && OpenRecord->Id == Record->Id) {
+        // The open proposal chosen again: its long texts, just stored, are those the page's
+        // record holds. They are shared with it, not held twice while the one chosen is read
+        // beside the one on the page.
+        if (Record->ContentHtml == OpenRecord->ContentHtml) {
+            Record->ContentHtml = OpenRecord->ContentHtml;
+        }
+        if (Record->ImportPlanJson == OpenRecord->ImportPlanJson) {
+            Record->ImportPlanJson = OpenRecord->ImportPlanJson;
+        }
+    }
+    return Record;
 }
 
 // ---- Showing a proposal or the empty state --------------------------------------------
@@ -167,8 +184,7 @@ bool ProposalLifecycle::open_blank_proposal() {
 }
 
 bool ProposalLifecycle::open_saved_proposal(qint64 ProposalId) {
-    _saving.flush_pending_save();
-    const std::optional<Proposal> Record = _document.Services.Proposals.get_by_id(ProposalId);
+    const std::optional<Proposal> Record = _read_for_opening(ProposalId);
     if (!Record) {
         return false;
     }

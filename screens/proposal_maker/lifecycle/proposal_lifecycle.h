@@ -89,6 +89,8 @@ public:
 
 private:
     void _on_open_proposal_selected(int Index);
+    // The stored proposal with that id, read for opening once what is open has been stored.
+    std::optional<Proposal> _read_for_opening(qint64 ProposalId);
     void _on_title_edited();
     bool _retitle_template_cover(const QString& OldTitle, const QString& NewTitle);
 

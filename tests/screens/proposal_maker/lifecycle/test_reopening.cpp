@@ -336,3 +336,32 @@ TEST_F(ReopeningTest, KeysTypedWhileAProposalOpensLandOnceInTheProposalOnThePage
         settle_and_close(Screen);
     }
 }
+
+// A landed import chosen again while it is open, under "Open:" and by the proposal list: the
+// plan read back for the opening is the text the page's record holds, shared with it, so a
+// long import's plan is not held twice while it is read beside the one on the page.
+TEST_F(ReopeningTest, AnImportChosenAgainWhileOpenIsReadWithoutASecondCopyOfItsPlan) {
+    const QString Path = _folder.filePath(QStringLiteral("report.docx"));
+    write_word_fixture(long_word_fixture(400, true), Path);
+    const std::function<void(ProposalMakerScreen*, qint64)> Roads[] = {
+        [](ProposalMakerScreen* Screen, qint64 Id) { choose_data(maker_open_chooser(Screen), Id); },
+        [](ProposalMakerScreen* Screen, qint64 Id) { ASSERT_TRUE(Screen->open_saved_proposal(int(Id))); }};
+    for (const auto& Choose : Roads) {
+        ProposalMakerScreen* Screen = shown_screen(false);
+        ASSERT_FALSE(landed_import_html(*Screen, Path).isEmpty());
+        wait_until_settled(Screen);
+        const OpenProposal& Open = ProposalMakerProbe::open(Screen);
+        const qint64 Id = Open.id().value();
+        const QString Html = Open.record()->ContentHtml;
+        const QString Plan = Open.record()->ImportPlanJson;
+        ASSERT_FALSE(Plan.isEmpty());
+        Choose(Screen, Id);
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        wait_until_settled(Screen);
+        // The text may be stored again once open (a save writes it anew); the plan, read back
+        // as it stood, is the page's own.
+        EXPECT_EQ(Open.record()->ContentHtml, Html);
+        EXPECT_EQ(Open.record()->ImportPlanJson.constData(), Plan.constData());
+        settle_and_close(Screen);
+    }
+}
