@@ -64,7 +64,10 @@ const QRegularExpression& import_template::PLACEHOLDER_PATTERN() {
     static const QRegularExpression Pattern = text_pattern(
         u"\\[(?:insert|enter|add|type|name|date|amount|organi[sz]ation|project|ngo|your)[^\\]]{0,60}\\]"
         u"|<(?:insert|enter|add|type|name|date|amount|organi[sz]ation|project|ngo|your)[^>]{0,60}>"
-        u"|\\{[^{}]{1,40}\\}|_{4,}|\\.{6,}|\u2026{2,}"
+        // A blank in braces names what goes in it ("{Organisation name}"): braces after a word,
+        // a "$" or a backslash, or around code's punctuation and padding ("${HOME}",
+        // "{.class}", "{ \"key\": 1 }", "\cite{key}"), are syntax.
+        u"|(?<![\\w$\\\\])\\{\\w(?:[\\w\\p{M} '\u2019./&-]{0,38}[\\w\\p{M}.])?\\}|_{4,}|\\.{6,}|\u2026{2,}"
         u"|\\b(?:click|tap) (?:or tap )?here to enter text\\b|\\btype here\\b"
         u"|\\benter (?:text|details|name|date) here\\b",
         CASELESS);

@@ -20,7 +20,18 @@ TEST(ImportTemplate, PlaceholderText) {
         {"   ", false},
         {"Describe your work", false},
         {"{Organisation}", true},
+        {"{Name of the organisation}", true},
         {"{}", false},
+        // Braces of code are syntax, no blanks, even where nothing marks the line as code (an
+        // old Word file read without its fonts).
+        {"{ \"verbosity\": \"INFO\" }", false},
+        {"csl: ${HOME}/mycsldir/special.csl", false},
+        {"# My heading {.unnumbered}", false},
+        {"[Underline]{.underline}", false},
+        {"This result was proved in \\cite{jones.1967}.", false},
+        {"::: {#refs} :::", false},
+        {"![](file.jpg){ width=50% }", false},
+        {"- item one - item two { my code block }", false},
         {"___", false},
         {"____", true},
         {".....", false},
