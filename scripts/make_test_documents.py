@@ -50,6 +50,7 @@ SHAPES = [
     "cell-text-box",
     "deleted-mark",
     "column-break",
+    "cell-picture",
 ]
 
 ORGANISATIONS = ["Asha Trust", "Kestrel Valley Water Society", "Green Hands Collective", "Mwangaza Foundation",
@@ -148,7 +149,7 @@ class Proposal:
         self.endnotes = []
         self.pictures = []  # (relationship id, file name, bytes)
         self.texts = {shape: [] for shape in self.shapes}
-        self.pictures_of = {"vml-picture": 0, "picture": 0}
+        self.pictures_of = {"vml-picture": 0, "picture": 0, "cell-picture": 0}
         self.deleted = []  # text struck out under tracked changes: no reader shows it
         self.bookmark = 0
 
@@ -319,10 +320,23 @@ class Proposal:
         self.pictures_of["vml-picture"] += 1
 
     def drawing_picture(self):
+        self.body.append(para(self.drawing_run()))
+        self.pictures_of["picture"] += 1
+
+    def cell_picture(self):
+        # A picture beside its caption in a table, as a report shows a site photo.
+        caption = f"Site photo from {self.rng.choice(PLACES)}"
+        widths = [3600, 5400]
+        self.body.append(table([[cell(para(run(caption)), widths[0]), cell(para(self.drawing_run()), widths[1])]],
+                               widths))
+        self.pictures_of["cell-picture"] += 1
+        self.note("cell-picture", caption)
+
+    def drawing_run(self):
         rid = self.add_picture((200, 90, 30))
         alt = f"Photo of a training session in {self.rng.choice(PLACES)}"
         n = len(self.pictures)
-        self.body.append(para(
+        return (
             '<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="1828800" cy="1371600"/>'
             f'<wp:docPr id="{200 + n}" name="Picture {n}" descr="{escape(alt)}"/>'
             '<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture"><pic:pic>'
@@ -330,8 +344,7 @@ class Proposal:
             f'<pic:blipFill><a:blip r:embed="{rid}"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>'
             '<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1828800" cy="1371600"/></a:xfrm>'
             '<a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>'
-            '</wp:inline></w:drawing></w:r>'))
-        self.pictures_of["picture"] += 1
+            '</wp:inline></w:drawing></w:r>')
 
     # ---- lists
     def lists(self):
@@ -453,7 +466,7 @@ class Proposal:
         writers = {"tracked-changes": self.tracked_paragraph, "fields": self.field_paragraph, "text-box": self.text_box,
                    "vml-picture": self.vml_picture, "picture": self.drawing_picture, "symbols": self.symbols_paragraph,
                    "cell-text-box": self.cell_text_box, "deleted-mark": self.deleted_mark_paragraph,
-                   "column-break": self.column_break_paragraph}
+                   "column-break": self.column_break_paragraph, "cell-picture": self.cell_picture}
         inline_shapes = [s for s in writers if self.has(s)]
         for index, (name, subs) in enumerate(plan):
             if self.has("two-columns") and index == 1:

@@ -23,7 +23,7 @@ fi
 
 generate=0
 seed=0
-count=21
+count=22
 formats=docx,doc,rtf
 pass=()
 folders=()

@@ -585,6 +585,15 @@ ImportedProposal DocxProposalImporter::load() {
         }
         PendingNotes.clear();
     };
+    // A table, then the pictures its cells hold: a cell's text is all it keeps in the table.
+    qsizetype PicturesFromCells = 0;
+    const auto table_blocks = [&](xmlNode* Table) {
+        QList<Block> CellPictures;
+        QList<Block> Out = {_table_block(Table, Document, Warnings, Pictures, CellPictures)};
+        PicturesFromCells += CellPictures.size();
+        Out.append(CellPictures);
+        return Out;
+    };
     // The text boxes a paragraph anchors come in after it, as paragraphs and tables of their
     // own, and so do the boxes those anchor.
     std::function<QList<Block>(xmlNode*)> text_box_blocks = [&](xmlNode* Anchor) {
@@ -595,7 +604,7 @@ ImportedProposal DocxProposalImporter::load() {
                     Out.append(_paragraph_blocks(Child, Document, NumberingFormats, Warnings, Pictures));
                     Out.append(text_box_blocks(Child));
                 } else if (docx_reader::is_w(Child, "tbl")) {
-                    Out.append(_table_block(Child, Document));
+                    Out.append(table_blocks(Child));
                 }
             }
         }
@@ -627,7 +636,7 @@ ImportedProposal DocxProposalImporter::load() {
             }
             NewBlocks.append(text_box_blocks(Element));
         } else if (docx_reader::is_w(Element, "tbl")) {
-            NewBlocks = {_table_block(Element, Document)};
+            NewBlocks = table_blocks(Element);
         } else {
             continue;
         }
@@ -658,6 +667,12 @@ ImportedProposal DocxProposalImporter::load() {
         }
     }
     land_notes(Blocks.isEmpty() ? PageNumber : Blocks.last().SourcePage);
+    if (PicturesFromCells == 1) {
+        Warnings.append(QStringLiteral("A picture that stood in a table cell now stands right after its table."));
+    } else if (PicturesFromCells > 1) {
+        Warnings.append(QStringLiteral("%1 pictures that stood in table cells now stand right after their tables.")
+                            .arg(PicturesFromCells));
+    }
     const QList<FormField> FormFields = _docx_content_controls(Body);
     _drop_leading_empty(Blocks);
     _demote_contents_entries(Blocks);
@@ -678,9 +693,11 @@ ImportedProposal DocxProposalImporter::load() {
     return Result;
 }
 
-QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const DocxDocument& Document,
-                                                     const DocxListKinds& NumberingFormats, QStringList& Warnings,
-                                                     DocxPictures& Pictures, const QString& ListNumber) {
+namespace {
+
+// An image block for each picture the paragraph places, in order.
+QList<Block> picture_blocks(xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,
+                            DocxPictures& Pictures) {
     QList<Block> Blocks;
     QStringList Descriptions;
     const QList<ImageEntry> Placed = _paragraph_images(Paragraph, Document, Warnings, Pictures, &Descriptions);
@@ -692,6 +709,15 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
         Picture.ImageDescription = Descriptions.value(Index);
         Blocks.append(Picture);
     }
+    return Blocks;
+}
+
+}  // namespace
+
+QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const DocxDocument& Document,
+                                                     const DocxListKinds& NumberingFormats, QStringList& Warnings,
+                                                     DocxPictures& Pictures, const QString& ListNumber) {
+    QList<Block> Blocks = picture_blocks(Paragraph, Document, Warnings, Pictures);
     const QString Text = trim_unicode(docx_reader::paragraph_text(Paragraph));
     if (Text.isEmpty()) {
         return Blocks;
@@ -724,7 +750,8 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
         return Blocks;
     }
     DocxListItem List = _docx_list_kind(Paragraph, Document, NumberingFormats);
-    if (List.Kind.isEmpty() && BULLET_LINE_PATTERN->match(Text).hasMatch()) {
+    if (List.Kind.isEmpty() && BULLET_LINE_PATTERN->match(Text).hasMatch() &&
+        !_is_docx_code(Paragraph, Document, Runs)) {
         List.Kind = QStringLiteral("bullet");
     }
     if (!List.Kind.isEmpty()) {
@@ -761,34 +788,39 @@ thread_local std::optional<qsizetype> TablePlacesLeft;
 // What a cell holds, into Html: its paragraphs' runs (in content controls, custom XML and the
 // text boxes its paragraphs anchor, at any depth too) joined with a space, and each table
 // nested in it as a table of its own, its cells apart, where it stands among them.
-// NestedTable reads a table inside the cell.
+// NestedTable reads a table inside the cell; CellParagraph is called on each paragraph the
+// cell holds at any depth, those of its nested tables' cells left to NestedTable.
 void add_cell_content(xmlNode* Parent, const DocxDocument& Document, QList<Run>& Runs, QString& Html,
-                      const std::function<Block(xmlNode*)>& NestedTable) {
+                      const std::function<Block(xmlNode*)>& NestedTable,
+                      const std::function<void(xmlNode*)>& CellParagraph) {
     for (xmlNode* Child = Parent != nullptr ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
         if (docx_reader::is_w(Child, "p")) {
+            CellParagraph(Child);
             if (!Runs.isEmpty() && !trim_unicode(docx_reader::paragraph_text(Child)).isEmpty()) {
                 Runs.append(Run{.Text = QStringLiteral(" ")});
             }
             Runs.append(_docx_runs(Child, Document));
             // The text boxes the paragraph anchors hold words of the cell too.
             for (xmlNode* Box : docx_reader::text_boxes(Child)) {
-                add_cell_content(Box, Document, Runs, Html, NestedTable);
+                add_cell_content(Box, Document, Runs, Html, NestedTable, CellParagraph);
             }
         } else if (docx_reader::is_w(Child, "tbl")) {
             Html += _cell_html(Runs);
             Runs.clear();
             Html += _table_html(NestedTable(Child));
         } else if (docx_reader::is_w(Child, "sdt")) {
-            add_cell_content(docx_reader::w_child(Child, "sdtContent"), Document, Runs, Html, NestedTable);
+            add_cell_content(docx_reader::w_child(Child, "sdtContent"), Document, Runs, Html, NestedTable,
+                             CellParagraph);
         } else if (docx_reader::is_w(Child, "customXml")) {
-            add_cell_content(Child, Document, Runs, Html, NestedTable);
+            add_cell_content(Child, Document, Runs, Html, NestedTable, CellParagraph);
         }
     }
 }
 
 }  // namespace
 
-Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Document) {
+Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Document, QStringList& Warnings,
+                                         DocxPictures& Pictures, QList<Block>& CellPictures) {
     Block Result;
     Result.Kind = QStringLiteral("table");
     QList<QList<xmlNode*>> Grid;
@@ -836,8 +868,12 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
             }
             QList<Run> CellRuns;
             QString CellHtml;
-            add_cell_content(Cell, Document, CellRuns, CellHtml,
-                             [&Document](xmlNode* Nested) { return _table_block(Nested, Document); });
+            add_cell_content(
+                Cell, Document, CellRuns, CellHtml,
+                [&](xmlNode* Nested) { return _table_block(Nested, Document, Warnings, Pictures, CellPictures); },
+                [&](xmlNode* Paragraph) {
+                    CellPictures.append(picture_blocks(Paragraph, Document, Warnings, Pictures));
+                });
             Cells.append(CellHtml + _cell_html(CellRuns));
         }
         Result.Rows.append(Cells);

@@ -67,8 +67,12 @@ private:
                                                            proposal_import::DocxPictures& Pictures,
                                                            const QString& ListNumber = {});
     // One table block: cells laid on the grid as inline HTML, a bold first row as header
-    // row, grid column widths as percentages.
-    static proposal_import::Block _table_block(_xmlNode* Table, const DocxDocument& Document);
+    // row, grid column widths as percentages. The pictures its cells hold, those of nested
+    // tables among them, are appended to CellPictures as image blocks in the cells' order
+    // (the table keeps its cells' text); pictures left out are told in Warnings.
+    static proposal_import::Block _table_block(_xmlNode* Table, const DocxDocument& Document, QStringList& Warnings,
+                                               proposal_import::DocxPictures& Pictures,
+                                               QList<proposal_import::Block>& CellPictures);
     // The core title, else the first heading's text, else empty.
     static QString _title(const DocxDocument& Document, const QList<proposal_import::Block>& Blocks);
 };
@@ -93,6 +97,9 @@ std::optional<int> _docx_heading_level(_xmlNode* Paragraph, const DocxDocument& 
 bool _is_docx_title_style(_xmlNode* Paragraph, const DocxDocument& Document);
 // Whether the paragraph runs right to left: its own w:bidi, else the first its style chain sets.
 bool _docx_is_right_to_left(_xmlNode* Paragraph, const DocxDocument& Document);
+// Whether the paragraph is code: set in a code style (its own or one it is based on), or
+// every run of it with words in a monospaced face. Code is never guessed a list item.
+bool _is_docx_code(_xmlNode* Paragraph, const DocxDocument& Document, const QList<Run>& Runs);
 bool _looks_like_heading_run(_xmlNode* Paragraph, const QString& Text);
 QString _docx_alignment(_xmlNode* Paragraph, const DocxDocument& Document);
 // The style, its base, that one's base…, each style once.

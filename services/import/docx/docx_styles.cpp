@@ -174,6 +174,33 @@ bool _is_docx_title_style(_xmlNode* Paragraph, const DocxDocument& Document) {
            StyleName.compare(u"subtitle", Qt::CaseInsensitive) == 0;
 }
 
+bool _is_docx_code(_xmlNode* Paragraph, const DocxDocument& Document, const QList<Run>& Runs) {
+    // Code's styles ("Source Code", "HTML Preformatted", "Preformatted Text", "Macro Text")
+    // and its faces.
+    static const QRegularExpression CODE_STYLE =
+        text_pattern(u"\\b(?:code|preformatted|verbatim|macro text)\\b", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression MONOSPACED = text_pattern(
+        u"mono|courier|consolas|menlo|monaco|lucida console|lucida sans typewriter|source code|fira code|inconsolata|"
+        u"cascadia",
+        QRegularExpression::CaseInsensitiveOption);
+    for (xmlNode* Style : _style_chain(Document.paragraph_style(Paragraph), Document)) {
+        if (CODE_STYLE.match(DocxDocument::style_name(Style)).hasMatch()) {
+            return true;
+        }
+    }
+    bool HasText = false;
+    for (const Run& Each : Runs) {
+        if (trim_unicode(Each.Text).isEmpty()) {
+            continue;
+        }
+        if (!MONOSPACED.match(Each.FontFamily).hasMatch()) {
+            return false;
+        }
+        HasText = true;
+    }
+    return HasText;
+}
+
 bool _looks_like_heading_run(_xmlNode* Paragraph, const QString& Text) {
     if (whitespace_word_count(Text) > HEADING_MAX_WORDS || HEADING_STOP_PATTERN->match(Text).hasMatch()) {
         return false;

@@ -54,6 +54,11 @@ const QByteArray STYLES =
           "<w:name w:val=\"Spaced\"/><w:basedOn w:val=\"Normal\"/><w:pPr><w:spacing w:after=\"160\" w:line=\"259\" "
           "w:lineRule=\"auto\" w:before=\"120\"/></w:pPr>") +
     style("character", "Strong", "<w:name w:val=\"Strong\"/><w:rPr><w:b/></w:rPr>") +
+    // Code: a code block's style, one based on it, and a style set in a monospaced face.
+    style("paragraph", "SourceCode", "<w:name w:val=\"Source Code\"/>") +
+    style("paragraph", "ShellSample", "<w:name w:val=\"Shell sample\"/><w:basedOn w:val=\"SourceCode\"/>") +
+    style("paragraph", "Listing",
+          "<w:name w:val=\"Listing\"/><w:rPr><w:rFonts w:ascii=\"Consolas\" w:hAnsi=\"Consolas\"/></w:rPr>") +
     // An organisation's own heading styles, based on Word's, and one with its own outline level.
     style("paragraph", "MySection", "<w:name w:val=\"My Section\"/><w:basedOn w:val=\"Heading1\"/>") +
     style("paragraph", "MySubsection",
@@ -326,6 +331,12 @@ TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
                 "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"2\"/></w:numPr>"),
          "number:2"},
         {styled("Unnumbered", "Numbering taken off by the style"), "paragraph"},
+        // Lines typed with a bullet's mark are guessed list items, but never in code.
+        {word_paragraph("* Typed bullet"), "bullet"},
+        {styled("SourceCode", "* one"), "paragraph"},
+        {styled("ShellSample", "- item one"), "paragraph"},
+        {styled("Listing", "* two"), "paragraph"},
+        {"<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Courier New\"/></w:rPr><w:t>* three</w:t></w:r></w:p>", "paragraph"},
     };
     for (const Case& Item : Cases) {
         const QList<Block> Blocks = blocks(Item.Paragraph);
@@ -673,6 +684,38 @@ TEST_F(DocxImport, PicturesComeInAtTheirDrawnWidthAndUnusableOnesAreLeftOut) {
     EXPECT_EQ(Result.Blocks[2].ImageWidthPx, 0);
     EXPECT_EQ(Result.Blocks[3].PlainText, "Caption");
     EXPECT_TRUE(Result.Warnings.isEmpty());
+}
+
+// A picture in a table cell, or in a cell of a table nested in one, is never dropped: it
+// lands right after its outermost table, in the order of the cells, and the report tells
+// how many were moved.
+TEST_F(DocxImport, PicturesInTableCellsLandRightAfterTheirTableAndAreTold) {
+    const QByteArray Png = png_bytes(40, 20);
+    const QByteArray Nested =
+        "<w:tbl><w:tr>" + cell("<w:p>" + word_picture_run("rIdImg2", "914400") + "</w:p>") + "</w:tr></w:tbl>";
+    const QByteArray Body =
+        word_paragraph("Before") + "<w:tbl><w:tr>" +
+        cell("<w:p>" + word_picture_run("rIdImg1", "914400") + "<w:r><w:t>Site photo</w:t></w:r></w:p>") +
+        cell(word_paragraph("Well") + Nested) + "</w:tr></w:tbl>" + word_paragraph("After");
+    const ImportedProposal Result =
+        import({.Body = Body, .Media = {{"image1.png", Png}, {"image2.png", png_bytes(30, 10)}}});
+    QStringList Kinds;
+    for (const Block& Item : Result.Blocks) Kinds.append(Item.Kind);
+    EXPECT_EQ(Kinds, QStringList({"paragraph", "table", "image", "image", "paragraph"}));
+    ASSERT_EQ(Result.Blocks.size(), 5);
+    EXPECT_EQ(Result.Blocks[2].ImageWidthPx, 96);
+    // The outer cell's picture first, then the nested table's.
+    EXPECT_EQ(Result.Blocks[2].ImageUri,
+              QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Png.toBase64()));
+    EXPECT_TRUE(Result.Blocks[1].Rows.value(0).value(0).contains(QStringLiteral("Site photo")));
+    EXPECT_EQ(Result.ImageCount, 2);
+    EXPECT_EQ(Result.Warnings,
+              QStringList({"2 pictures that stood in table cells now stand right after their tables."}));
+    // One picture is told as one.
+    const QByteArray One =
+        "<w:tbl><w:tr>" + cell("<w:p>" + word_picture_run("rIdImg1", "914400") + "</w:p>") + "</w:tr></w:tbl>";
+    EXPECT_EQ(import({.Body = One, .Media = {{"image1.png", Png}}}).Warnings,
+              QStringList({"A picture that stood in a table cell now stands right after its table."}));
 }
 
 // Most paragraphs of a long proposal hold no picture: the picture query runs only over the
