@@ -90,7 +90,8 @@ WidgetType* named(WidgetType* Widget, const char* ObjectName) {
 
 // The ribbon's tools as one Tab stop: only one tool at a time takes Tab (the one last
 // walked to, or the first that is enabled), Left and Right (Home and End) walk among the
-// enabled ones, and Escape gives the keys back to the page. None takes the focus on a
+// enabled ones, Space, Enter and Return press the tool, and Escape gives the keys back to
+// the page. None takes the focus on a
 // click, so a click leaves the caret in the page.
 class RibbonToolWalk : public QObject {
 public:
@@ -127,6 +128,14 @@ protected:
                 return _walk(-1, 1);
             case Qt::Key_End:
                 return _walk(static_cast<int>(_tools.size()), -1);
+            // Enter and Return press the tool as Space does, once: a held key repeats nothing, so
+            // one press opens one dialog.
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (!Key->isAutoRepeat() && Index >= 0) {
+                    _tools[Index]->click();
+                }
+                return true;
             case Qt::Key_Escape:
                 if (_page && _page->isEnabled() && _page->isVisible()) {
                     _page->setFocus(Qt::ShortcutFocusReason);

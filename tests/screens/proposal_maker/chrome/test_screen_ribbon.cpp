@@ -18,6 +18,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextList>
+#include <QTextTable>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "platform/background.h"
 #include "platform/config.h"
 #include "platform/thread_keeper.h"
+#include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
@@ -443,6 +445,46 @@ TEST_F(RibbonKeyboardTest, TheRibbonIsOneStopWalkedWithTheArrowsAndItsToolsActFr
     QTest::keyClick(focus(), Qt::Key_Escape);
     EXPECT_EQ(focus(), Page);
     EXPECT_EQ(Page->toPlainText(), QStringLiteral("start"));
+}
+
+// Enter, Return and Space each press the focused tool once: the table's two questions are
+// asked once, answered with Return as a person would, and one table lands. A held key's
+// repeats and the release that follows the last answer press nothing more.
+TEST_F(RibbonKeyboardTest, EnterReturnAndSpacePressAFocusedToolOnce) {
+    const int TableTool = static_cast<int>(
+        ProposalMakerProbe::ribbon(*_maker).tools().indexOf(maker_widget(_maker, "RibbonInsertTable")));
+    ASSERT_GT(TableTool, 0);
+    for (const Qt::Key Pressed : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        reset_page();
+        QStringList Asked;
+        ScopedDialogHandlers Answers({.Exec = [this, &Asked](QDialog& Dialog) {
+            Asked.append(dynamic_cast<QInputDialog&>(Dialog).labelText());
+            Dialog.show();
+            QApplication::setActiveWindow(&Dialog);
+            QTest::keyClick(Dialog.focusWidget() != nullptr ? Dialog.focusWidget() : &Dialog, Qt::Key_Return);
+            // The maker's window is active again, with the focus on the tool, as after a modal.
+            QApplication::setActiveWindow(_maker);
+            return Dialog.result();
+        }});
+        maker_widget<QWidget>(_maker, "RibbonFontSize")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        QTest::keyClick(focus(), Qt::Key_Home);
+        for (int Step = 0; Step < TableTool; ++Step) {
+            QTest::keyClick(focus(), Qt::Key_Right);
+        }
+        ASSERT_EQ(focus()->objectName(), QStringLiteral("RibbonInsertTable"));
+        QWidget* Tool = focus();
+        QTest::keyClick(Tool, Pressed);
+        QKeyEvent Held(QEvent::KeyPress, Pressed, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(Tool, &Held);
+        QTest::keyRelease(Tool, Pressed);
+        EXPECT_EQ(Asked, QStringList({QStringLiteral("Rows:"), QStringLiteral("Columns:")})) << Pressed;
+        int Tables = 0;
+        for (QTextFrame* Frame : maker_editor(_maker)->document()->rootFrame()->childFrames()) {
+            Tables += qobject_cast<QTextTable*>(Frame) != nullptr ? 1 : 0;
+        }
+        EXPECT_EQ(Tables, 1) << Pressed;
+    }
 }
 
 TEST_F(RibbonKeyboardTest, ParagraphFormatsAnswerTheWordProcessorsKeysAndTheContextMenu) {
