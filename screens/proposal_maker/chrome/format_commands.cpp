@@ -254,6 +254,12 @@ void FormatCommands::insert_table() {
     if (!Columns) {
         return;
     }
+    // As in a word processor, the new table spans the text width in equal columns; the
+    // exports read the same widths.
+    QTextTableFormat Format = editor_table_format();
+    Format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    Format.setColumnWidthConstraints(
+        QList<QTextLength>(*Columns, QTextLength(QTextLength::PercentageLength, 100.0 / *Columns)));
     QTextCursor Cursor = Editor->textCursor();
-    Cursor.insertTable(*Rows, *Columns, editor_table_format());
+    Cursor.insertTable(*Rows, *Columns, Format);
 }

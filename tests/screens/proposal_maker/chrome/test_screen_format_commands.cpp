@@ -1,6 +1,7 @@
 // The ribbon's formatting and insert commands on the proposal editor's document.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -217,6 +218,26 @@ TEST_F(FormatCommandsTest, TablesAskRowsThenColumnsWithinTheirBounds) {
         EXPECT_EQ(Table->columns(), Each.ExpectedColumns) << Each.Name;
         EXPECT_EQ(Table->format().border(), 1.0);
         EXPECT_EQ(Table->format().cellPadding(), 4.0);
+        // As in a word processor, a new table spans the text width in equal columns, on the
+        // page as in the exports that read its widths.
+        EXPECT_EQ(Table->format().width(), QTextLength(QTextLength::PercentageLength, 100)) << Each.Name;
+        const QList<QTextLength> Widths = Table->format().columnWidthConstraints();
+        ASSERT_EQ(Widths.size(), Each.ExpectedColumns) << Each.Name;
+        for (const QTextLength& Width : Widths) {
+            EXPECT_EQ(Width.type(), QTextLength::PercentageLength) << Each.Name;
+            EXPECT_NEAR(Width.rawValue(), 100.0 / Each.ExpectedColumns, 0.01) << Each.Name;
+        }
+        QAbstractTextDocumentLayout* Layout = document()->documentLayout();
+        const qreal TextWidth = document()->textWidth() - 2 * document()->rootFrame()->frameFormat().padding() -
+                                document()->rootFrame()->frameFormat().leftMargin() -
+                                document()->rootFrame()->frameFormat().rightMargin();
+        EXPECT_GT(Layout->frameBoundingRect(Table).width(), 0.95 * TextWidth) << Each.Name;
+        const auto cell_width = [Table, Layout](int Column) {
+            return Layout->blockBoundingRect(Table->cellAt(0, Column).firstCursorPosition().block()).width();
+        };
+        for (int Column = 1; Column < Each.ExpectedColumns; ++Column) {
+            EXPECT_NEAR(cell_width(Column), cell_width(0), 2.0) << Each.Name;
+        }
     }
 }
 
