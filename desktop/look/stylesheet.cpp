@@ -219,13 +219,16 @@ QString menu_stylesheet() {
 
 QString focus_ring_stylesheet() {
     const QString Ring = QStringLiteral("border: %1 solid %2").arg(px(FOCUS_RING_WIDTH), c("focus_ring"));
+    // The ring alone: without "outline: none" the style also draws its own focus box
+    // inside it, around the text.
+    const QString NoBox = QStringLiteral("outline: none");
     QString Sheet;
-    Sheet += rule(QStringLiteral("QPushButton:focus, QToolButton:focus"), {Ring});
+    Sheet += rule(QStringLiteral("QPushButton:focus, QToolButton:focus"), {Ring, NoBox});
     // A transparent ring at rest, so focus changes only its colour.
     Sheet += rule(QStringLiteral("QCheckBox, QRadioButton"),
                   {QStringLiteral("border: %1 solid transparent").arg(px(FOCUS_RING_WIDTH)),
                    QStringLiteral("border-radius: ") + px(RADIUS_INNER), QStringLiteral("padding: 1px")});
-    Sheet += rule(QStringLiteral("QCheckBox:focus, QRadioButton:focus"), {Ring});
+    Sheet += rule(QStringLiteral("QCheckBox:focus, QRadioButton:focus"), {Ring, NoBox});
     Sheet += rule(QStringLiteral("QAbstractItemView:focus"), {QStringLiteral("border: 1px solid ") + c("focus_ring")});
     Sheet += rule(QStringLiteral("QTabBar::tab:focus"), {Ring});
     return Sheet;

@@ -8,9 +8,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -21,6 +23,7 @@
 #include "platform/config.h"
 #include "tests/support/qt_message_capture.h"
 #include "tests/support/temp_home.h"
+#include "widgets/kit/widgets_common.h"
 
 namespace {
 
@@ -115,5 +118,49 @@ TEST_F(StylesheetGuiTest, QtTakesTheSheetWithoutWarnings) {
     EXPECT_TRUE(Capture.messages().isEmpty()) << qPrintable(Capture.messages().join(QLatin1Char('\n')));
     EXPECT_EQ(qApp->styleSheet(), app_stylesheet());
     EXPECT_EQ(QApplication::font().pixelSize(), 18);
+    qApp->setStyleSheet(QString());
+}
+
+// A plain button, a check box and a radio button reached with Tab show the program's ring
+// alone: focused and at rest they differ only in the ring's band at their edge, with no
+// dotted box drawn over their text.
+TEST_F(StylesheetGuiTest, AControlReachedWithTabShowsTheRingAloneWithoutQtsDottedBox) {
+    apply_application_look(*qApp, AppConfig::load());
+    QWidget Window;
+    auto* Layout = new QVBoxLayout(&Window);
+    auto* Other = new QPushButton(QStringLiteral("Other"));
+    QList<QWidget*> Controls{new QPushButton(QStringLiteral("Save")),
+                             make_button(QStringLiteral("+ Custom section"), QStringLiteral("ghost")),
+                             new QCheckBox(QStringLiteral("We meet this")),
+                             new QRadioButton(QStringLiteral("Monthly"))};
+    Layout->addWidget(Other);
+    for (QWidget* Control : Controls) {
+        Layout->addWidget(Control);
+    }
+    Window.show();
+    QApplication::setActiveWindow(&Window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    Other->setFocus(Qt::MouseFocusReason);
+    for (QWidget* Control : Controls) {
+        const QImage AtRest = Control->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(Control->hasFocus());
+        const QImage Focused = Control->grab().toImage();
+        ASSERT_EQ(AtRest.size(), Focused.size());
+        const int Band = FOCUS_RING_WIDTH + 2;
+        int Inside = 0;
+        int Ring = 0;
+        for (int Y = 0; Y < Focused.height(); ++Y) {
+            for (int X = 0; X < Focused.width(); ++X) {
+                if (AtRest.pixel(X, Y) == Focused.pixel(X, Y)) {
+                    continue;
+                }
+                const bool IsEdge = X < Band || Y < Band || X >= Focused.width() - Band || Y >= Focused.height() - Band;
+                ++(IsEdge ? Ring : Inside);
+            }
+        }
+        EXPECT_GT(Ring, 0) << qPrintable(Control->metaObject()->className());
+        EXPECT_EQ(Inside, 0) << qPrintable(Control->metaObject()->className());
+    }
     qApp->setStyleSheet(QString());
 }
