@@ -49,6 +49,13 @@ bool is_list_mark(QChar Char) {
     return Char.unicode() == BULLET_MARK || Char.unicode() == NUMBER_MARK;
 }
 
+// Whether Mark stands in Text before its first letter or digit.
+bool marks_the_words(const QString& Text, QChar Mark) {
+    const qsizetype At = Text.indexOf(Mark);
+    const auto First = std::find_if(Text.cbegin(), Text.cend(), [](QChar Char) { return Char.isLetterOrNumber(); });
+    return At >= 0 && At < First - Text.cbegin();
+}
+
 }  // namespace
 
 QChar heading_mark(int Level) {
@@ -67,7 +74,9 @@ ImportItems take_heading_marks(const ImportItems& Items) {
     ImportItems Result;
     Result.reserve(Items.size());
     const auto strip = [](QString Text) {
-        Text.removeIf([](QChar Char) { return is_heading_mark(Char) || is_list_mark(Char); });
+        Text.removeIf([](QChar Char) {
+            return is_heading_mark(Char) || is_list_mark(Char) || Char == BOLD_MARK || Char == ITALIC_MARK;
+        });
         return trim_unicode(Text);
     };
     for (ImportItem Item : Items) {
@@ -83,6 +92,9 @@ ImportItems take_heading_marks(const ImportItems& Items) {
             Item.ListKind = IsNumber ? QStringLiteral("number") : QStringLiteral("bullet");
             Item.ListLevel = int(std::min<qsizetype>(ListMarks, MARKED_LEVELS));
         }
+        // A paragraph's look, kept too for one that a later step takes for a heading.
+        const bool IsBold = Item.IsBold || (Item.Kind == ITEM_PARAGRAPH && marks_the_words(Item.Text, BOLD_MARK));
+        const bool IsItalic = Item.IsItalic || (Item.Kind == ITEM_PARAGRAPH && marks_the_words(Item.Text, ITALIC_MARK));
         if (Item.Kind == ITEM_PARAGRAPH && Mark != Item.Text.cend()) {
             const QString Number = Item.Number;
             Item = ImportItem::heading(std::min(int(Mark->unicode() - HEADING_MARK_BASE), 6), strip(Item.Text));
@@ -96,6 +108,8 @@ ImportItems take_heading_marks(const ImportItems& Items) {
                 }
             }
         }
+        Item.IsBold = IsBold;
+        Item.IsItalic = IsItalic;
         if (Item.Kind != ITEM_TABLE && Item.Kind != ITEM_BREAK && Item.Kind != ITEM_PICTURE && Item.Text.isEmpty()) {
             continue;
         }

@@ -39,6 +39,9 @@ struct ImportItem {
     QString Extension{};
     int WidthTwips = 0;
     int HeightTwips = 0;
+    // A heading's (or a paragraph's, from its first word) words are set in bold, in italic.
+    bool IsBold = false;
+    bool IsItalic = false;
 
     static ImportItem paragraph(const QString& Text) { return {ITEM_PARAGRAPH, Text, 0, {}}; }
     static ImportItem heading(int Level, const QString& Text) { return {ITEM_HEADING, Text, Level, {}}; }
@@ -73,11 +76,15 @@ bool is_heading_mark(QChar Char);
 // A paragraph's list kind ("bullet" or "number") and depth carried in its text the same
 // way: the noncharacter of its kind, once for each level of its depth (1 to 9).
 QString list_mark(const QString& Kind, int Level);
+// A paragraph's words set in bold or in italic, carried the same way: the noncharacter
+// before its first letter or digit.
+inline constexpr QChar BOLD_MARK{0xFFFE};
+inline constexpr QChar ITALIC_MARK{0xFDDF};
 // The items with their marks taken out: a paragraph that holds a mark becomes a heading of
 // that mark's level (at most 6) and keeps its number (the one between NUMBER_OPEN and
-// NUMBER_CLOSE in its text, else the one it has), a paragraph that holds list marks a
-// list item of their kind and depth, every other text loses its marks, and an item left
-// without text goes.
+// NUMBER_CLOSE in its text, else the one it has), a paragraph that holds list marks a list
+// item of their kind and depth, a heading or paragraph is bold or italic as its face marks
+// say, every other text loses its marks, and an item left without text goes.
 ImportItems take_heading_marks(const ImportItems& Items);
 
 // A list level's count as its number format writes it (Word's names: "decimal",

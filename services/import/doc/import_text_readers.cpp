@@ -935,6 +935,24 @@ std::pair<QString, QList<QStringList>> with_shape_texts_taken_out(const QString&
     return {Out, Boxes};
 }
 
+// RTF with each bold and italic switched on (\b, \i) as its face mark, so that a heading
+// set in them keeps its look.
+QString with_faces_marked(const QString& Text) {
+    static const QRegularExpression FACE =
+        unicode_pattern(QStringLiteral("(?<!\\\\)((?:\\\\\\\\)*)\\\\([bi])1?(?![a-zA-Z0-9\\-]) ?"));
+    QString Marked;
+    qsizetype Done = 0;
+    for (auto Faces = FACE.globalMatch(Text); Faces.hasNext();) {
+        const QRegularExpressionMatch Face = Faces.next();
+        Marked += QStringView(Text).mid(Done, Face.capturedStart() - Done);
+        Marked += Face.captured(1);
+        Marked += Face.capturedView(2) == u"b" ? BOLD_MARK : ITALIC_MARK;
+        Done = Face.capturedEnd();
+    }
+    Marked += QStringView(Text).mid(Done);
+    return Marked;
+}
+
 }  // namespace
 
 namespace import_text_readers {
@@ -976,7 +994,8 @@ ImportItems _rtf_items(const QByteArray& Data, qsizetype* PicturesFromCells) {
     QList<Word97Row> Rows;
     const RtfListKinds Lists = rtf_list_kinds(Source);
     QString Text =
-        rtf_text(without_skipped_groups(with_list_labels_marked(without_struck_out(WithoutNotes))), &Rows, &Lists);
+        rtf_text(with_faces_marked(without_skipped_groups(with_list_labels_marked(without_struck_out(WithoutNotes)))),
+                 &Rows, &Lists);
     // Paragraphs and tables as the old Word reader's scan finds them in its text.
     for (ImportItem& Item : word97_reader::_scan_text(Text.replace(u'\n', u'\r'), Rows)) {
         if (Item.Kind == ITEM_PARAGRAPH) {

@@ -44,6 +44,30 @@ public:
         return Paragraph;
     }
 
+    // A heading's words in bold or italic: its runs' look.
+    void set_look(xmlNodePtr Paragraph, bool IsBold, bool IsItalic) {
+        if (!IsBold && !IsItalic) {
+            return;
+        }
+        for (xmlNodePtr Run = Paragraph->children; Run != nullptr; Run = Run->next) {
+            if (!xmlStrEqual(Run->name, BAD_CAST "r")) {
+                continue;
+            }
+            xmlNodePtr Look = xmlNewNode(_ns, BAD_CAST "rPr");
+            if (Run->children != nullptr) {
+                xmlAddPrevSibling(Run->children, Look);
+            } else {
+                xmlAddChild(Run, Look);
+            }
+            if (IsBold) {
+                child(Look, "b");
+            }
+            if (IsItalic) {
+                child(Look, "i");
+            }
+        }
+    }
+
     void break_before(xmlNodePtr Paragraph) { child(properties(Paragraph), "pageBreakBefore"); }
 
     // A picture in a paragraph of its own, at the size the item gives: where it gives none, at
@@ -210,6 +234,9 @@ void write_items_as_docx(const ImportItems& Items, const QString& Output) {
         const QString Text = Item.Number.isEmpty() ? Item.Text : Item.Number + u' ' + Item.Text;
         xmlNodePtr Paragraph = Item.ListKind.isEmpty() ? Writer.add_paragraph(Text, Level)
                                                        : Writer.add_list_item(Text, Item.ListKind, Item.ListLevel);
+        if (Level > 0) {
+            Writer.set_look(Paragraph, Item.IsBold, Item.IsItalic);
+        }
         if (PendingBreak) {
             Writer.break_before(Paragraph);
             PendingBreak = false;

@@ -125,6 +125,8 @@ constexpr qint64 DEFAULT_FOOTER_STORY = 9;
 constexpr qint64 FIB_PLCF_BTE_PAPX = 258;
 constexpr qint64 FKP_SIZE = 512;
 constexpr quint16 SPRM_OUTLINE_LEVEL = 0x2640;
+constexpr quint16 SPRM_BOLD = 0x0835;
+constexpr quint16 SPRM_ITALIC = 0x0836;
 constexpr quint16 SPRM_LIST_DEPTH = 0x260A;
 constexpr quint16 SPRM_LIST_FORMAT = 0x460B;
 // The list table and the list formats (their pairs of offset and length).
@@ -218,7 +220,17 @@ struct ParagraphStyle {
     ListProperties List{};
     // The outline level its own properties set (0 for the top, 9 for body text); -1 for none.
     int OutlineLevel = -1;
+    // Its words in bold, in italic: 1 or 0 as its own character properties set them, -1 as
+    // its base's.
+    int Bold = -1;
+    int Italic = -1;
 };
+
+// A character toggle's operand: 0 off, 1 on, 0x80 as the base style, 0x81 the opposite.
+int toggled(QByteArrayView Operand, int Base) {
+    const quint8 Value = Operand.isEmpty() ? 0x80 : quint8(Operand.at(0));
+    return Value == 0x80 ? Base : Value == 0x81 ? (Base == 1 ? 0 : 1) : Value & 1;
+}
 
 // The styles of the style sheet by index. A style whose record is cut short keeps what
 // was read of it.
@@ -262,6 +274,18 @@ QHash<quint16, ParagraphStyle> paragraph_styles(QByteArrayView Table, QByteArray
                 Style.OutlineLevel = quint8(Operand.at(0));
             }
         });
+        // Then, at an even place, the character properties.
+        const qint64 Chpx = (Upx + 2 + Papx.size() + 1) & ~qint64(1);
+        if (Chpx + 2 <= Record.size()) {
+            for_each_sprm(range(Record, Chpx + 2, field<quint16>(Record, Chpx)),
+                          [&Style](quint16 Sprm, QByteArrayView Operand) {
+                              if (Sprm == SPRM_BOLD) {
+                                  Style.Bold = toggled(Operand, -1);
+                              } else if (Sprm == SPRM_ITALIC) {
+                                  Style.Italic = toggled(Operand, -1);
+                              }
+                          });
+        }
     }
     // Each style's list from its own properties, else from the nearest style it is based on
     // that sets one.
@@ -284,6 +308,17 @@ QHash<quint16, ParagraphStyle> paragraph_styles(QByteArrayView Table, QByteArray
             if (At == NO_STYLE) {
                 break;
             }
+        }
+    }
+    // Bold and italic as the style sets them, else as the nearest base that does.
+    for (auto Each = Resolved.begin(); Each != Resolved.end(); ++Each) {
+        quint16 Base = Each->BasedOn;
+        for (int Step = 0;
+             Step < 16 && Base != NO_STYLE && Styles.contains(Base) && (Each->Bold < 0 || Each->Italic < 0); ++Step) {
+            const ParagraphStyle& Above = Styles[Base];
+            Each->Bold = Each->Bold < 0 ? Above.Bold : Each->Bold;
+            Each->Italic = Each->Italic < 0 ? Above.Italic : Each->Italic;
+            Base = Above.BasedOn;
         }
     }
     for (auto Each = Resolved.begin(); Each != Resolved.end(); ++Each) {
@@ -309,6 +344,9 @@ struct ParagraphMarks {
     int Level = 0;
     int ListIndex = 0;
     int ListDepth = 0;
+    // Its style sets its words in bold, in italic.
+    bool IsBold = false;
+    bool IsItalic = false;
     bool IsInTable = false;
     bool IsRowEnd = false;
     Word97Row Row{};
@@ -397,6 +435,8 @@ ParagraphMarks papx_marks(QByteArrayView Papx, const QHash<quint16, ParagraphSty
     }
     const ParagraphStyle Style = Styles.value(field<quint16>(Papx, 0));
     Marks.Level = Style.HeadingLevel;
+    Marks.IsBold = Style.Bold == 1;
+    Marks.IsItalic = Style.Italic == 1;
     ListProperties List;
     for_each_sprm(Papx.sliced(2),
                   [&](quint16 Sprm, QByteArrayView Operand) { read_paragraph_sprm(Sprm, Operand, Data, Marks, List); });
@@ -994,6 +1034,12 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
                 Marks.ListIndex > 0 ? Counter.next(Marks.ListIndex, Marks.ListDepth) : std::pair<QString, QString>();
             if (Marks.Level > 0) {
                 Marked += heading_mark(Marks.Level);
+                if (Marks.IsBold) {
+                    Marked += BOLD_MARK;
+                }
+                if (Marks.IsItalic) {
+                    Marked += ITALIC_MARK;
+                }
                 if (!Number.isEmpty()) {
                     Marked += NUMBER_OPEN + Number + NUMBER_CLOSE;
                 }
@@ -1356,6 +1402,9 @@ ImportItems _with_guessed_headings(const ImportItems& Items) {
         if (IsEntry.at(Index)) {
             Guessed[Index] = Items.at(Index);
         }
+        // A guessed heading keeps the look of the paragraph it was.
+        Guessed[Index].IsBold = Items.at(Index).IsBold;
+        Guessed[Index].IsItalic = Items.at(Index).IsItalic;
     }
     return Guessed;
 }

@@ -94,6 +94,10 @@ TEST_F(SofficeInputs, OldWordFilesAreReadIntoTheirItems) {
     const ImportItems Items = read_word97_items(Doc);
     ImportItems Expected = source_items();
     Expected.removeAll(ImportItem::page_break());
+    // Word's heading styles set their words in bold.
+    for (ImportItem& Item : Expected) {
+        Item.IsBold = Item.Kind == ITEM_HEADING;
+    }
     ImportItems Got = Items;
     Got.removeAll(ImportItem::page_break());
     EXPECT_EQ(Got, Expected);

@@ -379,7 +379,7 @@ Word97Document objectives_document(bool NumberedByStyle) {
 
 TEST(Word97Lists, AParagraphTakesItsListFromItsStyleWhenItSetsNone) {
     const auto L = ImportItem::list_item;
-    const ImportItems Expected = {
+    ImportItems Expected = {
         ImportItem::heading(1, QStringLiteral("Objectives")),
         ImportItem::paragraph(QStringLiteral("The project has two objectives over its three years.")),
         L("number", 1, "Every child in grades 3 to 5 reads a short story"),
@@ -393,6 +393,10 @@ TEST(Word97Lists, AParagraphTakesItsListFromItsStyleWhenItSetsNone) {
         L("bullet", 1, "Children reading at grade level"),
         L("bullet", 1, "Teachers trained"),
     };
+    // Word's heading styles set their words in bold.
+    for (ImportItem& Item : Expected) {
+        Item.IsBold = Item.Kind == ITEM_HEADING;
+    }
     QTemporaryDir Folder;
     // Numbered through the styles, as Word's templates do, and each paragraph numbered by
     // itself, as LibreOffice writes it: the same list.
