@@ -57,6 +57,32 @@ TEST(PdfLayoutReader, AHandWrittenPageReadsAsPositionedLines) {
     EXPECT_TRUE(Result.FontPrograms.isEmpty());
 }
 
+// Faces named by a writer's placeholder say nothing of their look; their descriptors do.
+TEST(PdfLayoutReader, AFacesDescriptorGivesItsSlantAndWeight) {
+    const auto face = [](const char* Name, const char* Descriptor) {
+        return QByteArray("/") + Name + " << /Type /Font /Subtype /TrueType /BaseFont /CAAAAA+" + Name +
+               " /FontDescriptor << /Type /FontDescriptor /FontName /CAAAAA+" + Name +
+               " /FontBBox [0 0 1000 1000] /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 " + Descriptor +
+               " >> >> ";
+    };
+    const QByteArray Resources = "<< /Font << " + face("F1", "/Flags 96 /ItalicAngle -12") +
+                                 face("F2", "/Flags 32 /ItalicAngle 0 /FontWeight 700") +
+                                 face("F3", "/Flags 32 /ItalicAngle 0") + ">> >>";
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(
+        one_page_pdf(Resources,
+                     "BT /F1 12 Tf 72 700 Td (Slanted) Tj ET BT /F2 12 Tf 72 680 Td (Heavy) Tj ET "
+                     "BT /F3 12 Tf 72 660 Td (Plain) Tj ET"));
+    ASSERT_EQ(Result.Pages.size(), 1);
+    QStringList Looks;
+    for (const PdfLinePtr& Line : Result.Pages.at(0).Lines) {
+        for (const PdfRunPtr& Run : Line->Runs) {
+            Looks << QStringLiteral("%1%2%3").arg(Run->Text, Run->IsBold ? " bold" : "",
+                                                  Run->IsItalic ? " italic" : "");
+        }
+    }
+    EXPECT_EQ(Looks, (QStringList{"Slanted italic", "Heavy bold", "Plain"}));
+}
+
 TEST(PdfLayoutReader, TextInAFormAndWordsApartAreKept) {
     const QByteArray Resources =
         "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> "
