@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "platform/imported_fonts.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/pdf/proposal_import_pdf.h"
 #include "services/profile/import_section_map.h"
@@ -110,8 +111,12 @@ TEST_P(PrintedFaces, ItalicLandsItalicAndTheLayoutNoticeOnlyWhereTheFileNamesNoH
     Profile.NGOName = QStringLiteral("Asha Trust");
     const PreparedImport Prepared =
         prepare_import(Analysis, QStringLiteral("proposal"), build_org_outline(OrgContext{&Profile}));
+    // The page as the editor shows it: the embedded faces registered and their placeholders
+    // resolved (or dropped, where the machine has the face installed).
+    register_saved_fonts();
     QTextDocument Page;
-    Page.setHtml(Prepared.Build.Html);
+    Page.setHtml(resolve_font_placeholders(Prepared.Build.Html, Analysis.Imported.EmbeddedFontFamilies,
+                                           Analysis.Imported.EmbeddedFontSamples));
     EXPECT_TRUE(set_italic(Page, QStringLiteral("1. Founding"), true));
     EXPECT_TRUE(set_italic(Page, QStringLiteral("Lango"), false));
 }
