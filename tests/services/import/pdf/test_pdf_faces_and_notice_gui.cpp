@@ -57,6 +57,10 @@ const Printing PRINTINGS[] = {
      PDF_RECONSTRUCTION_NOTICE},
 };
 
+void PrintTo(const Printing& Way, std::ostream* Out) {
+    *Out << Way.Name;
+}
+
 class PrintedFaces : public ::testing::TestWithParam<Printing> {};
 
 // Whether every character of Text in the landed page is italic (and bold when Bold).
