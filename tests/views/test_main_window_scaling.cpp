@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLayout>
+#include <QPushButton>
 #include <QTest>
 
 #include "desktop/look/font_manager.h"
@@ -95,6 +96,17 @@ TEST_F(ScalingTest, WithAProposalOpenTheWindowsMinimumFitsA1920By1080DisplayAt20
             auto* Part = Window->findChild<QWidget*>(QString::fromLatin1(Row));
             ASSERT_NE(Part, nullptr) << Row;
             EXPECT_GE(Part->width(), Part->minimumSizeHint().width()) << Row;
+        }
+        // However many rows the ribbon's groups take at that width, none is cut: every tool
+        // lies inside the ribbon, and the ribbon inside the window.
+        auto* Ribbon = Window->findChild<QWidget*>(QStringLiteral("ProposalRibbon"));
+        const QRect RibbonRect(Ribbon->mapTo(Window.get(), QPoint(0, 0)), Ribbon->size());
+        EXPECT_LE(RibbonRect.bottom(), Window->height());
+        for (QPushButton* Tool : Ribbon->findChildren<QPushButton*>()) {
+            if (Tool->isVisibleTo(Ribbon)) {
+                const int Bottom = Tool->mapTo(Ribbon, QPoint(0, Tool->height() - 1)).y();
+                EXPECT_LT(Bottom, Ribbon->height()) << Tool->objectName().toStdString();
+            }
         }
         // With room to spare the heading bar keeps its designed height.
         Window->resize(1280, 800);

@@ -1,8 +1,9 @@
-// The ribbon under the header bar: tool groups that wrap whole onto further rows on a
-// narrow window, with Export pinned at the top right; the AI status chip in it; and the
-// keyboard's way through the maker's chrome.
+// The ribbon under the header bar: tool groups that wrap whole onto a second row on a
+// narrow window and scroll sideways on a narrower one, with Export pinned at the top right; the AI status chip in it;
+// and the keyboard's way through the maker's chrome.
 #include "screens/proposal_maker/chrome/ribbon.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -13,9 +14,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextEdit>
 #include <QTextListFormat>
+#include <algorithm>
 #include <functional>
 
 #include "desktop/look/theme.h"
@@ -81,6 +86,96 @@ QPushButton* GhostButton(const QString& Text, const QString& Kind, const QString
     QObject::connect(Button, &QPushButton::clicked, Button, [Handler] { Handler(); });
     return Button;
 }
+
+// The tool groups wrap onto at most two rows; on a window narrower still they keep two rows
+// and scroll sideways, so the ribbon is never taller than two rows and no row is cut by the
+// page below. A tool reached with the keyboard is scrolled into view.
+class RibbonToolsScroll : public QScrollArea {
+public:
+    explicit RibbonToolsScroll(QWidget* Tools) {
+        setObjectName(QStringLiteral("RibbonToolsScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setWidget(Tools);
+        // The ribbon's own surface shows through.
+        viewport()->setAutoFillBackground(false);
+        Tools->setAutoFillBackground(false);
+        apply_flow_size_policy(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
+            if (Now != nullptr && widget()->isAncestorOf(Now)) {
+                ensureWidgetVisible(Now, ICON_TOOL_WIDTH_PX, 0);
+            }
+        });
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int Width) const override {
+        const int Inner = tools_width(Width);
+        return widget()->heightForWidth(Inner) + (Inner > Width ? horizontalScrollBar()->sizeHint().height() : 0);
+    }
+
+    QSize sizeHint() const override {
+        const int Width = widget()->sizeHint().width();
+        return QSize(Width, heightForWidth(Width));
+    }
+
+    QSize minimumSizeHint() const override {
+        const int Width = widget()->minimumSizeHint().width();
+        return QSize(Width, heightForWidth(Width));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* Event) override {
+        const int Inner = tools_width(width());
+        if (Inner != widget()->minimumWidth()) {
+            widget()->setMinimumWidth(Inner);
+            // Whether the scroll bar shows changes the height the ribbon needs.
+            updateGeometry();
+        }
+        QScrollArea::resizeEvent(Event);
+    }
+
+private:
+    // The height of the groups on two rows: what they take just narrower than the narrowest
+    // width that holds them on one row. Heights only grow as the width shrinks.
+    int two_rows_height() const {
+        int Low = 1;
+        int High = 2 * widget()->sizeHint().width() + 1;
+        const int OneRowHeight = widget()->heightForWidth(High);
+        while (Low < High) {
+            const int Middle = Low + (High - Low) / 2;
+            if (widget()->heightForWidth(Middle) <= OneRowHeight) {
+                High = Middle;
+            } else {
+                Low = Middle + 1;
+            }
+        }
+        return widget()->heightForWidth(std::max(1, High - 1));
+    }
+
+    // The narrowest width of at least Viewport on which the groups take no more than two rows.
+    int tools_width(int Viewport) const {
+        const int Limit = two_rows_height();
+        if (widget()->heightForWidth(Viewport) <= Limit) {
+            return Viewport;
+        }
+        int Low = Viewport;
+        int High = std::max(Viewport, 2 * widget()->sizeHint().width());
+        while (Low < High) {
+            const int Middle = Low + (High - Low) / 2;
+            if (widget()->heightForWidth(Middle) <= Limit) {
+                High = Middle;
+            } else {
+                Low = Middle + 1;
+            }
+        }
+        return High;
+    }
+};
 
 template <class WidgetType>
 WidgetType* named(WidgetType* Widget, const char* ObjectName) {
@@ -267,7 +362,7 @@ Ribbon::Ribbon(MakerContext& Document, MakerImport& Import, FormatCommands& Comm
     _ribbon_tools_container = named(new QWidget, "RibbonTools");
     apply_flow_size_policy(_ribbon_tools_container);
     auto* Flow = new FlowLayout(_ribbon_tools_container, QMargins(8, 0, 8, 0));
-    Outer->addWidget(_ribbon_tools_container, 1);
+    Outer->addWidget(new RibbonToolsScroll(_ribbon_tools_container), 1);
 
     Flow->addWidget(build_toolbar_group({_font_family_combo, _font_size_combo}, DEFAULT_ITEM_SPACING, false));
 

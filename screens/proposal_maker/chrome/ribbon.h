@@ -11,8 +11,8 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-// The ribbon under the header bar: tool groups that wrap whole onto further rows on a
-// narrow window, with Export pinned at the top right, and the AI status chip. The
+// The ribbon under the header bar: tool groups that wrap whole onto a second row on a
+// narrow window and scroll sideways on a narrower one, with Export pinned at the top right, and the AI status chip. The
 // formatting tools never take the keyboard focus, so after a command the caret is where
 // it was and typing goes on; the labelled commands are reached with Tab. GUI thread only.
 class Ribbon : public QFrame {

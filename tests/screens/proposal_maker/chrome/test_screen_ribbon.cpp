@@ -11,8 +11,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -51,7 +53,7 @@ QRect rect_in(QWidget* Widget, QWidget* Ancestor) {
 
 }  // namespace
 
-TEST_F(ProposalRibbonTest, GroupsWrapWholeAndExportStaysTopRightAtEveryWidth) {
+TEST_F(ProposalRibbonTest, GroupsWrapWholeOnTwoRowsAtMostAndExportStaysTopRightAtEveryWidth) {
     ProposalMakerScreen* Maker = make_screen();
     auto* Ribbon = maker_widget<QFrame>(Maker, "ProposalRibbon");
     QPushButton* Export = maker_widget(Maker, "RibbonExport");
@@ -65,14 +67,24 @@ TEST_F(ProposalRibbonTest, GroupsWrapWholeAndExportStaysTopRightAtEveryWidth) {
         // The ribbon never holds the screen wider than the window.
         EXPECT_EQ(Maker->width(), Width);
         EXPECT_LE(rect_in(Ribbon, Maker).right(), Width - 1) << Width;
+        // The groups take two rows at most, in an area that ends before Export; a window
+        // too narrow for that scrolls them sideways.
+        auto* Tools = maker_widget<QScrollArea>(Maker, "RibbonToolsScroll");
+        const auto is_scrolling = [Tools] { return Tools->widget()->width() > Tools->viewport()->width(); };
+        QTRY_VERIFY_WITH_TIMEOUT(Tools->viewport()->height() >= Tools->widget()->height() &&
+                                     Tools->horizontalScrollBar()->isVisible() == is_scrolling(),
+                                 10000);
+        EXPECT_LE(rect_in(Tools, Ribbon).right(), Export->x()) << Width;
+        QSet<int> Rows;
         for (ToolbarGroup* Group : Groups) {
-            const QRect Box = rect_in(Group, Ribbon);
-            EXPECT_LE(Box.right(), Export->x()) << Width;
+            Rows.insert(Group->y());
             // A group never splits: its members share one row.
             for (QWidget* Member : Group->findChildren<QPushButton*>()) {
                 EXPECT_NEAR(rect_in(Member, Group).center().y(), Group->height() / 2, 1) << Width;
             }
         }
+        EXPECT_LE(Rows.size(), 2) << Width;
+        EXPECT_EQ(is_scrolling(), Width < 1280) << Width;
         const QRect ExportBox = rect_in(Export, Ribbon);
         EXPECT_EQ(ExportBox.top(), CHROME_BAR_VERTICAL_MARGIN_PX) << Width;
         EXPECT_EQ(ExportBox.right(), Ribbon->width() - 1 - 8) << Width;
