@@ -140,40 +140,31 @@ protected:
     }
 
 private:
-    // The height of the groups on two rows: what they take just narrower than the narrowest
-    // width that holds them on one row. Heights only grow as the width shrinks.
-    int two_rows_height() const {
-        int Low = 1;
-        int High = 2 * widget()->sizeHint().width() + 1;
-        const int OneRowHeight = widget()->heightForWidth(High);
+    // The narrowest width from Low up to High on which the groups are no taller than
+    // Height; heights only grow as the width shrinks.
+    int narrowest_width(int Low, int High, int Height) const {
         while (Low < High) {
             const int Middle = Low + (High - Low) / 2;
-            if (widget()->heightForWidth(Middle) <= OneRowHeight) {
-                High = Middle;
-            } else {
-                Low = Middle + 1;
-            }
-        }
-        return widget()->heightForWidth(std::max(1, High - 1));
-    }
-
-    // The narrowest width of at least Viewport on which the groups take no more than two rows.
-    int tools_width(int Viewport) const {
-        const int Limit = two_rows_height();
-        if (widget()->heightForWidth(Viewport) <= Limit) {
-            return Viewport;
-        }
-        int Low = Viewport;
-        int High = std::max(Viewport, 2 * widget()->sizeHint().width());
-        while (Low < High) {
-            const int Middle = Low + (High - Low) / 2;
-            if (widget()->heightForWidth(Middle) <= Limit) {
+            if (widget()->heightForWidth(Middle) <= Height) {
                 High = Middle;
             } else {
                 Low = Middle + 1;
             }
         }
         return High;
+    }
+
+    // The groups' height on two rows: what they take just narrower than the narrowest width
+    // that holds them on one row.
+    int two_rows_height() const {
+        const int Wide = 2 * widget()->sizeHint().width() + 1;
+        const int OneRow = narrowest_width(1, Wide, widget()->heightForWidth(Wide));
+        return widget()->heightForWidth(std::max(1, OneRow - 1));
+    }
+
+    // The narrowest width of at least Viewport on which the groups take no more than two rows.
+    int tools_width(int Viewport) const {
+        return narrowest_width(Viewport, std::max(Viewport, 2 * widget()->sizeHint().width()), two_rows_height());
     }
 };
 
