@@ -25,8 +25,8 @@
 
 // ---- Status band ----------------------------------------------------------------------
 
-void MakerRoles::show_message(const QString& Message, int HoldMs) {
-    _status_band->show_message(Message, HoldMs);
+void MakerRoles::show_message(const QString& Message, int HoldMs, const QString& ToolTip) {
+    _status_band->show_message(Message, HoldMs, ToolTip);
 }
 
 void MakerRoles::clear_message() {

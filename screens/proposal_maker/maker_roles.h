@@ -51,7 +51,7 @@ class MakerRoles final : public MakerCommands {
 public:
     void bind(const MakerParts& Parts);
 
-    void show_message(const QString& Message, int HoldMs) override;
+    void show_message(const QString& Message, int HoldMs, const QString& ToolTip) override;
     void clear_message() override;
 
     void save_now() override;

@@ -222,6 +222,10 @@ QString OLLAMA_LEGACY_EMBED_URL() {
     return ollama_url(QStringLiteral("/api/embeddings"));
 }
 
+bool tells_stopped_midway(const QString& FailureText) {
+    return FailureText.contains(STOPPED_MIDWAY_DETAIL);
+}
+
 QString failure_text(const AiFailure& Failure) {
     const auto With = [&Failure](const QString& Sentence) {
         const QString Detail = trim_unicode(Failure.Detail);
@@ -248,6 +252,12 @@ QString failure_text(const AiFailure& Failure) {
             return With(QStringLiteral("The AI model sent back no usable text"));
         case AiFailureKind::ModelUnavailable:
             return With(QStringLiteral("The AI model is not ready"));
+        case AiFailureKind::LoadTimedOut:
+            return QStringLiteral("The AI model did not finish loading") +
+                   (trim_unicode(Failure.Detail).isEmpty() ? QString()
+                                                           : QLatin1Char(' ') + trim_unicode(Failure.Detail)) +
+                   QStringLiteral(
+                       ", so it was given up; close other programs to free memory, then press Generate again");
     }
     return QString();
 }
@@ -559,14 +569,15 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     };
     // The first words get a shorter wait of their own: a model that never begins (a server
     // stuck loading it, or out of memory) is told so long before the wait between words
-    // would run out.
-    // A reply that falls silent after its first words has the same wait: a model that stopped
-    // mid-reply is told as such, never left showing its first words for the section's limit.
+    // would run out. A reply that falls silent after its first words has a wait of its own,
+    // the same whatever else is in flight: a model that stopped mid-reply is told as such,
+    // never left showing its first words for the section's limit.
     const double IdleSeconds = IdleTimeoutSeconds.value_or(chat_timeout_seconds());
     const double FirstWordsSeconds =
         std::min(IdleSeconds, FirstWordsTimeoutSeconds.value_or(first_words_timeout_seconds()));
+    const double SilenceSeconds = std::min(FirstWordsSeconds, _silence_timeout_s);
     try {
-        ollama_stream(QStringLiteral("/api/chat"), write_json(Body, JsonStyle::Compact).toUtf8(), FirstWordsSeconds,
+        ollama_stream(QStringLiteral("/api/chat"), write_json(Body, JsonStyle::Compact).toUtf8(), SilenceSeconds,
                       OnLine, AbortFlag, FirstWordsSeconds);
     } catch (const NetworkError& Error) {
         if (Error.kind() != NetworkErrorKind::Timeout) {
@@ -574,9 +585,8 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
         }
         if (HasLine) {
             throw ChatRequestError(QStringLiteral("TimeoutError"),
-                                   QStringLiteral("it stopped in the middle of its reply: nothing more came for %1 "
-                                                  "seconds")
-                                       .arg(static_cast<int>(std::lround(FirstWordsSeconds))),
+                                   STOPPED_MIDWAY_DETAIL + QStringLiteral(": nothing more came for %1 seconds")
+                                                               .arg(static_cast<int>(std::lround(SilenceSeconds))),
                                    AiFailureKind::TimedOut);
         }
         throw ChatRequestError(QStringLiteral("TimeoutError"),
@@ -783,6 +793,9 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
         log_ai_error(Reason + QLatin1Char(':') + SectionName);
         return _on_failure(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate, Failure);
     };
+    if (_load_failure) {
+        return Failed(QStringLiteral("model_not_loaded"), *_load_failure);
+    }
 
     const ai_text_provider::SectionRequest Request =
         ai_text_provider::_section_request(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate, SkillText,
@@ -904,7 +917,7 @@ int QwenTextProvider::context_window() {
 }
 
 void QwenTextProvider::_send_load_request(std::optional<int> NumCtx, const JsonValue& KeepAlive,
-                                          const std::atomic<bool>* AbortFlag) {
+                                          const std::atomic<bool>* AbortFlag, std::optional<double> TimeoutSeconds) {
     JsonValue Body = JsonValue::object();
     Body.insert(QStringLiteral("model"), _model_tag);
     Body.insert(QStringLiteral("messages"), JsonValue::array());
@@ -917,15 +930,24 @@ void QwenTextProvider::_send_load_request(std::optional<int> NumCtx, const JsonV
         Body.insert(QStringLiteral("options"), Options);
     }
     Body.insert(QStringLiteral("keep_alive"), KeepAlive);
-    ollama_request(QStringLiteral("/api/chat"), write_json(Body, JsonStyle::Compact).toUtf8(), chat_timeout_seconds(),
-                   AbortFlag);
+    ollama_request(QStringLiteral("/api/chat"), write_json(Body, JsonStyle::Compact).toUtf8(),
+                   TimeoutSeconds.value_or(chat_timeout_seconds()), AbortFlag);
 }
 
 void QwenTextProvider::warm_up() {
+    _load_failure.reset();
+    const double Seconds = std::min(_load_timeout_s, chat_timeout_seconds());
     try {
-        _send_load_request(context_window(), JsonValue(KEEP_ALIVE), &_is_aborted);
-    } catch (const NetworkError&) {
-        // The first section pays the load time instead.
+        _send_load_request(context_window(), JsonValue(KEEP_ALIVE), &_is_aborted, Seconds);
+    } catch (const NetworkError& Error) {
+        if (Error.kind() == NetworkErrorKind::Timeout) {
+            // A load that takes this long will not serve the sections: they are drafted
+            // offline with the reason instead of each waiting for the model in turn.
+            log_ai_error(QStringLiteral("model_load_timed_out"));
+            _load_failure = AiFailure{AiFailureKind::LoadTimedOut,
+                                      QStringLiteral("within %1 seconds").arg(static_cast<int>(std::lround(Seconds)))};
+        }
+        // Otherwise the first section pays the load time instead.
     }
 }
 
@@ -935,6 +957,7 @@ void QwenTextProvider::end_batch() {
         std::lock_guard Lock(_window_mutex);
         _batch_num_ctx.reset();
     }
+    _load_failure.reset();
     if (!AiModelManager::instance().current_ram_profile().UnloadImmediatelyAfterBatch) {
         return;
     }

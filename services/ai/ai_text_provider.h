@@ -41,6 +41,13 @@ inline constexpr double SECTION_TIMEOUT_S = 150.0;
 // The longest wait for the first words of a reply, before the speed factor: a model that
 // has not begun by then is told as such, well before the wait between words runs out.
 inline constexpr double FIRST_WORDS_TIMEOUT_S = 60.0;
+// The longest silence of a reply that has begun: the model is then past the server's queue
+// and writes a word every second or so, so the wait is its own, however many calls are in
+// flight and whichever the model.
+inline constexpr double REPLY_SILENCE_TIMEOUT_S = 45.0;
+// The longest wait for the model to load before a batch of sections: a load still under way
+// then is given up, and the batch's sections are drafted offline with the reason.
+inline constexpr double MODEL_LOAD_TIMEOUT_S = 90.0;
 inline constexpr double EMBED_TIMEOUT_S = 20.0;
 inline constexpr int CONTINUATION_NUM_PREDICT = 600;
 inline constexpr int MAX_CONTINUATION_ATTEMPTS = 2;
@@ -76,6 +83,7 @@ enum class AiFailureKind {
     Blocked,           // the content check refused the prompt or the reply
     NoUsableText,      // the reply held no text worth keeping
     ModelUnavailable,  // the runtime was not ready when the batch began
+    LoadTimedOut,      // the model did not finish loading before the batch in time
 };
 
 struct AiFailure {
@@ -87,6 +95,10 @@ struct AiFailure {
 
 // The sentence the writer reads about a failure, with the server's own message.
 QString failure_text(const AiFailure& Failure);
+// The detail of a reply that began and then fell silent (a TimedOut failure).
+inline const QString STOPPED_MIDWAY_DETAIL = QStringLiteral("it stopped in the middle of its reply");
+// Whether a failure's sentence (failure_text) tells of a reply that stopped in its middle.
+bool tells_stopped_midway(const QString& FailureText);
 
 // How the last section a provider returned was written.
 struct SectionOrigin {
@@ -270,6 +282,12 @@ public:
     explicit QwenTextProvider(const QString& ModelTag);
 
     QString model_tag() const { return _model_tag; }
+    // The longest silence of a reply after its first words (REPLY_SILENCE_TIMEOUT_S unless
+    // set); never longer than the wait for the first words.
+    double silence_timeout() const { return _silence_timeout_s; }
+    void set_silence_timeout(double Seconds) { _silence_timeout_s = Seconds; }
+    // The longest wait for the warm-up's load (MODEL_LOAD_TIMEOUT_S unless set).
+    void set_load_timeout(double Seconds) { _load_timeout_s = Seconds; }
 
     QString generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
                              const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false,
@@ -280,7 +298,8 @@ public:
     // Unloads the model when memory is short, and ends the batch's window.
     void end_batch() override;
     // Loads the model with the batch's window (an empty chat), so the first section does not
-    // wait for it.
+    // wait for it. A load that does not end within the load's limit is given up: the batch's
+    // sections are then drafted offline at once, each with the reason, until end_batch.
     void warm_up() override;
     // The context window of this provider's batch: read from the runtime at the batch's
     // first request (the warm-up, as a rule) and kept until end_batch, so the warm-up and
@@ -360,9 +379,16 @@ private:
     static JsonValue _post_json(const QString& Path, const JsonValue& Payload);
 
     // An empty chat that loads (or, with keep-alive 0, unloads) the model; NumCtx for a load.
-    void _send_load_request(std::optional<int> NumCtx, const JsonValue& KeepAlive, const std::atomic<bool>* AbortFlag);
+    // TimeoutSeconds: none, chat_timeout_seconds().
+    void _send_load_request(std::optional<int> NumCtx, const JsonValue& KeepAlive, const std::atomic<bool>* AbortFlag,
+                            std::optional<double> TimeoutSeconds = std::nullopt);
 
     QString _model_tag;
+    double _silence_timeout_s = REPLY_SILENCE_TIMEOUT_S;
+    double _load_timeout_s = MODEL_LOAD_TIMEOUT_S;
+    // Set when this batch's warm-up gave up on the load; written by the warm-up's worker
+    // before the batch's sections are asked for.
+    std::optional<AiFailure> _load_failure;
     std::unique_ptr<OfflineTextProvider> _fallback;
     std::atomic<bool> _is_aborted{false};
     std::mutex _window_mutex;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 #include "screens/proposal_maker/panel/panel_pages.h"
@@ -35,6 +36,7 @@ public:
         return Panel._custom_section_dialog();
     }
     static QPointer<QPushButton> generate_button(const SectionsPanel& Panel) { return Panel._generate_button; }
+    static QTimer* warming_up_timer(const SectionsPanel& Panel) { return Panel._warming_up_timer; }
     static int generate_label_width(const SectionsPanel& Panel) { return Panel._generate_label_width(); }
     static QPointer<QProgressBar> generation_progress_bar(const SectionsPanel& Panel) {
         return Panel._generation_progress_bar;

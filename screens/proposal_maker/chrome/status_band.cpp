@@ -216,11 +216,12 @@ void StatusBand::_on_ghost_toggle_clicked() {
     _ghost_toggle_button->setAccessibleName(QStringLiteral("Ghost text suggestions, currently ") + State);
 }
 
-void StatusBand::show_message(const QString& Message, int HoldMs) {
+void StatusBand::show_message(const QString& Message, int HoldMs, const QString& ToolTip) {
     if (!_document.is_alive()) {
         return;
     }
     _ai_action_label->setText(Message);
+    _ai_action_label->setToolTip(ToolTip.isEmpty() ? Message : ToolTip);
     _ai_action_label_timer->stop();
     if (HoldMs > 0) {
         _ai_action_label_timer->start(HoldMs);
@@ -229,6 +230,7 @@ void StatusBand::show_message(const QString& Message, int HoldMs) {
 
 void StatusBand::clear_message() {
     _ai_action_label->clear();
+    _ai_action_label->setToolTip(QString());
 }
 
 void StatusBand::refresh_status() {

@@ -47,7 +47,7 @@ public:
     // time the store gives for it; "Not saved yet" when neither says.
     void refresh_autosave_label();
     // Shows Message for HoldMs milliseconds, or until replaced when HoldMs is 0 or less.
-    void show_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS);
+    void show_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS, const QString& ToolTip = QString());
     void clear_message();
 
     // The text of SectionName from its heading up to the next heading of any level; the whole

@@ -66,6 +66,7 @@ QwenTextProvider* ImportRunModel::_provider() {
         _is_decided = true;
         if (auto* Local = dynamic_cast<QwenTextProvider*>(Made.get())) {
             _model_tag = Local->model_tag();
+            _silence_timeout_s = Local->silence_timeout();
             Made.release();
             _keep_for_abort(*_by_thread.insert(Thread, std::shared_ptr<QwenTextProvider>(Local)));
         }
@@ -76,6 +77,7 @@ QwenTextProvider* ImportRunModel::_provider() {
     auto Found = _by_thread.find(Thread);
     if (Found == _by_thread.end()) {
         Found = _by_thread.insert(Thread, std::make_shared<QwenTextProvider>(_model_tag));
+        (*Found)->set_silence_timeout(_silence_timeout_s);
         _keep_for_abort(*Found);
     }
     return Found->get();
@@ -347,6 +349,43 @@ QString import_waiting_message(const ImportPlan& Plan, const QStringList& Waitin
     }
     return Message +
            QStringLiteral(". They wait for the AI model and are written automatically once it answers again.");
+}
+
+QString stopped_midway_message(const QString& Heading) {
+    return QStringLiteral("The AI model stopped answering partway through \u201C") + Heading +
+           QStringLiteral(
+               "\u201D. The section stays empty for now and is written again once the model answers; you can "
+               "also write it yourself.");
+}
+
+WritingLine import_writing_line(const QStringList& Headings, int Done, int Total, bool IsRewriting) {
+    const QString Verb = IsRewriting ? QStringLiteral("Rewriting ") : QStringLiteral("Writing ");
+    const QString Progress = QStringLiteral("%1 of %2 done").arg(Done).arg(Total);
+    const auto Sections = [](qsizetype Count) {
+        return Count == 1 ? QStringLiteral("1 section") : QStringLiteral("%1 sections").arg(Count);
+    };
+    QStringList Named;
+    for (const QString& Heading : Headings) {
+        if (!Heading.isEmpty()) {
+            Named.append(QStringLiteral("\u201C") + Heading + QStringLiteral("\u201D"));
+        }
+    }
+    const qsizetype Unnamed = Headings.size() - Named.size();
+    if (Unnamed > 0 && !Named.isEmpty()) {
+        Named.append(QString::number(Unnamed) +
+                     (Unnamed == 1 ? QStringLiteral(" more section") : QStringLiteral(" more sections")));
+    }
+    QString Listed = Named.isEmpty() ? Sections(Headings.size()) : Named.takeLast();
+    if (!Named.isEmpty()) {
+        Listed = Named.join(QStringLiteral(", ")) + QStringLiteral(" and ") + Listed;
+    }
+    const bool IsOneShort =
+        Headings.size() == 1 && !Headings.first().isEmpty() && Headings.first().size() <= WRITING_LINE_HEADING_CHARS;
+    WritingLine Line;
+    Line.Text = Verb + (IsOneShort ? Listed : Sections(Headings.size())) + QStringLiteral(" \u2014 ") + Progress +
+                QStringLiteral("\u2026");
+    Line.ToolTip = Verb + Listed + QStringLiteral(" with the AI model \u2014 ") + Progress;
+    return Line;
 }
 
 const QString AI_OFF_REASON =

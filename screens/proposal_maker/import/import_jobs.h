@@ -86,7 +86,8 @@ private:
     ProviderMaker _maker;
     mutable QMutex _lock;  // guards everything below
     bool _is_decided = false;
-    QString _model_tag;  // empty when the run has no local model
+    QString _model_tag;                                   // empty when the run has no local model
+    double _silence_timeout_s = REPLY_SILENCE_TIMEOUT_S;  // the first provider's, for every thread's
     QHash<Qt::HANDLE, std::shared_ptr<QwenTextProvider>> _by_thread;
     QHash<Qt::HANDLE, QString> _failure_by_thread;
     // Apart from the lock above, which a thread holds while the provider is made (that may
@@ -158,6 +159,17 @@ QStringList waiting_import_sections(const ImportPlan& Plan);
 // how many were not written, why (the server's own words when a section's reason carries
 // them) and that they are written once the model answers again.
 QString import_waiting_message(const ImportPlan& Plan, const QStringList& Waiting);
+// What the writer reads as soon as the model stops answering partway through a section's
+// reply: which section, and that it stays empty until the model answers again.
+QString stopped_midway_message(const QString& Heading);
+// The status line while a run writes the sections Headings (Done of Total written): short,
+// with the one heading or the count; and its tooltip, which names every section.
+inline constexpr int WRITING_LINE_HEADING_CHARS = 40;  // a longer heading is told as "1 section"
+struct WritingLine {
+    QString Text;
+    QString ToolTip;
+};
+WritingLine import_writing_line(const QStringList& Headings, int Done, int Total, bool IsRewriting);
 // IsAiOff gives them the reason that says AI drafting is off and how to turn it on.
 int mark_sections_waiting(ImportPlan& Plan, const QStringList& Ids, bool IsAiOff = false);
 // The reason of a section left as imported because AI drafting is off.

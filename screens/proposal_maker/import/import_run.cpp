@@ -31,6 +31,7 @@
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "services/document/program_edit.h"
 #include "services/quality/import_output_check.h"
+#include "widgets/feedback.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ constexpr int AI_OFF_MESSAGE_MS = 20000;
 constexpr int DOWNLOADING_MESSAGE_MS = 12000;
 constexpr int STILL_WAITING_MESSAGE_MS = 15000;
 constexpr int KEPT_AS_TYPED_MESSAGE_MS = 12000;
+constexpr int STOPPED_MIDWAY_TOAST_MS = 12000;
 
 }  // namespace
 
@@ -226,6 +228,7 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     connect(Controller, &ImportGenerationController::SectionDone, this, &ImportRun::_end_round_on_memory_refusal,
             Qt::QueuedConnection);
     connect(Controller, &ImportGenerationController::SectionDone, this, &ImportRun::_queue_import_section_visuals);
+    connect(Controller, &ImportGenerationController::SectionDone, this, &ImportRun::_tell_stopped_midway);
     connect(Controller, &ImportGenerationController::ProgressChanged, this, &ImportRun::_on_import_progress);
     connect(Controller, &ImportGenerationController::QueueFinished, this, [this] {
         if (_import_store_timer->isActive() || _is_plan_text_on_its_way) {
@@ -318,13 +321,8 @@ void ImportRun::_on_import_progress(const QStringList& ActiveIds, int Done, int 
     }
     const bool IsRechecking = _import_recheck_round > 0;
     _import_progress_overlay()->show_writing_many(ActiveIds, Done, Total, Headings, IsRechecking);
-    const QString Count = ActiveIds.size() > 1 ? QString::number(ActiveIds.size()) + QStringLiteral(" sections at once")
-                                               : QStringLiteral("a section");
-    _status.show_message((IsRechecking ? QStringLiteral("Rewriting") : QStringLiteral("Writing")) +
-                             QStringLiteral(" ") + Count + QStringLiteral(" from \"") +
-                             _document.Open.profile().NGOName + QStringLiteral("\" \u2014 ") + QString::number(Done) +
-                             QStringLiteral(" of ") + QString::number(Total) + QStringLiteral(" done\u2026"),
-                         0);
+    const WritingLine Line = import_writing_line(Headings, Done, Total, IsRechecking);
+    _status.show_message(Line.Text, 0, Line.ToolTip);
 }
 
 // ---- Ending and letting go of runs --------------------------------------------------------
@@ -435,6 +433,16 @@ void ImportRun::_end_round_on_memory_refusal(const QString& SourceId) {
     }
     _landing.save_plan();
     _schedule_import_finish();
+}
+
+void ImportRun::_tell_stopped_midway(const QString& SourceId) {
+    const PlanItem* Item = _import_run_plan ? _import_run_plan->item(SourceId) : nullptr;
+    if (!_document.is_alive() || Item == nullptr || Item->Marker != MARKER_EMPTY ||
+        !tells_stopped_midway(Item->Reason)) {
+        return;
+    }
+    show_toast(_document.Screen, stopped_midway_message(Item->Heading), QStringLiteral("warning"), QString(), {},
+               STOPPED_MIDWAY_TOAST_MS);
 }
 
 void ImportRun::_follow_ai_switch() {

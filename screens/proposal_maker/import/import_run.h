@@ -233,6 +233,9 @@ private:
     void _follow_ai_switch();
     // A section refused for memory ends the run's round: the rest wait with its reason.
     void _end_round_on_memory_refusal(const QString& SourceId);
+    // A section the model stopped answering on partway through its reply is named at once,
+    // with what becomes of it, not only in the count at the run's end.
+    void _tell_stopped_midway(const QString& SourceId);
     // Starts a check of the model's readiness (which may start the server) when AI drafting is on.
     void _ask_model_readiness();
     // While sections wait for the model after a run, the model's readiness is checked again

@@ -684,8 +684,17 @@ void SectionsPanel::_build_ui() {
     _generation_status_label = new QLabel;
     _generation_status_label->setStyleSheet(MutedSmall);
     _generation_status_label->setAlignment(Qt::AlignCenter);
+    _generation_status_label->setWordWrap(true);
     _generation_status_label->hide();
     Layout->addWidget(_generation_status_label);
+    _warming_up_timer = new QTimer(this);
+    _warming_up_timer->setSingleShot(true);
+    _warming_up_timer->setInterval(WARMING_UP_SLOW_MS);
+    connect(_warming_up_timer, &QTimer::timeout, this, [this] {
+        if (_generation_status_label && _generation_status_label->text() == WARMING_UP_TEXT) {
+            _generation_status_label->setText(WARMING_UP_SLOW_TEXT);
+        }
+    });
 
     auto* GenerateRow = new QHBoxLayout;
     _generate_button = make_button(GENERATE_LABEL_NONE, QStringLiteral("primary"));
@@ -1201,6 +1210,7 @@ void SectionsPanel::set_warming_up() {
     _generation_progress_bar->setMaximum(0);
     if (_generation_status_label) {
         _generation_status_label->setText(WARMING_UP_TEXT);
+        _warming_up_timer->start();
     }
 }
 
@@ -1321,6 +1331,9 @@ const QString ADD_CUSTOM_SECTION_TITLE = QStringLiteral("Add Custom Section");
 const QString ADD_CUSTOM_SECTION_PROMPT = QStringLiteral("Section name:");
 const QString REMOVE_SECTION_ACTION_TEXT = QStringLiteral("\u2715 Remove Section");
 const QString WARMING_UP_TEXT = QStringLiteral("Loading AI model\u2026");
+const QString WARMING_UP_SLOW_TEXT = QStringLiteral(
+    "Loading the AI model is taking longer than usual. Closing other programs frees memory for it; Cancel stops. "
+    "If it does not load soon, the sections are drafted offline.");
 const QString DUPLICATE_BADGE_TOOLTIP = QStringLiteral("This heading appears more than once in the document.");
 const QString EMPTY_BADGE_TOOLTIP =
     QStringLiteral("Heading added, no text yet \u2014 \u26A1 Generate will write into it.");

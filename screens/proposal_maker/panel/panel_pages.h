@@ -32,6 +32,7 @@ class QPainter;
 class QProgressBar;
 class QPushButton;
 class QResizeEvent;
+class QTimer;
 
 // The proposal maker's right-panel pages: the Sections checklist (rows, drag to reorder,
 // activation, the Generate / Pause / Cancel controls) and the Donor Reqs list. The panel
@@ -82,6 +83,10 @@ extern const QString ADD_CUSTOM_SECTION_PROMPT;
 inline constexpr int CUSTOM_SECTION_DIALOG_MIN_WIDTH_PX = 360;
 extern const QString REMOVE_SECTION_ACTION_TEXT;
 extern const QString WARMING_UP_TEXT;
+// What the line says once the model has been loading WARMING_UP_SLOW_MS: that it is slow and
+// what the writer can do (a load that never ends is given up and the sections drafted offline).
+extern const QString WARMING_UP_SLOW_TEXT;
+inline constexpr int WARMING_UP_SLOW_MS = 20000;
 extern const QString DUPLICATE_BADGE_TOOLTIP;
 extern const QString EMPTY_BADGE_TOOLTIP;
 
@@ -349,6 +354,7 @@ private:
     QPointer<SectionsListWidget> _list_widget;
     QPointer<QProgressBar> _generation_progress_bar;
     QPointer<QLabel> _generation_status_label;
+    QTimer* _warming_up_timer = nullptr;  // tells a slow load, when the line still says loading
     QPointer<QPushButton> _generate_button;
     QPointer<QPushButton> _pause_button;
     QPointer<QPushButton> _cancel_button;

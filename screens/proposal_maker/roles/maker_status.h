@@ -8,6 +8,9 @@
 class MakerStatus {
 public:
     virtual ~MakerStatus() = default;
-    virtual void show_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS) = 0;
+    // The band's tooltip holds ToolTip, or the message itself when none is given, so a
+    // message cut by a narrow window is still read whole.
+    virtual void show_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS,
+                              const QString& ToolTip = QString()) = 0;
     virtual void clear_message() = 0;
 };

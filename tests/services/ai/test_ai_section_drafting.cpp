@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "services/ai/ai_content_guard.h"
@@ -439,4 +440,40 @@ TEST_F(OfflineDrafting, HouseRulesRunLastInTheirOrder) {
     const QString Letter = QStringLiteral("We write to ask for your support.\n\nThank you for your consideration.");
     EXPECT_TRUE(with_house_rules(Letter, Unnamed, QStringLiteral("Cover Letter"))
                     .contains(QStringLiteral("Thank you for your consideration.")));
+}
+
+// A load that stalls before a batch is given up within the load's own limit, never the whole
+// section limit, and the batch's sections are then drafted offline at once with the reason
+// and what to do, until the batch ends.
+TEST_F(Drafting, AStalledLoadIsGivenUpAndTheBatchIsDraftedOfflineWithTheReason) {
+    ModelServerStub::Reply Stalled = ModelServerStub::chat(QString());
+    Stalled.IsHeld = true;
+    Server.set_reply("POST", "/api/chat", Stalled);
+    QwenTextProvider Provider(SMALL);
+    Provider.set_load_timeout(2);
+    QElapsedTimer Clock;
+    Clock.start();
+    run_off_gui_thread([&] { Provider.warm_up(); });
+    EXPECT_LT(Clock.elapsed(), 60000);
+    EXPECT_EQ(ai_log_codes(), QStringList{QStringLiteral("model_load_timed_out")});
+    Server.release_held();
+
+    const NGOProfile Profile = sample_ngo_profile();
+    const int Before = chat_bodies().size();
+    const QString Result = draft(Provider, QStringLiteral("Budget"), Profile, sample_grant_call());
+    EXPECT_EQ(chat_bodies().size(), Before);  // the sections do not wait for the model again
+    EXPECT_EQ(Result, OfflineTextProvider().generate_section(QStringLiteral("Budget"), Profile, sample_grant_call()));
+    const SectionOrigin Origin = Provider.last_section_origin();
+    ASSERT_TRUE(Origin.Failure.has_value());
+    EXPECT_EQ(Origin.Failure->Kind, AiFailureKind::LoadTimedOut);
+    EXPECT_EQ(failure_text(*Origin.Failure),
+              QStringLiteral("The AI model did not finish loading within 2 seconds, so it was given up; close other "
+                             "programs to free memory, then press Generate again"));
+
+    // The next batch asks the model again.
+    Server.set_reply("POST", "/api/chat", ModelServerStub::chat(QStringLiteral("We train teachers in every village.")));
+    run_off_gui_thread([&] { Provider.end_batch(); });
+    const int Asked = chat_bodies().size();
+    draft(Provider, QStringLiteral("Budget"), Profile, sample_grant_call());
+    EXPECT_GT(chat_bodies().size(), Asked);
 }

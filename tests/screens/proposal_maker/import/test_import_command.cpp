@@ -12,6 +12,7 @@
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/maker_context.h"
@@ -358,16 +359,13 @@ TEST_F(ImportCommandTest, ProgressNoticeCountsTheSectionsInFlight) {
         int Round;
         QString Notice;
     };
+    // No plan is open: the sections' headings are unknown and only counted.
     const QList<ProgressCase> Cases = {
-        {{QStringLiteral("s1")},
-         0,
-         QStringLiteral("Writing a section from \"Asha Foundation\" \u2014 2 of 6 done\u2026")},
+        {{QStringLiteral("s1")}, 0, QStringLiteral("Writing 1 section \u2014 2 of 6 done\u2026")},
         {{QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")},
          0,
-         QStringLiteral("Writing 3 sections at once from \"Asha Foundation\" \u2014 2 of 6 done\u2026")},
-        {{QStringLiteral("s1")},
-         1,
-         QStringLiteral("Rewriting a section from \"Asha Foundation\" \u2014 2 of 6 done\u2026")},
+         QStringLiteral("Writing 3 sections \u2014 2 of 6 done\u2026")},
+        {{QStringLiteral("s1")}, 1, QStringLiteral("Rewriting 1 section \u2014 2 of 6 done\u2026")},
     };
     ProposalMakerProbe::open(Maker).edit_profile(
         [&](NGOProfile& Profile) { Profile.NGOName = QStringLiteral("Asha Foundation"); });
@@ -379,6 +377,41 @@ TEST_F(ImportCommandTest, ProgressNoticeCountsTheSectionsInFlight) {
     // Nothing in flight changes nothing.
     ImportProbe::on_import_progress(Import, {}, 3, 6);
     EXPECT_EQ(Notice->text(), Cases.last().Notice);
+}
+
+// The line says what is written and how far along, short enough for a narrow band; the
+// tooltip names every section.
+TEST(ImportWritingLine, NamesOneShortHeadingAndCountsTheRest) {
+    const QString LONG = QString(WRITING_LINE_HEADING_CHARS + 1, QLatin1Char('x'));
+    const struct {
+        QStringList Headings;
+        bool IsRewriting;
+        QString Text;
+        QString ToolTip;
+    } Cases[] = {
+        {{QStringLiteral("Budget")},
+         false,
+         QStringLiteral("Writing \u201CBudget\u201D \u2014 2 of 6 done\u2026"),
+         QStringLiteral("Writing \u201CBudget\u201D with the AI model \u2014 2 of 6 done")},
+        {{QStringLiteral("Budget"), QStringLiteral("Risks"), QStringLiteral("Team")},
+         false,
+         QStringLiteral("Writing 3 sections \u2014 2 of 6 done\u2026"),
+         QStringLiteral("Writing \u201CBudget\u201D, \u201CRisks\u201D and \u201CTeam\u201D with the AI model "
+                        "\u2014 2 of 6 done")},
+        {{LONG},
+         true,
+         QStringLiteral("Rewriting 1 section \u2014 2 of 6 done\u2026"),
+         QStringLiteral("Rewriting \u201C") + LONG + QStringLiteral("\u201D with the AI model \u2014 2 of 6 done")},
+        {{QString(), QStringLiteral("Team")},
+         false,
+         QStringLiteral("Writing 2 sections \u2014 2 of 6 done\u2026"),
+         QStringLiteral("Writing \u201CTeam\u201D and 1 more section with the AI model \u2014 2 of 6 done")},
+    };
+    for (const auto& Case : Cases) {
+        const WritingLine Line = import_writing_line(Case.Headings, 2, 6, Case.IsRewriting);
+        EXPECT_EQ(Line.Text, Case.Text);
+        EXPECT_EQ(Line.ToolTip, Case.ToolTip);
+    }
 }
 
 }  // namespace

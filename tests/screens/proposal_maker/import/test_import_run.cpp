@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -249,7 +250,11 @@ TEST_F(ImportRunTest, WritesThreeSectionsAtOnceSaysSoAndStoresEachAsItLands) {
     hold_replies();
     start_all();
     ASSERT_TRUE(wait_until([this] { return chat_requests() == 3 && status_text().contains("3 sections"); }, WAIT_MS));
-    EXPECT_EQ(status_text(), QStringLiteral("Writing 3 sections at once from \"Asha Trust\" \u2014 0 of 7 done\u2026"));
+    // The line is short (what is written and how far along); the tooltip names the sections.
+    EXPECT_EQ(status_text(), QStringLiteral("Writing 3 sections \u2014 0 of 7 done\u2026"));
+    EXPECT_EQ(ProposalMakerProbe::status(*_screen).ai_action_label()->toolTip(),
+              QStringLiteral("Writing \u201CSection 1\u201D, \u201CSection 2\u201D and \u201CSection 3\u201D "
+                             "with the AI model \u2014 0 of 7 done"));
     ASSERT_TRUE(overlay());
     EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_WRITING);
     EXPECT_EQ(overlay()->source_ids(), (QStringList{"s1", "s2", "s3"}));
@@ -414,6 +419,40 @@ TEST_F(ImportRunTest, TheFirstRefusalForMemoryEndsTheRound) {
     const QString Toasts = maker_toast_texts(_screen.get()).join(QLatin1Char('\n'));
     EXPECT_TRUE(Toasts.contains(QStringLiteral("4 sections were not written")) && Toasts.contains(MEMORY))
         << Toasts.toStdString();
+}
+
+// A reply that falls silent after its first words is given up after the silence's own limit,
+// however many sections are in flight (the wait for first words grows with them), and the
+// writer is told at once which section it was and what becomes of it.
+TEST_F(ImportRunTest, AReplyThatFallsSilentMidwayIsGivenUpOnItsOwnLimitAndNamed) {
+    set_total_ram_mb(16384);  // three sections with the model at once
+    make_model_ready();
+    Server.set_reply("POST", "/api/chat", ModelServerStub::streamed_chat({"We ", "train"}, "stop", 0, true));
+    ImportController& Import = open(store_import(sections(3)));
+    ImportProbe::set_import_provider_maker(Import, [] {
+        auto Provider = std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL));
+        Provider->set_silence_timeout(2);
+        return Provider;
+    });
+    start_all();
+    QElapsedTimer Clock;
+    Clock.start();
+    const auto Told = [this] { return maker_toast_texts(_screen.get()).join(QLatin1Char('\n')); };
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return Told().contains(QStringLiteral("Section 1")) && Told().contains(QStringLiteral("Section 2")) &&
+                   Told().contains(QStringLiteral("Section 3"));
+        },
+        WAIT_MS))
+        << Told().toStdString();
+    // The wait for first words with three in flight is minutes; the silence's is seconds.
+    EXPECT_LT(Clock.elapsed(), 40000);
+    EXPECT_TRUE(
+        Told().contains(QStringLiteral("The AI model stopped answering partway through \u201CSection 2\u201D. "
+                                       "The section stays empty for now and is written again once the "
+                                       "model answers")))
+        << Told().toStdString();
+    EXPECT_TRUE(slot_text("s2").isEmpty());
 }
 
 TEST_F(ImportRunTest, SectionsADeadServerLeftAreWrittenOnceItAnswersAgain) {
@@ -905,7 +944,7 @@ TEST_F(ImportRunTest, AnImportedDocumentIsWrittenByTheModelSeveralSectionsAtOnce
 
     ASSERT_TRUE(run_part()->import_existing_proposal());
     ASSERT_TRUE(wait_until([this] { return chat_requests() == 3 && status_text().contains("3 sections"); }, WAIT_MS));
-    EXPECT_TRUE(status_text().startsWith(QStringLiteral("Writing 3 sections at once from \"Asha Trust\" \u2014 0 of ")))
+    EXPECT_TRUE(status_text().startsWith(QStringLiteral("Writing 3 sections \u2014 0 of ")))
         << status_text().toStdString();
     EXPECT_EQ(overlay()->source_ids().size(), 3);
     const QStringList Written = waiting_import_sections(*plan());

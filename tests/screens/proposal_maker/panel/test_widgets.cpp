@@ -1069,6 +1069,12 @@ TEST(GenerateControls, ARunShowsBusyThenProgressAndPauseTogglesItsFace) {
     EXPECT_TRUE(SectionsPanelProbe::cancel_button(Panel)->isVisible());
     EXPECT_EQ(SectionsPanelProbe::generation_progress_bar(Panel)->maximum(), 0);
     EXPECT_EQ(Panel.generation_status_label()->text(), QStringLiteral("Loading AI model\u2026"));
+    // A load that goes on is told as slow, with what the writer can do.
+    SectionsPanelProbe::warming_up_timer(Panel)->setInterval(50);
+    Panel.set_warming_up();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return Panel.generation_status_label()->text() == WARMING_UP_SLOW_TEXT; }, 10000));
+    EXPECT_TRUE(WARMING_UP_SLOW_TEXT.contains(QStringLiteral("Closing other programs")));
     EXPECT_EQ(SectionsPanelProbe::list_widget(Panel)->dragDropMode(), QAbstractItemView::NoDragDrop);
 
     Panel.set_generation_progress(1, 3, QStringLiteral("Problem Statement"));
