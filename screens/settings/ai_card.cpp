@@ -81,6 +81,10 @@ AiRemoveModelThread::AiRemoveModelThread(AiModelManager* Manager, QObject* Paren
 
 // ---- Texts ------------------------------------------------------------------------------
 
+const QString AI_OFF_STATUS = QStringLiteral(
+    "AI-assisted writing is off: sections are drafted offline and the AI model is not started. Tick the box "
+    "above to turn it on.");
+
 const QMap<AiModelState, QString>& AI_STATE_MESSAGES() {
     static const QMap<AiModelState, QString> Messages{
         {AiModelState::NOT_CHECKED, QStringLiteral("Checking AI availability\u2026")},
@@ -147,12 +151,17 @@ void SettingsScreen::_refresh_ai_card() {
     const AiDiagnosis Diagnosis = _ai_manager->diagnosis();
     const bool IsBusy = !_ai_busy_text.isEmpty();
     const bool IsDownloading = State == AiModelState::DOWNLOADING;
+    // Switched off, the card says so and offers nothing that would check or start the model
+    // (a model on disk can still be removed); a download under way is still shown.
+    const bool IsOff = !_config->use_slm && !IsBusy && !IsDownloading;
 
     QString Status = AI_STATE_MESSAGES().value(State);
     Status.replace(QStringLiteral("{size}"), QString::number(Profile.DownloadMb));
     Status.replace(QStringLiteral("{model}"), ModelName);
     if (IsBusy) {
         Status = _ai_busy_text;
+    } else if (IsOff) {
+        Status = AI_OFF_STATUS;
     } else if (!Diagnosis.Headline.isEmpty()) {
         Status = Diagnosis.Headline;
     }
@@ -179,7 +188,8 @@ void SettingsScreen::_refresh_ai_card() {
         _apply_ai_progress(_ai_progress->Percent, _ai_progress->MbDone, _ai_progress->MbTotal, _ai_progress->Phase);
     }
 
-    const bool ShowsDiagnosis = !IsBusy && !IsDownloading && State != AiModelState::READY && Diagnosis.IsProblem();
+    const bool ShowsDiagnosis =
+        !IsOff && !IsBusy && !IsDownloading && State != AiModelState::READY && Diagnosis.IsProblem();
     _ai_detail_block = nullptr;
     if (ShowsDiagnosis) {
         _ai_detail_block = _ai_detail_label(Diagnosis);
@@ -199,7 +209,9 @@ void SettingsScreen::_refresh_ai_card() {
         Retry->setToolTip(Tooltip);
         connect(Retry, &QPushButton::clicked, this, &SettingsScreen::_on_ai_retry_clicked);
     };
-    if (!IsBusy) {
+    if (IsOff && State == AiModelState::READY) {
+        _add_remove_model_button(AddButton);
+    } else if (!IsBusy && !IsOff) {
         switch (State) {
             case AiModelState::OLLAMA_NOT_INSTALLED: {
                 QPushButton* Install = AddButton(QStringLiteral("Install Ollama\u2026"), QStringLiteral("secondary"));
@@ -227,10 +239,7 @@ void SettingsScreen::_refresh_ai_card() {
                 break;
             }
             case AiModelState::READY:
-                _remove_model_button = AddButton(QStringLiteral("Remove AI Model"), QStringLiteral("danger"));
-                _remove_model_button->setObjectName(QStringLiteral("RemoveModelButton"));
-                _remove_model_button->setEnabled(!_ai_remove_model_thread || !_ai_remove_model_thread->isRunning());
-                connect(_remove_model_button, &QPushButton::clicked, this, &SettingsScreen::_on_remove_model_clicked);
+                _add_remove_model_button(AddButton);
                 break;
             case AiModelState::NOT_CHECKED:
                 break;
@@ -244,6 +253,13 @@ void SettingsScreen::_refresh_ai_card() {
     ButtonRow->addStretch(1);
     Layout->addLayout(ButtonRow);
     _ai_card->set_body({Body});
+}
+
+void SettingsScreen::_add_remove_model_button(const std::function<QPushButton*(const QString&, const QString&)>& Add) {
+    _remove_model_button = Add(QStringLiteral("Remove AI Model"), QStringLiteral("danger"));
+    _remove_model_button->setObjectName(QStringLiteral("RemoveModelButton"));
+    _remove_model_button->setEnabled(!_ai_remove_model_thread || !_ai_remove_model_thread->isRunning());
+    connect(_remove_model_button, &QPushButton::clicked, this, &SettingsScreen::_on_remove_model_clicked);
 }
 
 void SettingsScreen::_apply_ai_progress(int Percent, double MbDone, double MbTotal, const QString& Phase) {
@@ -339,6 +355,18 @@ void SettingsScreen::_on_enable_ai_toggled(bool IsChecked) {
         // Switched on for the first time since the start: the card learns what is there.
         _start_ai_readiness_check();
     }
+    // The card says what the switch now means, after the box's own signal has ended (the
+    // rebuild replaces the box), and the keyboard stays on the new box.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const bool HadFocus = _ai_enable_checkbox != nullptr && _ai_enable_checkbox->hasFocus();
+            _refresh_ai_card();
+            if (HadFocus) {
+                _ai_enable_checkbox->setFocus(Qt::OtherFocusReason);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void SettingsScreen::_on_ai_retry_clicked() {

@@ -41,6 +41,8 @@ const QString& APP_DATA_DIR();
 // The status line of each runtime state; "{size}" and "{model}" are filled in when the
 // card is built.
 const QMap<AiModelState, QString>& AI_STATE_MESSAGES();
+// The status line while AI-assisted writing is unticked: nothing is checked or started.
+extern const QString AI_OFF_STATUS;
 
 // "4 GB", "5.5 GB": total memory in GB rounded down to one decimal, so a computer below
 // the larger model's floor never reads as having enough; "less than 6 GB" when unknown.
@@ -125,6 +127,7 @@ private:
     QString _configured_model_choice() const;
 
     void _refresh_ai_card();
+    void _add_remove_model_button(const std::function<QPushButton*(const QString&, const QString&)>& Add);
     void _refresh_font_card();
     void _refresh_region_card();
     void _refresh_about_card();

@@ -375,7 +375,7 @@ TEST_F(AiCard, UntickingTheAssistantSavesAtOnceAndChangesNothingElse) {
     const QString Status = status_text();
     ai_enable_checkbox(*Screen)->setChecked(false);
     EXPECT_FALSE(AppConfig::load().use_slm.value());
-    EXPECT_EQ(status_text(), Status);
+    ASSERT_TRUE(wait_until([this] { return status_text() == AI_OFF_STATUS; }, 10000)) << Status.toStdString();
     EXPECT_EQ(manager().state(), AiModelState::READY);
     EXPECT_EQ(ai_buttons(), QStringList{QStringLiteral("Remove AI Model")});
 }

@@ -85,11 +85,23 @@ TEST_F(SettingsCards, WithAiDraftingOffNothingReachesTheModelServerUntilItIsSwit
     EXPECT_EQ(SettingsScreenProbe::readiness_thread(*Screen), nullptr);
     EXPECT_TRUE(Server.requests().isEmpty());
     EXPECT_EQ(serve_count(), 0);
+    // The card says AI is off, never that it is checking, and offers nothing that would check.
+    EXPECT_EQ(status_text(), AI_OFF_STATUS);
+    EXPECT_TRUE(ai_buttons().isEmpty());
 
     ai_enable_checkbox(*Screen)->click();
     ASSERT_NE(SettingsScreenProbe::readiness_thread(*Screen), nullptr);
     ASSERT_TRUE(wait_for_check());
     EXPECT_GT(Server.count("GET", "/api/tags"), 0);
+    EXPECT_EQ(manager().state(), AiModelState::READY);
+    EXPECT_NE(status_text(), AI_OFF_STATUS);
+
+    // Off again: said at once; the model on disk can still be removed, nothing else is offered.
+    ai_enable_checkbox(*Screen)->setFocus();
+    ai_enable_checkbox(*Screen)->click();
+    ASSERT_TRUE(wait_until([this] { return status_text() == AI_OFF_STATUS; }, 10000));
+    EXPECT_EQ(ai_buttons(), QStringList{QStringLiteral("Remove AI Model")});
+    EXPECT_FALSE(ai_enable_checkbox(*Screen)->isChecked());
 }
 
 TEST_F(SettingsCards, AScreenClosedDuringItsCheckLeavesTheWorkerToTheKeeper) {
