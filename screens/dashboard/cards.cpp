@@ -487,8 +487,11 @@ QWidget* RecentProposalsCard::_proposal_row(const ProposalRow& Row) {
     Layout->setSpacing(10);
     const QString Small = QStringLiteral("small");
     const QString Muted = QStringLiteral("text_muted");
-    Layout->addWidget(make_label(Row.Title, Small, true), PROPOSAL_COLUMNS[0].Stretch);
-    Layout->addWidget(make_label(Row.DonorName, Small, false, Muted), PROPOSAL_COLUMNS[1].Stretch);
+    // A long title or donor wraps within its column, so the row fits a narrow window.
+    for (QLabel* Wrapping : {make_label(Row.Title, Small, true), make_label(Row.DonorName, Small, false, Muted)}) {
+        Wrapping->setWordWrap(true);
+        Layout->addWidget(Wrapping, PROPOSAL_COLUMNS[Layout->count()].Stretch);
+    }
     Layout->addWidget(make_label(Row.UpdatedText, Small, false, Muted), PROPOSAL_COLUMNS[2].Stretch);
     QLabel* Amount = make_label(Row.AmountText.isEmpty() ? QStringLiteral("\u2014") : Row.AmountText, Small, true);
     Amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@ void DashboardScreen::_build_ui() {
     auto* Outer = new QVBoxLayout(this);
     Outer->setContentsMargins(0, 0, 0, 0);
     auto* Scroll = new QScrollArea();
+    _scroll = Scroll;
     Scroll->setWidgetResizable(true);
     Scroll->setFrameShape(QFrame::NoFrame);
     Scroll->setStyleSheet(QStringLiteral("QScrollArea{background:") + COLORS["window"] +
@@ -88,16 +90,19 @@ QWidget* DashboardScreen::_build_tile_strip() {
 
 QHBoxLayout* DashboardScreen::_build_hero_and_strip() {
     auto* Row = new QHBoxLayout();
+    _hero_row = Row;
     Row->setSpacing(CONTENT_SPACING);
     _hero_card = new HeroCard();
     connect(_hero_card, &HeroCard::RowActivated, this, &DashboardScreen::_on_hero_row_activated);
     auto* HeroHost = new QWidget();
+    _hero_host = HeroHost;
     auto* HeroLayout = new QVBoxLayout(HeroHost);
     HeroLayout->setContentsMargins(0, 0, 0, 0);
     HeroLayout->addWidget(_hero_card);
     HeroLayout->addStretch(1);
     Row->addWidget(HeroHost, HERO_STRETCH);
     auto* StripHost = new QWidget();
+    _strip_host = StripHost;
     StripHost->setMinimumWidth(STRIP_MIN_WIDTH);
     StripHost->setMaximumWidth(STRIP_MAX_WIDTH);
     auto* StripLayout = new QVBoxLayout(StripHost);
@@ -132,6 +137,7 @@ void DashboardScreen::refresh() {
     _render_tiles(Tiles);
     _metrics = Builder.build(_organization_id);
     _render(*_metrics);
+    _fit_hero_row();
     _has_refreshed = true;
 }
 
@@ -194,6 +200,24 @@ void DashboardScreen::showEvent(QShowEvent* Event) {
     DashboardScreenBase::showEvent(Event);
     if (_has_refreshed) {
         refresh();
+    }
+}
+
+void DashboardScreen::resizeEvent(QResizeEvent* Event) {
+    DashboardScreenBase::resizeEvent(Event);
+    _fit_hero_row();
+}
+
+void DashboardScreen::_fit_hero_row() {
+    const auto least_width = [](const QWidget* Host) {
+        return std::max(Host->minimumWidth(), Host->minimumSizeHint().width());
+    };
+    const int Available = _scroll->viewport()->width() - 2 * CONTENT_MARGIN;
+    const bool IsSideBySide = least_width(_hero_host) + CONTENT_SPACING + least_width(_strip_host) <= Available;
+    const QBoxLayout::Direction Direction = IsSideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (_hero_row->direction() != Direction) {
+        _hero_row->setDirection(Direction);
+        _strip_host->setMaximumWidth(IsSideBySide ? STRIP_MAX_WIDTH : QWIDGETSIZE_MAX);
     }
 }
 

@@ -16,6 +16,8 @@ class OrganizationTile;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QResizeEvent;
+class QScrollArea;
 class QShowEvent;
 class QVBoxLayout;
 class RecentProposalsCard;
@@ -49,6 +51,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
     // Set only once a refresh has run to its end.
     bool _has_refreshed = false;
@@ -81,6 +84,9 @@ private:
     QHBoxLayout* _build_header();
     QWidget* _build_tile_strip();
     QHBoxLayout* _build_hero_and_strip();
+    // The hero and the two small cards side by side where the width holds them, else the
+    // small cards under the hero at full width, so a narrow window never scrolls sideways.
+    void _fit_hero_row();
     void _render(const DashboardMetrics& Metrics);
     void _render_tiles(const QList<OrganizationSummary>& Tiles);
 
@@ -88,6 +94,10 @@ private:
     QString _organization_id;
     std::optional<DashboardMetrics> _metrics;
     QVBoxLayout* _content_layout = nullptr;
+    QScrollArea* _scroll = nullptr;
+    QHBoxLayout* _hero_row = nullptr;
+    QWidget* _hero_host = nullptr;
+    QWidget* _strip_host = nullptr;
 };
 
 // Registers the screen under "Dashboard", on Context's database.

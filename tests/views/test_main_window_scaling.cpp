@@ -6,12 +6,18 @@
 #include <QDir>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "desktop/look/font_manager.h"
+#include "models/grant_call.h"
+#include "models/ngo_profile.h"
+#include "models/organization_id.h"
 #include "models/proposal.h"
 #include "platform/app_paths.h"
 #include "screens/proposal_maker/screen.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/support/main_window_fixture.h"
 #include "views/navigation_table.h"
@@ -112,6 +118,51 @@ TEST_F(ScalingTest, WithAProposalOpenTheWindowsMinimumFitsA1920By1080DisplayAt20
         Window->resize(1280, 800);
         QApplication::processEvents();
         EXPECT_EQ(named<QWidget>(*Window, "widgetTopSearchPanel")->height(), 64);
+        Window->close();
+    }
+}
+
+// The Dashboard beside the rail on a 1920x1080 display at 200 % (960x540 logical pixels):
+// its cards share the width there, at the normal and at the "Large" text size, with no
+// sideways scrolling and no room asked beyond the display.
+TEST_F(ScalingTest, TheDashboardFitsBesideTheRailAt200Percent) {
+    // Two organisations (so the tiles show), a call with a deadline and a proposal of each.
+    for (const auto& [Id, Name] : {std::pair{DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation")},
+                                   std::pair{QStringLiteral("org-river"), QStringLiteral("River Trust Kenya")}}) {
+        NGOProfile Profile;
+        Profile.OrganizationId = Id;
+        Profile.NGOName = Name;
+        NGOProfileRepository().save(Profile);
+        GrantCall Call;
+        Call.Title = QStringLiteral("Rural Water Fund 2027: school sanitation and hygiene");
+        Call.DonorName = QStringLiteral("Rural Water Fund");
+        Call.OrganizationId = Id;
+        Call.Deadline = QDate::currentDate().addDays(12);
+        Proposal Record;
+        Record.Title = QStringLiteral("Clean water for Kibera, with a title long enough to ask for room");
+        Record.OrganizationId = Id;
+        Record.GrantCallId = GrantCallRepository().save(Call);
+        ProposalRepository().save(Record);
+    }
+    for (const char* Tier : {"medium", "large"}) {
+        SCOPED_TRACE(Tier);
+        use_text_size(Tier);
+        auto Window = make_window();
+        content_stack(*Window)->setCurrentIndex(DASHBOARD_PAGE_INDEX);
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+        Window->resize(960, 540);
+        QApplication::processEvents();
+        Window->layout()->activate();
+        const QSize Minimum = Window->minimumSizeHint().expandedTo(Window->minimumSize());
+        EXPECT_LE(Minimum.width(), 960) << tall_parts(*Window, true, 300).join(QLatin1Char('\n')).toStdString();
+        QWidget* Dashboard = MainWindowProbe::built_screen(*Window, DASHBOARD_PAGE_INDEX);
+        auto* Scroll = Dashboard->findChild<QScrollArea*>();
+        ASSERT_NE(Scroll, nullptr);
+        // Laid out at the new width, the cards take no more than the viewport's width.
+        QTest::qWaitFor([Scroll] { return Scroll->widget()->width() <= Scroll->viewport()->width(); }, 5000);
+        EXPECT_LE(Scroll->widget()->width(), Scroll->viewport()->width())
+            << tall_parts(*Scroll->widget(), true, 250).join(QLatin1Char('\n')).toStdString();
         Window->close();
     }
 }
