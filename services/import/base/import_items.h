@@ -42,6 +42,9 @@ struct ImportItem {
     // A heading's (or a paragraph's, from its first word) words are set in bold, in italic.
     bool IsBold = false;
     bool IsItalic = false;
+    // A paragraph of a code sample (its style, or a style it is based on, is one for code, or
+    // its words are all set in a monospaced face): its text is never taken for a list item.
+    bool IsCode = false;
 
     static ImportItem paragraph(const QString& Text) { return {ITEM_PARAGRAPH, Text, 0, {}}; }
     static ImportItem heading(int Level, const QString& Text) { return {ITEM_HEADING, Text, Level, {}}; }

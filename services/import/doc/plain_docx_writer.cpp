@@ -49,21 +49,22 @@ public:
         if (!IsBold && !IsItalic) {
             return;
         }
-        for (xmlNodePtr Run = Paragraph->children; Run != nullptr; Run = Run->next) {
-            if (!xmlStrEqual(Run->name, BAD_CAST "r")) {
-                continue;
-            }
-            xmlNodePtr Look = xmlNewNode(_ns, BAD_CAST "rPr");
-            if (Run->children != nullptr) {
-                xmlAddPrevSibling(Run->children, Look);
-            } else {
-                xmlAddChild(Run, Look);
-            }
+        for (xmlNodePtr Look : run_looks(Paragraph)) {
             if (IsBold) {
                 child(Look, "b");
             }
             if (IsItalic) {
                 child(Look, "i");
+            }
+        }
+    }
+
+    // A code paragraph's runs in a monospaced face, as code is set.
+    void set_monospaced(xmlNodePtr Paragraph) {
+        for (xmlNodePtr Look : run_looks(Paragraph)) {
+            xmlNodePtr Fonts = child(Look, "rFonts");
+            for (const char* Script : {"ascii", "hAnsi", "cs"}) {
+                set(Fonts, Script, QStringLiteral("Courier New"));
             }
         }
     }
@@ -157,6 +158,24 @@ private:
     }
     void set_val(xmlNodePtr Node, const QString& Value) { set(Node, "val", Value); }
 
+    // A new look (w:rPr) opening each run of the paragraph.
+    QList<xmlNodePtr> run_looks(xmlNodePtr Paragraph) {
+        QList<xmlNodePtr> Looks;
+        for (xmlNodePtr Run = Paragraph->children; Run != nullptr; Run = Run->next) {
+            if (!xmlStrEqual(Run->name, BAD_CAST "r")) {
+                continue;
+            }
+            xmlNodePtr Look = xmlNewNode(_ns, BAD_CAST "rPr");
+            if (Run->children != nullptr) {
+                xmlAddPrevSibling(Run->children, Look);
+            } else {
+                xmlAddChild(Run, Look);
+            }
+            Looks.append(Look);
+        }
+        return Looks;
+    }
+
     xmlNodePtr properties(xmlNodePtr Paragraph) {
         if (Paragraph->children != nullptr && xmlStrEqual(Paragraph->children->name, BAD_CAST "pPr")) {
             return Paragraph->children;
@@ -236,6 +255,8 @@ void write_items_as_docx(const ImportItems& Items, const QString& Output) {
                                                        : Writer.add_list_item(Text, Item.ListKind, Item.ListLevel);
         if (Level > 0) {
             Writer.set_look(Paragraph, Item.IsBold, Item.IsItalic);
+        } else if (Item.IsCode) {
+            Writer.set_monospaced(Paragraph);
         }
         if (PendingBreak) {
             Writer.break_before(Paragraph);

@@ -224,7 +224,23 @@ struct ParagraphStyle {
     // its base's.
     int Bold = -1;
     int Italic = -1;
+    // Its name, or a base's, is one of code's ("Source Code", "HTML Preformatted", "Macro Text").
+    bool IsCode = false;
 };
+
+// Whether a style's name is one of code's styles, or a face's name a monospaced face.
+bool is_code_style_name(const QString& Name) {
+    static const QRegularExpression CODE_STYLE(QStringLiteral(R"(\b(?:code|preformatted|verbatim|macro text)\b)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return CODE_STYLE.match(Name).hasMatch();
+}
+bool is_monospaced_face(const QString& Name) {
+    static const QRegularExpression MONOSPACED(
+        QStringLiteral("mono|courier|consolas|menlo|monaco|lucida console|lucida sans typewriter|source code|"
+                       "fira code|inconsolata|cascadia"),
+        QRegularExpression::CaseInsensitiveOption);
+    return MONOSPACED.match(Name).hasMatch();
+}
 
 // A character toggle's operand: 0 off, 1 on, 0x80 as the base style, 0x81 the opposite.
 int toggled(QByteArrayView Operand, int Base) {
@@ -260,6 +276,11 @@ QHash<quint16, ParagraphStyle> paragraph_styles(QByteArrayView Table, QByteArray
         constexpr quint16 PARAGRAPH_STYLE = 1;
         if ((KindAndBase & 0x000F) != PARAGRAPH_STYLE || Record.size() < BaseSize + 2) {
             continue;
+        }
+        const qint64 NameLength = field<quint16>(Record, BaseSize);
+        if (const QByteArrayView Name = range(Record, BaseSize + 2, 2 * NameLength); Name.size() == 2 * NameLength) {
+            Style.IsCode = is_code_style_name(
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(Name.data()), qsizetype(NameLength)));
         }
         // After the name (its length, its UTF-16 units and a closing null) come the style's
         // properties, at an even place: first the paragraph's, after the style's index.
@@ -310,6 +331,13 @@ QHash<quint16, ParagraphStyle> paragraph_styles(QByteArrayView Table, QByteArray
             }
         }
     }
+    // A style based on one of code's is one for code too.
+    for (auto Each = Resolved.begin(); Each != Resolved.end(); ++Each) {
+        for (quint16 Base = Each->BasedOn, Step = 0; Step < 16 && !Each->IsCode && Styles.contains(Base); ++Step) {
+            Each->IsCode = Styles[Base].IsCode;
+            Base = Styles[Base].BasedOn;
+        }
+    }
     // Bold and italic as the style sets them, else as the nearest base that does.
     for (auto Each = Resolved.begin(); Each != Resolved.end(); ++Each) {
         quint16 Base = Each->BasedOn;
@@ -350,6 +378,8 @@ struct ParagraphMarks {
     bool IsInTable = false;
     bool IsRowEnd = false;
     Word97Row Row{};
+    // Its style is one for code.
+    bool IsCode = false;
 };
 
 // The cells of a table row as its table definition lays them out.
@@ -437,6 +467,7 @@ ParagraphMarks papx_marks(QByteArrayView Papx, const QHash<quint16, ParagraphSty
     Marks.Level = Style.HeadingLevel;
     Marks.IsBold = Style.Bold == 1;
     Marks.IsItalic = Style.Italic == 1;
+    Marks.IsCode = Style.IsCode;
     ListProperties List;
     for_each_sprm(Papx.sliced(2),
                   [&](quint16 Sprm, QByteArrayView Operand) { read_paragraph_sprm(Sprm, Operand, Data, Marks, List); });
@@ -603,7 +634,7 @@ QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table, QByteA
             const QByteArrayView Papx =
                 Cb == 0 ? range(Fkp, At + 2, 2 * qint64(quint8(Fkp.at(At + 1)))) : range(Fkp, At + 1, 2 * Cb - 1);
             if (ParagraphMarks Marks = papx_marks(Papx, Styles, Data);
-                Marks.Level > 0 || Marks.ListIndex > 0 || Marks.IsInTable || Marks.IsRowEnd) {
+                Marks.Level > 0 || Marks.ListIndex > 0 || Marks.IsInTable || Marks.IsRowEnd || Marks.IsCode) {
                 Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), std::move(Marks)});
             }
         }
@@ -853,8 +884,27 @@ Word97Reading characters_read(QString Text, const QList<Word97Piece>& Pieces, co
     };
     QList<OpenField> Open;
     QSet<qint32> ShapesPlaced;
+    // Whether the paragraph read so far has words, and whether all of them are in a
+    // monospaced face.
+    bool HasWords = false;
+    bool IsMonospaced = true;
     for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
         QChar& Char = Text[Cp];
+        if (Char == PARAGRAPH_MARK || Char == CELL_MARK) {
+            if (HasWords && IsMonospaced && Char == PARAGRAPH_MARK && !marks_at(Cp).IsDeleted) {
+                Read.MonospacedEnds.insert(Cp);
+            }
+            HasWords = Char == PARAGRAPH_MARK && marks_at(Cp).IsDeleted && HasWords;
+            IsMonospaced = HasWords ? IsMonospaced : true;
+        } else if (Open.isEmpty() || Open.last().IsResult) {
+            if (!Char.isSpace() && Char.unicode() >= 0x20) {
+                const CharacterMarks Face = marks_at(Cp);
+                if (!Face.IsDeleted) {
+                    HasWords = true;
+                    IsMonospaced = IsMonospaced && is_monospaced_face(font_name(Face.Font));
+                }
+            }
+        }
         if (Char == FIELD_BEGIN) {
             OpenField Opened;
             Opened.HasObject = Cp > 0 && (Text.at(Cp - 1) == OBJECT_CHARACTER || Text.at(Cp - 1) == PICTURE_MARK ||
@@ -952,7 +1002,7 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
     Word97Reading Read = characters_read(_text_of_streams(Word, Table), Pieces, Word, Table, Data);
     const QString Text = Read.Text;
     const QList<HeadingRun> Runs = heading_runs(Word, Table, Data);
-    if (Runs.isEmpty()) {
+    if (Runs.isEmpty() && Read.MonospacedEnds.isEmpty()) {
         return Read;
     }
     if (Pieces.isEmpty()) {
@@ -1025,10 +1075,14 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
             Start = Cp + 1;
             continue;
         }
-        if (Marks.Level > 0 || Marks.ListIndex > 0) {
+        const bool IsCode = !Marks.IsInTable && (Marks.IsCode || Read.MonospacedEnds.contains(Cp));
+        if (Marks.Level > 0 || Marks.ListIndex > 0 || IsCode) {
             // After a page break that opens the paragraph, which the scan ends a paragraph at.
             while (Start < Cp && Text.at(Start) == PAGE_BREAK) {
                 Marked += Text.at(Start++);
+            }
+            if (IsCode) {
+                Marked += CODE_MARK;
             }
             const auto [Kind, Number] =
                 Marks.ListIndex > 0 ? Counter.next(Marks.ListIndex, Marks.ListDepth) : std::pair<QString, QString>();
@@ -1043,7 +1097,7 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
                 if (!Number.isEmpty()) {
                     Marked += NUMBER_OPEN + Number + NUMBER_CLOSE;
                 }
-            } else {
+            } else if (Marks.ListIndex > 0) {
                 Marked += list_mark(Kind, Marks.ListDepth + 1);
             }
         }
@@ -1527,6 +1581,21 @@ qsizetype word97_text_box_word_count(const QString& FilePath) {
     return Words;
 }
 
+namespace {
+
+// The items with each paragraph that holds CODE_MARK a code paragraph, the mark gone.
+ImportItems with_code_taken(ImportItems Items) {
+    for (ImportItem& Item : Items) {
+        if (Item.Kind == ITEM_PARAGRAPH && Item.Text.contains(word97_reader::CODE_MARK)) {
+            Item.Text = trim_unicode(Item.Text.remove(word97_reader::CODE_MARK));
+            Item.IsCode = true;
+        }
+    }
+    return Items;
+}
+
+}  // namespace
+
 ImportItems read_word97_items(const QString& FilePath, qsizetype* PicturesFromCells) {
     const Streams Read = streams_of(OleFile(FilePath));
     // A note's reference mark in the text is a control character the scan drops; it keeps
@@ -1537,7 +1606,7 @@ ImportItems read_word97_items(const QString& FilePath, qsizetype* PicturesFromCe
         take_heading_marks(word97_reader::_with_pictures_placed(word97_reader::_scan_text(Reading.Text, Reading.Rows),
                                                                 Reading.Pictures, Reading.Boxes, PicturesFromCells)),
         word97_reader::_note_texts(Read.Word, Read.Table));
-    ImportItems Result = word97_reader::_with_guessed_headings(Items);
+    ImportItems Result = word97_reader::_with_guessed_headings(with_code_taken(Items));
     const auto [Header, Footer] = word97_reader::_running_lines(Read.Word, Read.Table);
     for (const auto& [IsFooter, Text] : {std::pair{false, Header}, std::pair{true, Footer}}) {
         if (!Text.isEmpty()) {

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <utility>
 
@@ -97,6 +98,9 @@ struct Word97Reading {
     QList<QStringList> Boxes{};
     qsizetype PicturesLeftOut = 0;
     qsizetype ObjectsLeftOut = 0;
+    // The text positions of the paragraph marks that end paragraphs whose words are all set
+    // in a monospaced face.
+    QSet<qsizetype> MonospacedEnds{};
 };
 // The main text with its characters as their properties show them (the Symbol and Wingdings
 // fonts' codes as the characters they draw, struck-out characters gone, a deleted paragraph
@@ -104,13 +108,16 @@ struct Word97Reading {
 // with words as SHAPE_TEXT_MARK); with a mark before each paragraph that a heading style or
 // an outline level of its own makes a heading (heading_mark of its level), and before each
 // item of a list (list_mark of its kind and depth), whether the paragraph or its style (or
-// a style that is based on) puts it in the list; each table row's end mark as ROW_END, and a
-// paragraph mark inside a cell as a space.
+// a style that is based on) puts it in the list, and before each paragraph of a code sample
+// (CODE_MARK: its style or a base is one for code, or MonospacedEnds holds its end); each
+// table row's end mark as ROW_END, and a paragraph mark inside a cell as a space.
 Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table, const QByteArray& Data = {});
 // Stand where a picture and a text box the reader brings in were, from the text to the
 // items (noncharacters, one for each, in their order).
 inline constexpr QChar PICTURE_MARK{0xFDE3};
 inline constexpr QChar SHAPE_TEXT_MARK{0xFDDE};
+// Stands before a paragraph of a code sample, from the text to the items (ImportItem::IsCode).
+inline constexpr QChar CODE_MARK{0xFDE1};
 // Stands for a paragraph mark deleted under tracked changes, from the text to the scan,
 // which runs the paragraph on into the next one after a blank.
 inline constexpr QChar PARAGRAPH_JOIN{0xFDD0};
