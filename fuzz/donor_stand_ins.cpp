@@ -28,7 +28,10 @@ QString donor_template_exporter::_norm(const QString& Text) {
     return Normal;
 }
 
-QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal&) {
+QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal&, QHash<QString, QString>* Headings) {
+    if (Headings) {
+        Headings->insert(QStringLiteral("s1"), QStringLiteral("\u2612 Our work in the villages"));
+    }
     SectionAnswers Answer;
     Answer.Paragraphs = {QStringLiteral("We train teachers in twelve villages."),
                          QStringLiteral("Each school gets a well and a trained caretaker.")};
