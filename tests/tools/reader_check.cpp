@@ -1158,6 +1158,7 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
                                            agreed(QStringLiteral("page-count-field"))
                                        ? page_count_results(Result.Path)
                                        : QStringList();
+    QSet<QString> PageCountTexts;
     pass([&](const Item& Entry) {
         const QString Key = key_of(Entry.Text);
         return !PageCounts.isEmpty() &&
@@ -1173,6 +1174,7 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
                        !QRegularExpression(u'^' + Pattern + u'$').match(Key).hasMatch()) {
                        return false;
                    }
+                   PageCountTexts.insert(Entry.Text);
                    Out.Agreed.append({QStringLiteral("page count field"),
                                       QStringLiteral("%1 with a page count counted again by LibreOffice: %2")
                                           .arg(Entry.Kind, shown(Entry)),
@@ -1312,7 +1314,13 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         if (Entry.Kind == PICTURE || Entry.Kind == MATH) {
             continue;
         }
+        // The page count an agreed paragraph shows is its writer's, not a word ours lost.
+        static const QRegularExpression COUNT(QStringLiteral("^[0-9]+$"));
+        const bool IsPageCount = PageCountTexts.contains(Entry.Text);
         for (const QString& Word : words_of(Entry.Text)) {
+            if (IsPageCount && COUNT.match(Word).hasMatch()) {
+                continue;
+            }
             const QString Folded = fold_case(Word);
             if (++TheirWords[Folded] == 1) {
                 Order << Folded;
