@@ -206,28 +206,13 @@ int count_cleared_cells(const BodyItem& Body, const BuildContext& Context, Build
     return Cleared;
 }
 
-// A cell meant for an answer without the other organisation's figures: each of its lines
-// (a paragraph, a nested table's cell) that holds an amount loses its numbers and is counted
-// among the figures taken out; the other lines stay as written.
+// A cell meant for an answer without the other organisation's figures, each line that lost
+// its numbers counted among the figures taken out.
 QString answer_cell(const QString& Html, BuildResult& Result) {
-    static const QRegularExpression BREAK(QStringLiteral("</?(?:td|th|tr|table|p|div|li|br)\\b[^>]*>"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    QStringList Kept;
-    for (const QString& Piece : Html.split(BREAK)) {
-        const QString Text = import_outline_detail::_cell_text(Piece);
-        if (trim_unicode(Text).isEmpty()) {
-            continue;
-        }
-        if (!import_outline_detail::_holds_amount(Text)) {
-            Kept << Text;
-            continue;
-        }
-        ++Result.TakenOut[QStringLiteral("figures")];
-        if (const QString Left = strip_numbers(Text); !Left.isEmpty()) {
-            Kept << Left;
-        }
-    }
-    return Kept.join(QLatin1Char(' '));
+    int Cleared = 0;
+    QString Text = import_outline_detail::_answer_text(Html, Cleared);
+    Result.TakenOut[QStringLiteral("figures")] += Cleared;
+    return Text;
 }
 
 // A body item in the runs the source gave it: a list item merged with the items after it at

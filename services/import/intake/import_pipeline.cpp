@@ -46,12 +46,13 @@ QRegularExpression cue_pattern(const QString& Text) {
 
 // A name that stands as the one the document is sent to or funded by ("a proposal to the
 // Blue Coast Fund", "funded by the Andes Trust", "a grant requested from the Harlow
-// Foundation"): the text before it ends in that cue. A name after a bare "from" is the one
-// the document comes from.
+// Foundation", "the total asked of the Regional Development Bank"): the text before it ends in
+// that cue. A name after a bare "from" is the one the document comes from.
 const QRegularExpression& ADDRESSEE_CUE() {
     static const QRegularExpression Pattern =
         cue_pattern(QStringLiteral(R"((?:\bto|\b(?:grants?|funding|funds|support|awards?|donations?|contributions?)\s+)"
-                                   R"((?:\w+\s+){0,2}?from|\bfunded by|\bsupported by|\bgranted by)\s+(?:the\s+)?$)"));
+                                   R"((?:\w+\s+){0,2}?from|\b(?:asked|requested|sought)\s+(?:of|from)|)"
+                                   R"(\bfunded by|\bsupported by|\bgranted by)\s+(?:the\s+)?$)"));
     return Pattern;
 }
 
@@ -209,6 +210,7 @@ bool _names_no_other_organisation(const ImportedProposal& Imported, const QStrin
     static const QRegularExpression ARTICLE(
         QStringLiteral("^the\\s+"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QString Own = fold_case(trim_unicode(OwnName));
     QList<NamedText> Texts{{Imported.HeaderText}, {Imported.FooterText}};
     for (const proposal_import::Block& Each : Imported.Blocks) {
         Texts.append({Each.PlainText});
@@ -245,8 +247,12 @@ bool _names_no_other_organisation(const ImportedProposal& Imported, const QStrin
                 continue;
             }
             const QString Before = Text.left(Match.capturedStart()) + (HadArticle ? QStringLiteral("the ") : QString());
+            // The applicant's cue stands for the name after it: "A proposal by Agua Viva to the
+            // Regional Development Bank" is the writer's own, sent to that bank.
             const QString Sentence = Before.right(60);
-            if (!ADDRESSEE_CUE().match(Before).hasMatch() || APPLICANT_CUE().match(Sentence).hasMatch()) {
+            const qsizetype Cue = last_match(Sentence, APPLICANT_CUE());
+            const bool IsCueTheWriters = Cue >= 0 && !Own.isEmpty() && fold_case(Sentence.mid(Cue)).contains(Own);
+            if (!ADDRESSEE_CUE().match(Before).hasMatch() || (Cue >= 0 && !IsCueTheWriters)) {
                 return false;
             }
         }

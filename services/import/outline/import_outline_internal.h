@@ -27,6 +27,10 @@ QString _cell_style(const QString& Html);
 // Whether a table cell holds an amount: it is only a number, an amount or a date, or it
 // names a sum with its currency ("Rs 5,000 in 2024").
 bool _holds_amount(const QString& Text);
+// A cell meant for an answer without the other organisation's figures: each of its lines
+// (a paragraph, a nested table's cell, at any depth) that holds an amount loses its numbers,
+// the others stay as written ("Year 1"). Cleared grows by the lines that lost them.
+QString _answer_text(const QString& Html, int& Cleared);
 // The body item of one block at Index of the importer's list.
 BodyItem _describe_block(const proposal_import::Block& Block, int Index);
 // The items with each run of consecutive list items of one kind folded into its first.

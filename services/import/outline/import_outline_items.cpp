@@ -81,7 +81,8 @@ void describe_table(const proposal_import::Block& Block, BodyItem& Item) {
         for (qsizetype Column = 0; Column < Row.size(); ++Column) {
             const QString& Cell = Row[Column];
             const bool IsLabel = RowIndex == 0 || Column == 0 || !import_outline_detail::_holds_amount(Cell);
-            Stripped << (IsLabel ? Cell : strip_numbers(Cell));
+            int Cleared = 0;
+            Stripped << (IsLabel ? Cell : import_outline_detail::_answer_text(Block.Rows[RowIndex][Column], Cleared));
             Item.Words += word_count(Cell);
         }
         Shell.Rows << Stripped;
@@ -116,6 +117,27 @@ QString _cell_text(const QString& Html) {
     const QString WithoutTags =
         replace_each_match(Html, TAG(), [](const QRegularExpressionMatch&) { return QStringLiteral(" "); });
     return collapse_whitespace(decode_html_entities(WithoutTags));
+}
+
+QString _answer_text(const QString& Html, int& Cleared) {
+    static const QRegularExpression BREAK(QStringLiteral("</?(?:td|th|tr|table|p|div|li|br)\\b[^>]*>"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList Kept;
+    for (const QString& Piece : Html.split(BREAK)) {
+        const QString Text = _cell_text(Piece);
+        if (trim_unicode(Text).isEmpty()) {
+            continue;
+        }
+        if (!_holds_amount(Text)) {
+            Kept << Text;
+            continue;
+        }
+        ++Cleared;
+        if (const QString Left = strip_numbers(Text); !Left.isEmpty()) {
+            Kept << Left;
+        }
+    }
+    return Kept.join(QLatin1Char(' '));
 }
 
 QString _cell_style(const QString& Html) {

@@ -84,6 +84,16 @@ TEST(OutlineItems, TablesBecomeShellsWithoutTheirAmounts) {
           {"1. Savings groups formed", "", ""}},
          false,
          false},
+        // A nested table's cells are lines of their own: its labels keep their figures at any
+        // depth, its amounts go.
+        {"a nested table's labels keep their figures",
+         table({{"Item", "Cost"},
+                {"Treatment plants",
+                 "<table><tr><td>Year 1</td><td>EUR 12,000</td></tr><tr><td>Year 2</td><td><table><tr><td>Phase "
+                 "3</td><td>4,000</td></tr></table></td></tr></table>"}}),
+         {{"Item", "Cost"}, {"Treatment plants", "Year 1 Year 2 Phase 3"}},
+         false,
+         false},
         {"no rows", table({}), {}, false, false},
     };
     for (const auto& Case : Cases) {
