@@ -309,13 +309,12 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     MakerViewLoading* View = &_loading;
     // A stored proposal still being read opens no more: this one wins.
     _reading.advance();
-    if (_is_reading) {
-        _status.clear_message();  // its "Opening …" line goes with it
-    }
     _is_reading = false;
     _saving.flush_pending_save();
-    // A toast speaks of the proposal it was shown over: it goes with that proposal.
+    // A toast and the status line speak of the proposal they were shown over (its "Opening …"
+    // or an import's held "Writing …" line): they go with that proposal.
     dismiss_toasts(_document.Screen);
+    _status.clear_message();
     // A proposal is drafted and exported with its own organisation's profile.
     if (!ProposalModel.OrganizationId.isEmpty()) {
         Open.set_organization_id(ProposalModel.OrganizationId);

@@ -26,6 +26,7 @@
 #include "desktop/shortcuts.h"
 #include "platform/config.h"
 #include "platform/crash_logger.h"
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/editor/page_view.h"
@@ -1434,9 +1435,9 @@ TEST_F(ProposalLifecycleTest, ShortcutsAreBoundByMeaningAndNamedInTheTooltips) {
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("saved by the key")));
 }
 
-// A toast speaks of the proposal it was shown over: the warning of one import does not stay
-// over the proposal opened after it.
-TEST_F(ProposalLifecycleTest, AToastGoesWhenAnotherProposalOpens) {
+// A toast and the status line speak of the proposal they were shown over: the warning of one
+// import, or its held "Writing …" line, does not stay over the proposal opened after it.
+TEST_F(ProposalLifecycleTest, AToastAndTheStatusLineGoWhenAnotherProposalOpens) {
     MotionFactory::set_reduced_motion(true);
     const qint64 PdfId = store_proposal(proposal_titled(QStringLiteral("From the PDF")));
     const qint64 DocxId = store_proposal(proposal_titled(QStringLiteral("From the DOCX")));
@@ -1445,10 +1446,14 @@ TEST_F(ProposalLifecycleTest, AToastGoesWhenAnotherProposalOpens) {
     show_toast(Screen, QStringLiteral("The PDF's layout was approximated; check the tables."),
                QStringLiteral("warning"), QString(), {}, 0);
     ASSERT_EQ(maker_toast_texts(Screen).size(), 1);
+    StatusBand* Band = Screen->findChild<StatusBand*>();
+    ASSERT_NE(Band, nullptr);
+    Band->show_message(QStringLiteral("Writing 3 sections \u2014 0 of 8 done\u2026"), 0);
     ASSERT_TRUE(Screen->open_saved_proposal(int(DocxId)));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(
         maker_toast_texts(Screen).contains(QStringLiteral("The PDF's layout was approximated; check the tables.")))
         << maker_toast_texts(Screen).join(" | ").toStdString();
+    EXPECT_EQ(Band->ai_action_label()->text().toStdString(), "");
     MotionFactory::set_reduced_motion(std::nullopt);
 }
