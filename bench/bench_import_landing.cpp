@@ -54,7 +54,10 @@
 // threads sharing four heaps, 143 / 133 MB, 307-315 / 274-282 MB and 279 / 215 MB (load
 // 7-21). heaptrack at 20,000 headed: the heap itself peaks at 224 MB, while the landing's
 // save holds the plan's text three times (the record's, the run's new one being written
-// and SQLite's bound copy, some 23 MB each as UTF-16) beside the page's HTML.
+// and SQLite's bound copy, some 23 MB each as UTF-16) beside the page's HTML. With the store
+// passes making a plan text only once the one before is stored, holding no copy of it, the
+// heap's peak holds two plan texts where it held three (201 MB), but the peak resident size
+// stays 308-312 / 270-275 MB (load 4-6): what holds it lies outside the plan's texts.
 
 #include <QApplication>
 #include <QDialog>

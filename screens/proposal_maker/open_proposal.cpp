@@ -201,6 +201,12 @@ void OpenProposal::release_saved_plan_text() {
     }
 }
 
+bool OpenProposal::is_plan_text_stored() const {
+    return _record && _last_saved_record &&
+           (_last_saved_record->ImportPlanJson.isSharedWith(_record->ImportPlanJson) ||
+            _last_saved_record->ImportPlanJson == _record->ImportPlanJson);
+}
+
 void OpenProposal::mark_plan_text_stored() {
     if (_last_saved_record && _record) {
         _last_saved_record->ImportPlanJson = _record->ImportPlanJson;

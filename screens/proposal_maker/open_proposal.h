@@ -96,6 +96,8 @@ public:
     // The record as last saved lets go of its copy of the import plan's text, which a long
     // import's outline makes large: the record then counts as changed until it is stored.
     void release_saved_plan_text();
+    // Whether the record's plan text is the one last stored (none waits for a save).
+    bool is_plan_text_stored() const;
     // The store holds the record's import plan text now: so does the record as last saved.
     void mark_plan_text_stored();
     // When the open proposal was last saved in this session; none before the first save.

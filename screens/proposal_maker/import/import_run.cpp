@@ -76,6 +76,13 @@ ImportRun::ImportRun(MakerContext& Document, MakerPageOverlay& Page, MakerStatus
       _check(Check),
       _progress(Progress) {
     connect(&_landing, &ImportLanding::RunReset, this, &ImportRun::_reset);
+    // A plan text the record takes is newer than one a store pass is making. The pass holds
+    // no copy of the record's text to compare: a long import's would outlive the record's.
+    connect(&_document.Open, &OpenProposal::RecordChanged, this, [this](ProposalFields Fields) {
+        if (Fields.testFlag(ProposalField::ImportPlanText)) {
+            _plan_texts.advance();
+        }
+    });
     connect(&_document.Open, &OpenProposal::Saved, this, [this] {
         if (_since_import_save.isValid()) {
             // A save that waited for another write counts no longer than IMPORT_SAVE_COUNTED_MS.
@@ -588,19 +595,34 @@ void ImportRun::_store_written_sections(bool IsPlanTextNow) {
         _review.repaint_markers();
         return;
     }
+    if (!_document.Open.is_plan_text_stored()) {
+        // The record's text (or an older one a write holds) is still on its way to the store:
+        // the next waits for that save, so no more than the stored text and one new one are held.
+        _is_plan_text_on_its_way = true;
+        if (!_plan_text_wait) {
+            _plan_text_wait = connect(&_document.Open, &OpenProposal::Saved, this, [this] {
+                disconnect(std::exchange(_plan_text_wait, {}));
+                if (_is_plan_text_on_its_way) {
+                    _on_import_section_written();
+                }
+            });
+        }
+        _review.repaint_markers();
+        return;
+    }
     // The plan's text grows with the source's outline: it is written on a worker from a copy
     // of the plan, and the record with it is saved when it is back. A plan text the record
-    // took meanwhile (stored with it) is newer: this one is then dropped.
-    const QString Before = _document.Open.record()->ImportPlanJson;
+    // took meanwhile (stored with it) is newer: this one is then dropped (_plan_texts).
     _is_plan_text_on_its_way = true;
     run_in_background(
         this, BackgroundOptions{_plan_texts.current_check(), {}}, [](const ImportPlan& Copy) { return Copy.to_json(); },
-        [this, Plan, Before](const std::optional<QString>& Text) {
+        [this, Plan](const std::optional<QString>& Text) {
             _is_plan_text_on_its_way = false;
-            if (!Text || !_document.is_alive() || !_document.Open.is_open() || _document.Open.import_plan() != Plan ||
-                _document.Open.record()->ImportPlanJson != Before) {
+            if (!Text || !_document.is_alive() || !_document.Open.is_open() || _document.Open.import_plan() != Plan) {
                 return;
             }
+            // The stored text goes with the record's old one: only the new one is held then.
+            _document.Open.release_saved_plan_text();
             _document.Open.edit_record([&Text](Proposal& Record) { Record.ImportPlanJson = *Text; });
             // The record changed: a write still on its way (the landing's own, a long page's)
             // is not waited for in this turn; the changed record is saved once it has ended.

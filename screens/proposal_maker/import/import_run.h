@@ -305,6 +305,8 @@ private:
     BackgroundEpoch _plan_texts;
     // Such a text is on its way: the run's end then stores at once, that text left unused.
     bool _is_plan_text_on_its_way = false;
+    // Waits for the save of the record's plan text before the next one is made.
+    QMetaObject::Connection _plan_text_wait;
     qint64 _import_store_pass_ms = 0;  // what the last store pass took
     // The save a store pass starts writes the whole page (in slices, then on a worker): from
     // its start to the proposal's next Saved, it counts with the pass in the wait before the

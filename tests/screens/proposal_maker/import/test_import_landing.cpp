@@ -158,6 +158,34 @@ protected:
         }
         return Texts;
     }
+
+    // The small proposal landed, its run ended on its own (its sections wait for a model) with
+    // its score line added to the plan, and that plan stored: the plan text a store pass makes
+    // next is the one after that, on a loaded machine too. None when it did not come so far.
+    ProposalMakerScreen* land_small_proposal_with_its_plan_stored() {
+        ProposalMakerScreen* Maker =
+            import_file(write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx"))));
+        OpenProposal& Open = ProposalMakerProbe::open(Maker);
+        const bool IsLanded =
+            Open.import_plan() &&
+            wait_until(
+                [&] {
+                    return !plan_extra(*Open.import_plan(), QStringLiteral("score_line")).to_string().isEmpty() &&
+                           !ImportProbe::is_import_finishing(import_part());
+                },
+                30000);
+        if (!IsLanded) {
+            return nullptr;
+        }
+        ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
+        const bool IsStored = wait_until(
+            [&] {
+                return ProposalRepository().get_by_id(*Open.record()->Id)->ImportPlanJson ==
+                       Open.import_plan()->to_json();
+            },
+            10000);
+        return IsStored ? Maker : nullptr;
+    }
 };
 
 TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) {
@@ -1142,22 +1170,11 @@ TEST_F(ImportLandingTest, TheStoreAfterWrittenSectionsWritesThePlansTextOutsideI
 // is let go only after the record took the text, so a turn that waited for the write would
 // wait until the write gave up and reported a failed save.
 TEST_F(ImportLandingTest, APlanTextBackWhileTheStoreIsHeldLeavesThePagesWriteToEndOnItsOwn) {
-    ProposalMakerScreen* Maker =
-        import_file(write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx"))));
+    ProposalMakerScreen* Maker = land_small_proposal_with_its_plan_stored();
+    ASSERT_TRUE(Maker);
     OpenProposal& Open = ProposalMakerProbe::open(Maker);
     Autosave& Saving = ProposalMakerProbe::saving(Maker);
-    ASSERT_TRUE(Open.import_plan());
-    // The landing's run ends on its own (its sections wait for a model) and adds its score line
-    // to the plan: the plan text taken below is the one after that.
-    ASSERT_TRUE(wait_until(
-        [&] {
-            return !plan_extra(*Open.import_plan(), QStringLiteral("score_line")).to_string().isEmpty() &&
-                   !ImportProbe::is_import_finishing(import_part());
-        },
-        30000));
-    Saving.wait_for_pending_writes();
     const qint64 Id = *Open.record()->Id;
-    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Open.import_plan()->to_json(), 10000);
     PlanItem& Written = Open.import_plan()->Items.first();
     Written.Marker = MARKER_FILLED;
     Written.Reason = QStringLiteral("Written from the source's own words.");
@@ -1176,6 +1193,49 @@ TEST_F(ImportLandingTest, APlanTextBackWhileTheStoreIsHeldLeavesThePagesWriteToE
     Holder.exec(QStringLiteral("COMMIT"));
     QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, After, 10000);
     EXPECT_TRUE(Shown.isEmpty()) << Shown.join(QLatin1Char('\n')).toStdString();
+}
+
+// A store pass makes no new plan text while the record's last one still waits for its save
+// (the store held by another connection): a long import's texts never pile up behind a slow
+// write. The next follows once the one before is stored.
+TEST_F(ImportLandingTest, AStorePassWaitsForTheRecordsPlanTextToBeStoredBeforeMakingTheNext) {
+    ProposalMakerScreen* Maker = land_small_proposal_with_its_plan_stored();
+    ASSERT_TRUE(Maker);
+    OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    Autosave& Saving = ProposalMakerProbe::saving(Maker);
+    const qint64 Id = *Open.record()->Id;
+    ASSERT_GE(Open.import_plan()->Items.size(), 2);
+    const auto write_item = [&Open](int Index) {
+        PlanItem& Written = Open.import_plan()->Items[Index];
+        Written.Marker = MARKER_FILLED;
+        Written.Reason = QStringLiteral("Written from the source's own words.");
+        return Open.import_plan()->to_json();
+    };
+
+    SqliteConnection Holder(maker_db_path());
+    Holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    Open.mark_changed();
+    Saving.save_in_background();
+    ASSERT_TRUE(Saving.has_pending_write());
+    const QString First = write_item(0);
+    ImportProbe::store_written_sections(import_part());
+    QTRY_COMPARE_WITH_TIMEOUT(Open.record()->ImportPlanJson, First, 10000);
+    // What the store held when the record took each later text.
+    QStringList StoredWhenTaken;
+    QObject::connect(&Open, &OpenProposal::RecordChanged, Maker, [&](ProposalFields Fields) {
+        if (Fields.testFlag(ProposalField::ImportPlanText) && !Open.record()->ImportPlanJson.isEmpty()) {
+            StoredWhenTaken.append(ProposalRepository().get_by_id(Id)->ImportPlanJson);
+        }
+    });
+    const QString Second = write_item(1);
+    ImportProbe::store_written_sections(import_part());
+    QCoreApplication::processEvents();
+    Holder.exec(QStringLiteral("COMMIT"));
+    QTRY_COMPARE_WITH_TIMEOUT(Open.record()->ImportPlanJson, Second, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Second, 15000);
+    ASSERT_FALSE(StoredWhenTaken.isEmpty());
+    // Compared whole: a plan's text is too long to print.
+    EXPECT_TRUE(StoredWhenTaken.first() == First);
 }
 
 // Storing the plan lets go of the record's old text before the new one is made; a plan whose
