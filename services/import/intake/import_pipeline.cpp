@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringView>
+#include <algorithm>
 
 #include "services/import/build/import_profile_sections.h"
 #include "services/import/intake/proposal_importer_factory.h"
@@ -73,6 +74,33 @@ const QRegularExpression& APPLICANT_CUE() {
                                    R"(\b(?:submitted|prepared|presented)\s+by\b|\bon\s+behalf\s+of\b|)"
                                    R"(\b(?:proposal|application|request|concept\s+note)\s+(?:from|of|by)\b)"));
     return Pattern;
+}
+
+// The label of the field that names the one applying: "Name of organisation",
+// "Applicant", "Submitted by".
+const QRegularExpression& APPLICANT_LABEL() {
+    static const QRegularExpression Pattern = cue_pattern(
+        QStringLiteral(R"(\bname\s+of\s+(?:the\s+)?(?:organi[sz]ation|applicant)\b|)") + APPLICANT_CUE().pattern());
+    return Pattern;
+}
+
+// Whether Text names Own (folded) as the one applying: "A proposal by Agua Viva Colombia",
+// "Name of organisation : Agua Viva Colombia".
+bool names_as_applicant(const QString& Text, const QString& Own) {
+    static const QRegularExpression LEAD(
+        QStringLiteral(R"(^[\s:\x{2013}\x{2014}-]*(?:the\s+)?)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    if (Own.isEmpty()) {
+        return false;
+    }
+    for (const QRegularExpressionMatch& Match : APPLICANT_LABEL().globalMatch(Text)) {
+        QString After = Text.mid(Match.capturedEnd());
+        After.remove(LEAD);
+        if (fold_case(After).startsWith(Own)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The partner's mark just after a name: "Lango Reading Trust (implementing partner)",
@@ -211,7 +239,7 @@ bool _names_no_other_organisation(const ImportedProposal& Imported, const QStrin
         QStringLiteral("^the\\s+"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const QString Own = fold_case(trim_unicode(OwnName));
-    QList<NamedText> Texts{{Imported.HeaderText}, {Imported.FooterText}};
+    QList<NamedText> Texts;
     for (const proposal_import::Block& Each : Imported.Blocks) {
         Texts.append({Each.PlainText});
         // A cell stands as its column's heading and its row's label say ("Partner",
@@ -231,6 +259,13 @@ bool _names_no_other_organisation(const ImportedProposal& Imported, const QStrin
                 Texts.append({Context + import_outline_detail::_cell_text(Each.Rows[Row][Column]), Context.size()});
             }
         }
+    }
+    // A running line is the applicant's name as often as not; one left from another proposal
+    // does not outweigh the file naming the writer as the one applying.
+    if (std::none_of(Texts.cbegin(), Texts.cend(),
+                     [&Own](const NamedText& Each) { return names_as_applicant(Each.Text, Own); })) {
+        Texts.append({Imported.HeaderText});
+        Texts.append({Imported.FooterText});
     }
     for (const auto& [Text, From] : std::as_const(Texts)) {
         for (const QRegularExpressionMatch& Match : import_outline_detail::ORG_PATTERN().globalMatch(Text, From)) {

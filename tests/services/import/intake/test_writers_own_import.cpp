@@ -224,6 +224,26 @@ TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
             << Each.Name;
     }
 
+    // A running line naming another organisation makes the file another's, unless the file
+    // names the writer as the one applying (a header left from another proposal).
+    const QByteArray Section = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/></w:sectPr>";
+    const QByteArray Header = "<w:p><w:r><w:t>Rio Claro Youth Network - Grant proposal</w:t></w:r></w:p>";
+    const struct {
+        const char* Name;
+        QByteArray Cover;
+        bool IsOwn;
+    } Running[] = {
+        {"another organisation in the header", {}, false},
+        {"the writer applying under another's header",
+         word_paragraph("A proposal by Agua Viva Colombia to the Regional Development Bank"), true},
+    };
+    for (const auto& Each : Running) {
+        const Landed Read = land(
+            write_word_fixture({.Body = coastal_body({}, Each.Cover) + Section, .Styles = STYLES, .Header = Header},
+                               Folder.filePath(QString::fromUtf8(Each.Name) + ".docx")));
+        EXPECT_EQ(Read.Lines.count(QString::fromUtf8(PROSE)), Each.IsOwn ? OUTLINE.size() : 0) << Each.Name;
+    }
+
     // The writer asking for it: the own proposal is rewritten.
     const Landed Asked = land(Folder.filePath("coastal.docx"), true);
     EXPECT_EQ(Asked.Lines.count(QString::fromUtf8(PROSE)), 0);
