@@ -10,6 +10,7 @@
 #include "platform/crash_logger.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
+#include "services/document/question_boxes.h"
 #include "services/document/section_move.h"
 #include "utils/text_utils.h"
 
@@ -216,7 +217,8 @@ void OpenSections::follow_change(int Position, int Removed, int Added) {
     std::optional<bool> HasBody;
     const auto BodyHasText = [&] {
         if (!HasBody) {
-            HasBody = proposal_sections::_has_written_text(Document, BodyStart, BodyEnd);
+            HasBody =
+                shows_ticked_box(Heading.text()) || proposal_sections::_has_written_text(Document, BodyStart, BodyEnd);
         }
         return *HasBody;
     };

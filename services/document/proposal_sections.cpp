@@ -17,6 +17,7 @@
 #include "services/document/body_typography.h"
 #include "services/document/contents_page.h"
 #include "services/document/proposal_text_format.h"
+#include "services/document/question_boxes.h"
 #include "utils/length_units.h"
 #include "utils/text_utils.h"
 
@@ -247,6 +248,10 @@ void _apply_body_flags(const QTextDocument& Document, const QList<DocumentBlock>
         const QTextBlock Block = Document.findBlock(Start);
         if (!Block.isValid()) {
             return false;
+        }
+        // A form's question answered by ticking its own box holds its answer in the heading.
+        if (shows_ticked_box(Block.text())) {
+            return true;
         }
         const int BodyStart = Block.position() + Block.length();
         const int NextHeadingStart = Next != HeadingStarts.cend() ? Next->first : DocumentEnd;

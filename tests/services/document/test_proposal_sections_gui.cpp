@@ -219,6 +219,23 @@ TEST(SectionDetection, BodyCheckSeesOnlyWrittenText) {
     EXPECT_FALSE(row(Sections, "Sustainability").HasWrittenText);
 }
 
+// A form's question answered by ticking its own box holds its answer in its heading: its row
+// is not empty; a box left as the form came answers nothing.
+TEST(SectionDetection, AQuestionAnsweredByItsBoxHoldsItsAnswer) {
+    QTextDocument Document;
+    DocumentBuilder Build(Document);
+    const QString Ticked = QStringLiteral("\u2612 We are registered under FCRA");
+    const QString Clear = QStringLiteral("\u2610 We hold a 12A certificate");
+    Build.heading(Ticked);
+    Build.heading(Clear);
+    Build.heading(QStringLiteral("Conclusion"));
+    const QList<SectionStatus> Sections = detect_sections(Document, {Ticked, Clear});
+    EXPECT_TRUE(row(Sections, Ticked).HasBodyContent);
+    EXPECT_TRUE(row(Sections, Ticked).HasWrittenText);
+    EXPECT_FALSE(row(Sections, Clear).HasBodyContent);
+    EXPECT_FALSE(row(Sections, Clear).HasWrittenText);
+}
+
 TEST(SectionDetection, WrittenTextAndTextBetween) {
     const QString Separator(QChar::ParagraphSeparator);
     const struct {
