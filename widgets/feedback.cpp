@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -148,16 +149,12 @@ Toast::Toast(QWidget* Parent, const QString& Message, const QString& Kind, const
 
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
-    connect(_timer, &QTimer::timeout, this, [this] {
-        // A toast that leaves by itself from under the pointer keeps the click meant for it
-        // from what lies beneath.
-        if (underMouse()) {
-            guard_clicks_after_toast(QRect(mapToGlobal(QPoint(0, 0)), size()));
-        }
-        dismiss();
-    });
+    connect(_timer, &QTimer::timeout, this, &Toast::dismiss);
     if (DurationMs > 0) {
-        _timer->start(DurationMs);
+        // Counted from the next turn of the event loop, when the toast is painted: a window busy
+        // when it is made (a long document just landed) would spend its time unseen.
+        _time_left_ms = DurationMs;
+        QTimer::singleShot(0, this, [this] { _run_time_left(false); });
     }
     Parent->installEventFilter(this);
 
@@ -166,6 +163,31 @@ Toast::Toast(QWidget* Parent, const QString& Message, const QString& Kind, const
     show();
     raise();
     MotionFactory::fade_in(this, TOAST_FADE_MS);
+}
+
+void Toast::_run_time_left(bool IsPointerAway) {
+    if (_time_left_ms <= 0 || _is_dismissing || (!IsPointerAway && underMouse())) {
+        return;
+    }
+    _timer->start(_time_left_ms);
+    _time_left_ms = 0;
+}
+
+void Toast::enterEvent(QEnterEvent* Event) {
+    QFrame::enterEvent(Event);
+    // The writer is reading it, or about to press its button.
+    if (_timer->isActive()) {
+        _time_left_ms = std::max(1, _timer->remainingTime());
+        _timer->stop();
+    }
+}
+
+void Toast::leaveEvent(QEvent* Event) {
+    QFrame::leaveEvent(Event);
+    if (_time_left_ms > 0) {
+        _time_left_ms = std::max(_time_left_ms, TOAST_AFTER_POINTER_MS);
+        _run_time_left(true);
+    }
 }
 
 bool Toast::eventFilter(QObject* Watched, QEvent* Event) {
@@ -256,8 +278,9 @@ class ToastClickGuard : public QObject {
 public:
     using QObject::QObject;
 
-    void guard(const QRect& GlobalRect) {
+    void guard(const QRect& GlobalRect, const QWidget* Window) {
         _rect = GlobalRect;
+        _window = Window;
         _until.setRemainingTime(TOAST_FADE_MS + TOAST_CLICK_GUARD_MS);
     }
     bool is_guarding(const QPoint& Global) const { return !_until.hasExpired() && _rect.contains(Global); }
@@ -275,11 +298,16 @@ public:
                 return false;
             }
         }
+        // A window opened since (the toast's own dialog) takes its clicks.
+        if (static_cast<QWidget*>(Watched)->window() != _window) {
+            return false;
+        }
         return is_guarding(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
     }
 
 private:
     QRect _rect;
+    QPointer<const QWidget> _window;
     QDeadlineTimer _until{0};
 };
 
@@ -287,12 +315,12 @@ QPointer<ToastClickGuard> InstalledClickGuard;
 
 }  // namespace
 
-void guard_clicks_after_toast(const QRect& GlobalRect) {
+void guard_clicks_after_toast(const QRect& GlobalRect, const QWidget* Window) {
     if (InstalledClickGuard.isNull()) {
         InstalledClickGuard = new ToastClickGuard(qApp);
         qApp->installEventFilter(InstalledClickGuard);
     }
-    InstalledClickGuard->guard(GlobalRect);
+    InstalledClickGuard->guard(GlobalRect, Window);
 }
 
 bool is_click_guarded_after_toast(const QPoint& Global) {
@@ -305,6 +333,11 @@ void Toast::dismiss() {
     }
     _is_dismissing = true;
     _timer->stop();
+    // A toast that goes from under the pointer (its time, another proposal opened, its own
+    // button) keeps the click meant for it, a moment late, from what lies beneath.
+    if (underMouse() && isVisible()) {
+        guard_clicks_after_toast(QRect(mapToGlobal(QPoint(0, 0)), size()), window());
+    }
     if (QWidget* Parent = parentWidget()) {
         Parent->removeEventFilter(this);
     }

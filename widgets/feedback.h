@@ -53,12 +53,19 @@ public:
     void dismiss();
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
+protected:
+    // A toast the pointer rests on stays: its time runs again once the pointer leaves.
+    void enterEvent(QEnterEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+
 signals:
     // Once per toast, when its dismissal begins (before the fade-out).
     void Dismissed();
 
 private:
     void _reposition();
+    // Starts the time left, unless the pointer rests on the toast.
+    void _run_time_left(bool IsPointerAway);
 
     // Places this toast with its bottom edge at Bottom, or above the controls there.
     void _place(int Bottom);
@@ -67,6 +74,8 @@ private:
 
     QLabel* _message_label;
     QTimer* _timer;
+    // The time left while the toast is not counting (not shown yet, or under the pointer).
+    int _time_left_ms = 0;
     bool _is_dismissing = false;
 };
 
@@ -81,9 +90,11 @@ void dismiss_toasts(QWidget* Parent);
 
 // How long after a toast's fade-out a click where it stood is still taken as meant for it.
 inline constexpr int TOAST_CLICK_GUARD_MS = 600;
-// A toast that leaves by itself from under the pointer: the clicks that land in GlobalRect
+// The least time a toast stays once the pointer has left it.
+inline constexpr int TOAST_AFTER_POINTER_MS = 1500;
+// A toast that leaves from under the pointer: the clicks that land in GlobalRect of Window
 // until its fade-out and a moment after reach nothing (they were meant for the toast).
-void guard_clicks_after_toast(const QRect& GlobalRect);
+void guard_clicks_after_toast(const QRect& GlobalRect, const QWidget* Window);
 // Whether a click at Global would be swallowed so now.
 bool is_click_guarded_after_toast(const QPoint& Global);
 

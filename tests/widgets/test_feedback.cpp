@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,8 +162,40 @@ TEST_F(FeedbackTest, ToastNeverCoversAControlAndGoesWhenAskedTo) {
     EXPECT_EQ(NestedGone.count(), 1);
 }
 
-// A toast that times out under the pointer leaves nothing to click through: the click meant
-// for it, a moment late, reaches no control under where it stood; a click after that does.
+// A toast the pointer rests on stays past its time: its button, pressed and released at its
+// centre as a user clicks it, still runs the action. Once the pointer leaves, it goes.
+TEST_F(FeedbackTest, AToastUnderThePointerStaysUntilItsButtonIsClicked) {
+    QWidget Parent;
+    Parent.resize(900, 600);
+    Parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Parent));
+    int Runs = 0;
+    QPointer<Toast> Shown = show_toast(
+        &Parent, QStringLiteral("Imported"), QStringLiteral("success"), QStringLiteral("View report"), [&] { ++Runs; },
+        50);
+    auto* View = Shown->findChild<QPushButton*>();
+    ASSERT_NE(View, nullptr);
+    QTest::mouseMove(View, View->rect().center());
+    QElapsedTimer Resting;
+    Resting.start();
+    // Well past its time and its fade-out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown.isNull() || Resting.elapsed() > 50 + TOAST_FADE_MS + 400; }, 10000));
+    ASSERT_FALSE(Shown.isNull());
+    ASSERT_TRUE(View->isVisible());
+    QTest::mouseClick(View, Qt::LeftButton, {}, View->rect().center());
+    EXPECT_EQ(Runs, 1);
+
+    // Left by the pointer, a toast goes a moment later.
+    QPointer<Toast> Next = show_toast(
+        &Parent, QStringLiteral("Imported"), QStringLiteral("success"), QStringLiteral("View report"), [] {}, 50);
+    QTest::mouseMove(Next, Next->rect().center());
+    QTest::mouseMove(&Parent, QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Next.isNull(); }, 15000));
+}
+
+// A toast that goes from under the pointer (its time, another proposal opened, its own
+// button) leaves nothing to click through: the click meant for it, a moment late, reaches no
+// control under where it stood; a click elsewhere, or after that moment, does.
 TEST_F(FeedbackTest, AClickJustAfterAToastLeftFromUnderThePointerReachesNothing) {
     QWidget Parent;
     Parent.resize(900, 600);
@@ -172,9 +205,10 @@ TEST_F(FeedbackTest, AClickJustAfterAToastLeftFromUnderThePointerReachesNothing)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Parent));
     QSignalSpy Clicked(Row, &QPushButton::clicked);
     QPointer<Toast> Shown = show_toast(
-        &Parent, QStringLiteral("Imported"), QStringLiteral("info"), QStringLiteral("View report"), [] {}, 50);
+        &Parent, QStringLiteral("Imported"), QStringLiteral("info"), QStringLiteral("View report"), [] {}, 0);
     const QPoint Middle = Shown->geometry().center();
     QTest::mouseMove(Shown, Shown->rect().center());
+    dismiss_toasts(&Parent);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Shown.isNull() || !Shown->isVisible(); }, 10000));
     flush_deletes();
     QTest::mouseClick(Row, Qt::LeftButton, {}, Middle);
@@ -184,6 +218,17 @@ TEST_F(FeedbackTest, AClickJustAfterAToastLeftFromUnderThePointerReachesNothing)
     EXPECT_EQ(Clicked.count(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !is_click_guarded_after_toast(Row->mapToGlobal(Middle)); }, 10000));
     QTest::mouseClick(Row, Qt::LeftButton, {}, Middle);
+    EXPECT_EQ(Clicked.count(), 2);
+
+    // A quick second click on the toast's own button lands on nothing beneath either.
+    QPointer<Toast> Again = show_toast(
+        &Parent, QStringLiteral("Imported"), QStringLiteral("info"), QStringLiteral("View report"), [] {}, 0);
+    auto* View = Again->findChild<QPushButton*>();
+    const QPoint OnView = View->mapTo(&Parent, View->rect().center());
+    QTest::mouseMove(View, View->rect().center());
+    QTest::mouseClick(View, Qt::LeftButton, {}, View->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Again.isNull(); }, 10000));
+    QTest::mouseClick(Row, Qt::LeftButton, {}, OnView);
     EXPECT_EQ(Clicked.count(), 2);
 }
 
