@@ -742,13 +742,29 @@ void _write_table(WordDocument& Output, const DocumentBlock& Block, const ThemeD
         // A row prints whole on one page, as in the PDF.
         w_new(w_new(TableRow, "trPr"), "cantSplit");
         for (qsizetype I = 0; I < ColumnCount; ++I) {
+            // A cell spanning columns is written once at its first column with its span; a
+            // row it spans into from above holds a cell that continues it, empty.
+            const QTextTableCell SourceCell =
+                SourceTable ? SourceTable->cellAt(static_cast<int>(RowIndex), static_cast<int>(I)) : QTextTableCell();
+            if (SourceCell.isValid() && SourceCell.column() != I) continue;
+            const int Span = SourceCell.isValid() ? std::clamp<int>(SourceCell.columnSpan(), 1, ColumnCount - I) : 1;
+            const bool IsContinued = SourceCell.isValid() && SourceCell.row() != RowIndex;
             xmlNodePtr Cell = w_new(TableRow, "tc");
-            xmlNodePtr CellWidth = w_new(w_new(Cell, "tcPr"), "tcW");
-            w_set(CellWidth, "w", QString::number(Widths.at(I)));
+            xmlNodePtr CellProperties = w_new(Cell, "tcPr");
+            xmlNodePtr CellWidth = w_new(CellProperties, "tcW");
+            w_set(CellWidth, "w", QString::number(std::accumulate(Widths.cbegin() + I, Widths.cbegin() + I + Span, 0)));
             w_set(CellWidth, "type", QStringLiteral("dxa"));
+            if (Span > 1) w_set(w_new(CellProperties, "gridSpan"), "val", QString::number(Span));
+            if (IsContinued) {
+                w_new(CellProperties, "vMerge");
+                w_new(Cell, "p");
+                continue;
+            }
+            if (SourceCell.isValid() && SourceCell.rowSpan() > 1) {
+                w_set(w_new(CellProperties, "vMerge"), "val", QStringLiteral("restart"));
+            }
             if (SourceTable) {
                 // The cell's own paragraphs, with their alignment, lists and formatted runs.
-                const QTextTableCell SourceCell = SourceTable->cellAt(static_cast<int>(RowIndex), static_cast<int>(I));
                 for (QTextBlock Paragraph = Source->findBlock(SourceCell.firstPosition());
                      Paragraph.isValid() && Paragraph.position() <= SourceCell.lastPosition();
                      Paragraph = Paragraph.next()) {
@@ -1379,9 +1395,13 @@ void _carry_first_pages(const FirstPages& Pages, const DocumentBlock& Block, con
         for (xmlNodePtr Node : Written) {
             const QList<xmlNodePtr> Rows = w_children(Node, "tr");
             for (int Row = 0; Row < std::min<int>(Rows.size(), Table->rows()); ++Row) {
-                const QList<xmlNodePtr> Cells = w_children(Rows.at(Row), "tc");
-                for (int Column = 0; Column < std::min<int>(Cells.size(), Table->columns()); ++Column) {
-                    _carry_cell(Cells.at(Column), *Table, Table->cellAt(Row, Column));
+                // A cell spanning columns stands for each column it spans.
+                int Column = 0;
+                for (xmlNodePtr DocxCell : w_children(Rows.at(Row), "tc")) {
+                    if (Column >= Table->columns()) break;
+                    const QTextTableCell Cell = Table->cellAt(Row, Column);
+                    _carry_cell(DocxCell, *Table, Cell);
+                    Column += std::max(Cell.columnSpan() - (Column - Cell.column()), 1);
                 }
             }
         }

@@ -140,6 +140,11 @@ TEST(DocxFormatting, TheWritersFormattingReachesWord) {
     const QString Budget = QStringLiteral(
         "<table border=\"1\"><tr><td>Solar water pump with installation and two years of service</td>"
         "<td>2</td><td>USD 900</td></tr></table>");
+    // A label over two columns and one over two rows, as a donor's budget merges them.
+    const QString SPANS = QStringLiteral(
+        "<table border=\"1\"><tr><td>Item</td><td colspan=\"2\">Year 1 EUR 12,000</td><td>Total</td></tr>"
+        "<tr><td rowspan=\"2\">Staff</td><td>a</td><td>b</td><td>c</td></tr>"
+        "<tr><td>d</td><td>e</td><td>f</td></tr></table>");
     // So long that the columns cannot all have their longest line.
     const QString LongBudget = QString(Budget).replace(QStringLiteral("Solar"), QStringLiteral("Solar ").repeated(80));
     const QList<Case> Cases = {
@@ -166,6 +171,15 @@ TEST(DocxFormatting, TheWritersFormattingReachesWord) {
          "true"},
         {"columns within the text width", LongBudget,
          QStringLiteral("string(%1 + %2 + %3 <= 11906 - 2 * 1134)").arg(Grid.arg(1), Grid.arg(2), Grid.arg(3)), "true"},
+        {"a cell spanning two columns is written once", SPANS, QStringLiteral("count(//w:t[.='Year 1 EUR 12,000'])"),
+         "1"},
+        {"with its span", SPANS, QStringLiteral("string(%1/w:tcPr/w:gridSpan/@w:val)").arg(Cell.arg(2)), "2"},
+        {"and its row keeps its grid", SPANS, QStringLiteral("count(//w:tbl/w:tr[1]/w:tc)"), "3"},
+        {"a cell spanning two rows is written once", SPANS, QStringLiteral("count(//w:t[.='Staff'])"), "1"},
+        {"and begins a merge", SPANS, QStringLiteral("string(//w:tbl/w:tr[2]/w:tc[1]/w:tcPr/w:vMerge/@w:val)"),
+         "restart"},
+        {"that the row below continues", SPANS,
+         QStringLiteral("count(//w:tbl/w:tr[3]/w:tc[1]/w:tcPr/w:vMerge[not(@w:val)])"), "1"},
         {"a justified paragraph", "<p align=\"justify\">Long enough text.</p>",
          QStringLiteral("string(%1/w:pPr/w:jc/@w:val)").arg(item(QStringLiteral("Long enough text."))), "both"},
         {"a red placeholder", "<p><span style=\"color:#c00000\">[Partner name]</span> agrees.</p>",
