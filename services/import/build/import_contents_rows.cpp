@@ -45,6 +45,33 @@ QList<const OutlineNode*> contents_nodes(const SourceOutline& Outline, const Imp
     return Nodes;
 }
 
+// The lines of a contents item's text.
+QStringList item_lines(const BodyItem& Item) {
+    return split_lines(Item.Text.value_or(QString()));
+}
+
+// A contents line as its entry: its first table cell, its page number and leaders removed.
+QString entry_text(QString Line) {
+    const qsizetype Cell = Line.indexOf(CELL_SEPARATOR);
+    if (Cell >= 0) {
+        Line.truncate(Cell);
+    }
+    Line.remove(PAGE_NUMBER_TAIL);
+    return trim_characters(Line, ENTRY_TRIM_CHARACTERS);
+}
+
+// The entries of a contents item; lines of a number alone are none.
+QStringList item_entries(const BodyItem& Item) {
+    QStringList Entries;
+    for (const QString& Line : item_lines(Item)) {
+        const QString Entry = entry_text(Line);
+        if (!Entry.isEmpty() && !DIGITS_ONLY.match(Entry).hasMatch()) {
+            Entries.append(Entry);
+        }
+    }
+    return Entries;
+}
+
 }  // namespace
 
 QList<ContentsHeading> contents_headings(const SourceOutline& Outline, const ImportPlan& Plan) {
@@ -94,20 +121,35 @@ QStringList _source_contents_entries(const SourceOutline& Outline, const ImportP
     QStringList Entries;
     for (const OutlineNode* Node : contents_nodes(Outline, Plan)) {
         for (const BodyItem& Item : Node->Body) {
-            for (QString Line : split_lines(Item.Text.value_or(QString()))) {
-                const qsizetype Cell = Line.indexOf(CELL_SEPARATOR);
-                if (Cell >= 0) {
-                    Line.truncate(Cell);
-                }
-                Line.remove(PAGE_NUMBER_TAIL);
-                Line = trim_characters(Line, ENTRY_TRIM_CHARACTERS);
-                if (!Line.isEmpty() && !DIGITS_ONLY.match(Line).hasMatch()) {
-                    Entries.append(Line);
-                }
-            }
+            Entries += item_entries(Item);
         }
     }
     return Entries;
+}
+
+int _writers_blocks_after_contents(const OutlineNode& Node, const BuildContext& Context) {
+    QSet<QString> Listed;
+    for (const ContentsHeading& Row : Context.Headings) {
+        Listed.insert(_squash(std::get<1>(Row)));
+    }
+    // An item is one of the Contents' entries when a line of it names a listed heading, or,
+    // outside a table, ends in a page number; a table that names no heading is the writer's.
+    const auto is_entry = [&Listed](const BodyItem& Item) {
+        const bool IsTable = Item.Kind == QLatin1String("table");
+        const QStringList Lines = item_lines(Item);
+        return std::any_of(Lines.cbegin(), Lines.cend(), [&](const QString& Line) {
+            return Listed.contains(_squash(entry_text(Line))) || (!IsTable && PAGE_NUMBER_TAIL.match(Line).hasMatch());
+        });
+    };
+    int From = -1;
+    for (const BodyItem& Item : Node.Body) {
+        if (is_entry(Item)) {
+            From = -1;
+        } else if (From < 0 && Item.BlockIndex >= 0 && !trim_unicode(Item.Text.value_or(QString())).isEmpty()) {
+            From = Item.BlockIndex;
+        }
+    }
+    return From;
 }
 
 double _contents_gap(const SourceOutline& Outline, const ImportPlan& Plan) {

@@ -352,6 +352,14 @@ QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
             Html += _slot_paragraph(Body, Anchor);
         }
     }
+    // What the writer put between the Contents and the first heading lands after the rebuilt
+    // Contents, as written.
+    if (const int From = Context.IsWritersOwn && Item.OrgKey == CONTENTS_KEY && !Templated.isEmpty()
+                             ? _writers_blocks_after_contents(Node, Context)
+                             : -1;
+        From >= 0 && From < Node.BlockEnd) {
+        Html += blocks_to_html(Context.Blocks.mid(From, Node.BlockEnd - From));
+    }
     note_figures_left_out(Item, Cleared);
     if (Item.Action == ACTION_FILL_AI && Slots.isEmpty()) {
         Html += _p(QString(), {}, {}, add_slot(Slots, Node.Id, -1, PARAGRAPH_KIND));

@@ -381,6 +381,12 @@ QString _cover_html(const SourceOutline& Outline, const BuildContext& Context,
             Html += _image(Item, QStringLiteral("cover-") + QString::number(Item.BlockIndex), Context, true, Result);
             continue;
         }
+        // The writer's own table stands as written, every cell kept; another organisation's
+        // keeps its shell.
+        if (Item.Kind == QLatin1String("table") && Context.IsWritersOwn && HasBlock) {
+            Html += blocks_to_html({Blocks.at(Item.BlockIndex)});
+            continue;
+        }
         if (Item.Kind == QLatin1String("table") && Item.Shell) {
             Html += _shell(*Item.Shell);
             continue;

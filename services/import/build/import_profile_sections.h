@@ -102,6 +102,10 @@ QStringList _source_contents_entries(const SourceOutline& Outline, const ImportP
 // The space in points before the first body block of the first contents section that has
 // one; 0.0 without.
 double _contents_gap(const SourceOutline& Outline, const ImportPlan& Plan);
+// The first block of what the writer put after a Contents section's entries and before the
+// next heading (a field table, a note), which is no part of the Contents; -1 when nothing
+// follows the entries.
+int _writers_blocks_after_contents(const OutlineNode& Node, const BuildContext& Context);
 // The style of the first styled block of the contents sections without its margin and
 // padding declarations (names matched case-sensitively); "" without.
 QString _contents_entry_style(const SourceOutline& Outline, const ImportPlan& Plan);

@@ -250,3 +250,56 @@ TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
     EXPECT_TRUE(std::none_of(Asked.Prepared.Plan.Items.cbegin(), Asked.Prepared.Plan.Items.cend(),
                              [](const PlanItem& Item) { return Item.Action == ACTION_KEEP; }));
 }
+
+// The writer's field table standing before the first heading, after the cover line and the
+// Contents (its values in content controls, as a form the writer filled): it lands where it
+// stood, every cell kept.
+TEST(WritersOwnImport, KeepsTheFieldTableBeforeTheFirstHeading) {
+    const auto cell = [](const QByteArray& Text) {
+        return "<w:tc><w:p><w:r><w:t>" + Text + "</w:t></w:r></w:p></w:tc>";
+    };
+    const auto control = [](const QByteArray& Text) {
+        return "<w:tc><w:p><w:sdt><w:sdtPr><w:tag w:val=\"field\"/></w:sdtPr><w:sdtContent><w:r><w:t>" + Text +
+               "</w:t></w:r></w:sdtContent></w:sdt></w:p></w:tc>";
+    };
+    QByteArray Table = "<w:tbl>";
+    for (const auto& [Label, Value] :
+         QList<std::pair<QByteArray, QByteArray>>{{"Name of organisation", "Agua Viva Colombia"},
+                                                  {"Contact person", "Meera Rao"},
+                                                  {"Year founded", "1999"}}) {
+        Table += "<w:tr>" + cell(Label) + control(Value) + "</w:tr>";
+    }
+    Table += "</w:tbl>";
+    const QByteArray Cover = word_paragraph("A proposal by Agua Viva Colombia to the Regional Development Bank");
+    QTemporaryDir Folder;
+    const struct {
+        const char* Name;
+        QByteArray Body;
+    } Cases[] = {
+        {"after the Contents",
+         coastal_body({}, Cover).replace(styled("Heading1", "I. Organisational Background"),
+                                         Table + styled("Heading1", "I. Organisational Background"))},
+        {"on the cover", coastal_body({}, Cover + Table)},
+    };
+    for (const auto& Each : Cases) {
+        const Landed Read = land(write_word_fixture({.Body = Each.Body, .Styles = STYLES},
+                                                    Folder.filePath(QString::fromUtf8(Each.Name) + ".docx")));
+        const QString Page = Read.Lines.join(u'\n');
+        for (const char* Text :
+             {"Name of organisation", "Agua Viva Colombia", "Contact person", "Meera Rao", "Year founded", "1999"}) {
+            EXPECT_TRUE(Read.Lines.contains(QString::fromUtf8(Text))) << Each.Name << ": " << Text << "\n"
+                                                                      << Page.toStdString();
+        }
+        // Where it stood: before the first heading, after the cover line.
+        EXPECT_LT(
+            Read.Lines.indexOf(QStringLiteral("A proposal by Agua Viva Colombia to the Regional Development Bank")),
+            Read.Lines.indexOf(QStringLiteral("Contact person")))
+            << Each.Name << "\n"
+            << Page.toStdString();
+        EXPECT_LT(Read.Lines.indexOf(QStringLiteral("Contact person")),
+                  Read.Lines.lastIndexOf(QStringLiteral("I. Organisational Background")))
+            << Each.Name << "\n"
+            << Page.toStdString();
+        EXPECT_EQ(Read.Lines.count(QString::fromUtf8(PROSE)), OUTLINE.size()) << Each.Name;
+    }
+}
