@@ -374,7 +374,7 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
     _review.ensure_markers();
 
     QStringList Warnings = ReadWarnings;
-    if (!HasCall) {
+    if (!HasCall && plan_leaves_call_blanks(Plan)) {
         Warnings.append(NO_GRANT_CALL_WARNING);
     }
     if (!Warnings.isEmpty()) {

@@ -362,8 +362,9 @@ namespace {
 
 // The plan's own notes, in the order the user reads them.
 void write_plan_notes(ImportPlan& Plan, const BuildResult& Build, const OrgOutline& Org, const QStringList& Added,
-                      const QStringList& Missing, const QString& CoverPageHtml) {
-    if (!Org.HasGrantCall) {
+                      const QStringList& Missing, const QString& CoverPageHtml, bool IsWritersOwn) {
+    // A file kept as the writer wrote it has no blanks to fill from a call.
+    if (!Org.HasGrantCall && !IsWritersOwn) {
         Plan.Notes.append(NO_GRANT_CALL_NOTE);
     }
     if (!Added.isEmpty()) {
@@ -596,7 +597,7 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
     // The build was the last reader of the source's sentences; nothing of them is kept.
     drop_source_text(Outline);
 
-    write_plan_notes(Plan, Build, Org, Added, Missing, CoverPageHtml);
+    write_plan_notes(Plan, Build, Org, Added, Missing, CoverPageHtml, IsWritersOwn);
     if (IsWritersOwn) {
         Plan.Notes.append(
             QStringLiteral(
@@ -615,6 +616,10 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
     import_pipeline::_note_items(Plan, Build);
     import_pipeline::_verify_build(Plan, Build);
     return PreparedImport{Kind, std::move(Plan), std::move(Build), std::move(Requirements)};
+}
+
+bool plan_leaves_call_blanks(const ImportPlan& Plan) {
+    return Plan.Notes.contains(NO_GRANT_CALL_NOTE);
 }
 
 QString plan_summary_toast(const ImportPlan& Plan, const QString& FileName, const QString& ReadAs) {

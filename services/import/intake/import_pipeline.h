@@ -101,6 +101,10 @@ void check_outline_integrity(const SourceOutline& Outline, const ImportPlan& Pla
 // "Imported <file>[ as <ReadAs>] — <summary>. The original is saved in 🕒 History."
 QString plan_summary_toast(const ImportPlan& Plan, const QString& FileName, const QString& ReadAs = QString());
 
+// Whether the plan leaves the donor's name, the amount asked and the donor alignment as blanks
+// for want of a grant call (never for a file kept as the writer wrote it).
+bool plan_leaves_call_blanks(const ImportPlan& Plan);
+
 namespace import_pipeline {
 
 // Whether the file names no organisation but OwnName (the writer's), those it is sent to or

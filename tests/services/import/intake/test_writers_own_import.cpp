@@ -100,12 +100,12 @@ struct Landed {
     QStringList Lines;
 };
 
-Landed land(const QString& Path, bool IsRewriteAsked = false) {
+Landed land(const QString& Path, bool IsRewriteAsked = false, bool IsCallLinked = true) {
     ImportAnalysis Analysis = analyse_import(Path);
     Analysis.IsRewriteAsked = IsRewriteAsked;
     const NGOProfile Profile = agua_viva();
-    const GrantCall Call = andina_call();
-    const OrgOutline Org = build_org_outline(OrgContext{&Profile, &Call});
+    const std::optional<GrantCall> Call = IsCallLinked ? std::optional(andina_call()) : std::nullopt;
+    const OrgOutline Org = build_org_outline(OrgContext{&Profile, Call ? &*Call : nullptr});
     Landed Result{prepare_import(Analysis, Analysis.Classification.Kind, Org, Profile, Call, std::nullopt,
                                  QStringLiteral("Coastal Resilience Proposal"), QDate(2026, 12, 31)),
                   {}};
@@ -254,6 +254,19 @@ TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
 // The writer's field table standing before the first heading, after the cover line and the
 // Contents (its values in content controls, as a form the writer filled): it lands where it
 // stood, every cell kept.
+// With no call linked, a file kept as the writer wrote it has no donor blanks to fill, and
+// the import says none; another organisation's file rewritten for the writer still has them.
+TEST(WritersOwnImport, WithNoCallLinkedOnlyARewriteSpeaksOfDonorBlanks) {
+    QTemporaryDir Folder;
+    const QString Path =
+        write_word_fixture({.Body = coastal_body(), .Styles = STYLES}, Folder.filePath("coastal.docx"));
+    const Landed Own = land(Path, false, false);
+    EXPECT_FALSE(plan_leaves_call_blanks(Own.Prepared.Plan)) << Own.Prepared.Plan.Notes.join(u'\n').toStdString();
+    const Landed Rewritten = land(Path, true, false);
+    EXPECT_TRUE(plan_leaves_call_blanks(Rewritten.Prepared.Plan))
+        << Rewritten.Prepared.Plan.Notes.join(u'\n').toStdString();
+}
+
 TEST(WritersOwnImport, KeepsTheFieldTableBeforeTheFirstHeading) {
     const auto cell = [](const QByteArray& Text) {
         return "<w:tc><w:p><w:r><w:t>" + Text + "</w:t></w:r></w:p></w:tc>";
