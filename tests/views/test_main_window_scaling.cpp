@@ -160,7 +160,9 @@ TEST_F(ScalingTest, TheDashboardFitsBesideTheRailAt200Percent) {
         auto* Scroll = Dashboard->findChild<QScrollArea*>();
         ASSERT_NE(Scroll, nullptr);
         // Laid out at the new width, the cards take no more than the viewport's width.
-        QTest::qWaitFor([Scroll] { return Scroll->widget()->width() <= Scroll->viewport()->width(); }, 5000);
+        const bool IsLaidOut =
+            QTest::qWaitFor([Scroll] { return Scroll->widget()->width() <= Scroll->viewport()->width(); }, 5000);
+        EXPECT_TRUE(IsLaidOut);
         EXPECT_LE(Scroll->widget()->width(), Scroll->viewport()->width())
             << tall_parts(*Scroll->widget(), true, 250).join(QLatin1Char('\n')).toStdString();
         Window->close();
