@@ -4,8 +4,10 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRegularExpression>
 #include <cstdlib>
 #include <mutex>
 

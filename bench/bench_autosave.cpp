@@ -25,7 +25,7 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/donor_export/donor_export_worker.h"
+#include "services/exporters/export_worker.h"
 #include "services/exporters/pdf_exporter.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_in_editor.h"

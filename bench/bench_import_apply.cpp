@@ -9,7 +9,7 @@
 #include <QTextDocument>
 
 #include "bench/bench_main.h"
-#include "screens/proposal_maker/import_flow/section_result_apply.h"
+#include "screens/proposal_maker/import/writing/section_result_apply.h"
 #include "services/document/document_anchors.h"
 #include "tests/support/import_fixture.h"
 #include "tests/support/proposal_text.h"

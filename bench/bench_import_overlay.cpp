@@ -12,8 +12,8 @@
 
 #include "bench/bench_main.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
-#include "screens/proposal_maker/import_flow/review_markers.h"
+#include "screens/proposal_maker/import/display/import_progress_overlay.h"
+#include "screens/proposal_maker/import/display/review_markers.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "tests/support/import_fixture.h"
 #include "tests/support/proposal_in_editor.h"

@@ -26,7 +26,7 @@
 #include "bench/ready_model.h"
 #include "bench/shown_maker.h"
 #include "screens/proposal_maker/import/import_controller.h"
-#include "screens/proposal_maker/import_flow/import_generation_controller.h"
+#include "screens/proposal_maker/import/writing/import_generation_controller.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/external_tool.h"

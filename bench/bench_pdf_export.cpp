@@ -30,8 +30,8 @@
 
 #include "services/document/contents_fit.h"
 #include "services/document/cover_fit.h"
-#include "services/donor_export/donor_export_worker.h"
 #include "services/exporters/docx_exporter.h"
+#include "services/exporters/export_worker.h"
 #include "services/exporters/pdf_exporter.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/proposal_text.h"

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "models/section_keys.h"
+#include "utils/heading_key.h"
 #include "utils/html_entities.h"
 #include "utils/text_utils.h"
 

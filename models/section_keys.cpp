@@ -1,6 +1,6 @@
-#include "models/section_keys.h"
 
-#include "utils/text_utils.h"
+#include "models/section_keys.h"
+#include "utils/heading_key.h"
 
 QSet<QString> section_keys(const QString& SectionName) {
     const QString Key = normalize_heading_text(SectionName);

@@ -1,5 +1,6 @@
 #include "platform/imported_fonts.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,6 +18,7 @@
 
 #include "platform/app_paths.h"
 #include "utils/save_file.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "utils/call_dates.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QTimeZone>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

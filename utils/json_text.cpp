@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "utils/text_utils.h"
+#include "utils/code_points.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "utils/sqlite_db.h"
 
 #include <sqlite3.h>
+#include <QStringList>
 #include <utility>
 
-#include "utils/text_utils.h"
+#include "utils/code_points.h"
 
 SqliteError::SqliteError(const QString& Message, int ResultCode) : AppError(Message), _code(ResultCode) {}
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <functional>
 #include <utility>
 
 #include "utils/text_utils.h"

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <exception>
+#include <functional>
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/stylesheet.h"

@@ -1,5 +1,6 @@
 #include "platform/locale/region_detect.h"
 
+#include <QByteArray>
 #include <QRegularExpression>
 #include <QStringDecoder>
 

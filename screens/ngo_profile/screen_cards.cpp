@@ -20,6 +20,7 @@
 #include "services/profile/ngo_profile_ai.h"
 #include "services/profile/sdg_mapping.h"
 #include "utils/clock.h"
+#include "utils/code_points.h"
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/wrap_flow_layout.h"

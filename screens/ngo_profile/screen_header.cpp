@@ -5,13 +5,14 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "screens/ngo_profile/screen.h"
 #include "services/profile/ngo_profile_completeness.h"
-#include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
 
 namespace {

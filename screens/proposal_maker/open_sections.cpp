@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "platform/crash_logger.h"
 #include "services/document/body_typography.h"

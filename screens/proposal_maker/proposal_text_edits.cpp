@@ -31,6 +31,7 @@
 #include "services/document/proposal_text_format.h"
 #include "services/document/section_move.h"
 #include "services/visuals/document_visuals.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

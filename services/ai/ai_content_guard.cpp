@@ -2,8 +2,9 @@
 
 #include <QList>
 #include <QRegularExpression>
+#include <QStringList>
 
-#include "utils/text_utils.h"
+#include "utils/text_patterns.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "services/grant_call/grant_call_funding.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "services/profile/profile_contact.h"
+#include "utils/code_points.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 const QString GRANT_CALL_PLACEHOLDER = QStringLiteral(

@@ -12,6 +12,7 @@
 #include "platform/app_paths.h"
 #include "services/ai/ai_budgets.h"
 #include "services/profile/ngo_profile_ai.h"
+#include "utils/code_points.h"
 #include "utils/text_utils.h"
 
 const QString SKILL_IMPORTED_PROPOSAL = QStringLiteral("import_existing_proposal");

@@ -22,8 +22,10 @@
 #include "services/profile/profile_contact.h"
 #include "services/quality/import_output_check.h"
 #include "services/quality/proposal_house_rules.h"
+#include "utils/code_points.h"
 #include "utils/json_text.h"
 #include "utils/numeric.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

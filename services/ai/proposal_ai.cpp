@@ -7,6 +7,8 @@
 #include "services/grant_call/grant_call_funding.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "services/profile/profile_contact.h"
+#include "utils/code_points.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 const QString REWRITE_MODE_PARAPHRASE = QStringLiteral("paraphrase");

@@ -1,14 +1,17 @@
 #include "services/budget/budget_document.h"
 
 #include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
 #include <QTextTable>
 #include <cmath>
+#include <functional>
 
 #include "platform/locale/locale_service.h"
+#include "utils/html_escape.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

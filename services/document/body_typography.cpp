@@ -17,6 +17,7 @@
 #include "services/document/print_layout.h"
 #include "services/document/slot_anchors.h"
 #include "services/document/template_document.h"
+#include "utils/code_points.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

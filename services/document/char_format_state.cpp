@@ -1,5 +1,6 @@
 #include "services/document/char_format_state.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QRegularExpression>
 #include <QTextBlock>

@@ -10,7 +10,6 @@
 #include "services/document/block_rules.h"
 #include "services/document/cover_fit.h"
 #include "services/document/edit_block_guard.h"
-#include "utils/text_utils.h"
 
 namespace {
 

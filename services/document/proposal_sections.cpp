@@ -18,7 +18,10 @@
 #include "services/document/contents_page.h"
 #include "services/document/proposal_text_format.h"
 #include "services/document/question_boxes.h"
+#include "utils/code_points.h"
+#include "utils/heading_key.h"
 #include "utils/length_units.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 const QString BULLET_MARKER = QStringLiteral("\u2022");

@@ -1,7 +1,7 @@
 #include "services/document/section_closing.h"
 
 #include "services/document/proposal_sections.h"
-#include "utils/text_utils.h"
+#include "utils/heading_key.h"
 
 const QString NO_CLOSING_INSTRUCTION = QStringLiteral(
     "Do not end with a conclusion, summary, thank-you or call to action, and do not add a 'Conclusion' heading: "

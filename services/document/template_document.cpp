@@ -3,10 +3,13 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <algorithm>
+#include <functional>
 
 #include "models/proposal.h"
 #include "models/proposal_template.h"
 #include "services/document/document_anchors.h"
+#include "utils/heading_key.h"
+#include "utils/html_escape.h"
 #include "utils/text_utils.h"
 
 const QString CONTENTS_HEADING = QStringLiteral("Contents");

@@ -4,6 +4,7 @@
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
@@ -20,6 +21,7 @@
 #include "services/import/pdf_layout/pdf_page_tree.h"
 #include "services/import/writer/import_generation.h"
 #include "utils/interruption.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "services/document/import_frames.h"
 #include "services/import/build/import_document_builder.h"
 #include "utils/private_copy.h"
+#include "utils/text_utils.h"
 
 const QString SOURCES_DIR_NAME = QStringLiteral("imported_sources");
 const QStringList DONOR_TEMPLATE_FORMATS = {QStringLiteral("donor_docx"), QStringLiteral("donor_pdf_form")};

@@ -10,6 +10,7 @@
 #include "services/profile/certificate_rule.h"
 #include "utils/call_dates.h"
 #include "utils/clock.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 using namespace eligibility_detail;

@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QCryptographicHash>
 #include <QDir>
@@ -36,6 +37,7 @@
 #include "services/exporters/docx_numbering.h"
 #include "services/exporters/export_factory.h"
 #include "services/exporters/export_pictures.h"
+#include "utils/heading_key.h"
 #include "utils/text_utils.h"
 
 const QMap<QString, QString> LIST_STYLE_NAMES = {{QStringLiteral("bullet"), QStringLiteral("List Bullet")},

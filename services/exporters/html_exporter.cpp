@@ -13,6 +13,7 @@
 #include "services/document/slot_anchors.h"
 #include "services/exporters/export_file.h"
 #include "services/exporters/export_pictures.h"
+#include "utils/html_escape.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "services/funders/fund_dates.h"
 #include "services/funders/fund_page_reader.h"
+#include "utils/code_points.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

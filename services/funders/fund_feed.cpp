@@ -13,7 +13,9 @@
 #include "services/funders/fund_dates.h"
 #include "services/funders/funder_match.h"
 #include "utils/clock.h"
+#include "utils/code_points.h"
 #include "utils/html_entities.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 const QString SOURCE_RSS = QStringLiteral("rss");

@@ -2,6 +2,7 @@
 
 #include "services/funders/fund_scrape.h"
 
+#include <QByteArray>
 #include <QRegularExpression>
 #include <QUrl>
 

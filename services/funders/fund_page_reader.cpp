@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "services/funders/fund_page_error.h"
+#include "utils/code_points.h"
 #include "utils/html_entities.h"
 #include "utils/text_utils.h"
 

@@ -10,6 +10,7 @@
 #include "platform/secure_http.h"
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/doc/import_file_types.h"
+#include "utils/code_points.h"
 #include "utils/text_utils.h"
 
 namespace {

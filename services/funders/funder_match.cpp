@@ -5,6 +5,7 @@
 
 #include "platform/locale/currency_data.h"
 #include "platform/locale/region_profile.h"
+#include "utils/code_points.h"
 #include "utils/text_utils.h"
 
 const QString SOURCE_PROFILE = QStringLiteral("profile");

@@ -8,6 +8,8 @@
 #include "services/funders/funder_match.h"
 #include "storage/repositories/grant_call_repository.h"
 #include "utils/clock.h"
+#include "utils/code_points.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace funder_match {

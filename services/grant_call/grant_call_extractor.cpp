@@ -10,8 +10,10 @@
 #include "platform/locale/currency_data.h"
 #include "platform/locale/locale_service.h"
 #include "utils/call_dates.h"
+#include "utils/code_points.h"
 #include "utils/length_units.h"
 #include "utils/list_marks.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 const QStringList KNOWN_REQUIRED_DOCUMENTS = {"12A",

@@ -5,6 +5,7 @@
 
 #include "services/document/proposal_sections.h"
 #include "services/grant_call/grant_call_funding.h"
+#include "utils/heading_key.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

@@ -7,7 +7,10 @@
 #include <optional>
 
 #include "services/document/proposal_text_format.h"
+#include "utils/code_points.h"
 #include "utils/counted_noun.h"
+#include "utils/html_escape.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 const QString FIGURE_PLACEHOLDER_OPENING = QStringLiteral("[confirm: ");

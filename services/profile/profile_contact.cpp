@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <utility>
 
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 const QString FIELD_BLOCK = QStringLiteral("@block");

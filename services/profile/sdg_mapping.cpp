@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "models/ngo_profile.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 const QStringList SDG_GROUP_ORDER = {QStringLiteral("People"), QStringLiteral("Planet"), QStringLiteral("Prosperity"),

@@ -10,6 +10,7 @@
 #include "platform/app_paths.h"
 #include "services/quality/outline_text.h"
 #include "utils/numeric.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 const QString LEXICON_PATH = QStringLiteral("resources/config/grantsmanship_lexicon.json");

@@ -6,6 +6,7 @@
 #include "services/quality/outline_text.h"
 #include "services/quality/word_runs.h"
 #include "utils/clock.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -9,6 +9,8 @@
 #include "services/quality/proposal_house_rules.h"
 #include "services/quality/sentence_meaning.h"
 #include "services/quality/word_runs.h"
+#include "utils/code_points.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 const QString DOCUMENT_KEY = QStringLiteral("__document__");

@@ -1,5 +1,6 @@
 #include "services/quality/outline_text.h"
 
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

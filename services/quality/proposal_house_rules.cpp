@@ -8,6 +8,7 @@
 #include "services/document/section_closing.h"
 #include "services/quality/word_runs.h"
 #include "utils/sorted_overlap.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 const QString VOICE_THIRD = QStringLiteral("third-person");

@@ -5,12 +5,13 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
 #include "services/quality/proposal_house_rules.h"
-#include "utils/text_utils.h"
+#include "utils/text_patterns.h"
 
 namespace {
 

@@ -4,13 +4,15 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include "services/document/template_document.h"
 #include "services/grant_call/grant_call_funding.h"
 #include "services/templates/template_sections.h"
 #include "services/visuals/template_visual_data.h"
 #include "utils/clock.h"
-#include "utils/text_utils.h"
+#include "utils/html_escape.h"
+#include "utils/text_patterns.h"
 
 const QString GUIDE_COLOR = QStringLiteral("#6b7280");
 

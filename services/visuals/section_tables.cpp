@@ -4,6 +4,7 @@
 #include "models/proposal.h"
 #include "services/grant_call/grant_call_funding.h"
 #include "services/visuals/section_visuals.h"
+#include "utils/html_escape.h"
 #include "utils/text_utils.h"
 
 using namespace section_visuals;

@@ -1,9 +1,10 @@
+#include <QStringList>
 #include <algorithm>
 
 #include "models/proposal_template.h"
 #include "models/section_keys.h"
 #include "services/visuals/section_visuals.h"
-#include "utils/text_utils.h"
+#include "utils/heading_key.h"
 
 using namespace section_visuals;
 

@@ -1,7 +1,9 @@
 #include "services/visuals/visual_drawing.h"
 
+#include <QByteArray>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

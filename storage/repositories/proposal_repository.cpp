@@ -1,6 +1,7 @@
 #include "storage/repositories/proposal_repository.h"
 
 #include <zlib.h>
+#include <QByteArray>
 #include <QFont>
 #include <QSet>
 #include <QStringDecoder>

@@ -1,5 +1,6 @@
 #include "storage/repositories/proposal_template_repository.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -54,7 +54,7 @@ void add_stock_controls_sheets(std::vector<GallerySheet>& Sheets);
 void add_dashboard_sheets(std::vector<GallerySheet>& Sheets);
 void add_funder_finder_sheets(std::vector<GallerySheet>& Sheets);
 void add_ngo_profile_screen_sheets(std::vector<GallerySheet>& Sheets);
-void add_import_flow_sheets(std::vector<GallerySheet>& Sheets);
+void add_import_display_sheets(std::vector<GallerySheet>& Sheets);
 void add_import_run_sheets(std::vector<GallerySheet>& Sheets);
 void add_import_review_sheets(std::vector<GallerySheet>& Sheets);
 void add_import_command_sheets(std::vector<GallerySheet>& Sheets);

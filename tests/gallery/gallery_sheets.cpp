@@ -32,7 +32,7 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         add_dashboard_sheets(All);
         add_funder_finder_sheets(All);
         add_ngo_profile_screen_sheets(All);
-        add_import_flow_sheets(All);
+        add_import_display_sheets(All);
         add_import_run_sheets(All);
         add_import_review_sheets(All);
         add_import_command_sheets(All);

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "platform/app_paths.h"
-#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/build/import_document_builder.h"

@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "models/proposal.h"
+#include "screens/proposal_maker/import/display/review_markers.h"
 #include "screens/proposal_maker/import/import_controller.h"
-#include "screens/proposal_maker/import_flow/import_plan_extras.h"
-#include "screens/proposal_maker/import_flow/review_markers.h"
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/import/base/import_kinds.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "screens/proposal_maker/import/import_controller.h"
-#include "screens/proposal_maker/import_flow/import_generation_controller.h"
+#include "screens/proposal_maker/import/writing/import_generation_controller.h"
 #include "tests/support/proposal_maker_probe.h"
 
 // What tests see of the maker's import part that a person cannot: the controller itself,

@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "screens/proposal_maker/screen.h"
-#include "services/donor_export/donor_export_worker.h"
 #include "services/donor_export/exporters.h"
+#include "services/exporters/export_worker.h"
 #include "tests/support/maker_screen.h"
 #include "widgets/dialogs.h"
 

@@ -26,6 +26,7 @@
 // every file as that kind instead of the guessed one), --quiet (only files with a fault),
 // --built-in (old Word and RTF files read by the program's own readers, no converter).
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>

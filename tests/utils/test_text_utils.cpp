@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "utils/code_points.h"
 #include "utils/text_utils.h"
 
 TEST(SplitLines, EveryListedBreakEndsALineAndCrLfCountsOnce) {

@@ -11,19 +11,20 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include "platform/ai/ai_model_manager.h"
 #include "platform/background.h"
 #include "platform/crash_logger.h"
+#include "screens/proposal_maker/import/display/import_progress_overlay.h"
 #include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import/import_progress.h"
 #include "screens/proposal_maker/import/import_reader.h"
 #include "screens/proposal_maker/import/import_review.h"
 #include "screens/proposal_maker/import/import_run.h"
-#include "screens/proposal_maker/import_flow/import_generation_controller.h"
-#include "screens/proposal_maker/import_flow/import_plan_extras.h"
-#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/import/writing/import_generation_controller.h"
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"

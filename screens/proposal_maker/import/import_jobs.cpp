@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/ai/ai_skills.h"
 #include "services/import/base/import_kinds.h"

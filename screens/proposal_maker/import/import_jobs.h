@@ -19,7 +19,7 @@
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
 #include "models/proposal.h"
-#include "screens/proposal_maker/import_flow/import_generation_controller.h"
+#include "screens/proposal_maker/import/writing/import_generation_controller.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/document_anchors.h"
 #include "services/import/plan/import_requirement.h"

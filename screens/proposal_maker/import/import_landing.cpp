@@ -14,6 +14,8 @@
 #include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <QByteArray>
+#include <functional>
 #endif
 
 #include "platform/background.h"
@@ -22,7 +24,7 @@
 #include "screens/proposal_maker/import/contents_rows.h"
 #include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import/import_review.h"
-#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"

@@ -2,7 +2,7 @@
 
 #include <QTextEdit>
 
-#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/import/display/import_progress_overlay.h"
 
 ImportProgress::ImportProgress(QTextEdit& Editor) : _editor(Editor) {}
 

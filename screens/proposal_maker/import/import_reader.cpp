@@ -6,8 +6,8 @@
 
 #include "platform/locale/locale_service.h"
 #include "platform/thread_keeper.h"
+#include "screens/proposal_maker/import/display/import_progress_overlay.h"
 #include "screens/proposal_maker/import/import_progress.h"
-#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"

@@ -11,10 +11,10 @@
 #include <algorithm>
 
 #include "platform/app_paths.h"
-#include "screens/proposal_maker/import_flow/image_frames.h"
-#include "screens/proposal_maker/import_flow/import_plan_extras.h"
-#include "screens/proposal_maker/import_flow/import_report_dialog.h"
-#include "screens/proposal_maker/import_flow/review_markers.h"
+#include "screens/proposal_maker/import/display/import_report_dialog.h"
+#include "screens/proposal_maker/import/display/review_markers.h"
+#include "screens/proposal_maker/import/writing/image_frames.h"
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"

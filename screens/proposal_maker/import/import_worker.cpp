@@ -16,7 +16,7 @@
 #include "platform/crash_logger.h"
 #include "platform/imported_fonts.h"
 #include "screens/proposal_maker/import/contents_rows.h"
-#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"

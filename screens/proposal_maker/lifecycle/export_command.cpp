@@ -36,6 +36,7 @@
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/exporters/base.h"
 #include "services/exporters/export_factory.h"
+#include "services/exporters/export_worker.h"
 #include "services/import/plan/import_matcher.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"

@@ -21,7 +21,7 @@
 #include <utility>
 
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"

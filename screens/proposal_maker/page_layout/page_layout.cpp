@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QList>
+#include <QString>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -23,7 +24,6 @@
 #include "services/document/print_layout.h"
 #include "services/document/section_page_break.h"
 #include "services/templates/template_proposal.h"
-#include "utils/text_utils.h"
 #include "widgets/feedback.h"
 
 const QString CONTENTS_TOO_LONG_MESSAGE = QStringLiteral(

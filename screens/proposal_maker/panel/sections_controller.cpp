@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
+#include <QString>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -32,7 +33,6 @@
 #include "services/document/document_anchors.h"
 #include "services/import/build/import_document_builder.h"
 #include "services/import/plan/import_matcher.h"
-#include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 #include "widgets/tagged_selections.h"

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/look/font_manager.h"
-#include "utils/text_utils.h"
+#include "utils/html_escape.h"
 #include "widgets/accessibility.h"
 #include "widgets/feedback.h"
 #include "widgets/hairline_splitter.h"

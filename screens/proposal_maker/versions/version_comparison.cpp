@@ -5,6 +5,7 @@
 #include "desktop/look/theme.h"
 #include "services/document/document_anchors.h"
 #include "services/document/proposal_document.h"
+#include "utils/html_escape.h"
 #include "utils/text_utils.h"
 #include "utils/word_matcher.h"
 

@@ -8,6 +8,7 @@
 #include "services/import/base/block_renderer.h"
 #include "services/import/base/proposal_import_patterns.h"
 #include "services/import/base/word_count.h"
+#include "utils/code_points.h"
 #include "utils/text_utils.h"
 
 namespace {

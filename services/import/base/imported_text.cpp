@@ -4,6 +4,8 @@
 
 #include "services/import/base/proposal_import_patterns.h"
 #include "services/import/base/run_html.h"
+#include "utils/code_points.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "utils/text_utils.h"
+#include "utils/text_patterns.h"
 
 namespace proposal_import {
 

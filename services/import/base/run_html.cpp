@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "utils/code_points.h"
 #include "utils/text_utils.h"
 
 namespace {

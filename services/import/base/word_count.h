@@ -1,4 +1,3 @@
 #pragma once
 
 // whitespace_word_count lives beside split_whitespace.
-#include "utils/text_utils.h"

@@ -1,4 +1,5 @@
 #include "services/import/build/import_profile_sections.h"
+#include "utils/text_patterns.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -12,6 +12,7 @@
 #include "services/import/base/proposal_import_patterns.h"
 #include "services/import/outline/import_cover.h"
 #include "services/import/outline/import_outline_records.h"
+#include "utils/html_escape.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

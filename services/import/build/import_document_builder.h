@@ -23,7 +23,6 @@
 #include "services/import/base/proposal_import_records.h"
 #include "services/import/plan/import_requirement.h"
 #include "utils/clock.h"
-#include "utils/text_utils.h"
 
 struct BodyItem;
 struct ImportPlan;

@@ -10,6 +10,7 @@
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
 #include "utils/numeric.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 using namespace import_document_builder;

@@ -1,7 +1,10 @@
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/base/word_count.h"
+#include "utils/file_extension.h"
+#include "utils/text_patterns.h"
 
 #include <libxml/tree.h>
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -21,6 +21,7 @@
 #include "utils/text_utils.h"
 
 #ifdef Q_OS_WIN
+#include <QByteArray>
 #include <QSettings>
 #endif
 

@@ -3,6 +3,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
+#include <QByteArray>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 #include "utils/app_error.h"
 #include "utils/html_entities.h"
 #include "utils/interruption.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace import_text_readers {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include <QByteArray>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 #include "services/import/base/symbol_fonts.h"
 #include "services/import/doc/word97_drawings.h"
 #include "services/import/outline/heading_guess.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

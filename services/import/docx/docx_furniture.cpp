@@ -3,6 +3,7 @@
 
 #include <libxml/tree.h>
 #include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QImageReader>

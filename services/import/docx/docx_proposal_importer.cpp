@@ -1,7 +1,9 @@
 #include "services/import/docx/docx_proposal_importer.h"
 
 #include <libxml/tree.h>
+#include <QByteArray>
 #include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QXmlStreamReader>
 #include <algorithm>

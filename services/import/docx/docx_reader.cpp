@@ -3,9 +3,11 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
+#include <QByteArray>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <array>
+#include <functional>
 
 #include "services/import/base/symbol_fonts.h"
 #include "utils/text_utils.h"

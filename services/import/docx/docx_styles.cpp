@@ -13,6 +13,7 @@
 #include "services/import/docx/docx_reader.h"
 #include "services/import/outline/imported_heading_levels.h"
 #include "services/import/pdf_layout/font_names.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/base/word_count.h"
+#include "utils/text_patterns.h"
 
 #include <QHash>
 #include <QRegularExpression>

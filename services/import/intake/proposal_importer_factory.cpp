@@ -4,7 +4,7 @@
 
 #include "services/import/docx/docx_proposal_importer.h"
 #include "services/import/pdf/proposal_import_pdf.h"
-#include "utils/text_utils.h"
+#include "utils/file_extension.h"
 
 std::unique_ptr<ProposalImporter> ProposalImporterFactory::create(const QString& FilePath) {
     if (QFileInfo::exists(FilePath)) {

@@ -4,6 +4,8 @@
 #include "services/import/base/parallel_chunks.h"
 #include "services/import/base/proposal_import_patterns.h"
 #include "services/import/base/word_count.h"
+#include "utils/heading_key.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 #include <QRegularExpression>

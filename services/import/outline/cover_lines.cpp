@@ -3,6 +3,7 @@
 #include "services/document/contents_headings.h"
 #include "services/import/base/proposal_import_patterns.h"
 #include "services/import/outline/imported_heading_levels.h"
+#include "utils/heading_key.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "services/import/outline/heading_guess.h"
 #include "services/import/base/word_count.h"
+#include "utils/text_patterns.h"
 
 #include <QRegularExpression>
 

@@ -7,6 +7,7 @@
 #include "services/import/base/proposal_import_patterns.h"
 #include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 const QString LINE_TITLE = QStringLiteral("title");

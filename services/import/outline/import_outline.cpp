@@ -1,5 +1,6 @@
 #include "services/import/outline/import_outline.h"
 #include "services/import/base/word_count.h"
+#include "utils/text_patterns.h"
 
 #include "services/import/outline/import_outline_internal.h"
 

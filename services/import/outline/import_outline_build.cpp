@@ -12,6 +12,7 @@
 #include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "services/import/outline/imported_heading_levels.h"
+#include "utils/heading_key.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "services/import/outline/import_outline_internal.h"
 #include "utils/html_entities.h"
 #include "utils/numeric.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline_internal.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 using import_outline_detail::match_count;

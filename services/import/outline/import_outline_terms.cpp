@@ -2,6 +2,7 @@
 // import has been prepared.
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <vector>
 

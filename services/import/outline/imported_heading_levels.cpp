@@ -1,10 +1,12 @@
 #include "services/import/outline/imported_heading_levels.h"
 
+#include <QStringList>
 #include <algorithm>
 
 #include "models/section_keys.h"
 #include "services/import/base/proposal_import_patterns.h"
-#include "utils/text_utils.h"
+#include "utils/heading_key.h"
+#include "utils/text_patterns.h"
 
 namespace proposal_import {
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "services/import/pdf/proposal_import_pdf_furniture.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -10,6 +10,9 @@
 #include "services/import/base/word_count.h"
 #include "services/import/outline/imported_heading_levels.h"
 #include "services/import/pdf/proposal_import_pdf_blocks.h"
+#include "utils/code_points.h"
+#include "utils/heading_key.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "services/import/base/imported_text.h"
 #include "services/import/base/proposal_import_patterns.h"
+#include "utils/code_points.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

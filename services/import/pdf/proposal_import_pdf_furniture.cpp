@@ -12,6 +12,7 @@
 
 #include "services/import/base/proposal_import_patterns.h"
 #include "utils/numeric.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace proposal_import {

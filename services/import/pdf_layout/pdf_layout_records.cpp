@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "utils/code_points.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

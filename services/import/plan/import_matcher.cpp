@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -16,8 +17,8 @@
 #include "services/import/base/parallel_chunks.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/profile/import_section_map.h"
+#include "utils/code_points.h"
 #include "utils/numeric.h"
-#include "utils/text_utils.h"
 
 const QString CONTENTS_KEY = QStringLiteral("contents");
 const QString RULE_SIGN_OFF = QStringLiteral("sign-off");

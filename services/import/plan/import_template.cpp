@@ -1,5 +1,7 @@
 #include "services/import/plan/import_template.h"
 #include "services/import/base/word_count.h"
+#include "utils/heading_key.h"
+#include "utils/text_patterns.h"
 
 #include <QStringList>
 #include <algorithm>

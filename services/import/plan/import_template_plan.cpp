@@ -3,13 +3,15 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <algorithm>
 
 #include "models/proposal.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
 #include "services/import/plan/import_template.h"
-#include "utils/text_utils.h"
+#include "utils/heading_key.h"
+#include "utils/text_patterns.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_template.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

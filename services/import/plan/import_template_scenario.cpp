@@ -9,6 +9,7 @@
 #include "services/import/outline/import_outline_internal.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_template.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 using import_outline_detail::match_count;

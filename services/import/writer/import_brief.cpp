@@ -1,10 +1,11 @@
 #include "services/import/writer/import_brief.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 #include "platform/ai/ai_model_manager.h"
 #include "services/quality/proposal_house_rules.h"
-#include "utils/text_utils.h"
+#include "utils/code_points.h"
 
 const QString NO_FACTS =
     QStringLiteral("none given: write only general sentences about the purpose, with no numbers or names");

@@ -7,6 +7,7 @@
 #include "services/import/outline/import_outline.h"
 #include "services/quality/import_output_check.h"
 #include "services/quality/proposal_house_rules.h"
+#include "utils/code_points.h"
 #include "utils/text_utils.h"
 
 const QString HARD_EMPTY = QStringLiteral("empty answer");

@@ -1,6 +1,7 @@
 // Fact packs and the prompts of the three writing modes.
 
 #include <QHash>
+#include <QStringList>
 #include <algorithm>
 
 #include "services/ai/ai_content_guard.h"
@@ -9,7 +10,7 @@
 #include "services/import/writer/import_generation.h"
 #include "services/quality/grantsmanship.h"
 #include "services/quality/proposal_house_rules.h"
-#include "utils/text_utils.h"
+#include "utils/code_points.h"
 
 namespace {
 

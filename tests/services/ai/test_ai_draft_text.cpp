@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include "services/ai/ai_text_provider.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "tests/support/ai_provider_fixture.h"
-#include "utils/text_utils.h"
+#include "utils/code_points.h"
 
 namespace {
 

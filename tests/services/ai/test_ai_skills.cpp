@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QString>
+#include <QStringList>
 
 #include "models/proposal.h"
 #include "platform/ai/ai_model_manager.h"
 #include "services/ai/ai_skills.h"
 #include "tests/support/temp_home.h"
-#include "utils/text_utils.h"
 
 namespace {
 

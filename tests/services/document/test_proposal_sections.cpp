@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "services/document/proposal_sections.h"
-#include "utils/text_utils.h"
+#include "utils/heading_key.h"
 
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -45,6 +46,7 @@
 #include "tests/support/profile_fixture.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/word_fixture.h"
+#include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "tests/support/pdf_reader.h"
 #include "tests/support/profile_fixture.h"
 #include "tests/support/temp_home.h"
+#include "utils/text_utils.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <optional>
 
-#include "services/donor_export/donor_export_worker.h"
 #include "services/donor_export/exporters.h"
 #include "services/exporters/base.h"
 #include "services/exporters/export_factory.h"
+#include "services/exporters/export_worker.h"
 #include "tests/support/proposal_text.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -17,7 +18,7 @@
 #include "storage/repositories/proposal_template_repository.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/visual_specs.h"
-#include "utils/text_utils.h"
+#include "utils/html_escape.h"
 
 using visual_specs::test_theme;
 

@@ -11,7 +11,7 @@
 #include "models/ngo_profile.h"
 #include "platform/ai/ai_model_manager.h"
 #include "screens/proposal_maker/import/import_controller.h"
-#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/import/base/import_kinds.h"

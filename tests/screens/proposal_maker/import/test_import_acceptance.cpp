@@ -9,9 +9,9 @@
 
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/import/display/import_progress_overlay.h"
+#include "screens/proposal_maker/import/display/import_report_dialog.h"
 #include "screens/proposal_maker/import/import_controller.h"
-#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
-#include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"

@@ -10,7 +10,7 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/editor_view.h"
-#include "screens/proposal_maker/import_flow/review_markers.h"
+#include "screens/proposal_maker/import/display/review_markers.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "screens/proposal_maker/import/import_jobs.h"
-#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/document_anchors.h"
 #include "services/import/base/import_kinds.h"

@@ -3,9 +3,9 @@
 #include <QMutex>
 
 #include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/import/display/import_progress_overlay.h"
 #include "screens/proposal_maker/import/import_controller.h"
-#include "screens/proposal_maker/import_flow/import_plan_extras.h"
-#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "services/import/base/import_kinds.h"

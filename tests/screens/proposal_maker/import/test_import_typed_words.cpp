@@ -12,10 +12,10 @@
 #include <atomic>
 
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
+#include "screens/proposal_maker/import/display/import_progress_overlay.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import/import_jobs.h"
-#include "screens/proposal_maker/import_flow/import_plan_extras.h"
-#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"

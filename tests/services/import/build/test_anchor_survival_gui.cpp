@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include <functional>
 #include <optional>
 
 #include "services/document/import_frames.h"

@@ -4,6 +4,7 @@
 #include "services/import/base/block_renderer.h"
 #include "services/import/build/import_document_builder.h"
 #include "services/import/outline/import_outline_records.h"
+#include "utils/text_utils.h"
 
 using namespace import_document_builder;
 

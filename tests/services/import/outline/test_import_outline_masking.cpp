@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <ostream>
 
 #include "services/import/outline/import_outline_internal.h"
-#include "utils/text_utils.h"
+#include "utils/text_patterns.h"
 
 inline void PrintTo(const QString& Value, std::ostream* Out) {
     *Out << '"' << Value.toStdString() << '"';

@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
 #include "tests/support/word_fixture.h"
+#include "utils/heading_key.h"
 #include "utils/json_text.h"
-#include "utils/text_utils.h"
 
 TEST(ImportMatcher, Similarity) {
     const struct {

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
+#include <QStringList>
 
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
 #include "services/import/plan/import_template.h"
-#include "utils/text_utils.h"
+#include "utils/heading_key.h"
 
 namespace {
 

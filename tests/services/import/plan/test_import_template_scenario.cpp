@@ -5,6 +5,7 @@
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
 #include "services/import/plan/import_template.h"
+#include "utils/heading_key.h"
 #include "utils/text_utils.h"
 
 namespace {

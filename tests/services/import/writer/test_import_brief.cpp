@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStringList>
 
 #include "services/import/writer/import_brief.h"
 #include "tests/support/temp_home.h"
-#include "utils/text_utils.h"
+#include "utils/code_points.h"
 
 namespace {
 

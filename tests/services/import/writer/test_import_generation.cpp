@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
+#include <QStringList>
 
 #include "services/import/outline/import_outline.h"
 #include "services/import/writer/import_generation.h"
 #include "services/quality/import_output_check.h"
-#include "utils/text_utils.h"
+#include "utils/code_points.h"
 
 TEST(ImportGeneration, TrimToLimit) {
     const struct {

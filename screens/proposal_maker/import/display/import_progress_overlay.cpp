@@ -1,0 +1,383 @@
+#include "screens/proposal_maker/import/display/import_progress_overlay.h"
+
+#include <QRegion>
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimerEvent>
+#include <algorithm>
+
+#include "desktop/look/theme.h"
+#include "services/document/anchor_index.h"
+
+namespace {
+
+const QString DOTS = QStringLiteral("\u2026");
+const QString MIDDLE_DOT = QStringLiteral(" \u00b7 ");
+
+QColor with_alpha(QColor Color, int Alpha) {
+    Color.setAlpha(Alpha);
+    return Color;
+}
+
+QColor token(const QString& Name) {
+    return QColor(import_progress_overlay::_color(Name));
+}
+
+}  // namespace
+
+void pin_over_viewport(QWidget* Widget, QTextEdit* Editor) {
+    if (Widget == nullptr || Editor == nullptr) {
+        return;
+    }
+    Widget->setGeometry(Editor->viewport()->geometry());
+    Widget->raise();
+}
+
+QRect writers_line(const QTextEdit& Editor, int Width) {
+    const QRect Caret = viewport_caret_rect(Editor, Editor.textCursor());
+    return QRect(0, Caret.top() - 2, Width, Caret.height() + 4);
+}
+
+QRect writers_lines(const QTextEdit& Editor, int Width) {
+    const QRect Line = writers_line(Editor, Width);
+    const int LineHeight = Line.height() - 4;
+    return QRect(0, Line.top() - 3 * LineHeight, Width, Line.height() + 3 * LineHeight);
+}
+
+QList<QRect> page_controls(const QWidget& Overlay, const QTextEdit& Editor) {
+    QList<QRect> Controls;
+    for (const QObject* Child : Editor.viewport()->children()) {
+        const auto* Control = qobject_cast<const QWidget*>(Child);
+        if (Control == nullptr || !Control->isVisible() || Control->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+            continue;
+        }
+        // The viewport is the overlay's sibling: the two meet in screen coordinates.
+        Controls.append(QRect(Overlay.mapFromGlobal(Control->mapToGlobal(QPoint(0, 0))), Control->size()));
+    }
+    return Controls;
+}
+
+QRegion overlay_paint_region(const QWidget& Overlay, const QTextEdit& Editor) {
+    QRegion Region(Overlay.rect());
+    Region -= writers_line(Editor, Overlay.width());
+    for (const QRect& Control : page_controls(Overlay, Editor)) {
+        Region -= Control;
+    }
+    return Region;
+}
+
+QString import_progress_overlay::_color(const QString& Token) {
+    return ThemeManager::color(Token);
+}
+
+ImportProgressOverlay::ImportProgressOverlay(QTextEdit* Editor) : QWidget(Editor), _editor(Editor) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    Editor->viewport()->installEventFilter(this);
+    connect(Editor->verticalScrollBar(), &QScrollBar::valueChanged, this, &ImportProgressOverlay::_on_scrolled);
+    connect(Editor, &QTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
+    pin_over_viewport(this, Editor);
+    hide();
+    _cancel_button = new QPushButton(QStringLiteral("Cancel"), Editor);
+    _cancel_button->setObjectName(QStringLiteral("import_cancel_button"));
+    _cancel_button->setToolTip(QStringLiteral("Stop reading this file; nothing is imported."));
+    _cancel_button->hide();
+    connect(_cancel_button, &QPushButton::clicked, this, &ImportProgressOverlay::CancelRequested);
+}
+
+ImportProgressOverlay::~ImportProgressOverlay() {
+    delete _cancel_button;
+}
+
+void ImportProgressOverlay::_place_cancel_button() {
+    if (_cancel_button.isNull() || _editor.isNull()) {
+        return;
+    }
+    const QRect Viewport = _editor->viewport()->geometry();
+    const QSize Size = _cancel_button->sizeHint();
+    _cancel_button->setGeometry(Viewport.center().x() - Size.width() / 2, Viewport.center().y() + 48, Size.width(),
+                                Size.height());
+    _cancel_button->raise();
+}
+
+void ImportProgressOverlay::show_reading(const QString& FileName) {
+    _phase = PHASE_READING;
+    _title = QStringLiteral("Reading ") + FileName + DOTS;
+    _detail = QStringLiteral("Finding the headings, tables and questions");
+    _source_id.clear();
+    _source_ids.clear();
+    _start();
+}
+
+void ImportProgressOverlay::show_writing_many(const QStringList& SourceIds, int Done, int Total,
+                                              const QStringList& Headings, bool IsRechecking) {
+    _phase = PHASE_WRITING;
+    _source_ids.clear();
+    for (const QString& Id : SourceIds) {
+        if (!Id.isEmpty()) {
+            _source_ids.append(Id);
+        }
+    }
+    _source_id = _source_ids.isEmpty() ? QString() : _source_ids.first();
+    _total = Total;
+    _done = Done;
+    const QString Verb = IsRechecking ? QStringLiteral("Checking and rewriting") : QStringLiteral("Writing");
+    const qsizetype Count = _source_ids.size();
+    if (Count == 1) {
+        _title = Verb + QLatin1Char(' ') + QString::number(Done + 1) + QStringLiteral(" of ") + QString::number(Total);
+    } else if (Count > 1) {
+        _title = Verb + QLatin1Char(' ') + QString::number(Count) + QStringLiteral(" sections") + MIDDLE_DOT +
+                 QString::number(Done) + QStringLiteral(" of ") + QString::number(Total) + QStringLiteral(" done");
+    } else {
+        // The run's last report names no section: the count alone, never one past the total.
+        _title = Verb + MIDDLE_DOT + QString::number(Done) + QStringLiteral(" of ") + QString::number(Total) +
+                 QStringLiteral(" done");
+    }
+    _detail = Count == 1 && !Headings.isEmpty() ? Headings.first().trimmed() : QString();
+    _start();
+}
+
+void ImportProgressOverlay::show_waiting() {
+    _phase = PHASE_WRITING;
+    _source_id.clear();
+    _source_ids.clear();
+    _total = 0;
+    _title = QStringLiteral("Starting the AI model") + DOTS;
+    _detail = QStringLiteral("the sections are written as soon as it is ready");
+    _start();
+}
+
+void ImportProgressOverlay::show_checking() {
+    _phase = PHASE_CHECKING;
+    _source_id.clear();
+    _source_ids.clear();
+    _title = QStringLiteral("Checking the result") + DOTS;
+    _detail.clear();
+    _start();
+}
+
+void ImportProgressOverlay::finish() {
+    _phase = PHASE_IDLE;
+    _stop_timer();
+    hide();
+    if (!_cancel_button.isNull()) {
+        _cancel_button->hide();
+    }
+}
+
+void ImportProgressOverlay::_start() {
+    if (_editor.isNull()) {
+        return;
+    }
+    pin_over_viewport(this, _editor);
+    show();
+    if (!_cancel_button.isNull()) {
+        _cancel_button->setVisible(_phase == PHASE_READING);
+        _place_cancel_button();
+    }
+    if (_timer_id == 0) {
+        _timer_id = startTimer(PROGRESS_FRAME_MS);
+    }
+    update();
+}
+
+void ImportProgressOverlay::_stop_timer() {
+    if (_timer_id != 0) {
+        killTimer(_timer_id);
+        _timer_id = 0;
+    }
+}
+
+void ImportProgressOverlay::timerEvent(QTimerEvent* Event) {
+    if (Event->timerId() == _timer_id) {
+        _tick();
+        return;
+    }
+    QWidget::timerEvent(Event);
+}
+
+void ImportProgressOverlay::_tick() {
+    if (_editor.isNull() || !isVisible()) {
+        _stop_timer();
+        return;
+    }
+    // A whole number of every animation's period, so nothing jumps at the wrap.
+    _frame = (_frame + 1) % (SHIMMER_PERIOD_FRAMES * 1000);
+    update();
+}
+
+void ImportProgressOverlay::hideEvent(QHideEvent* Event) {
+    _stop_timer();
+    QWidget::hideEvent(Event);
+}
+
+bool ImportProgressOverlay::eventFilter(QObject* Watched, QEvent* Event) {
+    if (!_editor.isNull() && Watched == _editor->viewport() &&
+        (Event->type() == QEvent::Resize || Event->type() == QEvent::Move)) {
+        pin_over_viewport(this, _editor);
+        _place_cancel_button();
+    }
+    return false;
+}
+
+void ImportProgressOverlay::_on_scrolled() {
+    if (_phase != PHASE_IDLE) {
+        update();
+    }
+}
+
+std::optional<QRectF> ImportProgressOverlay::section_rect(const QString& SourceId) const {
+    const QString Id = SourceId.isEmpty() ? _source_id : SourceId;
+    if (Id.isEmpty() || _editor.isNull()) {
+        return std::nullopt;
+    }
+    return _section_rect_in(AnchorIndex::of(*_editor->document()).section_range(Id));
+}
+
+std::optional<QRectF> ImportProgressOverlay::_section_rect_in(const std::optional<std::pair<int, int>>& Range) const {
+    if (!Range || _editor.isNull()) {
+        return std::nullopt;
+    }
+    const QTextDocument& Document = *_editor->document();
+    const QTextBlock First = Document.findBlockByNumber(Range->first);
+    const QTextBlock Last = Document.findBlockByNumber(Range->second);
+    if (!First.isValid() || !Last.isValid()) {
+        return std::nullopt;
+    }
+    QTextCursor AtEnd(Last);
+    AtEnd.movePosition(QTextCursor::EndOfBlock);
+    return section_rect_between(viewport_caret_rect(*_editor, QTextCursor(First)), viewport_caret_rect(*_editor, AtEnd),
+                                width());
+}
+
+QBrush ImportProgressOverlay::shimmer_brush(const QRectF& Rect, const QColor& Base, const QColor& Highlight) const {
+    const double Phase = static_cast<double>(_frame % SHIMMER_PERIOD_FRAMES) / SHIMMER_PERIOD_FRAMES;
+    const double Span = std::max(Rect.width(), 1.0);
+    const double X = Rect.left() - 0.5 * Span + Phase * Span * 2.0;
+    QLinearGradient Gradient(X - 0.35 * Span, 0.0, X + 0.35 * Span, 0.0);
+    Gradient.setColorAt(0.0, Base);
+    Gradient.setColorAt(0.5, Highlight);
+    Gradient.setColorAt(1.0, Base);
+    return QBrush(Gradient);
+}
+
+QString ImportProgressOverlay::pill_label(const QFontMetrics& Metrics) const {
+    const QString Detail = _detail.isEmpty() ? QString() : Metrics.elidedText(_detail, Qt::ElideRight, 260);
+    return Detail.isEmpty() ? _title : _title + QStringLiteral("  \u00b7  ") + Detail;
+}
+
+PillGeometry ImportProgressOverlay::_pill_geometry(const QFontMetrics& Metrics) const {
+    const double Advance = Metrics.horizontalAdvance(pill_label(Metrics));
+    if (_phase == PHASE_READING || _editor.isNull()) {
+        // The reading skeleton covers a page not shown yet.
+        return pill_geometry(size(), Advance, Metrics.height());
+    }
+    QList<QRect> AlsoClear = page_controls(*this, *_editor);
+    AlsoClear.prepend(writers_lines(*_editor, width()));
+    return pill_geometry(size(), Advance, Metrics.height(), writers_line(*_editor, width()), AlsoClear);
+}
+
+QRectF ImportProgressOverlay::pill_rect() const {
+    return _pill_geometry(QFontMetrics(font())).Pill;
+}
+
+void ImportProgressOverlay::paintEvent(QPaintEvent* /*Event*/) {
+    if (_phase == PHASE_IDLE || _editor.isNull()) {
+        return;
+    }
+    QPainter Painter(this);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    if (_phase != PHASE_READING) {
+        // While sections are written the page is the writer's: their line and the page's
+        // controls are never painted over. The reading skeleton covers a page not shown yet.
+        Painter.setClipRegion(overlay_paint_region(*this, *_editor));
+    }
+    const QColor Accent = token(QStringLiteral("accent"));
+    const QColor Surface = token(QStringLiteral("surface"));
+    if (_phase == PHASE_READING) {
+        _paint_reading(Painter, Accent, Surface);
+    } else {
+        _paint_writing(Painter, Accent, Surface);
+    }
+}
+
+void ImportProgressOverlay::_paint_reading(QPainter& Painter, const QColor& Accent, const QColor& Surface) {
+    Painter.fillRect(rect(), token(QStringLiteral("page")));
+    const QColor Base = token(QStringLiteral("surface_alt"));
+    Painter.setPen(Qt::NoPen);
+    for (const SkeletonBar& Bar : skeleton_bars(size())) {
+        Painter.setBrush(shimmer_brush(Bar.Row, Base, Surface));
+        Painter.drawRoundedRect(Bar.Bar, Bar.Bar.height() / 2.0, Bar.Bar.height() / 2.0);
+    }
+    _paint_pill(Painter, Accent, Surface, true);
+}
+
+void ImportProgressOverlay::_paint_writing(QPainter& Painter, const QColor& Accent, const QColor& Surface) {
+    const QStringList Ids = _source_ids.isEmpty() ? QStringList{_source_id} : _source_ids;
+    // Read at every paint from the document's anchor index: the sections painted cost their
+    // own blocks, not a read of the whole document every frame.
+    const AnchorIndex& Anchors = AnchorIndex::of(*_editor->document());
+    for (const QString& Id : Ids) {
+        _paint_section(Painter, Accent, Id.isEmpty() ? std::nullopt : _section_rect_in(Anchors.section_range(Id)));
+    }
+    _paint_pill(Painter, Accent, Surface, _total <= 0);
+}
+
+void ImportProgressOverlay::_paint_section(QPainter& Painter, const QColor& Accent, const std::optional<QRectF>& Rect) {
+    if (!Rect || Rect->bottom() <= 0 || Rect->top() >= height()) {
+        return;
+    }
+    // The band runs over the whole section; the shape is drawn where it can be seen.
+    const QRectF Shown = visible_part(*Rect, size());
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(shimmer_brush(*Rect, with_alpha(Accent, 18), with_alpha(Accent, 60)));
+    Painter.drawRoundedRect(Shown, 8, 8);
+    QPen Edge(with_alpha(Accent, 150), 1.2, Qt::DashLine);
+    Painter.setPen(Edge);
+    Painter.setBrush(Qt::NoBrush);
+    Painter.drawRoundedRect(Shown, 8, 8);
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(with_alpha(Accent, caret_alpha(_frame)));
+    Painter.drawRoundedRect(QRectF(Rect->left() + 10, Rect->bottom() - 16, 3, 12), 1.5, 1.5);
+}
+
+void ImportProgressOverlay::_paint_pill(QPainter& Painter, const QColor& Accent, const QColor& Surface,
+                                        bool IsIndeterminate) {
+    Painter.setFont(font());
+    const QFontMetrics Metrics = Painter.fontMetrics();
+    const QString Label = pill_label(Metrics);
+    const PillGeometry Geometry = _pill_geometry(Metrics);
+    const double Radius = Geometry.Pill.height() / 2.0;
+
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(QColor(0, 0, 0, 28));
+    Painter.drawRoundedRect(Geometry.Pill.translated(0, 2), Radius, Radius);
+    Painter.setBrush(Surface);
+    Painter.setPen(QPen(token(QStringLiteral("border")), 1));
+    Painter.drawRoundedRect(Geometry.Pill, Radius, Radius);
+
+    Painter.setPen(QPen(token(QStringLiteral("surface_alt")), 2.2));
+    Painter.drawEllipse(Geometry.Spin);
+    Painter.setPen(QPen(Accent, 2.2, Qt::SolidLine, Qt::RoundCap));
+    Painter.drawArc(Geometry.Spin, spinner_start_angle(_frame), 1600);
+
+    Painter.setPen(token(QStringLiteral("text")));
+    Painter.drawText(Geometry.Text, Qt::AlignLeft | Qt::AlignVCenter,
+                     Metrics.elidedText(Label, Qt::ElideRight, static_cast<int>(Geometry.Text.width())));
+
+    Painter.setPen(Qt::NoPen);
+    Painter.setBrush(token(QStringLiteral("surface_alt")));
+    Painter.drawRoundedRect(Geometry.Track, 1.5, 1.5);
+    Painter.setBrush(Accent);
+    const QRectF Piece = progress_piece(Geometry.Track, _frame, _done, IsIndeterminate ? 0 : _total,
+                                        static_cast<int>(_source_ids.size()));
+    Painter.drawRoundedRect(Piece, 1.5, 1.5);
+}

@@ -1,0 +1,140 @@
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
+
+#include <QCryptographicHash>
+#include <QTextDocument>
+
+#include "models/proposal.h"
+#include "platform/crash_logger.h"
+
+namespace {
+
+const QString OUTLINE_KEY = QStringLiteral("outline");
+const QString SLOTS_KEY = QStringLiteral("slots");
+const QString WRITTEN_SLOTS_KEY = QStringLiteral("written_slots");
+
+QString slot_texts_digest(const QStringList& Texts) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(Texts.join(QChar(0x2029)).toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+}  // namespace
+
+void store_plan_extras(ImportPlan& Plan, const std::optional<JsonValue::Object>& OutlineJson,
+                       const std::optional<JsonValue::Object>& Requirements,
+                       const std::optional<SlotsBySection>& Slots) {
+    if (OutlineJson) {
+        Plan.set_outline(*OutlineJson);
+    }
+    JsonValue Extra(Plan.Extra);
+    if (Requirements) {
+        Extra.insert(QStringLiteral("requirements"), *Requirements);
+    }
+    if (Slots) {
+        JsonValue::Object Sections;
+        for (const auto& [SourceId, SectionSlots] : *Slots) {
+            JsonValue::Array Entries;
+            for (const SlotInfo& Slot : SectionSlots) {
+                Entries.append(JsonValue(JsonValue::Array{Slot.Anchor, Slot.SlotIndex, Slot.Kind}));
+            }
+            Sections.append(JsonValue::Member{SourceId, JsonValue(Entries)});
+        }
+        Extra.insert(SLOTS_KEY, Sections);
+    }
+    Plan.Extra = std::move(Extra).members();
+}
+
+JsonValue plan_extra(const ImportPlan& Plan, const QString& Key) {
+    if (Key == OUTLINE_KEY) {
+        return Plan.outline();
+    }
+    return JsonValue(Plan.Extra).value(Key);
+}
+
+void set_plan_extra(ImportPlan& Plan, const QString& Key, const JsonValue& Value) {
+    if (Key == OUTLINE_KEY) {
+        Plan.set_outline(Value);
+        return;
+    }
+    JsonValue Extra(Plan.Extra);
+    Extra.insert(Key, Value);
+    Plan.Extra = std::move(Extra).members();
+}
+
+QStringList plan_foreign_names(const ImportPlan& Plan) {
+    QStringList Names;
+    for (const JsonValue& Name : plan_extra(Plan, QStringLiteral("foreign_names")).items()) {
+        Names.append(Name.to_string());
+    }
+    return Names;
+}
+
+SlotsBySection slots_from_plan(const ImportPlan& Plan) {
+    const JsonValue Raw = plan_extra(Plan, SLOTS_KEY);
+    SlotsBySection Sections;
+    for (const auto& [SourceId, Entries] : Raw.members()) {
+        QList<SlotInfo> SectionSlots;
+        for (const JsonValue& Entry : Entries.items()) {
+            const JsonValue::Array& Values = Entry.items();
+            if (Values.size() != 3 || !Values[1].is_number()) {
+                throw ImportPlanError(
+                    QStringLiteral("Stored slot of section '%1' is not [anchor, index, kind]").arg(SourceId));
+            }
+            SectionSlots.append(
+                SlotInfo{Values[0].to_string(), SourceId, static_cast<int>(Values[1].to_int()), Values[2].to_string()});
+        }
+        Sections.append({SourceId, SectionSlots});
+    }
+    return Sections;
+}
+
+std::optional<ImportPlan> load_plan(const Proposal& ProposalModel) {
+    try {
+        return ImportPlan::from_json(ProposalModel.ImportPlanJson);
+    } catch (const ImportPlanError& Error) {
+        // A damaged plan never stops the proposal from opening: it opens without one.
+        log_exception(QStringLiteral("open proposal: import plan"), Error);
+        return std::nullopt;
+    }
+}
+
+JsonValue::Object payload_extras(const Proposal& ProposalModel) {
+    try {
+        const QString Text =
+            ProposalModel.ImportPlanJson.isEmpty() ? QStringLiteral("{}") : ProposalModel.ImportPlanJson;
+        return parse_json(Text).members();
+    } catch (const JsonParseError&) {
+        return {};
+    }
+}
+
+void note_written_slots(ImportPlan& Plan, const QString& SourceId, const QStringList& Texts) {
+    JsonValue Written = plan_extra(Plan, WRITTEN_SLOTS_KEY);
+    if (!Written.is_object()) {
+        Written = JsonValue(JsonValue::Object{});
+    }
+    Written.insert(SourceId, JsonValue(slot_texts_digest(Texts)));
+    set_plan_extra(Plan, WRITTEN_SLOTS_KEY, Written);
+}
+
+bool holds_only_program_text(const ImportPlan& Plan, const QString& SourceId, const QStringList& Texts) {
+    if (Texts.isEmpty()) {
+        return true;
+    }
+    const JsonValue Digest = plan_extra(Plan, WRITTEN_SLOTS_KEY).value(SourceId);
+    return Digest.is_string() && Digest.to_string() == slot_texts_digest(Texts);
+}
+
+bool slot_is_untouched(const QTextDocument& Document, const QString& Anchor) {
+    const auto Anchors = anchor_map(Document);
+    const auto Found = Anchors.constFind(Anchor);
+    return Found != Anchors.constEnd() && document_anchors::_block_text_without_zw(*Found).isEmpty();
+}
+
+QList<SlotInfo> section_slots(const SlotsBySection& Slots, const QString& SourceId) {
+    for (const auto& [Id, List] : Slots) {
+        if (Id == SourceId) {
+            return List;
+        }
+    }
+    return {};
+}

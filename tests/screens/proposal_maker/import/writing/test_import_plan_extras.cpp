@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QTextDocument>
+
+#include "models/proposal.h"
+#include "platform/crash_logger.h"
+#include "screens/proposal_maker/import/writing/import_plan_extras.h"
+#include "services/import/build/import_document_builder.h"
+
+namespace {
+
+SlotInfo slot(const QString& SourceId, int Index, const QString& Kind) {
+    return SlotInfo{slot_anchor(SourceId, Index), SourceId, Index, Kind};
+}
+
+Proposal stored(const QString& PlanJson) {
+    Proposal Model;
+    Model.ImportPlanJson = PlanJson;
+    return Model;
+}
+
+}  // namespace
+
+TEST(ImportPlanExtras, SlotsTravelThroughTheStoredPlan) {
+    ImportPlan Plan;
+    Plan.Extra.append(JsonValue::Member{"source_copy", "copy.docx"});
+    const SlotsBySection Slots = {
+        {"s2", {slot("s2", 3, "paragraph"), slot("s2", 1, "bullet")}},
+        {"cover", {slot("cover", 100, "paragraph")}},
+        {"s1", {}},
+    };
+    const JsonValue::Object Outline = {{"schema", "tallowmere.import.source_outline/2"}};
+    store_plan_extras(Plan, Outline, JsonValue::Object{}, Slots);
+    store_plan_extras(Plan);  // nothing given: nothing changes
+
+    const auto Read = ImportPlan::from_json(Plan.to_json());
+    ASSERT_TRUE(Read);
+    EXPECT_EQ(slots_from_plan(*Read), Slots);
+    EXPECT_EQ(plan_extra(*Read, "outline"), JsonValue(Outline));
+    EXPECT_EQ(JsonValue(Read->Extra).value("requirements"), JsonValue::object());
+    EXPECT_EQ(JsonValue(Read->Extra).value("source_copy"), JsonValue("copy.docx"));
+
+    store_plan_extras(Plan, std::nullopt, std::nullopt, SlotsBySection{{"s9", {slot("s9", -1, "number")}}});
+    const SlotsBySection Replaced = {{"s9", {slot("s9", -1, "number")}}};
+    EXPECT_EQ(slots_from_plan(Plan), Replaced);
+    store_plan_extras(Plan, std::nullopt, std::nullopt, SlotsBySection{});
+    EXPECT_TRUE(slots_from_plan(Plan).isEmpty());
+    EXPECT_EQ(plan_extra(Plan, "outline"), JsonValue(Outline));
+
+    for (const JsonValue& Raw : {JsonValue(), JsonValue(JsonValue::Array{})}) {
+        ImportPlan Other;
+        Other.Extra.append(JsonValue::Member{"slots", Raw});
+        EXPECT_TRUE(slots_from_plan(Other).isEmpty());
+    }
+    ImportPlan Damaged;
+    const JsonValue TwoValues(JsonValue::Array{"tm-slot-s1-0", 0});
+    JsonValue DamagedSlots = JsonValue::object();
+    DamagedSlots.insert("s1", JsonValue(JsonValue::Array{TwoValues}));
+    Damaged.Extra.append(JsonValue::Member{"slots", DamagedSlots});
+    EXPECT_THROW(slots_from_plan(Damaged), ImportPlanError);
+}
+
+TEST(ImportPlanExtras, StoredPlanReaders) {
+    struct Case {
+        QString Json;
+        bool HasPlan;
+    };
+    for (const Case& Each :
+         {Case{"", false}, Case{"[]", false}, Case{"{\"file\": \"a.docx\"}", false}, Case{"not json", false},
+          Case{"{\"items\": [{\"heading\": \"no id\"}]}", false}, Case{"{\"items\": []}", true}}) {
+        SCOPED_TRACE(Each.Json.toStdString());
+        const auto Plan = load_plan(stored(Each.Json));
+        EXPECT_EQ(Plan.has_value(), Each.HasPlan);
+        if (Plan) {
+            EXPECT_TRUE(Plan->Items.isEmpty());
+        }
+    }
+    EXPECT_TRUE(QFile(crash_log_file()).exists());  // the damaged item was logged
+
+    for (const QString& Json : {QString(), QStringLiteral("[1]"), QStringLiteral("{broken")}) {
+        EXPECT_TRUE(payload_extras(stored(Json)).isEmpty());
+    }
+    ImportPlan Plan;
+    Plan.Extra.append(JsonValue::Member{"foreign_names", JsonValue(JsonValue::Array{"Other NGO"})});
+    QStringList Keys;
+    for (const auto& Member : payload_extras(stored(Plan.to_json()))) {
+        Keys.append(Member.first);
+    }
+    EXPECT_EQ(Keys, QStringList({"foreign_names", "schema", "file", "kind", "items", "notes"}));
+}
+
+TEST(ImportPlanExtras, SlotIsUntouched) {
+    QTextDocument Document;
+    Document.setHtml(
+        "<p><a name=\"tm-slot-s-0\">&#8203;</a></p><p><a name=\"tm-slot-s-1\">&#8203; &nbsp;</a></p>"
+        "<p><a name=\"tm-slot-s-2\">&#8203;</a>x</p>");
+    EXPECT_TRUE(slot_is_untouched(Document, "tm-slot-s-0"));
+    EXPECT_TRUE(slot_is_untouched(Document, "tm-slot-s-1"));
+    EXPECT_FALSE(slot_is_untouched(Document, "tm-slot-s-2"));
+    EXPECT_FALSE(slot_is_untouched(Document, "tm-slot-s-3"));
+}
