@@ -48,7 +48,7 @@ void BM_OverlayPaintWritingThree(benchmark::State& State) {
     // Half size, so that three sections of about a page each fit the view together.
     Fixture.Editor->set_zoom_percent(ZOOM_MIN_PERCENT);
     QApplication::processEvents();
-    auto* Overlay = new ImportProgressOverlay(Fixture.Editor.get());
+    auto* Overlay = new ImportProgressOverlay(Fixture.Editor.get(), Fixture.Open);
     // The first three sections in a row that glow together where they stand, the view on them.
     QStringList Writing;
     int Glowing = 0;

@@ -31,14 +31,14 @@ std::pair<std::unique_ptr<ProposalMakerScreen>, ProposalEditor*> imported_maker(
 
 std::unique_ptr<QWidget> import_overlay_reading_sheet() {
     auto [Screen, Editor] = imported_maker();
-    auto* Overlay = new ImportProgressOverlay(Editor);
+    auto* Overlay = new ImportProgressOverlay(Editor, ProposalMakerProbe::open(Screen));
     Overlay->show_reading(QStringLiteral("Water proposal 2026.docx"));
     return std::move(Screen);
 }
 
 std::unique_ptr<QWidget> import_overlay_writing_sheet() {
     auto [Screen, Editor] = imported_maker();
-    auto* Overlay = new ImportProgressOverlay(Editor);
+    auto* Overlay = new ImportProgressOverlay(Editor, ProposalMakerProbe::open(Screen));
     Overlay->show_writing_many(
         {QStringLiteral("s2"), QStringLiteral("s3"), QStringLiteral("s4")}, 5, 14,
         {QStringLiteral("Problem Statement"), QStringLiteral("Objectives"), QStringLiteral("Methodology")});

@@ -14,7 +14,7 @@ ImportController::ImportController(MakerContext& Document, MakerPageOverlay& Pag
                                    MakerFirstPages& FirstPages, QObject* Parent)
     : ImportFeature(Parent),
       _document(Document),
-      _progress(Page.text_view()),
+      _progress(Page.text_view(), Document.Open),
       _reader(Document, Status, Navigation, _progress),
       _review(Document, Saving),
       _landing(Document, Status, Saving, Navigation, FirstPages, _review),

@@ -4,11 +4,11 @@
 
 #include "screens/proposal_maker/import/display/import_progress_overlay.h"
 
-ImportProgress::ImportProgress(QTextEdit& Editor) : _editor(Editor) {}
+ImportProgress::ImportProgress(QTextEdit& Editor, const OpenProposal& Open) : _editor(Editor), _open(Open) {}
 
 ImportProgressOverlay& ImportProgress::overlay() {
     if (!_overlay) {
-        _overlay = new ImportProgressOverlay(&_editor);
+        _overlay = new ImportProgressOverlay(&_editor, _open);
         connect(_overlay, &ImportProgressOverlay::CancelRequested, this, &ImportProgress::CancelRequested);
     }
     return *_overlay;

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class ImportProgressOverlay;
+class OpenProposal;
 class QTextEdit;
 
 // The import's progress over the editor: one overlay, made on first use, that shows the
@@ -13,7 +14,8 @@ class ImportProgress : public QObject {
     Q_OBJECT
 
 public:
-    explicit ImportProgress(QTextEdit& Editor);
+    // The overlay stands over Editor, which shows Open's text.
+    ImportProgress(QTextEdit& Editor, const OpenProposal& Open);
 
     // The overlay, made on first use.
     ImportProgressOverlay& overlay();
@@ -30,5 +32,6 @@ private:
     friend class ImportProbe;
 
     QTextEdit& _editor;
+    const OpenProposal& _open;
     QPointer<ImportProgressOverlay> _overlay;
 };

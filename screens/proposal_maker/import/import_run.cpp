@@ -220,7 +220,7 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
 
     _retire_import_generation();
     auto* Controller = new ImportGenerationController(
-        &_page.text_view(), Plan, Jobs, [this] { _on_import_section_written(); }, this, _import_parallelism());
+        &_document.Open, Plan, Jobs, [this] { _on_import_section_written(); }, this, _import_parallelism());
     _import_generation = Controller;
     _import_run_plan = Plan;
     _stop_run_model = Writer->StopModel;

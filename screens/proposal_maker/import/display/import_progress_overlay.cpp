@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "desktop/look/theme.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "services/document/anchor_index.h"
 
 namespace {
@@ -78,7 +79,8 @@ QString import_progress_overlay::_color(const QString& Token) {
     return ThemeManager::color(Token);
 }
 
-ImportProgressOverlay::ImportProgressOverlay(QTextEdit* Editor) : QWidget(Editor), _editor(Editor) {
+ImportProgressOverlay::ImportProgressOverlay(QTextEdit* Editor, const OpenProposal& Open)
+    : QWidget(Editor), _editor(Editor), _open(&Open) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     Editor->viewport()->installEventFilter(this);
@@ -236,17 +238,17 @@ void ImportProgressOverlay::_on_scrolled() {
 
 std::optional<QRectF> ImportProgressOverlay::section_rect(const QString& SourceId) const {
     const QString Id = SourceId.isEmpty() ? _source_id : SourceId;
-    if (Id.isEmpty() || _editor.isNull()) {
+    if (Id.isEmpty() || _editor.isNull() || _open.isNull()) {
         return std::nullopt;
     }
-    return _section_rect_in(AnchorIndex::of(*_editor->document()).section_range(Id));
+    return _section_rect_in(AnchorIndex::of(_open->text()).section_range(Id));
 }
 
 std::optional<QRectF> ImportProgressOverlay::_section_rect_in(const std::optional<std::pair<int, int>>& Range) const {
-    if (!Range || _editor.isNull()) {
+    if (!Range || _editor.isNull() || _open.isNull()) {
         return std::nullopt;
     }
-    const QTextDocument& Document = *_editor->document();
+    const QTextDocument& Document = _open->text();
     const QTextBlock First = Document.findBlockByNumber(Range->first);
     const QTextBlock Last = Document.findBlockByNumber(Range->second);
     if (!First.isValid() || !Last.isValid()) {
@@ -324,7 +326,10 @@ void ImportProgressOverlay::_paint_writing(QPainter& Painter, const QColor& Acce
     const QStringList Ids = _source_ids.isEmpty() ? QStringList{_source_id} : _source_ids;
     // Read at every paint from the document's anchor index: the sections painted cost their
     // own blocks, not a read of the whole document every frame.
-    const AnchorIndex& Anchors = AnchorIndex::of(*_editor->document());
+    if (_open.isNull()) {
+        return;
+    }
+    const AnchorIndex& Anchors = AnchorIndex::of(_open->text());
     for (const QString& Id : Ids) {
         _paint_section(Painter, Accent, Id.isEmpty() ? std::nullopt : _section_rect_in(Anchors.section_range(Id)));
     }

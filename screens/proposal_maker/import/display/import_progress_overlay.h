@@ -17,6 +17,7 @@
 
 class QPainter;
 class QRegion;
+class OpenProposal;
 class QTextEdit;
 
 // Lays Widget (a child of Editor) exactly over Editor's viewport and raises it above the
@@ -60,7 +61,9 @@ public:
     static inline const QString PHASE_WRITING = QStringLiteral("writing");
     static inline const QString PHASE_CHECKING = QStringLiteral("checking");
 
-    explicit ImportProgressOverlay(QTextEdit* Editor);
+    // Over Editor, which shows Open's text: the sections it marks are read from Open's text;
+    // none once Open is gone.
+    ImportProgressOverlay(QTextEdit* Editor, const OpenProposal& Open);
     ~ImportProgressOverlay() override;
 
     QString phase() const { return _phase; }
@@ -127,6 +130,7 @@ private:
     PillGeometry _pill_geometry(const QFontMetrics& Metrics) const;
 
     QPointer<QTextEdit> _editor;
+    QPointer<const OpenProposal> _open;
     QPointer<QPushButton> _cancel_button;
     // Puts the Cancel button below the middle of the viewport, over the pill.
     void _place_cancel_button();

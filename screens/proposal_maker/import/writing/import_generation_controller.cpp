@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTextCursor>
-#include <QTextEdit>
 #include <QTimerEvent>
 #include <algorithm>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/import/writing/section_result_apply.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "services/document/anchor_index.h"
 #include "services/document/edit_block_guard.h"
 #include "services/document/program_edit.h"
@@ -89,11 +89,11 @@ void SectionWriteWorker::run() {
     }
 }
 
-ImportGenerationController::ImportGenerationController(QTextEdit* Editor, std::shared_ptr<ImportPlan> Plan,
+ImportGenerationController::ImportGenerationController(OpenProposal* Open, std::shared_ptr<ImportPlan> Plan,
                                                        QList<SectionJob> Jobs, std::function<void()> OnSectionWritten,
                                                        QObject* parent, std::optional<int> MaxParallel)
     : QObject(parent),
-      _editor(Editor),
+      _open(Open),
       _plan(std::move(Plan)),
       _jobs(std::move(Jobs)),
       _on_written(std::move(OnSectionWritten)),
@@ -102,10 +102,10 @@ ImportGenerationController::ImportGenerationController(QTextEdit* Editor, std::s
     for (int Index = 0; Index < _jobs.size(); ++Index) {
         _pending.append(Index);
     }
-    if (Editor != nullptr) {
-        QTextDocument* Document = Editor->document();
-        connect(Document, &QTextDocument::contentsChange, this, [this, Document] {
-            if (!ProgramEditScope::is_active(*Document)) {
+    if (Open != nullptr) {
+        // Whichever document object holds the text.
+        connect(Open, &OpenProposal::TextChange, this, [this] {
+            if (!ProgramEditScope::is_active(_open->text())) {
                 ++_writer_edits;
             }
         });
@@ -223,7 +223,7 @@ bool ImportGenerationController::_tell_section_done(int Index) {
 }
 
 bool ImportGenerationController::_alive() const {
-    return !_editor.isNull();
+    return !_open.isNull();
 }
 
 void ImportGenerationController::_fill() {
@@ -317,7 +317,7 @@ void ImportGenerationController::_on_finished(int Index, const SectionResult& Re
 }
 
 bool ImportGenerationController::_is_held_for_save() {
-    if (!_alive() || _is_cancelled || !SlicedHtmlWriter::is_writing(*_editor->document())) {
+    if (!_alive() || _is_cancelled || !SlicedHtmlWriter::is_writing(_open->text())) {
         _held_since.invalidate();
         return false;
     }
@@ -380,7 +380,7 @@ void ImportGenerationController::_take_waiting_results() {
 }
 
 void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>>& Taken, const QSet<int>& Typed) {
-    QTextDocument& Document = *_editor->document();
+    QTextDocument& Document = _open->text();
     const AnchorIndex& Anchors = AnchorIndex::of(Document);
     const auto Failed = [this](int Index) {
         // The section counts as done, so the queue still reaches its end.
@@ -481,7 +481,7 @@ QStringList ImportGenerationController::_slot_texts(int Index, const QList<SlotI
     // document for every section.
     _slots_read_in_turn += Read.size();
     _most_slots_read_in_a_turn = std::max(_most_slots_read_in_a_turn, _slots_read_in_turn);
-    const auto Texts = AnchorIndex::of(*_editor->document()).written_slot_texts({{Job.Item.SourceId, Read}});
+    const auto Texts = AnchorIndex::of(_open->text()).written_slot_texts({{Job.Item.SourceId, Read}});
     return Texts.isEmpty() ? QStringList() : Texts.first().second;
 }
 

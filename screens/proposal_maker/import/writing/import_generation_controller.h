@@ -22,7 +22,7 @@
 #include "services/import/plan/import_matcher.h"
 #include "services/import/writer/import_generation.h"
 
-class QTextEdit;
+class OpenProposal;
 class QTimerEvent;
 
 Q_DECLARE_METATYPE(SectionResult)
@@ -70,7 +70,9 @@ class ImportGenerationController : public QObject {
     Q_PROPERTY(int max_parallel READ max_parallel CONSTANT)
 public:
     // MaxParallel absent or below 1 counts as 1. Starts nothing until start().
-    ImportGenerationController(QTextEdit* Editor, std::shared_ptr<ImportPlan> Plan, QList<SectionJob> Jobs,
+    // The sections are landed in Open's text, and the writer's edits of it followed; nothing
+    // lands once Open is gone.
+    ImportGenerationController(OpenProposal* Open, std::shared_ptr<ImportPlan> Plan, QList<SectionJob> Jobs,
                                std::function<void()> OnSectionWritten, QObject* parent = nullptr,
                                std::optional<int> MaxParallel = 1);
     // A worker thread still running is handed to the thread keeper, never destroyed running.
@@ -149,7 +151,7 @@ private:
     // the writer to place.
     void _keep_as_typed(PlanItem& Target, const QString& Written);
 
-    QPointer<QTextEdit> _editor;
+    QPointer<OpenProposal> _open;
     std::shared_ptr<ImportPlan> _plan;
     QList<SectionJob> _jobs;
     std::function<void()> _on_written;

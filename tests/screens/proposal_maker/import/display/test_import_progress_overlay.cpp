@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "screens/proposal_maker/import/display/import_progress_overlay.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "services/document/document_anchors.h"
 #include "tests/support/import_fixture.h"
 
@@ -23,16 +24,20 @@ namespace {
 
 const QString MIDDLE_DOT = QStringLiteral("\u00b7");
 
+// An editor showing an open proposal's text, as the maker's page does, with the overlay.
 struct OverlayFixture {
+    // Made first, gone last: the editor shows its text.
+    OpenProposal Open;
     std::unique_ptr<QTextEdit> Editor = std::make_unique<QTextEdit>();
     ImportProgressOverlay* Overlay = nullptr;
 
     OverlayFixture() {
+        Editor->setDocument(&Open.text());
         Editor->resize(800, 600);
         Editor->setHtml(import_fixture::imported_html(import_fixture::sample_sections()));
         Editor->show();
         QApplication::processEvents();
-        Overlay = new ImportProgressOverlay(Editor.get());
+        Overlay = new ImportProgressOverlay(Editor.get(), Open);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/import/writing/import_generation_controller.h"
 #include "screens/proposal_maker/import/writing/import_plan_extras.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "services/document/anchor_index.h"
 #include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"
@@ -30,6 +31,8 @@ constexpr int WAIT_MS = 60000;
 // Sections "A", "B" and "C", one answer slot each, with their plan and a log of signals.
 struct ControllerFixture {
     const QStringList Ids = {"A", "B", "C"};
+    // The run writes into the open proposal's text, which the editor shows.
+    OpenProposal Open;
     QTextEdit Editor;
     std::shared_ptr<ImportPlan> Plan = std::make_shared<ImportPlan>();
     QStringList Log;
@@ -45,6 +48,7 @@ struct ControllerFixture {
             Item.SourceId = Id;
             Plan->Items.append(Item);
         }
+        Editor.setDocument(&Open.text());
         Editor.setHtml(Html);
     }
 
@@ -66,7 +70,7 @@ struct ControllerFixture {
 
     std::unique_ptr<ImportGenerationController> make(QList<SectionJob> Jobs, int MaxParallel) {
         auto Controller = std::make_unique<ImportGenerationController>(
-            &Editor, Plan, std::move(Jobs), [this] { ++Written; }, nullptr, MaxParallel);
+            &Open, Plan, std::move(Jobs), [this] { ++Written; }, nullptr, MaxParallel);
         auto* Raw = Controller.get();
         QObject::connect(Raw, &ImportGenerationController::SectionStarted, Raw,
                          [this](const QString& Id, int Started, int Total) {
@@ -423,7 +427,9 @@ TEST(ImportGenerationController, ARunsSectionsShareAtMostMaxParallelThreads) {
 TEST(ImportGenerationController, ASectionOfManySlotsIsReadOverSeveralTurnsBeforeItIsSent) {
     constexpr int SLOTS = 6000;
     for (const bool IsLastTyped : {false, true}) {
+        OpenProposal Open;
         QTextEdit Editor;
+        Editor.setDocument(&Open.text());
         const QList<SlotInfo> Slots =
             many_slot_section(Editor, SLOTS, IsLastTyped ? QStringLiteral("Typed by hand") : QString());
         auto Plan = std::make_shared<ImportPlan>();
@@ -437,7 +443,7 @@ TEST(ImportGenerationController, ASectionOfManySlotsIsReadOverSeveralTurnsBefore
                                                  return ControllerFixture::answer("A");
                                              },
                                              Slots}};
-        ImportGenerationController Controller(&Editor, Plan, std::move(Jobs), nullptr);
+        ImportGenerationController Controller(&Open, Plan, std::move(Jobs), nullptr);
         bool IsKeptAside = false;
         bool IsFinished = false;
         QObject::connect(&Controller, &ImportGenerationController::SectionKeptAside, &Controller,
@@ -465,14 +471,16 @@ TEST(ImportGenerationController, AManySlotSectionsResultIsReadOverSeveralTurnsBe
     enum class Typed { NEVER, BEFORE_THE_RESULT, WHILE_ITS_SLOTS_ARE_READ };
     for (const Typed When : {Typed::NEVER, Typed::BEFORE_THE_RESULT, Typed::WHILE_ITS_SLOTS_ARE_READ}) {
         SCOPED_TRACE(static_cast<int>(When));
+        OpenProposal Open;
         QTextEdit Editor;
+        Editor.setDocument(&Open.text());
         const QList<SlotInfo> Slots = many_slot_section(Editor, SLOTS);
         auto Plan = std::make_shared<ImportPlan>();
         PlanItem Item;
         Item.SourceId = "A";
         Plan->Items.append(Item);
         QSemaphore Gate;
-        ImportGenerationController Controller(&Editor, Plan,
+        ImportGenerationController Controller(&Open, Plan,
                                               {SectionJob{Item, ControllerFixture::gated("A", Gate), Slots}}, nullptr);
         QString KeptAside;
         bool IsFinished = false;
