@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QtEndian>
 
+#include "services/import/base/code_faces.h"
 #include "services/import/base/import_file_kind.h"
 #include "services/import/base/ole_file.h"
 #include "services/import/base/symbol_fonts.h"
@@ -229,20 +230,6 @@ struct ParagraphStyle {
     // Its name, or a base's, is one of code's ("Source Code", "HTML Preformatted", "Macro Text").
     bool IsCode = false;
 };
-
-// Whether a style's name is one of code's styles, or a face's name a monospaced face.
-bool is_code_style_name(const QString& Name) {
-    static const QRegularExpression CODE_STYLE(QStringLiteral(R"(\b(?:code|preformatted|verbatim|macro text)\b)"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    return CODE_STYLE.match(Name).hasMatch();
-}
-bool is_monospaced_face(const QString& Name) {
-    static const QRegularExpression MONOSPACED(
-        QStringLiteral("mono|courier|consolas|menlo|monaco|lucida console|lucida sans typewriter|source code|"
-                       "fira code|inconsolata|cascadia"),
-        QRegularExpression::CaseInsensitiveOption);
-    return MONOSPACED.match(Name).hasMatch();
-}
 
 // A character toggle's operand: 0 off, 1 on, 0x80 as the base style, 0x81 the opposite.
 int toggled(QByteArrayView Operand, int Base) {

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "services/import/base/code_faces.h"
 #include "services/import/base/import_items.h"
 #include "services/import/base/imported_text.h"
 #include "services/import/base/proposal_import_patterns.h"
@@ -176,16 +177,8 @@ bool _is_docx_title_style(_xmlNode* Paragraph, const DocxDocument& Document) {
 }
 
 bool _is_docx_code(_xmlNode* Paragraph, const DocxDocument& Document, const QList<Run>& Runs) {
-    // Code's styles ("Source Code", "HTML Preformatted", "Preformatted Text", "Macro Text")
-    // and its faces.
-    static const QRegularExpression CODE_STYLE =
-        text_pattern(u"\\b(?:code|preformatted|verbatim|macro text)\\b", QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression MONOSPACED = text_pattern(
-        u"mono|courier|consolas|menlo|monaco|lucida console|lucida sans typewriter|source code|fira code|inconsolata|"
-        u"cascadia",
-        QRegularExpression::CaseInsensitiveOption);
     for (xmlNode* Style : _style_chain(Document.paragraph_style(Paragraph), Document)) {
-        if (CODE_STYLE.match(DocxDocument::style_name(Style)).hasMatch()) {
+        if (is_code_style_name(DocxDocument::style_name(Style))) {
             return true;
         }
     }
@@ -194,7 +187,7 @@ bool _is_docx_code(_xmlNode* Paragraph, const DocxDocument& Document, const QLis
         if (trim_unicode(Each.Text).isEmpty()) {
             continue;
         }
-        if (!MONOSPACED.match(Each.FontFamily).hasMatch()) {
+        if (!is_monospaced_face(Each.FontFamily)) {
             return false;
         }
         HasText = true;
