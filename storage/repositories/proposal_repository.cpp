@@ -3,9 +3,11 @@
 #include <zlib.h>
 #include <QByteArray>
 #include <QFont>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "platform/config.h"
 #include "platform/crash_logger.h"
@@ -172,10 +174,10 @@ QDate quarter_start(const QDate& Day) {
     return QDate(Day.year(), FirstMonth, 1);
 }
 
-int html_word_count(const QString& Html) {
-    if (Html.isEmpty()) {
-        return 0;
-    }
+namespace {
+
+// The words of Html as a document of its own reads them.
+int whole_html_word_count(const QString& Html) {
     QTextDocument Document;
     // Without a GUI application the document's default font has no size, which makes Qt
     // warn about every heading; the size plays no part in the text.
@@ -185,6 +187,140 @@ int html_word_count(const QString& Html) {
     Document.setHtml(Html);
     // Counted, not split: a long proposal's words would each be a string of their own.
     return static_cast<int>(whitespace_word_count(Document.toPlainText()));
+}
+
+bool is_tag_name_character(QChar Character) {
+    return Character.isLetterOrNumber() || Character == u'-' || Character == u':';
+}
+
+// Elements that never hold anything, so never wait for a closing tag.
+bool is_void_element(QStringView Name) {
+    static const QStringList VOID = {QStringLiteral("area"),  QStringLiteral("base"),  QStringLiteral("br"),
+                                     QStringLiteral("col"),   QStringLiteral("embed"), QStringLiteral("hr"),
+                                     QStringLiteral("img"),   QStringLiteral("input"), QStringLiteral("link"),
+                                     QStringLiteral("meta"),  QStringLiteral("param"), QStringLiteral("source"),
+                                     QStringLiteral("track"), QStringLiteral("wbr")};
+    return std::any_of(VOID.cbegin(), VOID.cend(),
+                       [&](const QString& Each) { return Name.compare(Each, Qt::CaseInsensitive) == 0; });
+}
+
+// Elements whose end also ends a block of text: no word runs on past them.
+bool is_block_element(QStringView Name) {
+    static const QStringList BLOCKS = {QStringLiteral("p"),          QStringLiteral("div"), QStringLiteral("table"),
+                                       QStringLiteral("ul"),         QStringLiteral("ol"),  QStringLiteral("dl"),
+                                       QStringLiteral("blockquote"), QStringLiteral("pre"), QStringLiteral("h1"),
+                                       QStringLiteral("h2"),         QStringLiteral("h3"),  QStringLiteral("h4"),
+                                       QStringLiteral("h5"),         QStringLiteral("h6")};
+    return std::any_of(BLOCKS.cbegin(), BLOCKS.cend(),
+                       [&](const QString& Each) { return Name.compare(Each, Qt::CaseInsensitive) == 0; });
+}
+
+// Where the tag or comment that opens at From ends (just past its '>'), quoted attribute
+// values read whole; the text's end when it never closes.
+qsizetype tag_end(const QString& Html, qsizetype From) {
+    const qsizetype Size = Html.size();
+    if (Html.mid(From, 4) == u"<!--") {
+        const qsizetype End = Html.indexOf(QStringLiteral("-->"), From + 4);
+        return End < 0 ? Size : End + 3;
+    }
+    QChar Quote;
+    for (qsizetype I = From + 1; I < Size; ++I) {
+        const QChar Character = Html.at(I);
+        if (!Quote.isNull()) {
+            if (Character == Quote) {
+                Quote = QChar();
+            }
+        } else if (Character == u'"' || Character == u'\'') {
+            Quote = Character;
+        } else if (Character == u'>') {
+            return I + 1;
+        }
+    }
+    return Size;
+}
+
+// The body of Html cut into runs of whole top-level blocks of about SliceCharacters each,
+// each run handed to Take as a document of its own: the head and the body's own opening
+// before it, the closings after. Cuts fall only where a top-level block element closes, so
+// no word and no list or table is cut in two; HTML whose top level never closes (no body,
+// or end tags left out) is handed over whole.
+template <typename Taker>
+void for_each_body_slice(const QString& Html, qsizetype SliceCharacters, Taker&& Take) {
+    static const QRegularExpression BODY_OPENING(QStringLiteral("<body[\\s>]"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch Body = BODY_OPENING.match(Html);
+    const qsizetype BodyStart = Body.hasMatch() ? tag_end(Html, Body.capturedStart()) : -1;
+    if (BodyStart < 0 || BodyStart >= Html.size() || Html.size() <= SliceCharacters) {
+        Take(Html);
+        return;
+    }
+    const QStringView Head = QStringView(Html).left(BodyStart);
+    const auto document_of = [&Head](QStringView Blocks, QStringView Closing) {
+        QString Document;
+        Document.reserve(Head.size() + Blocks.size() + Closing.size());
+        Document.append(Head).append(Blocks).append(Closing);
+        return Document;
+    };
+    const qsizetype Size = Html.size();
+    qsizetype SliceStart = BodyStart;
+    int Depth = 0;
+    qsizetype I = BodyStart;
+    while (I < Size) {
+        const qsizetype Open = Html.indexOf(u'<', I);
+        if (Open < 0) {
+            break;
+        }
+        const qsizetype End = tag_end(Html, Open);
+        const QChar Next = Open + 1 < Size ? Html.at(Open + 1) : QChar();
+        const bool IsClosing = Next == u'/';
+        qsizetype NameStart = Open + (IsClosing ? 2 : 1);
+        qsizetype NameEnd = NameStart;
+        while (NameEnd < End && is_tag_name_character(Html.at(NameEnd))) {
+            ++NameEnd;
+        }
+        const QStringView Name = QStringView(Html).mid(NameStart, NameEnd - NameStart);
+        I = End;
+        if (Name.isEmpty()) {
+            continue;  // a comment, a declaration or a lone '<'
+        }
+        if (IsClosing) {
+            if (Name.compare(u"body", Qt::CaseInsensitive) == 0 || Name.compare(u"html", Qt::CaseInsensitive) == 0) {
+                break;
+            }
+            Depth = std::max(0, Depth - 1);
+            if (Depth == 0 && is_block_element(Name) && I - SliceStart >= SliceCharacters) {
+                Take(document_of(QStringView(Html).mid(SliceStart, I - SliceStart), u"</body></html>"));
+                SliceStart = I;
+            }
+            continue;
+        }
+        if (Name.compare(u"script", Qt::CaseInsensitive) == 0 || Name.compare(u"style", Qt::CaseInsensitive) == 0) {
+            // Their text is no markup: it runs to their own closing tag.
+            const qsizetype Closing = Html.indexOf(QStringLiteral("</") + Name.toString(), I, Qt::CaseInsensitive);
+            I = Closing < 0 ? Size : tag_end(Html, Closing);
+            continue;
+        }
+        const bool IsSelfClosed = End >= 2 && Html.at(End - 2) == u'/';
+        if (!is_void_element(Name) && !IsSelfClosed) {
+            ++Depth;
+        }
+    }
+    Take(document_of(QStringView(Html).mid(SliceStart), u""));
+}
+
+}  // namespace
+
+int html_word_count(const QString& Html, qsizetype SliceCharacters) {
+    if (Html.isEmpty()) {
+        return 0;
+    }
+    // A long document is read a run of blocks at a time: Qt's reader holds a tree of many
+    // times the text's size while it builds, and the whole text's tree and document beside
+    // the rest of a long import's reading would set how much memory the program takes.
+    int Words = 0;
+    for_each_body_slice(Html, SliceCharacters,
+                        [&Words](const QString& Slice) { Words += whole_html_word_count(Slice); });
+    return Words;
 }
 
 namespace {

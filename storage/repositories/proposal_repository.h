@@ -117,10 +117,14 @@ private:
 // First day of the calendar quarter that holds Day.
 QDate quarter_start(const QDate& Day);
 
+// How many characters of a long document's body html_word_count reads at a time.
+inline constexpr qsizetype HTML_COUNT_SLICE_CHARACTERS = 64 * 1024;
+
 // The number of words a reader sees in rich-text HTML: the plain text of the document
 // built from it, split at runs of Unicode white space. The proposal editor counts the
-// same way.
-int html_word_count(const QString& Html);
+// same way. A long body is read in runs of whole blocks of about SliceCharacters, each
+// a document of its own, with the same count.
+int html_word_count(const QString& Html, qsizetype SliceCharacters = HTML_COUNT_SLICE_CHARACTERS);
 
 // The largest document a version holds, in UTF-8 bytes: 256 MB, five times the largest file
 // the import takes in and four times the largest picture an export carries, far past what

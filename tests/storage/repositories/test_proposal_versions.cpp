@@ -467,3 +467,40 @@ TEST(HtmlWordCount, CountsTheWordsOfTheDocumentsPlainText) {
         EXPECT_EQ(html_word_count(QString::fromUtf8(Case.Html)), Case.Words);
     }
 }
+
+// A long body is read a run of blocks at a time: every shape counts as the whole document
+// does, wherever the runs end.
+TEST(HtmlWordCount, ALongBodyReadInSlicesCountsAsTheWholeDocument) {
+    const char* Shapes[] = {
+        "<p>one two</p><p>three</p>",
+        "<p>bold<b>ly</b> said</p><p>x</p>",
+        "<ul><li>a</li><li>b <ul><li>c</li></ul></li></ul><ol><li>d</li></ol>",
+        "<table><tr><td>x</td><td><table><tr><td>y z</td></tr></table></td></tr></table><p>after</p>",
+        "<p>line<br>break<br/>again</p><hr><p>rule</p>",
+        "<p>a<span title=\"x > y\">b</span>c</p>",
+        "<p title='a </p> b'>quoted</p>",
+        "<!-- <p>not counted</p> --><p>counted</p>",
+        "<p>unclosed<p>paragraphs<div>and a div</div>",
+        "text at the top level<p>and a block</p>more top-level text",
+        "<blockquote><p>q</p></blockquote><div><p>in</p> a div</div>",
+        "<style>p { color: red } </p></style><p>styled</p>",
+        "<h1>Heading</h1><h2>Sub</h2><p>Wells &amp; pumps&nbsp;here</p>",
+        "<p>\u0928\u092e\u0938\u094d\u0924\u0947 \u4e16\u754c</p>",
+    };
+    for (const char* Shape : Shapes) {
+        SCOPED_TRACE(Shape);
+        QString Body;
+        for (int I = 0; I < 40; ++I) {
+            Body += QString::fromUtf8(Shape) + QStringLiteral("<p>%1</p>").arg(I);
+        }
+        for (const QString& Html :
+             {Body, QStringLiteral("<html><head><title>Not counted</title><style>p { margin: 0 }</style></head>"
+                                   "<body style=\"font-size: 12pt\">") +
+                        Body + QStringLiteral("</body></html>")}) {
+            const int Whole = html_word_count(Html, Html.size() + 1);
+            for (const qsizetype Slice : {1, 40, 300}) {
+                EXPECT_EQ(html_word_count(Html, Slice), Whole) << "slices of " << Slice;
+            }
+        }
+    }
+}
