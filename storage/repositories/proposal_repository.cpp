@@ -248,17 +248,19 @@ template <typename Taker>
 void for_each_body_slice(const QString& Html, qsizetype SliceCharacters, Taker&& Take) {
     static const QRegularExpression BODY_OPENING(QStringLiteral("<body[\\s>]"),
                                                  QRegularExpression::CaseInsensitiveOption);
+    // Without a body of its own the text is all body, as an HTML fragment is.
     const QRegularExpressionMatch Body = BODY_OPENING.match(Html);
-    const qsizetype BodyStart = Body.hasMatch() ? tag_end(Html, Body.capturedStart()) : -1;
-    if (BodyStart < 0 || BodyStart >= Html.size() || Html.size() <= SliceCharacters) {
+    const qsizetype BodyStart = Body.hasMatch() ? tag_end(Html, Body.capturedStart()) : 0;
+    const QStringView Closing = Body.hasMatch() ? QStringView(u"</body></html>") : QStringView();
+    if (BodyStart >= Html.size() || Html.size() <= SliceCharacters) {
         Take(Html);
         return;
     }
     const QStringView Head = QStringView(Html).left(BodyStart);
-    const auto document_of = [&Head](QStringView Blocks, QStringView Closing) {
+    const auto document_of = [&Head](QStringView Blocks, QStringView End) {
         QString Document;
-        Document.reserve(Head.size() + Blocks.size() + Closing.size());
-        Document.append(Head).append(Blocks).append(Closing);
+        Document.reserve(Head.size() + Blocks.size() + End.size());
+        Document.append(Head).append(Blocks).append(End);
         return Document;
     };
     const qsizetype Size = Html.size();
@@ -289,15 +291,15 @@ void for_each_body_slice(const QString& Html, qsizetype SliceCharacters, Taker&&
             }
             Depth = std::max(0, Depth - 1);
             if (Depth == 0 && is_block_element(Name) && I - SliceStart >= SliceCharacters) {
-                Take(document_of(QStringView(Html).mid(SliceStart, I - SliceStart), u"</body></html>"));
+                Take(document_of(QStringView(Html).mid(SliceStart, I - SliceStart), Closing));
                 SliceStart = I;
             }
             continue;
         }
         if (Name.compare(u"script", Qt::CaseInsensitive) == 0 || Name.compare(u"style", Qt::CaseInsensitive) == 0) {
             // Their text is no markup: it runs to their own closing tag.
-            const qsizetype Closing = Html.indexOf(QStringLiteral("</") + Name.toString(), I, Qt::CaseInsensitive);
-            I = Closing < 0 ? Size : tag_end(Html, Closing);
+            const qsizetype TextEnd = Html.indexOf(QStringLiteral("</") + Name.toString(), I, Qt::CaseInsensitive);
+            I = TextEnd < 0 ? Size : tag_end(Html, TextEnd);
             continue;
         }
         const bool IsSelfClosed = End >= 2 && Html.at(End - 2) == u'/';
@@ -305,10 +307,16 @@ void for_each_body_slice(const QString& Html, qsizetype SliceCharacters, Taker&&
             ++Depth;
         }
     }
-    Take(document_of(QStringView(Html).mid(SliceStart), u""));
+    Take(document_of(QStringView(Html).mid(SliceStart), QStringView()));
 }
 
 }  // namespace
+
+QStringList html_count_slices(const QString& Html, qsizetype SliceCharacters) {
+    QStringList Slices;
+    for_each_body_slice(Html, SliceCharacters, [&Slices](const QString& Slice) { Slices.append(Slice); });
+    return Slices;
+}
 
 int html_word_count(const QString& Html, qsizetype SliceCharacters) {
     if (Html.isEmpty()) {

@@ -125,6 +125,8 @@ inline constexpr qsizetype HTML_COUNT_SLICE_CHARACTERS = 64 * 1024;
 // same way. A long body is read in runs of whole blocks of about SliceCharacters, each
 // a document of its own, with the same count.
 int html_word_count(const QString& Html, qsizetype SliceCharacters = HTML_COUNT_SLICE_CHARACTERS);
+// The documents html_word_count reads Html as, in order.
+QStringList html_count_slices(const QString& Html, qsizetype SliceCharacters = HTML_COUNT_SLICE_CHARACTERS);
 
 // The largest document a version holds, in UTF-8 bytes: 256 MB, five times the largest file
 // the import takes in and four times the largest picture an export carries, far past what

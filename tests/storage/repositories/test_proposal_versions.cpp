@@ -501,6 +501,9 @@ TEST(HtmlWordCount, ALongBodyReadInSlicesCountsAsTheWholeDocument) {
             for (const qsizetype Slice : {1, 40, 300}) {
                 EXPECT_EQ(html_word_count(Html, Slice), Whole) << "slices of " << Slice;
             }
+            // Read in runs indeed, but where the top level never closes.
+            const bool IsClosed = !QString::fromUtf8(Shape).contains(QStringLiteral("unclosed"));
+            EXPECT_EQ(html_count_slices(Html, 300).size() > 1, IsClosed);
         }
     }
 }
