@@ -481,7 +481,7 @@ void ProposalRepository::ensure_added_columns(SqliteConnection& Connection) {
     }
 }
 
-qint64 ProposalRepository::save(const Proposal& Record) const {
+qint64 ProposalRepository::save(const Proposal& Record, PlanText Plan) const {
     const QString Now = local_timestamp_now();
     QVariantList Values = proposal_values(Record);
     SqliteConnection Connection = open_store_connection(_db_path);
@@ -495,9 +495,14 @@ qint64 ProposalRepository::save(const Proposal& Record) const {
         Id = Connection.last_insert_rowid();
     } else {
         Id = *Record.Id;
+        QStringList Columns = PROPOSAL_COLUMNS.split(QStringLiteral(", "));
+        if (Plan == PlanText::Kept) {
+            const qsizetype PlanColumn = Columns.indexOf(QStringLiteral("ImportPlanJson"));
+            Columns.removeAt(PlanColumn);
+            Values.removeAt(PlanColumn);
+        }
         Values << Now << Id;
-        const QString Assignments =
-            PROPOSAL_COLUMNS.split(QStringLiteral(", ")).join(QStringLiteral("=?, ")) + QStringLiteral("=?");
+        const QString Assignments = Columns.join(QStringLiteral("=?, ")) + QStringLiteral("=?");
         const int Changed = Connection.execute(
             QStringLiteral("UPDATE proposals SET %1, UpdatedAt=? WHERE Id=?").arg(Assignments), Values);
         if (Changed == 0) {

@@ -47,8 +47,12 @@ public:
 
     // Inserts a proposal without Id and returns its new id; updates the row of a proposal
     // with Id and returns that id. The record passed in is not changed. Throws
-    // ProposalStoreError when no row has the Id (the proposal was deleted meanwhile).
-    qint64 save(const Proposal& Record) const;
+    // ProposalStoreError when no row has the Id (the proposal was deleted meanwhile). An
+    // update with PlanText::Kept leaves the stored ImportPlanJson as it is: for a caller
+    // that knows the row holds the record's plan text already (a long import's plan is
+    // many megabytes, written again on every save otherwise).
+    enum class PlanText { Written, Kept };
+    qint64 save(const Proposal& Record, PlanText Plan = PlanText::Written) const;
     // Throws UnreadableRowError when the row cannot be read.
     std::optional<Proposal> get_by_id(qint64 Id) const;
     // get_by_id with ContentHtml and ImportPlanJson left empty and unread: for a caller that

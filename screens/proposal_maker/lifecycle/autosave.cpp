@@ -27,6 +27,12 @@ namespace {
 
 // How long one turn of the GUI thread writes the page's HTML before it lets the keys in.
 constexpr int HTML_SLICE_TURN_MS = 4;
+
+// A save leaves the stored plan text as it is when the row holds the record's already: a
+// long import's plan is many megabytes, and writing it again held it twice more on the way.
+ProposalRepository::PlanText stored_plan_text(const OpenProposal& Open) {
+    return Open.is_plan_text_stored() ? ProposalRepository::PlanText::Kept : ProposalRepository::PlanText::Written;
+}
 // A writer who never pauses long enough for the slices to end, typing into what they have
 // already written: after this many starts over, the page is written whole in one turn, so
 // what was typed is still saved.
@@ -292,9 +298,10 @@ void Autosave::_store_html_in_background(QString Html, const std::optional<QDate
     // A copy of the store: it holds only the file's path and opens its own connection.
     const ProposalRepository Store = _document.Services.Proposals;
     const Proposal Copy = *_document.Open.record();
+    const ProposalRepository::PlanText Plan = stored_plan_text(_document.Open);
     _start_write(
-        [Store, Copy, Version] {
-            Store.save(Copy);
+        [Store, Copy, Version, Plan] {
+            Store.save(Copy, Plan);
             if (Version) {
                 Store.create_version(Copy, Version->Label, Version->Trigger, CREATED_BY, Version->IsManual,
                                      Version->IsPinned);
@@ -393,7 +400,7 @@ void Autosave::_store(const std::optional<QDateTime>& At) {
         Record.ContentHtml = whole_text_html(_document.Open.text());
         // The text grew as it was written: the room it did not fill goes back before it is stored.
         Record.ContentHtml.squeeze();
-        Record.Id = _document.Services.Proposals.save(Record);
+        Record.Id = _document.Services.Proposals.save(Record, stored_plan_text(_document.Open));
     });
     // Only a write that succeeded clears the mark.
     _document.Open.mark_saved(At);

@@ -405,3 +405,23 @@ TEST(QuarterStart, IsTheFirstDayOfTheQuarter) {
         EXPECT_EQ(quarter_start(Case.Day), Case.Start) << Case.Day.toString(Qt::ISODate).toStdString();
     }
 }
+
+// A save that keeps the plan text writes every other field and leaves the stored plan; a
+// new proposal is always written whole.
+TEST_P(ProposalStore, ASaveThatKeepsThePlanTextLeavesTheStoredOne) {
+    const ProposalRepository Store(_path);
+    Proposal Record = full_proposal();
+    Record.ImportPlanJson = QStringLiteral("{\"items\": [], \"notes\": [\"first\"]}");
+    Record.Id = Store.save(Record, ProposalRepository::PlanText::Kept);
+    EXPECT_EQ(Store.get_by_id(*Record.Id)->ImportPlanJson, Record.ImportPlanJson);
+
+    Record.Title = QStringLiteral("Renamed");
+    Record.ImportPlanJson = QStringLiteral("{\"items\": [], \"notes\": [\"second\"]}");
+    Store.save(Record, ProposalRepository::PlanText::Kept);
+    Proposal Stored = *Store.get_by_id(*Record.Id);
+    EXPECT_EQ(Stored.Title, QStringLiteral("Renamed"));
+    EXPECT_EQ(Stored.ImportPlanJson, QStringLiteral("{\"items\": [], \"notes\": [\"first\"]}"));
+
+    Store.save(Record);
+    EXPECT_EQ(Store.get_by_id(*Record.Id)->ImportPlanJson, Record.ImportPlanJson);
+}

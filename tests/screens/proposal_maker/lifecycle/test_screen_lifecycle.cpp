@@ -1457,3 +1457,31 @@ TEST_F(ProposalLifecycleTest, AToastAndTheStatusLineGoWhenAnotherProposalOpens) 
     EXPECT_EQ(Band->ai_action_label()->text().toStdString(), "");
     MotionFactory::set_reduced_motion(std::nullopt);
 }
+
+// A save writes the plan text only when it changed since it was stored: an import's plan is
+// many megabytes, and the typed text is all that changed.
+TEST_F(ProposalLifecycleTest, ASaveWritesTheImportPlanOnlyWhenItChanged) {
+    const QString Plan = QStringLiteral(R"({"schema": "tallowmere.import.plan/1", "items": [], "notes": ["read"]})");
+    Proposal Record = proposal_titled(QStringLiteral("Imported"));
+    Record.ImportPlanJson = Plan;
+    const qint64 Id = store_proposal(Record);
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    // Marked behind the window's back: a save that wrote the plan again would overwrite it.
+    const QString Marked = QStringLiteral(R"({"schema": "tallowmere.import.plan/1", "items": [], "notes": ["mark"]})");
+    ProposalRepository().update_import_plan(Id, Marked);
+    type(Screen, QStringLiteral("typed"));
+    tick(Screen);
+    EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("typed")));
+    EXPECT_EQ(ProposalRepository().get_by_id(Id)->ImportPlanJson, Marked);
+
+    const QString Changed = QStringLiteral(R"({"schema": "tallowmere.import.plan/1", "items": [], "notes": ["new"]})");
+    ProposalMakerProbe::open(Screen).edit_record([&Changed](Proposal& Open) { Open.ImportPlanJson = Changed; });
+    type(Screen, QStringLiteral(" more"));
+    tick(Screen);
+    EXPECT_EQ(ProposalRepository().get_by_id(Id)->ImportPlanJson, Changed);
+    type(Screen, QStringLiteral(" again"));
+    tick(Screen);
+    EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("again")));
+    EXPECT_EQ(ProposalRepository().get_by_id(Id)->ImportPlanJson, Changed);
+}
