@@ -5,9 +5,12 @@
 
 #include "bench/bench_main.h"
 #include "services/quality/proposal_house_rules.h"
+#include "tests/services/quality/long_proposal.h"
 #include "utils/text_utils.h"
 
 namespace {
+
+using long_proposal::whole_document;
 
 const QString ORG = QStringLiteral("Riverbend Trust");
 
@@ -52,80 +55,6 @@ void BM_FinalSweepOfLongSection(benchmark::State& State) {
 }
 BENCHMARK(BM_FinalSweepOfLongSection)->Unit(benchmark::kMillisecond);
 
-// A made-up name, one for each Number: syllables as the digits of Number, so that no two
-// numbers give the same name ("Kobari", "Tumela").
-QString place_name(int Number) {
-    static const QStringList Syllables = {"ka", "bo", "ri", "tu", "me", "la", "so", "ni",
-                                          "da", "pe", "gu", "ro", "vi", "ha", "ze", "mo"};
-    QString Name;
-    int Rest = Number;
-    do {
-        Name += Syllables.at(Rest % Syllables.size());
-        Rest /= static_cast<int>(Syllables.size());
-    } while (Rest > 0);
-    Name += QStringLiteral("ra");
-    Name[0] = Name[0].toUpper();
-    return Name;
-}
-
-// A whole proposal of Sections sections of 40 sentences (about 600 words each), written
-// as a long proposal is: its common words (who does what, and when) from a small
-// vocabulary shared by every section, and the villages, partners and works of each section
-// its own, so that a proposal twice as long says twice as many distinct things rather than
-// the same few things twice as often; every tenth sentence repeats one of an earlier
-// section with a word changed.
-QStringList whole_document(int Sections) {
-    static const QStringList Subjects = {
-        "Women",        "Farmers",        "Teachers", "Field staff", "Village councils",
-        "Youth groups", "Health workers", "Parents",  "Volunteers",  "Traders"};
-    static const QStringList Verbs = {"record", "repair", "review", "plant", "measure",
-                                      "train",  "map",    "share",  "visit", "manage"};
-    static const QStringList Objects = {"check dams",    "water tanks",  "seed banks",       "school gardens",
-                                        "savings books", "grain stores", "clinic registers", "tube wells",
-                                        "field plots",   "market stalls"};
-    static const QStringList Times = {"every season", "each month", "after the monsoon", "before sowing",
-                                      "twice a term", "at harvest", "every week",        "each quarter"};
-    constexpr int NAMES_PER_SECTION = 12;
-    QStringList Document;
-    QStringList Written;
-    quint32 State = 7;
-    const auto Next = [&State](qsizetype Size) {
-        State = State * 1664525u + 1013904223u;
-        return static_cast<qsizetype>((State >> 8) % static_cast<quint32>(Size));
-    };
-    const auto Pick = [&Next](const QStringList& Words) { return Words.at(Next(Words.size())); };
-    for (int Section = 0; Section < Sections; ++Section) {
-        // The section's own villages and partners.
-        QStringList Names;
-        for (int Name = 0; Name < NAMES_PER_SECTION; ++Name) {
-            Names << place_name(Section * NAMES_PER_SECTION + Name);
-        }
-        QStringList Sentences;
-        for (int Number = 0; Number < 40; ++Number) {
-            if (Number % 10 == 9 && !Written.isEmpty()) {
-                QString Repeat = Written.at(Next(Written.size()));
-                Sentences << Repeat.replace(QStringLiteral(" in "), QStringLiteral(" across "));
-                continue;
-            }
-            const QString Who = Pick(Subjects);
-            const QString Where = Pick(Names);
-            const QString What =
-                QStringLiteral("%1 the %2 of the %3 block").arg(Pick(Verbs), Pick(Objects), Pick(Names));
-            Sentences << QStringLiteral("%1 in %2 %3 %4 %5 with the %6 %7 from %8.")
-                             .arg(Who, Where, What)
-                             .arg(Section * 40 + Number)
-                             .arg(Pick(Times), Pick(Names), Pick(Subjects).toLower(), Pick(Names));
-        }
-        Written << Sentences;
-        QStringList Paragraphs;
-        for (qsizetype First = 0; First < Sentences.size(); First += 4) {
-            Paragraphs << Sentences.mid(First, 4).join(u' ');
-        }
-        Document << Paragraphs.join(QStringLiteral("\n\n"));
-    }
-    return Document;
-}
-
 // The word rule (R4) over a whole proposal as a batch drafts it: each section against
 // every section before it.
 void BM_WordRuleOverWholeDocument(benchmark::State& State) {
@@ -146,11 +75,11 @@ BENCHMARK(BM_WordRuleOverWholeDocument)->Arg(9)->Arg(25)->Arg(83)->Unit(benchmar
 // The same proposal through one batch, as the import writer runs it: each section checked
 // against the sections before it, then remembered. 83 sections are about 70k words, 166
 // about 140k, 332 about 280k; the time should grow with the words, not their square.
-// Measured (median of three, load 10-11), word rule and then the house rules whole:
-// 23.0 / 53.3 / 130 ms (x2.32, x2.44 per doubling) and 37.4 / 81.4 / 194 ms (x2.18,
-// x2.38). Still above linear: the words every section shares ("farmers", "record",
-// "season") stand among the rare words each sentence is looked up by, and the sentences
-// filed under them grow with the document.
+// Measured (median of three, load 3-5), word rule and then the house rules whole:
+// 20.0 / 40.8 / 85.2 ms (x2.04, x2.09 per doubling) and 35.9 / 74.3 / 158 ms (x2.07,
+// x2.13). The earlier sentences the index looks at grow as the words do (the test of the
+// repeat index counts them); what is left above x2.0 is memory: the tables of words and
+// filed sentences outgrow the processor's caches.
 void BM_WordRuleBatchOverWholeDocument(benchmark::State& State) {
     const QStringList Document = whole_document(static_cast<int>(State.range(0)));
     qsizetype Words = 0;

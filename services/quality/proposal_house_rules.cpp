@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -535,14 +536,31 @@ NearDuplicateIndex::NearDuplicateIndex(const QList<QList<int>>& AllSentences) {
     for (int Rank = 0; Rank < Count; ++Rank) {
         _rank[Order.at(Rank)] = Rank;
     }
+    // Room for the sentences it was built with, which are usually added next.
+    qsizetype Words = 0;
+    qsizetype Entries = 0;
+    for (const QList<int>& Sentence : AllSentences) {
+        Words += Sentence.size();
+        Entries += prefix_length(Sentence.size());
+    }
+    _words.reserve(Words);
+    _filed.reserve(Entries);
+    _latest.reserve(Entries);
+    _starts.reserve(AllSentences.size());
+    _facts.reserve(AllSentences.size());
+    _added_at.reserve(AllSentences.size());
 }
 
 QList<int> NearDuplicateIndex::ranked(const QList<int>& Words) const {
     QList<int> Ranks;
     Ranks.reserve(Words.size());
+    const auto Known = static_cast<int>(_rank.size());
     for (const int Word : Words) {
-        // A word the index was not built with ranks last of all, after every known word.
-        Ranks << (Word >= 0 && Word < _rank.size() ? _rank.at(Word) : static_cast<int>(_rank.size()) + Word);
+        // A word the index was not built with had not been met then: it ranks before every
+        // known word, as the rarest, in the order the words were numbered. Ranked last, the
+        // words of a new section (its own names, its figures) would stand behind the words
+        // every section shares, and each of its sentences would be filed under those.
+        Ranks << (Word < Known ? _rank.at(Word) : Word - Known + std::numeric_limits<int>::min());
     }
     std::sort(Ranks.begin(), Ranks.end());
     return Ranks;
@@ -598,6 +616,8 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
     _needed_overlap(Size + Largest);
     const int* Needed = _needed.constData();
     SetFacts* Facts = _facts.data();
+    const Filed* Chains = _filed.constData();
+    qint64 Looked = 0;
     qsizetype Widest = Largest;  // the largest other size still possible at this place
     for (qsizetype Index = 0; Index < Prefix; ++Index) {
         // With the first shared word at Index here and at Place there, at most one plus the
@@ -611,11 +631,13 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
         }
         const qsizetype LastPlace = std::min(Widest - Needed[Size + Widest], prefix_length(Widest) - 1);
         for (qsizetype Place = 0; Place <= LastPlace; ++Place) {
-            const auto Posting = _postings.constFind(posting_key(Ranked.at(Index), Place));
-            if (Posting == _postings.cend()) {
+            const auto Latest = _latest.constFind(posting_key(Ranked.at(Index), Place));
+            if (Latest == _latest.cend()) {
                 continue;
             }
-            for (const int Earlier : *Posting) {
+            for (int Entry = *Latest; Entry >= 0; Entry = Chains[Entry].Next) {
+                ++Looked;
+                const int Earlier = Chains[Entry].Set;
                 SetFacts& Other = Facts[Earlier];
                 if (Other.Stamp == _probe) {
                     continue;
@@ -644,11 +666,13 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
                 // The share as is_near_duplicate reckons it, to the same rounding.
                 if (static_cast<double>(Shared) / static_cast<double>(Size + OtherSize - Shared) >=
                     NEAR_DUPLICATE_SHARE) {
+                    _looks += Looked;
                     return true;
                 }
             }
         }
     }
+    _looks += Looked;
     return false;
 }
 
@@ -664,7 +688,16 @@ void NearDuplicateIndex::add(const QList<int>& Ranked) {
     _added_at << Before;
     const qsizetype Prefix = prefix_length(Ranked.size());
     for (qsizetype Word = 0; Word < Prefix; ++Word) {
-        _postings[posting_key(Ranked.at(Word), Word)] << Index;
+        const quint64 Key = posting_key(Ranked.at(Word), Word);
+        const auto Entry = static_cast<int>(_filed.size());
+        const auto Latest = _latest.find(Key);
+        if (Latest == _latest.end()) {
+            _filed << Filed{Index, -1};
+            _latest.insert(Key, Entry);
+        } else {
+            _filed << Filed{Index, *Latest};
+            *Latest = Entry;
+        }
     }
 }
 
@@ -677,21 +710,20 @@ void NearDuplicateIndex::truncate(qsizetype Count) {
     while (Kept > 0 && _added_at.at(Kept - 1) >= Count) {
         --Kept;
     }
-    // Postings hold set numbers in increasing order, so the forgotten ones stand at the end.
-    for (qsizetype Set = Kept; Set < _facts.size(); ++Set) {
+    // Entries are filed in the order of their sets, so the forgotten sets' entries stand
+    // last, each the newest under its key: taken off from the end, each hands its key back
+    // to the entry filed before it.
+    for (qsizetype Set = _facts.size() - 1; Set >= Kept; --Set) {
         const int* Words = _words.constData() + _starts.at(Set);
-        const qsizetype Prefix = prefix_length(_facts.at(Set).Size);
-        for (qsizetype Word = 0; Word < Prefix; ++Word) {
-            const auto Posting = _postings.find(posting_key(Words[Word], Word));
-            if (Posting == _postings.end()) {
-                continue;  // emptied by an earlier forgotten set that shared the word
+        for (qsizetype Word = prefix_length(_facts.at(Set).Size) - 1; Word >= 0; --Word) {
+            const auto Latest = _latest.find(posting_key(Words[Word], Word));
+            const int Before = _filed.last().Next;
+            if (Before < 0) {
+                _latest.erase(Latest);
+            } else {
+                *Latest = Before;
             }
-            while (!Posting->isEmpty() && Posting->last() >= Kept) {
-                Posting->removeLast();
-            }
-            if (Posting->isEmpty()) {
-                _postings.erase(Posting);
-            }
+            _filed.removeLast();
         }
     }
     if (Kept < _facts.size()) {
@@ -908,12 +940,18 @@ void SentenceRepeatBatch::forget_after(qsizetype Count) {
 }
 
 void SentenceRepeatBatch::_rank_again_if_grown() {
-    // Words first met after the last ranking rank after every ranked word, in the order they
-    // were met: still one fixed order, so the index stays exact; ranking again only keeps
-    // common words out of the short prefixes once they have become common.
-    if (_index && _remembered.size() <= 2 * _ranked_count) {
+    // Words first met after the last ranking rank before every ranked word, in the order
+    // they were met: still one fixed order, so the index stays exact. Ranking again keeps
+    // common words out of the prefixes once they have become common: when the sentences
+    // have doubled, and when a word met after the ranking has become common before that
+    // (the project's name from the middle of the document on) and the index has looked at
+    // more earlier sentences than ranking again costs. Either way ranking again costs a
+    // share of the work done since the last time, so the batch stays linear.
+    if (_index && _remembered.size() <= 2 * _ranked_count &&
+        _index->looks() <= RANK_AGAIN_LOOKS_PER_WORD * _index->stored_words()) {
         return;
     }
+    _looks_before = looks();
     _index.emplace(_remembered);
     for (const QList<int>& Words : _remembered) {
         _index->add(_index->ranked(Words));

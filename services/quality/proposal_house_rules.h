@@ -67,25 +67,32 @@ private:
 };
 
 // The near-duplicate rule (is_near_duplicate) of one sentence against every sentence added
-// before, at once. Words are ranked rarest first over the whole document; two lists whose
-// share reaches NEAR_DUPLICATE_SHARE must share a word among the first
-// |list| - ceil(share * |list|) + 1 of their ranked words, so only earlier sentences that
-// hold one of a sentence's rare words are looked at, never every pair; they are filed by the
-// word and its place, so only the places from which the share can still be reached are
-// looked up. Each one looked at is judged first from numbers kept beside it (its size and a
-// 64-bit mask of its words) and compared word by word only when those leave the share
-// possible; the words of every sentence stand one after another in one array.
+// before, at once. Words are ranked rarest first over the whole document (a word the index
+// was not built with ranks before them all, as not met then); two lists whose share reaches
+// NEAR_DUPLICATE_SHARE must share a word among the first |list| - ceil(share * |list|) + 1
+// of their ranked words, so only earlier sentences that hold one of a sentence's rare words
+// are looked at, never every pair; they are filed by the word and its place, so only the
+// places from which the share can still be reached are looked up. Each one looked at is
+// judged first from numbers kept beside it (its size and a 64-bit mask of its words) and
+// compared word by word only when those leave the share possible; the words of every
+// sentence stand one after another in one array.
 class NearDuplicateIndex {
 public:
     // AllSentences: every sentence that will be ranked, as ContentWordNumbers gave them.
     explicit NearDuplicateIndex(const QList<QList<int>>& AllSentences);
-    // Words as ranks, sorted: the form repeats and add take.
+    // Words (numbers from ContentWordNumbers, never negative) as ranks, sorted: the form
+    // repeats and add take.
     QList<int> ranked(const QList<int>& Words) const;
     // Whether the sentence near-duplicates one added before.
     bool repeats(const QList<int>& Ranked);
     void add(const QList<int>& Ranked);
     // The number of sentences added (those too short to compare included).
     qsizetype size() const { return _added; }
+    // The earlier sentences repeats has looked at so far, over every call: the work the
+    // index does, which grows with the sentences filed under the words it looks up.
+    qint64 looks() const { return _looks; }
+    // The words of the sentences stored (those long enough to compare).
+    qsizetype stored_words() const { return _words.size(); }
     // Forgets every sentence added after the first Count, as if they were never added.
     void truncate(qsizetype Count);
 
@@ -100,7 +107,7 @@ private:
     QList<int> _rank;          // word number -> rank
     QList<int> _words;         // the ranked words of every stored set, one set after another
     QList<qsizetype> _starts;  // set -> where its words start in _words
-    // What a set found through a posting is first judged by, side by side: a long document's
+    // What a set found under a key is first judged by, side by side: a long document's
     // sets are looked at in no order, and each look is then one read of memory, not three.
     struct SetFacts {
         quint64 Mask = 0;  // word_mask of its words
@@ -108,12 +115,19 @@ private:
         int Stamp = 0;     // the probe that last looked at it
     };
     QList<SetFacts> _facts;  // set -> its facts
-    // (word rank, the word's place in a set) -> the sets, in the order added
-    QHash<quint64, QList<int>> _postings;
-    QList<qsizetype> _added_at;  // for each stored set, the number of sentences added before it
-    QList<int> _needed;          // size sum -> fewest shared words
+    // The sets filed under each (word rank, the word's place in a set), newest first: one
+    // chain through _filed per key, with no list of its own to allocate.
+    struct Filed {
+        int Set = 0;
+        int Next = -1;  // the entry filed before it under the same key, or -1
+    };
+    QHash<quint64, int> _latest;  // key -> its newest entry in _filed
+    QList<Filed> _filed;          // in the order filed, so the newest sets' entries stand last
+    QList<qsizetype> _added_at;   // for each stored set, the number of sentences added before it
+    QList<int> _needed;           // size sum -> fewest shared words
     qsizetype _added = 0;
     int _probe = 0;
+    qint64 _looks = 0;
 };
 
 // ---- R1: organisation name mentions ----------------------------------------------------
@@ -167,9 +181,15 @@ QString drop_repeated_sentences(const QString& Text, const QStringList& Earlier 
 // only through the index of what came before, never by numbering every earlier text again.
 // drop_repeats(Text) gives exactly what drop_repeated_sentences(Text, <every remembered
 // text>) gives. The words are ranked rarest first again each time the remembered sentences
-// have doubled. One object serves one thread.
+// have doubled, and sooner when the index has come to look at more earlier sentences than
+// ranking again costs (a word first met after the ranking has become common). One object
+// serves one thread.
 class SentenceRepeatBatch {
 public:
+    // The earlier sentences looked at, per word stored, after which the batch ranks its
+    // words again before it has doubled.
+    static constexpr qint64 RANK_AGAIN_LOOKS_PER_WORD = 8;
+
     // The sentences of Text count as written before every later drop_repeats.
     void remember(const QString& Text);
     void remember(const QStringList& Texts);
@@ -177,6 +197,8 @@ public:
     QString drop_repeats(const QString& Text);
     // The number of sentences remembered.
     qsizetype size() const { return _remembered.size(); }
+    // The earlier sentences looked at by every drop_repeats so far (NearDuplicateIndex::looks).
+    qint64 looks() const { return _looks_before + (_index ? _index->looks() : 0); }
     // Forgets every sentence remembered after the first Count, as if never remembered.
     void forget_after(qsizetype Count);
 
@@ -187,6 +209,7 @@ private:
     QList<QList<int>> _remembered;  // the word numbers of every remembered sentence
     std::optional<NearDuplicateIndex> _index;
     qsizetype _ranked_count = 0;
+    qint64 _looks_before = 0;  // the looks of the indexes ranked before this one
 };
 
 // R2, R3, R4, then R1 (only with an organisation name), then every run of spaces and tabs

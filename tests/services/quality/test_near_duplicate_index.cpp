@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QStringList>
 #include <algorithm>
 
 #include "services/quality/proposal_house_rules.h"
+#include "tests/services/quality/long_proposal.h"
 #include "utils/sorted_overlap.h"
 
 namespace {
@@ -94,22 +96,70 @@ bool near_duplicate(const QList<int>& Left, const QList<int>& Right) {
            NEAR_DUPLICATE_SHARE;
 }
 
+// What a batch keeps of each section of the document, checked against the sections before
+// it, and the earlier sentences it looks at to find that.
+struct BatchRun {
+    QStringList Kept;
+    qint64 Looks = 0;
+};
+
+BatchRun run_batch(const QStringList& Document) {
+    BatchRun Run;
+    SentenceRepeatBatch Batch;
+    for (const QString& Section : Document) {
+        Run.Kept << Batch.drop_repeats(Section);
+        Batch.remember(Section);
+    }
+    Run.Looks = Batch.looks();
+    return Run;
+}
+
 }  // namespace
+
+// The work of the word rule grows with the document, not with its square: a proposal twice
+// as long makes the batch look at about twice as many earlier sentences, though the words
+// every section shares are filed under ever more sentences, and though words first met late
+// become some of them. The work is counted, not timed. Ranking again, sooner or later,
+// changes the work and never the answer: each section keeps what a batch that ranks the
+// sections before it afresh keeps.
+TEST(SentenceRepeatBatch, LooksGrowWithTheDocument) {
+    for (const bool IsProjectNamedLate : {false, true}) {
+        // The project is named from a third of the way on, after the batch has ranked its
+        // words and before it has doubled.
+        const QStringList Document = long_proposal::whole_document(48, IsProjectNamedLate ? 16 : -1);
+        const BatchRun Single = run_batch(Document);
+        const BatchRun Double = run_batch(long_proposal::whole_document(96, IsProjectNamedLate ? 32 : -1));
+        EXPECT_GT(Single.Looks, 0) << IsProjectNamedLate;
+        EXPECT_LE(static_cast<double>(Double.Looks), 2.5 * static_cast<double>(Single.Looks))
+            << "project named late: " << IsProjectNamedLate << ", looks " << Single.Looks << " then " << Double.Looks;
+        for (qsizetype Index = 0; Index < Document.size(); ++Index) {
+            ASSERT_EQ(Single.Kept.at(Index), drop_repeated_sentences(Document.at(Index), Document.mid(0, Index)))
+                << "project named late: " << IsProjectNamedLate << ", section " << Index;
+        }
+        // The document holds repeats the rule drops.
+        EXPECT_NE(Single.Kept, Document) << IsProjectNamedLate;
+    }
+}
 
 // The index finds a repeat exactly when comparing the sentence with every earlier one does,
 // over documents of thousands of sentences, used as a batch uses it: the sentences of a
 // section are checked against what came before and the kept ones added, then forgotten,
 // then the whole section is added. The templated document holds hundreds of sentences that
-// repeat another only through common words.
+// repeat another only through common words. An index ranked over the first section alone,
+// as a batch ranks what it has remembered so far, meets most words unranked, and those rank
+// first by their numbers: in the prose, the common words before the rare ones.
 TEST(NearDuplicateIndex, FindsWhatComparingEveryPairFinds) {
     const struct {
         const char* Name;
         QList<QList<int>> Document;
-    } Documents[] = {{"templated", templated(2400)},
-                     {"prose of 300 words", prose(2400, 300)},
-                     {"prose of 3000 words", prose(2400, 3000)}};
-    for (const auto& [Name, Document] : Documents) {
-        NearDuplicateIndex Index(Document);
+        qsizetype RankedOver;  // the sentences the index ranks its words over
+    } Documents[] = {{"templated", templated(2400), 2400},
+                     {"prose of 300 words", prose(2400, 300), 2400},
+                     {"prose of 3000 words", prose(2400, 3000), 2400},
+                     {"templated, ranked over its first section", templated(2400), 40},
+                     {"prose of 3000 words, ranked over its first section", prose(2400, 3000), 40}};
+    for (const auto& [Name, Document, RankedOver] : Documents) {
+        NearDuplicateIndex Index(Document.mid(0, RankedOver));
         QList<QList<int>> Earlier;
         int Repeats = 0;
         for (qsizetype Start = 0; Start < Document.size(); Start += 40) {
