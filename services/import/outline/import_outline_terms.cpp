@@ -146,6 +146,8 @@ void add_topics(const QString& Text, QStringList& Topics) {
 
 // Nodes whose terms one thread reads before an outline's nodes are shared out.
 constexpr qsizetype NODES_PER_CHUNK = 32;
+// How many chunks of nodes for each thread one wave of the reading holds.
+constexpr qsizetype NODES_PER_WAVE_CHUNKS = 2;
 
 // What one node gives the outline's terms besides its own items' masks and patterns.
 struct NodeTerms {
@@ -239,22 +241,31 @@ void _build_patterns_and_terms(SourceOutline& Outline) {
     // Each node is read on its own (its items' masks and patterns, its names, its topic words
     // in order and the words it writes in lower case), a few chunks of nodes at a time; the
     // topics and words are then gathered in the nodes' order, as one pass would count them.
-    std::vector<NodeTerms> Terms(Nodes.size());
-    for_each_chunk(static_cast<qsizetype>(Nodes.size()), NODES_PER_CHUNK,
-                   [&Nodes, &Terms, &OrgNames](qsizetype Begin, qsizetype End) {
-                       for (qsizetype Index = Begin; Index < End; ++Index) {
-                           read_node_terms(*Nodes[Index], OrgNames, Terms[Index]);
-                       }
-                   });
+    // A wave of nodes at a time: every node's words held at once would take many times the
+    // document's text in a long one, the common words once for each node.
     QSet<QString> SourceWords;
     OrderedCounter Topics;
-    for (NodeTerms& Read : Terms) {
-        for (const QString& Topic : std::as_const(Read.Topics)) {
-            Topics.add(Topic);
+    const qsizetype Count = static_cast<qsizetype>(Nodes.size());
+    const qsizetype Wave = std::max<qsizetype>(1, NODES_PER_WAVE_CHUNKS * chunk_threads()) * NODES_PER_CHUNK;
+    std::vector<NodeTerms> Terms;
+    for (qsizetype First = 0; First < Count; First += Wave) {
+        const qsizetype Size = std::min(Wave, Count - First);
+        Terms.assign(static_cast<size_t>(Size), NodeTerms());
+        for_each_chunk(Size, NODES_PER_CHUNK, [&Nodes, &Terms, &OrgNames, First](qsizetype Begin, qsizetype End) {
+            for (qsizetype Index = Begin; Index < End; ++Index) {
+                read_node_terms(*Nodes[static_cast<size_t>(First + Index)], OrgNames,
+                                Terms[static_cast<size_t>(Index)]);
+            }
+        });
+        for (NodeTerms& Read : Terms) {
+            for (const QString& Topic : std::as_const(Read.Topics)) {
+                Topics.add(Topic);
+            }
+            SourceWords.unite(Read.LowerCaseWords);
+            Read = {};
         }
-        SourceWords.unite(Read.LowerCaseWords);
-        Read = {};
     }
+    Terms = {};
     // A word the source writes in lower case anywhere ("carry water") is no name where a
     // title capitalises it ("Safe Water").
     const auto names_only = [&SourceWords](const QStringList& Names) {
