@@ -55,6 +55,10 @@ void MakerRoles::save_in_background() {
     _autosave->save_in_background();
 }
 
+bool MakerRoles::is_writing() const {
+    return _autosave->has_pending_write();
+}
+
 void MakerRoles::cancel_pending_save() {
     _autosave->cancel_pending_save();
 }

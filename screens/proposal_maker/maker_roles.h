@@ -60,6 +60,7 @@ public:
     void ensure_saved() override;
     void save_in_background() override;
     void cancel_pending_save() override;
+    bool is_writing() const override;
     void create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
                         std::function<void()> OnWritten) override;
     void create_version_in_slices(const QString& Label, const QString& Trigger, bool IsManual,

@@ -574,6 +574,19 @@ void ImportRun::_on_import_section_written() {
     _import_store_timer->start(import_store_delay_ms(SinceLast, _import_store_pass_ms + _import_save_ms));
 }
 
+void ImportRun::_wait_for_write_to_end() {
+    QTimer::singleShot(WRITE_LOOK_MS, this, [this] {
+        if (!_is_plan_text_on_its_way || !_document.is_alive()) {
+            return;
+        }
+        if (_saving.is_writing()) {
+            _wait_for_write_to_end();
+            return;
+        }
+        _on_import_section_written();
+    });
+}
+
 void ImportRun::_store_written_sections(bool IsPlanTextNow) {
     if (!_document.is_alive() || !_document.Open.is_open()) {
         return;
@@ -595,11 +608,17 @@ void ImportRun::_store_written_sections(bool IsPlanTextNow) {
         _review.repaint_markers();
         return;
     }
-    if (!_document.Open.is_plan_text_stored()) {
+    const bool IsTextStored = _document.Open.is_plan_text_stored();
+    if (!IsTextStored || _saving.is_writing()) {
         // The record's text (or an older one a write holds) is still on its way to the store:
         // the next waits for that save, so no more than the stored text and one new one are held.
+        // So does a write on its way (the page's, or a version's that stores no record): its
+        // copies of the texts for the store and a new plan text beside them would be the most a
+        // long import ever holds at once.
         _is_plan_text_on_its_way = true;
-        if (!_plan_text_wait) {
+        if (IsTextStored) {
+            _wait_for_write_to_end();
+        } else if (!_plan_text_wait) {
             _plan_text_wait = connect(&_document.Open, &OpenProposal::Saved, this, [this] {
                 disconnect(std::exchange(_plan_text_wait, {}));
                 if (_is_plan_text_on_its_way) {

@@ -74,6 +74,8 @@ class ImportRun : public QObject {
     Q_OBJECT
 
 public:
+    // How often a store pass that waits for a write looks whether it has ended.
+    static constexpr int WRITE_LOOK_MS = 50;
     ImportRun(MakerContext& Document, MakerPageOverlay& Page, MakerStatus& Status, MakerSaving& Saving,
               MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing, ImportReview& Review,
               ImportCheck& Check, ImportProgress& Progress);
@@ -158,6 +160,9 @@ private:
     // Stores the written sections with the plan; the plan's text is written on a worker
     // unless IsPlanTextNow.
     void _store_written_sections(bool IsPlanTextNow = false);
+    // Looks every WRITE_LOOK_MS whether the write on its way has ended, and then runs the
+    // store pass that waited for it.
+    void _wait_for_write_to_end();
     // Section visuals follow written sections, from the event loop, each section once.
     void _queue_import_section_visuals(const QString& SourceId);
     QString _import_visuals_name(const PlanItem& Item) const;

@@ -21,6 +21,9 @@ public:
     // Stores the open record as it is now on the save worker.
     virtual void save_in_background() = 0;
     virtual void cancel_pending_save() = 0;
+    // Whether a write of the open proposal is on its way (its page taken in slices, or the
+    // worker storing it).
+    virtual bool is_writing() const = 0;
     // Stores the open proposal and a version of it under Label.
     virtual void create_version(const QString& Label, const QString& Trigger, bool IsManual = false,
                                 bool IsPinned = false, std::function<void()> OnWritten = {}) = 0;

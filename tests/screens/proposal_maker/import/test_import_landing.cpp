@@ -26,6 +26,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/display/review_markers.h"
 #include "screens/proposal_maker/import/import_landing.h"
+#include "screens/proposal_maker/import/import_run.h"
 #include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
@@ -1183,21 +1184,23 @@ TEST_F(ImportLandingTest, APlanTextBackWhileTheStoreIsHeldLeavesThePagesWriteToE
     QStringList Shown;
     set_unhandled_error_presenter([&](const QString& Message) { Shown.append(Message); });
     const auto Presented = qScopeGuard([] { set_unhandled_error_presenter(nullptr); });
+    // The text is on its way before the page's write starts, and comes back while it waits.
+    ImportProbe::store_written_sections(import_part());
     SqliteConnection Holder(maker_db_path());
     Holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
     Open.mark_changed();
     Saving.save_in_background();
     ASSERT_TRUE(Saving.has_pending_write());
-    ImportProbe::store_written_sections(import_part());
     QTRY_COMPARE_WITH_TIMEOUT(Open.record()->ImportPlanJson, After, 10000);
     Holder.exec(QStringLiteral("COMMIT"));
     QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, After, 10000);
     EXPECT_TRUE(Shown.isEmpty()) << Shown.join(QLatin1Char('\n')).toStdString();
 }
 
-// A store pass makes no new plan text while the record's last one still waits for its save
-// (the store held by another connection): a long import's texts never pile up behind a slow
-// write. The next follows once the one before is stored.
+// A store pass makes no new plan text while a write is on its way, nor while the record's last
+// text still waits for its save (the store held by another connection): a long import's texts
+// never pile up behind a slow write, nor stand beside the copies a write holds. The next
+// follows once the write has ended.
 TEST_F(ImportLandingTest, AStorePassWaitsForTheRecordsPlanTextToBeStoredBeforeMakingTheNext) {
     ProposalMakerScreen* Maker = land_small_proposal_with_its_plan_stored();
     ASSERT_TRUE(Maker);
@@ -1212,14 +1215,13 @@ TEST_F(ImportLandingTest, AStorePassWaitsForTheRecordsPlanTextToBeStoredBeforeMa
         return Open.import_plan()->to_json();
     };
 
+    // The record takes the first text, and its save of it waits for the store.
     SqliteConnection Holder(maker_db_path());
     Holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    Open.mark_changed();
-    Saving.save_in_background();
-    ASSERT_TRUE(Saving.has_pending_write());
     const QString First = write_item(0);
     ImportProbe::store_written_sections(import_part());
     QTRY_COMPARE_WITH_TIMEOUT(Open.record()->ImportPlanJson, First, 10000);
+    ASSERT_TRUE(Saving.has_pending_write());
     // What the store held when the record took each later text.
     QStringList StoredWhenTaken;
     QObject::connect(&Open, &OpenProposal::RecordChanged, Maker, [&](ProposalFields Fields) {
@@ -1236,6 +1238,36 @@ TEST_F(ImportLandingTest, AStorePassWaitsForTheRecordsPlanTextToBeStoredBeforeMa
     ASSERT_FALSE(StoredWhenTaken.isEmpty());
     // Compared whole: a plan's text is too long to print.
     EXPECT_TRUE(StoredWhenTaken.first() == First);
+}
+
+// A store pass makes no new plan text while a write of the page is on its way, even with the
+// record's text stored: the write's copies of the texts and a long import's new plan text
+// never stand side by side. The text follows once the write has ended.
+TEST_F(ImportLandingTest, AStorePassMakesNoPlanTextWhileAWriteIsOnItsWay) {
+    ProposalMakerScreen* Maker = land_small_proposal_with_its_plan_stored();
+    ASSERT_TRUE(Maker);
+    OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    Autosave& Saving = ProposalMakerProbe::saving(Maker);
+    const qint64 Id = *Open.record()->Id;
+    const QString Stored = Open.record()->ImportPlanJson;
+    ASSERT_TRUE(Open.is_plan_text_stored());
+    PlanItem& Written = Open.import_plan()->Items.first();
+    Written.Marker = MARKER_FILLED;
+    Written.Reason = QStringLiteral("Written from the source's own words.");
+    const QString After = Open.import_plan()->to_json();
+
+    SqliteConnection Holder(maker_db_path());
+    Holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    Open.mark_changed();
+    Saving.save_in_background();
+    ASSERT_TRUE(Saving.has_pending_write());
+    ImportProbe::store_written_sections(import_part());
+    // A few looks at the write later, the record still has the stored text.
+    QTest::qWait(5 * ImportRun::WRITE_LOOK_MS);
+    EXPECT_TRUE(Open.record()->ImportPlanJson == Stored);
+    Holder.exec(QStringLiteral("COMMIT"));
+    QTRY_COMPARE_WITH_TIMEOUT(Open.record()->ImportPlanJson, After, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, After, 10000);
 }
 
 // Storing the plan lets go of the record's old text before the new one is made; a plan whose
