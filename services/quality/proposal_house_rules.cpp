@@ -544,8 +544,7 @@ NearDuplicateIndex::NearDuplicateIndex(const QList<QList<int>>& AllSentences) {
         Entries += prefix_length(Sentence.size());
     }
     _words.reserve(Words);
-    _filed.reserve(Entries);
-    _latest.reserve(Entries);
+    _postings.reserve(Entries);
     _starts.reserve(AllSentences.size());
     _facts.reserve(AllSentences.size());
     _added_at.reserve(AllSentences.size());
@@ -616,7 +615,6 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
     _needed_overlap(Size + Largest);
     const int* Needed = _needed.constData();
     SetFacts* Facts = _facts.data();
-    const Filed* Chains = _filed.constData();
     qint64 Looked = 0;
     qsizetype Widest = Largest;  // the largest other size still possible at this place
     for (qsizetype Index = 0; Index < Prefix; ++Index) {
@@ -631,13 +629,10 @@ bool NearDuplicateIndex::repeats(const QList<int>& Ranked) {
         }
         const qsizetype LastPlace = std::min(Widest - Needed[Size + Widest], prefix_length(Widest) - 1);
         for (qsizetype Place = 0; Place <= LastPlace; ++Place) {
-            const auto Latest = _latest.constFind(posting_key(Ranked.at(Index), Place));
-            if (Latest == _latest.cend()) {
-                continue;
-            }
-            for (int Entry = *Latest; Entry >= 0; Entry = Chains[Entry].Next) {
+            for (int Entry = _postings.latest(posting_key(Ranked.at(Index), Place)); Entry >= 0;
+                 Entry = _postings.next(Entry)) {
                 ++Looked;
-                const int Earlier = Chains[Entry].Set;
+                const int Earlier = _postings.item(Entry);
                 SetFacts& Other = Facts[Earlier];
                 if (Other.Stamp == _probe) {
                     continue;
@@ -688,16 +683,7 @@ void NearDuplicateIndex::add(const QList<int>& Ranked) {
     _added_at << Before;
     const qsizetype Prefix = prefix_length(Ranked.size());
     for (qsizetype Word = 0; Word < Prefix; ++Word) {
-        const quint64 Key = posting_key(Ranked.at(Word), Word);
-        const auto Entry = static_cast<int>(_filed.size());
-        const auto Latest = _latest.find(Key);
-        if (Latest == _latest.end()) {
-            _filed << Filed{Index, -1};
-            _latest.insert(Key, Entry);
-        } else {
-            _filed << Filed{Index, *Latest};
-            *Latest = Entry;
-        }
+        _postings.file(posting_key(Ranked.at(Word), Word), Index);
     }
 }
 
@@ -710,20 +696,12 @@ void NearDuplicateIndex::truncate(qsizetype Count) {
     while (Kept > 0 && _added_at.at(Kept - 1) >= Count) {
         --Kept;
     }
-    // Entries are filed in the order of their sets, so the forgotten sets' entries stand
-    // last, each the newest under its key: taken off from the end, each hands its key back
-    // to the entry filed before it.
+    // Sets are filed in order, so the forgotten sets' entries are the last filed: taken off
+    // from the end.
     for (qsizetype Set = _facts.size() - 1; Set >= Kept; --Set) {
         const int* Words = _words.constData() + _starts.at(Set);
         for (qsizetype Word = prefix_length(_facts.at(Set).Size) - 1; Word >= 0; --Word) {
-            const auto Latest = _latest.find(posting_key(Words[Word], Word));
-            const int Before = _filed.last().Next;
-            if (Before < 0) {
-                _latest.erase(Latest);
-            } else {
-                *Latest = Before;
-            }
-            _filed.removeLast();
+            _postings.take_last(posting_key(Words[Word], Word));
         }
     }
     if (Kept < _facts.size()) {

@@ -24,6 +24,8 @@
 #include <optional>
 #include <utility>
 
+#include "services/quality/filed_chains.h"
+
 // ---- Sentence tools --------------------------------------------------------------------
 
 // The two voices of R1.
@@ -115,16 +117,10 @@ private:
         int Stamp = 0;     // the probe that last looked at it
     };
     QList<SetFacts> _facts;  // set -> its facts
-    // The sets filed under each (word rank, the word's place in a set), newest first: one
-    // chain through _filed per key, with no list of its own to allocate.
-    struct Filed {
-        int Set = 0;
-        int Next = -1;  // the entry filed before it under the same key, or -1
-    };
-    QHash<quint64, int> _latest;  // key -> its newest entry in _filed
-    QList<Filed> _filed;          // in the order filed, so the newest sets' entries stand last
-    QList<qsizetype> _added_at;   // for each stored set, the number of sentences added before it
-    QList<int> _needed;           // size sum -> fewest shared words
+    // (word rank, the word's place in a set) -> the sets, newest first
+    FiledChains<quint64> _postings;
+    QList<qsizetype> _added_at;  // for each stored set, the number of sentences added before it
+    QList<int> _needed;          // size sum -> fewest shared words
     qsizetype _added = 0;
     int _probe = 0;
     qint64 _looks = 0;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <numeric>
 
 #include "services/quality/proposal_house_rules.h"
 #include "utils/text_patterns.h"
@@ -201,59 +203,219 @@ bool MeaningChecker::may_match_without_shared_words() const {
     return false;
 }
 
+bool MeaningChecker::is_decided_by_words() const {
+    return true;
+}
+
+SaidSentences MeaningChecker::said_sentences() const {
+    if (may_match_without_shared_words()) {
+        return SaidSentences(SaidSentences::Lookup::EveryPair);
+    }
+    return SaidSentences(is_decided_by_words() ? SaidSentences::Lookup::WordShare : SaidSentences::Lookup::SharedStem);
+}
+
 // The earlier sentences a new one may repeat. Only checkable sentences with the same figures
-// can make the same claim, so they are kept apart by their figures; and where only the word
-// rules decide, a sentence is compared with just the earlier ones that share a stem with it,
-// so a long text costs about as many comparisons as it has sentences, not their square.
+// can make the same claim, so they are kept apart by their figures. Where the model may not
+// match two sentences that share no stem, each is filed under (its figures, a stem) for the
+// first of its stems in one fixed order, rarest first: two sentences whose share reaches a
+// share s hold a stem in common among the first |stems| - ceil(s * |stems|) + 1 of each, so a
+// lookup walks only the sentences filed under its own first stems. Where the word rules
+// alone decide, those are few (a stem every section uses is seldom among a sentence's
+// first), and each is filed under its place too, so that only the places from which the
+// share can still be reached are walked. Where the model may match any two that share a
+// stem, every stem is a first one.
+namespace {
+
+// The fewest of Size stems that make Share of them; the allowance keeps a product such as
+// 0.45 * 20 that lands a hair above a whole number from asking for one more.
+qsizetype least_stems(double Share, qsizetype Size) {
+    return static_cast<qsizetype>(std::ceil(Share * static_cast<double>(Size) - 1e-9));
+}
+
+// How many of a sentence's first stems it is filed and looked up by.
+qsizetype first_stems(double Share, qsizetype Size) {
+    return std::min(Size, Size - least_stems(Share, Size) + 1);
+}
+
+// The fewest shared stems with which two sentences of Sum stems together reach Share:
+// Shared / (Sum - Shared) >= Share holds exactly when Shared reaches Share / (1 + Share)
+// of Sum.
+qsizetype shared_needed(double Share, qsizetype Sum) {
+    return least_stems(Share / (1.0 + Share), Sum);
+}
+
+constexpr int NEVER_FILED = std::numeric_limits<int>::min();
+
+}  // namespace
+
+double SaidSentences::_least_share(const QStringList& Figures) const {
+    if (_way != Lookup::WordShare) {
+        return 0.0;
+    }
+    // is_same_meaning's word rules: the lower share suffices with figures.
+    return Figures.isEmpty() ? NEAR_DUPLICATE_SHARE : std::min(NEAR_DUPLICATE_SHARE, SAME_FIGURES_SHARE);
+}
+
+QList<int> SaidSentences::_ranked(const MeaningSentence& Sentence) const {
+    const auto Known = static_cast<int>(_rank.size());
+    QList<int> Ranks;
+    Ranks.reserve(Sentence.StemHashes.size());
+    for (const quint64 Stem : Sentence.StemHashes) {
+        const auto Found = _stem_numbers.constFind(Stem);
+        if (Found == _stem_numbers.cend()) {
+            Ranks << NEVER_FILED;
+        } else if (*Found < Known) {
+            Ranks << _rank.at(*Found);
+        } else {
+            Ranks << *Found - Known + NEVER_FILED + 1;
+        }
+    }
+    std::sort(Ranks.begin(), Ranks.end());
+    return Ranks;
+}
+
+void SaidSentences::_file(int Index) {
+    const MeaningSentence& Sentence = _sentences.at(Index);
+    const QList<int> Ranks = _ranked(Sentence);
+    const double Share = _least_share(Sentence.Figures);
+    const qsizetype First = first_stems(Share, Ranks.size());
+    for (qsizetype Place = 0; Place < First; ++Place) {
+        _filed.file(FilingKey{_groups.at(Index), Ranks.at(Place), Share > 0.0 ? static_cast<int>(Place) : 0}, Index);
+    }
+}
+
+void SaidSentences::_rank_again() {
+    // Stems first met after a ranking rank before every ranked stem, as not met then; ranking
+    // again each time the sentences have doubled keeps the common ones last at a cost that
+    // stays a share of the sentences filed.
+    QList<int> Order(_stem_counts.size());
+    std::iota(Order.begin(), Order.end(), 0);
+    std::stable_sort(Order.begin(), Order.end(),
+                     [this](int Left, int Right) { return _stem_counts.at(Left) < _stem_counts.at(Right); });
+    _rank.resize(Order.size());
+    for (qsizetype Rank = 0; Rank < Order.size(); ++Rank) {
+        _rank[Order.at(Rank)] = static_cast<int>(Rank);
+    }
+    _filed.clear();
+    for (qsizetype Index = 0; Index < _sentences.size(); ++Index) {
+        _file(static_cast<int>(Index));
+    }
+    _ranked_count = _sentences.size();
+}
+
 void SaidSentences::add(MeaningSentence Sentence, int Owner) {
     if (!Sentence.IsCheckable) {
         return;
     }
-    Group& Same = _groups[Sentence.Figures.join(u'\x1f')];
-    const qsizetype Index = Same.Sentences.size();
-    if (!_is_every_pair_compared) {
-        for (const quint64 Stem : Sentence.StemHashes) {
-            Same.ByStem[Stem] << Index;
+    const QString Figures = Sentence.Figures.join(u'\x1f');
+    int Group = _group_numbers.value(Figures, -1);
+    if (Group < 0) {
+        Group = static_cast<int>(_group_numbers.size());
+        _group_numbers.insert(Figures, Group);
+        if (_way == Lookup::EveryPair) {
+            _members.append(QList<int>());
         }
     }
-    Same.Sentences << std::move(Sentence);
-    Same.Owners << Owner;
-    ++_size;
+    const auto Index = static_cast<int>(_sentences.size());
+    _sentences << std::move(Sentence);
+    _owners << Owner;
+    _groups << Group;
+    if (_way == Lookup::EveryPair) {
+        _members[Group] << Index;
+        return;
+    }
+    for (const quint64 Stem : _sentences.last().StemHashes) {
+        const auto Found = _stem_numbers.constFind(Stem);
+        if (Found == _stem_numbers.cend()) {
+            _stem_numbers.insert(Stem, static_cast<int>(_stem_counts.size()));
+            _stem_counts << 1;
+        } else {
+            ++_stem_counts[*Found];
+        }
+    }
+    if (_sentences.size() > 2 * _ranked_count) {
+        _rank_again();
+    } else {
+        _file(Index);
+    }
 }
 
 bool SaidSentences::any_of(const MeaningSentence& Sentence, const std::function<bool(const MeaningSentence&)>& Compare,
-                           std::optional<int> SkippedOwner) const {
+                           std::optional<int> SkippedOwner, qint64* Looked) const {
     if (!Sentence.IsCheckable) {
         return false;
     }
-    const auto Found = _groups.constFind(Sentence.Figures.join(u'\x1f'));
-    if (Found == _groups.cend()) {
+    const int Group = _group_numbers.value(Sentence.Figures.join(u'\x1f'), -1);
+    if (Group < 0) {
         return false;
     }
-    const Group& Same = *Found;
-    const auto Try = [&](qsizetype Index) {
-        return (!SkippedOwner || Same.Owners.at(Index) != *SkippedOwner) && Compare(Same.Sentences.at(Index));
+    const auto Try = [&](int Index) {
+        return (!SkippedOwner || _owners.at(Index) != *SkippedOwner) && Compare(_sentences.at(Index));
     };
-    if (_is_every_pair_compared) {
-        for (qsizetype Index = 0; Index < Same.Sentences.size(); ++Index) {
+    if (_way == Lookup::EveryPair) {
+        const QList<int>& Members = _members.at(Group);
+        if (Looked) {
+            *Looked += Members.size();
+        }
+        return std::any_of(Members.cbegin(), Members.cend(), Try);
+    }
+    const double Share = _least_share(Sentence.Figures);
+    const QList<int> Ranks = _ranked(Sentence);
+    const qsizetype Size = Ranks.size();
+    QSet<int> Tried;
+    // Walks the sentences filed under Key that pass Fits.
+    const auto Walk = [&](const FilingKey& Key, const auto& Fits) {
+        for (int Entry = _filed.latest(Key); Entry >= 0; Entry = _filed.next(Entry)) {
+            if (Looked) {
+                ++*Looked;
+            }
+            const int Index = _filed.item(Entry);
+            if (!Fits(_sentences.at(Index).StemHashes.size()) || Tried.contains(Index)) {
+                continue;
+            }
+            Tried.insert(Index);
             if (Try(Index)) {
                 return true;
             }
         }
         return false;
+    };
+    if (Share <= 0.0) {
+        // Any shared stem may do: every stem is filed, at place 0.
+        for (const int Rank : Ranks) {
+            if (Rank != NEVER_FILED && Walk(FilingKey{Group, Rank, 0}, [](qsizetype) { return true; })) {
+                return true;
+            }
+        }
+        return false;
     }
-    QSet<qsizetype> Tried;
-    for (const quint64 Stem : Sentence.StemHashes) {
-        const auto Sharing = Same.ByStem.constFind(Stem);
-        if (Sharing == Same.ByStem.cend()) {
+    // A sentence of another size than these cannot reach the share even if every stem of the
+    // shorter one were shared.
+    const qsizetype Smallest = least_stems(Share, Size);
+    const auto Largest = static_cast<qsizetype>(std::floor(static_cast<double>(Size) / Share + 1e-9));
+    qsizetype Widest = Largest;  // the largest other size still possible at this place
+    for (qsizetype Here = 0; Here < first_stems(Share, Size); ++Here) {
+        // With the first shared stem at Here here and at Place there, at most one plus the
+        // shorter rest can be shared, which rules out the larger sizes as Here grows and the
+        // later places there.
+        while (Widest >= Smallest && Size - Here < shared_needed(Share, Size + Widest)) {
+            --Widest;
+        }
+        if (Widest < Smallest) {
+            break;
+        }
+        if (Ranks.at(Here) == NEVER_FILED) {
             continue;
         }
-        for (const qsizetype Index : *Sharing) {
-            if (!Tried.contains(Index)) {
-                Tried.insert(Index);
-                if (Try(Index)) {
-                    return true;
-                }
+        const qsizetype LastPlace =
+            std::min(Widest - shared_needed(Share, Size + Widest), first_stems(Share, Widest) - 1);
+        for (qsizetype Place = 0; Place <= LastPlace; ++Place) {
+            const auto Fits = [&](qsizetype OtherSize) {
+                return OtherSize >= Smallest && OtherSize <= Widest &&
+                       OtherSize - Place >= shared_needed(Share, Size + OtherSize);
+            };
+            if (Walk(FilingKey{Group, Ranks.at(Here), static_cast<int>(Place)}, Fits)) {
+                return true;
             }
         }
     }
@@ -380,6 +542,10 @@ qsizetype EmbeddingMeaningChecker::cache_size() const {
 
 bool EmbeddingMeaningChecker::may_match_without_shared_words() const {
     return IsAvailable.load();
+}
+
+bool EmbeddingMeaningChecker::is_decided_by_words() const {
+    return false;
 }
 
 bool EmbeddingMeaningChecker::is_same_by_model(const MeaningSentence& Sentence, const MeaningSentence& Other,

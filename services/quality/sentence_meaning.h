@@ -22,6 +22,7 @@
 #include <optional>
 #include <utility>
 
+#include "services/quality/filed_chains.h"
 #include "utils/sorted_overlap.h"
 
 // Stemmed-word share that makes two sentences with the same non-empty figures one claim.
@@ -57,30 +58,65 @@ struct MeaningSentence {
     QString Key;                // the sentence's cache key
 };
 
-// Sentences said before, each analysed once and kept apart by its figures and (where only
-// the word rules decide) by its stems, so that finding whether a new sentence repeats one
-// of them costs about the sentences it could repeat, not all of them. Each carries the
-// number of its owner, which a lookup may pass over. Not locked: the holder guards it.
+// Sentences said before, each analysed once and kept apart by its figures and (unless the
+// model may match any two) filed by its stems, so that finding whether a new sentence
+// repeats one of them costs about the sentences it could repeat, not all of them. Each
+// carries the number of its owner, which a lookup may pass over. Not locked: the holder
+// guards it; lookups change nothing, so several threads may look up at once.
 class SaidSentences {
 public:
-    explicit SaidSentences(bool IsEveryPairCompared) : _is_every_pair_compared(IsEveryPairCompared) {}
+    // Which sentences a lookup hands to its comparison, besides having the same figures.
+    enum class Lookup {
+        EveryPair,   // every one: the model may match two that share no stem
+        SharedStem,  // those that share a stem with the new sentence
+        // Those whose share of stems can reach NEAR_DUPLICATE_SHARE (SAME_FIGURES_SHARE with
+        // figures): the word rules alone decide, so the comparison says no to every other.
+        WordShare,
+    };
+
+    explicit SaidSentences(Lookup Way) : _way(Way) {}
 
     void add(MeaningSentence Sentence, int Owner = -1);
     // Whether Compare holds for one of the sentences that could make Sentence's claim,
-    // passing over those of SkippedOwner.
+    // passing over those of SkippedOwner. Looked, when given, grows by the sentences looked
+    // at on the way.
     bool any_of(const MeaningSentence& Sentence, const std::function<bool(const MeaningSentence&)>& Compare,
-                std::optional<int> SkippedOwner = std::nullopt) const;
-    qsizetype size() const { return _size; }
+                std::optional<int> SkippedOwner = std::nullopt, qint64* Looked = nullptr) const;
+    qsizetype size() const { return _sentences.size(); }
 
 private:
-    struct Group {
-        QList<MeaningSentence> Sentences;
-        QList<int> Owners;
-        QHash<quint64, QList<qsizetype>> ByStem;
+    // The least share of stems with which a sentence of these figures can repeat another;
+    // 0.0 when any shared stem may do.
+    double _least_share(const QStringList& Figures) const;
+    // The stems of Sentence as ranks, sorted: stems never filed rank first of all (as
+    // INT_MIN), then the stems numbered since the last ranking in the order numbered, then
+    // the ranked ones, rarest first.
+    QList<int> _ranked(const MeaningSentence& Sentence) const;
+    void _file(int Index);
+    void _rank_again();
+
+    Lookup _way = Lookup::SharedStem;
+    QList<MeaningSentence> _sentences;
+    QList<int> _owners;
+    QList<int> _groups;                  // sentence -> the number of its figures' group
+    QHash<QString, int> _group_numbers;  // figures joined -> group number
+    QList<QList<int>> _members;          // group -> its sentences (every pair compared)
+    QHash<quint64, int> _stem_numbers;   // stem hash -> its number
+    QList<int> _stem_counts;             // stem number -> the sentences that hold it
+    QList<int> _rank;                    // stem number -> rank, for the numbers ranked
+    qsizetype _ranked_count = 0;         // the sentences when the stems were ranked
+    // The sentences filed under each (group, stem rank, the stem's place among the
+    // sentence's ranked stems; 0 where any shared stem may do), newest first.
+    struct FilingKey {
+        int Group = 0;
+        int Rank = 0;
+        int Place = 0;
+        friend bool operator==(const FilingKey&, const FilingKey&) = default;
+        friend size_t qHash(const FilingKey& Key, size_t Seed = 0) noexcept {
+            return qHashMulti(Seed, Key.Group, Key.Rank, Key.Place);
+        }
     };
-    bool _is_every_pair_compared = true;
-    QHash<QString, Group> _groups;
-    qsizetype _size = 0;
+    FiledChains<FilingKey> _filed;
 };
 
 class MeaningChecker {
@@ -110,7 +146,7 @@ public:
     std::pair<QString, QStringList> drop_repeats(const QString& Text, const QStringList& Earlier,
                                                  const SaidSentences& Said, std::optional<int> SkippedOwner) const;
     // An empty store of said sentences that compares as this checker does.
-    SaidSentences said_sentences() const { return SaidSentences(may_match_without_shared_words()); }
+    SaidSentences said_sentences() const;
 
 protected:
     // The model's say on a pair the word rules did not find the same; the base says no.
@@ -118,6 +154,10 @@ protected:
     // Whether is_same_by_model may say yes to a pair that shares no stem or too few; when it
     // cannot, drop_repeats compares a sentence only with the earlier ones that share stems.
     virtual bool may_match_without_shared_words() const;
+    // Whether is_same_by_model says no to every pair, so that the word rules alone decide
+    // and drop_repeats compares a sentence only with the earlier ones whose share of stems
+    // can reach theirs. A checker that overrides is_same_by_model overrides this too.
+    virtual bool is_decided_by_words() const;
 };
 
 // The word rules alone.
@@ -143,6 +183,7 @@ public:
 protected:
     bool is_same_by_model(const MeaningSentence& Sentence, const MeaningSentence& Other, double Shared) const override;
     bool may_match_without_shared_words() const override;
+    bool is_decided_by_words() const override;
 
 private:
     using SharedVector = std::shared_ptr<const QList<double>>;

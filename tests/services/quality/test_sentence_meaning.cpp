@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -10,7 +11,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "services/quality/proposal_house_rules.h"
 #include "services/quality/sentence_meaning.h"
+#include "tests/services/quality/long_proposal.h"
 
 using namespace sentence_meaning_detail;
 
@@ -365,4 +368,38 @@ TEST(MeaningWords, DropRepeatsKeepsWhatComparingEveryPairKeeps) {
     ASSERT_GT(Expected.size(), 10);
     ASSERT_LT(Expected.size(), 290);
     EXPECT_EQ(Checker.drop_repeats(Text, Earlier).second, Expected);
+}
+
+// A store of said sentences, used as the import writer uses it: each sentence of a section
+// is looked up, then the section is added. Over a long proposal without its activity
+// numbers (so that no sentence carries a figure and all stand together, sharing the words
+// every section uses), each answer is what comparing the sentence with every sentence said
+// before gives, and the store looks at a few of those for each sentence, not at all of
+// them. The work is counted, not timed.
+TEST(SaidSentences, FindWhatEveryPairFindsLookingAtFew) {
+    const LexicalMeaningChecker Checker;
+    SaidSentences Said = Checker.said_sentences();
+    QList<MeaningSentence> Everything;
+    qint64 Looked = 0;
+    int Repeats = 0;
+    static const QRegularExpression Number(QStringLiteral(" block \\d+"));
+    for (QString Section : long_proposal::whole_document(48)) {
+        Section.replace(Number, QStringLiteral(" block"));
+        QList<MeaningSentence> Analysed;
+        for (const QString& Sentence : split_sentences(Section)) {
+            Analysed << MeaningChecker::analyse(Sentence);
+            const MeaningSentence& Current = Analysed.last();
+            const auto IsSame = [&](const MeaningSentence& Other) { return Checker.is_same_meaning(Current, Other); };
+            const bool IsRepeat = Said.any_of(Current, IsSame, std::nullopt, &Looked);
+            ASSERT_EQ(IsRepeat, std::any_of(Everything.cbegin(), Everything.cend(), IsSame)) << Sentence.toStdString();
+            Repeats += IsRepeat ? 1 : 0;
+        }
+        for (MeaningSentence& Sentence : Analysed) {
+            Everything << Sentence;
+            Said.add(std::move(Sentence));
+        }
+    }
+    EXPECT_GT(Repeats, 48 * 2);
+    // 1,920 sentences, each of which could be compared with up to 1,919 said before it.
+    EXPECT_LE(Looked, 20 * Everything.size());
 }
