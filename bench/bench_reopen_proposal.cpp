@@ -4,8 +4,9 @@
 // bare QTextEdit given the same HTML with setHtml (one turn of the GUI thread). The sizes:
 // the 100-page proposal, the 1 MB proposal, and the stored HTML of real imports of Word
 // files of 5,000, 10,000 and 20,000 one-sentence paragraphs with a heading every 12
-// paragraphs or none (each landed in the shown maker first and stored as the landing stores
-// it, with its anchors, styles and import plan). Two roads: from the empty state (as the
+// paragraphs or none, and of another organisation's 20,000 headed paragraphs (each landed in
+// the shown maker first and stored as the landing stores it, with its anchors, styles and
+// import plan). Two roads: from the empty state (as the
 // proposal list or the start opens it), and from the "Open:" chooser while that same
 // proposal is open (the one on the page stays until the one chosen is read), reopened or just
 // landed in the same maker. Goals: the longest
@@ -41,39 +42,78 @@
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_text.h"
+#include "tests/support/word_fixture.h"
 
 namespace {
 
 // How long after the opening the GUI thread is still watched.
 constexpr qint64 AFTER_OPENING_MS = 1500;
 
-enum Shape { HUNDRED_PAGES = 0, MEGABYTE = 1, HEADED_PARAGRAPHS = 2, PLAIN_PARAGRAPHS = 3 };
+// The shapes reopened. ANOTHER_ORGANISATIONS is a peer's programme report of headed paragraphs
+// of two to four long sentences under a first line that names the organisation that wrote it,
+// so the import lands it to be written again for the writer, every section waiting for the
+// model and its source text kept in the import plan (as it lands with AI off).
+enum Shape { HUNDRED_PAGES = 0, MEGABYTE = 1, HEADED_PARAGRAPHS = 2, PLAIN_PARAGRAPHS = 3, ANOTHER_ORGANISATIONS = 4 };
 enum Road { FROM_EMPTY = 0, FROM_OPEN_CHOOSER = 1, FROM_OPEN_CHOOSER_AFTER_LANDING = 2 };
 
 // The record a real import of a Word file of Paragraphs one-sentence paragraphs stores (its
-// HTML and its import plan), with a level-one heading before every twelfth when IsHeaded:
-// the file landed in a shown maker and its stored record taken, once per shape and size in a
-// process.
-QString paragraphs_file(int Paragraphs, bool IsHeaded) {
+// HTML and its import plan), with a level-one heading before every twelfth unless the shape
+// is plain: the file landed in a shown maker and its stored record taken, once per shape and
+// size in a process.
+QString paragraphs_file(int Paragraphs, Shape Kind) {
     static QTemporaryDir Folder;
-    const QString Path =
-        Folder.filePath(QStringLiteral("%1%2.docx").arg(IsHeaded ? "headed" : "plain").arg(Paragraphs));
-    return QFile::exists(Path) ? Path : write_word_fixture(long_word_fixture(Paragraphs, IsHeaded), Path);
+    static const char* const NAMES[] = {"", "", "headed", "plain", "others"};
+    const QString Path = Folder.filePath(QStringLiteral("%1%2.docx").arg(NAMES[Kind]).arg(Paragraphs));
+    if (QFile::exists(Path)) {
+        return Path;
+    }
+    if (Kind != ANOTHER_ORGANISATIONS) {
+        return write_word_fixture(long_word_fixture(Paragraphs, Kind == HEADED_PARAGRAPHS), Path);
+    }
+    // Paragraphs of two to four sentences of a programme report, as a peer writes them.
+    static const QByteArray SENTENCES[] = {
+        "The mentors met the village committees every second week of the dry season, and the minutes of each "
+        "meeting were read aloud before the next one began.",
+        "Forty-two households in the ward now draw water from the repaired wells, which saves the girls of those "
+        "families about three hours a day.",
+        "Our field officers kept a record of every visit, so that the district office could see which villages "
+        "still waited for their pumps.",
+        "The budget for the second year keeps the same share for training as the first, while the cost of spare "
+        "parts falls as the committees learn to mend the pumps themselves.",
+        "Where a committee asked for help with its accounts, a volunteer from the cooperative sat with its "
+        "treasurer until the books balanced.",
+    };
+    WordFixture Fixture = long_word_fixture(0, true);
+    Fixture.Body = word_paragraph("Programme report", "<w:pStyle w:val=\"Heading1\"/>") +
+                   word_paragraph("Written by the Kestrel Valley Water Trust.");
+    for (int Index = 0; Index < Paragraphs; ++Index) {
+        if (Index % 12 == 0) {
+            Fixture.Body += word_paragraph(
+                QByteArray("Part ") + QByteArray::number(Index / 12 + 1) + " of the work in the villages",
+                "<w:pStyle w:val=\"Heading1\"/>");
+        }
+        QByteArrayList Sentences;
+        for (int Sentence = 0; Sentence < 2 + Index % 3; ++Sentence) {
+            Sentences << SENTENCES[(Index + Sentence) % std::size(SENTENCES)];
+        }
+        Fixture.Body += word_paragraph(Sentences.join(' '));
+    }
+    return write_word_fixture(Fixture, Path);
 }
 
 // The records landed so far in this process, until the next measurement lets go of them.
-std::map<std::pair<int, bool>, std::optional<Proposal>>& landed_records() {
-    static std::map<std::pair<int, bool>, std::optional<Proposal>> Landed;
+std::map<std::pair<int, Shape>, std::optional<Proposal>>& landed_records() {
+    static std::map<std::pair<int, Shape>, std::optional<Proposal>> Landed;
     return Landed;
 }
 
-std::optional<Proposal> paragraphs_record(int Paragraphs, bool IsHeaded) {
+std::optional<Proposal> paragraphs_record(int Paragraphs, Shape Kind) {
     auto& Landed = landed_records();
-    const auto Found = Landed.find({Paragraphs, IsHeaded});
+    const auto Found = Landed.find({Paragraphs, Kind});
     if (Found != Landed.end()) {
         return Found->second;
     }
-    return Landed[{Paragraphs, IsHeaded}] = landed_import(paragraphs_file(Paragraphs, IsHeaded));
+    return Landed[{Paragraphs, Kind}] = landed_import(paragraphs_file(Paragraphs, Kind));
 }
 
 // The record reopened: a fixture's text on the five-page proposal's record, or a landed
@@ -89,8 +129,9 @@ std::optional<Proposal> record_of(Shape Kind, int Paragraphs) {
             Record.ContentHtml = proposal_fixture::megabyte_proposal(DataDir).ContentHtml;
             break;
         case HEADED_PARAGRAPHS:
-        case PLAIN_PARAGRAPHS: {
-            std::optional<Proposal> Landed = paragraphs_record(Paragraphs, Kind == HEADED_PARAGRAPHS);
+        case PLAIN_PARAGRAPHS:
+        case ANOTHER_ORGANISATIONS: {
+            std::optional<Proposal> Landed = paragraphs_record(Paragraphs, Kind);
             if (!Landed || Landed->ContentHtml.isEmpty()) {
                 return std::nullopt;
             }
@@ -146,7 +187,7 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     if (Way == FROM_OPEN_CHOOSER_AFTER_LANDING) {
         // The file lands in this maker, which keeps the landed proposal open.
         const std::optional<Proposal> Landed =
-            landed_import(*Screen, paragraphs_file(static_cast<int>(State.range(1)), Kind == HEADED_PARAGRAPHS));
+            landed_import(*Screen, paragraphs_file(static_cast<int>(State.range(1)), Kind));
         if (!Landed || !Landed->Id) {
             State.SkipWithError("the Word file did not land");
             return;
@@ -253,7 +294,8 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     // The events that held the longest stretches.
     State.SetLabel(Turns);
     // The figure beside its peer, as the closing note quotes it.
-    static const char* const SHAPES[] = {"100 pages", "1 MB", "headed paragraphs", "plain paragraphs"};
+    static const char* const SHAPES[] = {"100 pages", "1 MB", "headed paragraphs", "plain paragraphs",
+                                         "another organisation's headed paragraphs"};
     static const char* const ROADS[] = {"from the empty state", "from the \"Open:\" chooser",
                                         "from the \"Open:\" chooser after landing"};
     std::printf(
@@ -279,15 +321,19 @@ BENCHMARK(BM_ReopenStoredProposal)
     ->Args({PLAIN_PARAGRAPHS, 10000, FROM_EMPTY})
     ->Args({PLAIN_PARAGRAPHS, 20000, FROM_EMPTY})
     ->Args({PLAIN_PARAGRAPHS, 20000, FROM_OPEN_CHOOSER})
+    ->Args({ANOTHER_ORGANISATIONS, 20000, FROM_EMPTY})
+    ->Args({ANOTHER_ORGANISATIONS, 20000, FROM_OPEN_CHOOSER})
+    ->Args({ANOTHER_ORGANISATIONS, 20000, FROM_OPEN_CHOOSER_AFTER_LANDING})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 // "New blank" while a long stored import is open: from the click to the new proposal open,
 // and on for a second and a half. The proposal left (its document, its plan) goes in this
-// road too. The import is one of 20,000 paragraphs, headed or plain.
+// road too. The import is one of 20,000 headed paragraphs, the writer's own or another
+// organisation's.
 void BM_NewBlankWhileImportOpen(benchmark::State& State) {
-    const bool IsHeaded = State.range(0) == HEADED_PARAGRAPHS;
-    std::optional<Proposal> Record = paragraphs_record(static_cast<int>(State.range(1)), IsHeaded);
+    const auto Kind = static_cast<Shape>(State.range(0));
+    std::optional<Proposal> Record = paragraphs_record(static_cast<int>(State.range(1)), Kind);
     if (!Record || Record->ContentHtml.isEmpty()) {
         State.SkipWithError("the Word file did not land");
         return;
@@ -353,14 +399,18 @@ void BM_NewBlankWhileImportOpen(benchmark::State& State) {
     std::printf(
         "new blank over %s paragraphs %lld: longest GUI stretch %lld ms, load average %.1f, RSS %.0f MB "
         "before, peak %.0f MB, now %.0f MB; longest turns: %s\n",
-        IsHeaded ? "headed" : "plain", static_cast<long long>(State.range(1)), static_cast<long long>(LongestStretchMs),
-        load_average(), BeforeMb, process_mb("VmHWM"), process_mb("VmRSS"), Turns.c_str());
+        Kind == ANOTHER_ORGANISATIONS ? "another organisation's headed"
+        : Kind == HEADED_PARAGRAPHS   ? "headed"
+                                      : "plain",
+        static_cast<long long>(State.range(1)), static_cast<long long>(LongestStretchMs), load_average(), BeforeMb,
+        process_mb("VmHWM"), process_mb("VmRSS"), Turns.c_str());
     std::fflush(stdout);
     close_maker_screen(Screen);
 }
 BENCHMARK(BM_NewBlankWhileImportOpen)
     ->ArgNames({"shape", "paragraphs"})
     ->Args({HEADED_PARAGRAPHS, 20000})
+    ->Args({ANOTHER_ORGANISATIONS, 20000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

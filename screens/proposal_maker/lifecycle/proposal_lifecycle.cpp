@@ -83,6 +83,21 @@ void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, st
     QTimer::singleShot(0, Context, [Turn] { (*Turn)(); });
 }
 
+// The open proposal chosen again: its long texts, just stored, are those of the page's record
+// (Page). They are shared with it, not held twice while the one chosen is read beside the one
+// on the page.
+void share_texts_with_page(Proposal& Read, const Proposal& Page) {
+    if (Read.Id != Page.Id) {
+        return;
+    }
+    if (Read.ContentHtml == Page.ContentHtml) {
+        Read.ContentHtml = Page.ContentHtml;
+    }
+    if (Read.ImportPlanJson == Page.ImportPlanJson) {
+        Read.ImportPlanJson = Page.ImportPlanJson;
+    }
+}
+
 }  // namespace
 
 ProposalLifecycle::ProposalLifecycle(MakerContext& Document, MakerViewLoading& Loading, MakerStatus& Status,
@@ -126,7 +141,7 @@ void ProposalLifecycle::refresh_open_proposal_combo(std::optional<qint64> Select
 
 void ProposalLifecycle::_on_open_proposal_selected(int Index) {
     const std::optional<qint64> Id = chooser_row_id(_open_proposal_combo, Index);
-    if (!Id) {
+    if (!Id || _reopen_long_open_proposal(*Id)) {
         return;
     }
     const std::optional<Proposal> Record = _read_for_opening(*Id);
@@ -140,19 +155,25 @@ std::optional<Proposal> ProposalLifecycle::_read_for_opening(qint64 ProposalId) 
     // Stored before it is read, so re-choosing the open proposal keeps the last typing.
     _saving.flush_pending_save();
     std::optional<Proposal> Record = _document.Services.Proposals.get_by_id(ProposalId);
-    const std::optional<Proposal>& OpenRecord = _document.Open.record();
-    if (Record && OpenRecord && OpenRecord->Id == Record->Id) {
-        // The open proposal chosen again: its long texts, just stored, are those the page's
-        // record holds. They are shared with it, not held twice while the one chosen is read
-        // beside the one on the page.
-        if (Record->ContentHtml == OpenRecord->ContentHtml) {
-            Record->ContentHtml = OpenRecord->ContentHtml;
-        }
-        if (Record->ImportPlanJson == OpenRecord->ImportPlanJson) {
-            Record->ImportPlanJson = OpenRecord->ImportPlanJson;
-        }
+    if (Record && _document.Open.record()) {
+        share_texts_with_page(*Record, *_document.Open.record());
     }
     return Record;
+}
+
+bool ProposalLifecycle::_reopen_long_open_proposal(qint64 ProposalId) {
+    const std::optional<Proposal>& OpenRecord = _document.Open.record();
+    if (!OpenRecord || OpenRecord->Id != ProposalId ||
+        OpenRecord->ContentHtml.size() < OPEN_ON_READING_THREAD_MIN_CHARS) {
+        return false;
+    }
+    // Stored before it is read, so re-choosing it keeps the last typing.
+    _saving.flush_pending_save();
+    if (!_document.Open.record() || _document.Open.record()->Id != ProposalId) {
+        return false;
+    }
+    _read_in_background(*_document.Open.record(), std::nullopt, true);
+    return true;
 }
 
 // ---- Showing a proposal or the empty state --------------------------------------------
@@ -184,6 +205,9 @@ bool ProposalLifecycle::open_blank_proposal() {
 }
 
 bool ProposalLifecycle::open_saved_proposal(qint64 ProposalId) {
+    if (_reopen_long_open_proposal(ProposalId)) {
+        return true;
+    }
     const std::optional<Proposal> Record = _read_for_opening(ProposalId);
     if (!Record) {
         return false;
@@ -201,6 +225,11 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
         open_proposal(ProposalModel, GrantCallModel, false);
         return;
     }
+    _read_in_background(ProposalModel, GrantCallModel, false);
+}
+
+void ProposalLifecycle::_read_in_background(const Proposal& ProposalModel,
+                                            const std::optional<GrantCall>& GrantCallModel, bool IsStoreRead) {
     _reading.advance();
     _is_reading = true;
     // The proposal on the page stays until the one asked for is read: the band says which
@@ -216,14 +245,33 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
         int SettledRevision = -1;
         // The import plan, read from the stored text beside the document.
         std::shared_ptr<ReadPlan> Plan;
+        // The proposal as it is stored; none when it was to be read and is gone.
+        std::optional<Proposal> Record;
     };
     using BuiltDocument = std::shared_ptr<Read>;
     _read_run = run_in_background(
         this, BackgroundOptions{_reading.current_check(), {}},
-        [](const Proposal& Record, const QFont& Font) {
+        [](const Proposal& Known, bool IsToRead, const ProposalRepository& Store, const QFont& Font) {
             auto Built = std::make_shared<Read>();
+            // The stored record is read here when the one known is the page's (its long texts,
+            // read on the GUI thread, would hold the window): the texts it holds still are
+            // shared with the page's.
+            Built->Record = Known;
+            if (IsToRead) {
+                Built->Record = Store.get_by_id(Known.Id.value_or(0));
+                if (!Built->Record) {
+                    return Built;
+                }
+                share_texts_with_page(*Built->Record, Known);
+            }
+            const Proposal& Record = *Built->Record;
             // A long import's plan is as long to read as its text: it is read here too.
             Built->Plan = std::make_shared<ReadPlan>(ReadPlan{Record.ImportPlanJson, load_plan(Record)});
+#if defined(__GLIBC__)
+            // The plan's tree, read and let go, is handed back before the document is built
+            // beside it: the two would otherwise count together in the program's peak.
+            malloc_trim(0);
+#endif
             Built->Document = build_detached_document(Record.ContentHtml, Font);
             QTextDocument& Document = *Built->Document;
             typeset_for_reading(Document, Record);
@@ -256,23 +304,36 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
 #endif
             return Built;
         },
-        [this, ProposalModel, GrantCallModel, DocumentFont](const std::optional<BuiltDocument>& Built) {
+        [this, ProposalModel, GrantCallModel, IsStoreRead, DocumentFont](const std::optional<BuiltDocument>& Built) {
             _is_reading = false;
             if (!_document.is_alive()) {
                 return;
             }
             _status.clear_message();
+            std::optional<Proposal> Record = IsStoreRead ? std::nullopt : std::optional<Proposal>(ProposalModel);
+            if (Built && *Built) {
+                Record = std::move((*Built)->Record);
+            }
+            if (IsStoreRead && !Built) {
+                // The read failed on its thread: it is read here, and a store error is told.
+                Record = _read_for_opening(ProposalModel.Id.value_or(0));
+            }
+            if (!Record) {
+                // Gone meanwhile: the proposal on the page stays.
+                return;
+            }
             if (Built && *Built && (*Built)->Document) {
                 // The editor takes a document in only in its own default font.
                 _loading.set_body_font(DocumentFont.family(), DocumentFont.pointSizeF());
-                offer_read_document(ProposalModel.ContentHtml, std::move((*Built)->Document), (*Built)->Sections);
+                offer_read_document(Record->ContentHtml, std::move((*Built)->Document), (*Built)->Sections);
                 _settled_revision = (*Built)->SettledRevision;
                 _read_plan = std::move((*Built)->Plan);
             }
             // Step by step, so the window answers between the restyling steps.
-            open_proposal(ProposalModel, GrantCallModel, false, nullptr, [](bool) {});
+            open_proposal(*Record, IsStoreRead ? load_grant_call(Record->GrantCallId) : GrantCallModel, false, nullptr,
+                          [](bool) {});
         },
-        ProposalModel, DocumentFont);
+        ProposalModel, IsStoreRead, _document.Services.Proposals, DocumentFont);
 }
 
 void ProposalLifecycle::offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
@@ -307,6 +368,8 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
                                       bool IsNew, const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
     OpenProposal& Open = _document.Open;
     MakerViewLoading* View = &_loading;
+    // What the proposal left held, let go of once this opening is done with it.
+    auto Left = std::make_shared<LeftBehind>(LeftBehind{Open.import_plan(), &Open.text()});
     // A stored proposal still being read opens no more: this one wins.
     _reading.advance();
     _is_reading = false;
@@ -347,6 +410,11 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         // The load fires the editor's change signals; none of them may schedule a save.
         const OpenProposalLoading Loading(Open);
         if (!Open.adopt_offered_text(ProposalModel.ContentHtml)) {
+            // A long text left is not emptied block by block for the one opened: the page
+            // takes a fresh document, and the old one goes in a later turn.
+            if (Open.text().characterCount() > OPEN_ON_READING_THREAD_MIN_CHARS) {
+                Open.adopt_text(build_detached_document(QString(), Open.text().defaultFont()));
+            }
             View->load_html(ProposalModel.ContentHtml);
         }
     }
@@ -448,6 +516,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         for (const std::function<void()>& Step : Steps) {
             Step();
         }
+        _let_go_of(std::move(Left));
         if (WhenOpened) {
             WhenOpened(true);
         }
@@ -461,15 +530,41 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     };
     _steps_left = true;
     run_steps_in_turns(this, std::move(Steps), IsCurrent,
-                       [this, Typing, Edits, WhenOpened = std::move(WhenOpened)](bool IsOpened) {
+                       [this, Typing, Edits, Left, WhenOpened = std::move(WhenOpened)](bool IsOpened) {
                            disconnect(*Typing);
                            disconnect(*Edits);
+                           _let_go_of(Left);
                            if (IsOpened || !_document.Open.is_open()) {
                                _steps_left = false;
                            }
                            WhenOpened(IsOpened);
                        });
     return true;
+}
+
+void ProposalLifecycle::_let_go_of(std::shared_ptr<LeftBehind> Left) {
+    // The plan is freed on a thread of its own, and the heap hands back to the system what
+    // the proposal left held: the document's blocks and formats, the plan's texts and tree
+    // and the record's texts, freed on this thread, would otherwise stay with the program
+    // as room its heap keeps for later.
+    const auto HandBack = [this, Left] {
+        run_in_background(
+            this, BackgroundOptions{},
+            [Left] {
+                Left->Plan.reset();
+#if defined(__GLIBC__)
+                malloc_trim(0);
+#endif
+                return true;
+            },
+            [](const std::optional<bool>&) {});
+    };
+    // A document the page no longer shows goes in a later turn: the memory follows it.
+    if (Left->Text && Left->Text != &_document.Open.text()) {
+        connect(Left->Text, &QObject::destroyed, this, HandBack);
+    } else {
+        HandBack();
+    }
 }
 
 // ---- Title ----------------------------------------------------------------------------
@@ -482,8 +577,10 @@ void ProposalLifecycle::_on_title_edited() {
     const QString OldTitle = Open.record()->Title;
     const QString Typed = _title_input->text().trimmed();
     const QString NewTitle = Typed.isEmpty() ? UNTITLED_PROPOSAL_TITLE : Typed;
-    // Leaving the field without a new title is no edit: nothing is written.
-    if (NewTitle != OldTitle) {
+    // Leaving the field without a new title is no edit: nothing is written, and the chooser's
+    // rows (read from every stored proposal) stay as they are.
+    const bool IsRetitled = NewTitle != OldTitle;
+    if (IsRetitled) {
         Open.edit_record([&NewTitle](Proposal& Record) { Record.Title = NewTitle; });
         Open.mark_changed();
         // A longer or shorter title changes the cover's height: it is fitted to its page again.
@@ -492,7 +589,9 @@ void ProposalLifecycle::_on_title_edited() {
         }
     }
     _saving.flush_pending_save();
-    refresh_open_proposal_combo(Open.record()->Id);
+    if (IsRetitled) {
+        refresh_open_proposal_combo(Open.record()->Id);
+    }
 }
 
 bool ProposalLifecycle::_retitle_template_cover(const QString& OldTitle, const QString& NewTitle) {

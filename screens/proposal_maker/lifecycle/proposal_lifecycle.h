@@ -91,6 +91,23 @@ private:
     void _on_open_proposal_selected(int Index);
     // The stored proposal with that id, read for opening once what is open has been stored.
     std::optional<Proposal> _read_for_opening(qint64 ProposalId);
+    // The open proposal chosen again when its text is long: it is stored, then read from the
+    // store on the reading thread with its document. False (nothing done) for another one.
+    bool _reopen_long_open_proposal(qint64 ProposalId);
+    // Builds ProposalModel's document on a reading thread, then opens it step by step; with
+    // IsStoreRead, the record is read from the store there first (ProposalModel is the page's
+    // record) and GrantCallModel is unused.
+    void _read_in_background(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
+                             bool IsStoreRead);
+    // What a proposal left behind when another was opened: its import plan, and the
+    // document that held its text.
+    struct LeftBehind {
+        std::shared_ptr<ImportPlan> Plan;
+        QPointer<QTextDocument> Text;
+    };
+    // Frees the plan on a worker and hands the freed memory back to the system, once the
+    // document is gone too.
+    void _let_go_of(std::shared_ptr<LeftBehind> Left);
     void _on_title_edited();
     bool _retitle_template_cover(const QString& OldTitle, const QString& NewTitle);
 

@@ -5,11 +5,13 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <functional>
 
+#include "platform/config.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
@@ -25,6 +27,7 @@
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screens_test.h"
+#include "utils/sqlite_db.h"
 
 namespace {
 
@@ -108,6 +111,17 @@ protected:
         Stored = ProposalRepository().get_by_id(ProposalMakerProbe::open(Screen).id().value())->ContentHtml;
         Result.Exported = Stored;
         return Result;
+    }
+
+    // Parts headed "Part N of the work", six paragraphs each.
+    static QString parts_html(int Parts) {
+        QString Html;
+        for (int Part = 1; Part <= Parts; ++Part) {
+            Html += QStringLiteral("<h1>Part %1 of the work</h1>").arg(Part) +
+                    QStringLiteral("<p>The mentors met the village committees every week of the dry season.</p>")
+                        .repeated(6);
+        }
+        return Html;
     }
 
     QTemporaryDir _folder;
@@ -260,17 +274,11 @@ TEST_F(ReopeningTest, KeysTypedWhileAProposalOpensLandOnceInTheProposalOnThePage
     Proposal Left = proposal_titled(QStringLiteral("Left"));
     Left.ContentHtml = QStringLiteral("<h1>Summary</h1><p>The wells are dug.</p>");
     const qint64 LeftId = store_proposal(Left);
-    // Long enough to be read on a reading thread and opened step by step.
-    QString Long;
-    for (int Part = 1; Part <= 120; ++Part) {
-        Long +=
-            QStringLiteral("<h1>Part %1 of the work</h1>").arg(Part) +
-            QStringLiteral("<p>The mentors met the village committees every week of the dry season.</p>").repeated(6);
-    }
     Proposal Short = proposal_titled(QStringLiteral("Short"));
     Short.ContentHtml = QStringLiteral("<h1>Budget</h1><p>Costs are shared.</p>");
     Proposal LongRecord = proposal_titled(QStringLiteral("Long"));
-    LongRecord.ContentHtml = Long;
+    // Long enough to be read on a reading thread and opened step by step.
+    LongRecord.ContentHtml = parts_html(120);
     struct Road {
         const char* Name;
         qint64 Id;
@@ -362,6 +370,90 @@ TEST_F(ReopeningTest, AnImportChosenAgainWhileOpenIsReadWithoutASecondCopyOfItsP
         // as it stood, is the page's own.
         EXPECT_EQ(Open.record()->ContentHtml, Html);
         EXPECT_EQ(Open.record()->ImportPlanJson.constData(), Plan.constData());
+        settle_and_close(Screen);
+    }
+}
+
+// A new blank, or a short stored proposal, opened over a long one: the long text is not
+// emptied in the page (its blocks one by one, on the GUI thread) but goes whole with the
+// document that held it, once the opening is done with it; it stays stored as it was, and
+// the proposal opened starts with its own text in the body type.
+TEST_F(ReopeningTest, AProposalOpenedOverALongOneLeavesItsTextToGoWithItsDocument) {
+    Proposal LongRecord = proposal_titled(QStringLiteral("Long"));
+    LongRecord.ContentHtml = parts_html(200);
+    Proposal Short = proposal_titled(QStringLiteral("Short"));
+    Short.ContentHtml = QStringLiteral("<h1>Budget</h1><p>Costs are shared.</p>");
+    const qint64 ShortId = store_proposal(Short);
+    const struct {
+        const char* Name;
+        std::function<bool(ProposalMakerScreen*)> Open;
+        QString Text;
+    } Roads[] = {
+        {"a new blank", [](ProposalMakerScreen* Screen) { return Screen->open_blank_proposal(); }, QString()},
+        {"a short stored proposal",
+         [ShortId](ProposalMakerScreen* Screen) { return Screen->open_saved_proposal(int(ShortId)); },
+         QStringLiteral("Budget\nCosts are shared.")},
+    };
+    for (const auto& Road : Roads) {
+        SCOPED_TRACE(Road.Name);
+        const qint64 LongId = store_proposal(LongRecord);
+        const QString Stored = ProposalRepository().get_by_id(LongId)->ContentHtml;
+        ProposalMakerScreen* Screen = shown_screen(false);
+        ASSERT_TRUE(Screen->open_saved_proposal(int(LongId)));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        wait_until_settled(Screen);
+        const QPointer<QTextDocument> LongText = &ProposalMakerProbe::open(Screen).text();
+        ASSERT_GT(LongText->characterCount(), 64 * 1024);
+        int Removed = 0;
+        QObject::connect(LongText, &QTextDocument::contentsChange,
+                         [&Removed](int, int CharsRemoved, int) { Removed += CharsRemoved; });
+
+        ASSERT_TRUE(Road.Open(Screen));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        EXPECT_EQ(Removed, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return LongText.isNull(); }, 15000));
+        EXPECT_EQ(maker_editor(Screen)->document(), &ProposalMakerProbe::open(Screen).text());
+        EXPECT_EQ(maker_editor(Screen)->document()->toPlainText(), Road.Text);
+        EXPECT_EQ(ProposalRepository().get_by_id(LongId)->ContentHtml, Stored);
+        settle_and_close(Screen);
+    }
+}
+
+// A long proposal chosen again while it is open, under "Open:" and by the proposal list, is
+// read from the store on the reading thread: while another program holds the store, the
+// window goes on answering and the page keeps the proposal, which opens again as it is
+// stored once the store is free.
+TEST_F(ReopeningTest, ALongProposalChosenAgainIsReadFromTheStoreOffTheWindowsThread) {
+    Proposal LongRecord = proposal_titled(QStringLiteral("Long"));
+    LongRecord.ContentHtml = parts_html(200);
+    const qint64 Id = store_proposal(LongRecord);
+    const QString Stored = ProposalRepository().get_by_id(Id)->ContentHtml;
+    const std::function<void(ProposalMakerScreen*)> Roads[] = {
+        [Id](ProposalMakerScreen* Screen) { choose_data(maker_open_chooser(Screen), Id); },
+        [Id](ProposalMakerScreen* Screen) { EXPECT_TRUE(Screen->open_saved_proposal(int(Id))); }};
+    for (const auto& Choose : Roads) {
+        ProposalMakerScreen* Screen = shown_screen(false);
+        ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        wait_until_settled(Screen);
+        ProposalMakerProbe::saving(Screen).save_if_changed();
+        ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+        const QTextDocument* Page = &ProposalMakerProbe::open(Screen).text();
+        {
+            // Another program writing the store: nobody reads it until it is done.
+            SqliteConnection Writer(AppConfig::load().db_path.value());
+            Writer.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            Choose(Screen);
+            EXPECT_TRUE(ProposalMakerProbe::lifecycle(Screen).is_reading_proposal());
+            EXPECT_EQ(&ProposalMakerProbe::open(Screen).text(), Page);
+            Writer.exec(QStringLiteral("ROLLBACK"));
+        }
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        wait_until_settled(Screen);
+        EXPECT_EQ(ProposalMakerProbe::open(Screen).id(), Id);
+        EXPECT_NE(&ProposalMakerProbe::open(Screen).text(), Page);
+        EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->ContentHtml, Stored);
+        EXPECT_TRUE(maker_editor(Screen)->document()->toPlainText().startsWith(QStringLiteral("Part 1 of the work")));
         settle_and_close(Screen);
     }
 }
