@@ -1,10 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "bench/bench_main.h"
 #include "services/quality/proposal_house_rules.h"
+#include "services/quality/sentence_meaning.h"
 #include "tests/services/quality/long_proposal.h"
 #include "utils/text_utils.h"
 
@@ -119,6 +121,36 @@ void BM_HouseRulesBatchOverWholeDocument(benchmark::State& State) {
     }
 }
 BENCHMARK(BM_HouseRulesBatchOverWholeDocument)->Arg(83)->Arg(166)->Arg(332)->Unit(benchmark::kMillisecond);
+
+// The meaning check over the same proposal as the import writer runs it after the house
+// rules: each section against the sentences said in the sections before it, then said
+// itself. The activity numbers are left out, so that no sentence carries a figure and all
+// stand together, as most sentences of a proposal do. Measured (median of three, load 2.5):
+// 69.4 / 153 / 348 ms, where comparing each sentence with every said one that shares a
+// stem took 835 ms / 3.0 s / 15.3 s. Still above x2.0: with a handful of names of its own
+// in each sentence and the rest shared, more of the sentences filed under the shared stems
+// can still reach the share as the proposal grows, and more of them really do.
+void BM_MeaningCheckOverWholeDocument(benchmark::State& State) {
+    static const QRegularExpression Number(QStringLiteral(" block \\d+"));
+    QStringList Document = whole_document(static_cast<int>(State.range(0)));
+    for (QString& Section : Document) {
+        Section.replace(Number, QStringLiteral(" block"));
+    }
+    const LexicalMeaningChecker Checker;
+    qsizetype Dropped = 0;
+    for (auto _ : State) {
+        SaidSentences Said = Checker.said_sentences();
+        Dropped = 0;
+        for (const QString& Section : Document) {
+            Dropped += Checker.drop_repeats(Section, {}, Said, std::nullopt).second.size();
+            for (const QString& Sentence : split_sentences(Section)) {
+                Said.add(MeaningChecker::analyse(Sentence));
+            }
+        }
+    }
+    State.counters["dropped"] = static_cast<double>(Dropped);
+}
+BENCHMARK(BM_MeaningCheckOverWholeDocument)->Arg(83)->Arg(166)->Arg(332)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
