@@ -83,7 +83,7 @@ void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, st
     QTimer::singleShot(0, Context, [Turn] { (*Turn)(); });
 }
 
-// How long after the opening's end (or the left document's) the heap hands back what was freed.
+// How long after the opening's end the heap hands back what was freed.
 constexpr int MEMORY_HAND_BACK_DELAY_MS = 1000;
 
 // The open proposal chosen again: its long texts, just stored, are those of the page's record
@@ -372,7 +372,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     OpenProposal& Open = _document.Open;
     MakerViewLoading* View = &_loading;
     // What the proposal left held, let go of once this opening is done with it.
-    auto Left = std::make_shared<LeftBehind>(LeftBehind{Open.import_plan(), &Open.text()});
+    auto Left = std::make_shared<LeftBehind>(LeftBehind{Open.import_plan()});
     // A stored proposal still being read opens no more: this one wins.
     _reading.advance();
     _is_reading = false;
@@ -548,29 +548,22 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
 void ProposalLifecycle::_let_go_of(std::shared_ptr<LeftBehind> Left) {
     // The plan is freed on a thread of its own, and the heap hands back to the system what
     // the proposal left held: the document's blocks and formats, the plan's texts and tree
-    // and the record's texts, freed on this thread, would otherwise stay with the program
-    // as room its heap keeps for later. The hand-back holds the heap while it runs (any
-    // thread's allocation waits for it), so it waits until the opening's own turns are done.
-    const auto HandBack = [this, Left] {
-        QTimer::singleShot(MEMORY_HAND_BACK_DELAY_MS, this, [this, Left] {
-            run_in_background(
-                this, BackgroundOptions{},
-                [Left] {
-                    Left->Plan.reset();
+    // and the record's texts would otherwise stay with the program as room its heap keeps for
+    // later. The hand-back holds the heap while it runs (any thread's allocation waits for
+    // it), so it waits until the opening's own turns, and the freeing of the document the page
+    // left, are done.
+    QTimer::singleShot(MEMORY_HAND_BACK_DELAY_MS, this, [this, Left] {
+        run_in_background(
+            this, BackgroundOptions{},
+            [Left] {
+                Left->Plan.reset();
 #if defined(__GLIBC__)
-                    malloc_trim(0);
+                malloc_trim(0);
 #endif
-                    return true;
-                },
-                [](const std::optional<bool>&) {});
-        });
-    };
-    // A document the page no longer shows goes in a later turn: the memory follows it.
-    if (Left->Text && Left->Text != &_document.Open.text()) {
-        connect(Left->Text, &QObject::destroyed, this, HandBack);
-    } else {
-        HandBack();
-    }
+                return true;
+            },
+            [](const std::optional<bool>&) {});
+    });
 }
 
 // ---- Title ----------------------------------------------------------------------------

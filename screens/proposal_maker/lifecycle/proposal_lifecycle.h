@@ -99,14 +99,12 @@ private:
     // record) and GrantCallModel is unused.
     void _read_in_background(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
                              bool IsStoreRead);
-    // What a proposal left behind when another was opened: its import plan, and the
-    // document that held its text.
+    // What a proposal left behind when another was opened: its import plan.
     struct LeftBehind {
         std::shared_ptr<ImportPlan> Plan;
-        QPointer<QTextDocument> Text;
     };
-    // Frees the plan on a worker and hands the freed memory back to the system, once the
-    // document is gone too.
+    // Frees the plan on a worker and hands the freed memory back to the system, a moment
+    // after the opening.
     void _let_go_of(std::shared_ptr<LeftBehind> Left);
     void _on_title_edited();
     bool _retitle_template_cover(const QString& OldTitle, const QString& NewTitle);
