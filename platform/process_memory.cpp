@@ -14,3 +14,9 @@ void return_large_blocks_to_the_system() {
     mallopt(M_ARENA_MAX, HEAP_ARENAS);
 #endif
 }
+
+void hand_back_freed_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}

@@ -18,3 +18,8 @@ inline constexpr int HEAP_ARENAS = 4;
 // the rest (some 60 MB of a 20,000-paragraph landing). Called once, first thing; a no-op
 // off glibc.
 void return_large_blocks_to_the_system();
+
+// Hands the freed room of every heap back to the system: for a thread that has just let go of
+// a long document's work (its texts, trees and layouts), which the heaps would otherwise keep
+// for later. A no-op off glibc.
+void hand_back_freed_memory();

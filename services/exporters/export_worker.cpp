@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/crash_logger.h"
+#include "platform/process_memory.h"
 #include "services/exporters/base.h"
 #include "utils/app_error.h"
 
@@ -55,6 +56,9 @@ BackgroundRun start_export_run(
         [Shared, Record = std::move(Record), FilePath, Run = std::move(Run)](const CancelToken& Cancel) {
             QString Gaps;
             const QString ErrorText = export_file(*Shared, Record, FilePath, Run, Gaps);
+            // A long proposal's parts, their layouts and the file's bytes were freed on the way:
+            // the heaps hand that room back rather than keep it beside the open proposal.
+            hand_back_freed_memory();
             // A stopped export reports to no one, so nobody would place what it left.
             if (!Gaps.isEmpty() && Cancel.is_cancelled() && Run.Abandon) {
                 Run.Abandon(FilePath);

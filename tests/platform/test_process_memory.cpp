@@ -77,4 +77,54 @@ TEST(ProcessMemory, ALargeBlockFreedAfterALargerOneGoesBackToTheSystem) {
     }
     EXPECT_EQ(mallinfo2().hblks, Before);
 }
+
+namespace {
+
+// The process's resident memory, in bytes.
+long long resident_bytes() {
+    long long Pages = 0;
+    long long Resident = 0;
+    FILE* Statm = std::fopen("/proc/self/statm", "r");
+    if (Statm != nullptr) {
+        if (std::fscanf(Statm, "%lld %lld", &Pages, &Resident) != 2) {
+            Resident = 0;
+        }
+        std::fclose(Statm);
+    }
+    return Resident * 4096;
+}
+
+}  // namespace
+
+// A thread that made and let go of many small blocks (a long document's formats and layouts),
+// keeping a few scattered among them, hands their room back once it has let go of them: the
+// heap alone keeps it.
+TEST(ProcessMemory, TheRoomOfManySmallBlocksLetGoIsHandedBack) {
+    return_large_blocks_to_the_system();
+    constexpr std::size_t BLOCKS = 256 * 1024;
+    constexpr std::size_t BLOCK_BYTES = 256;
+    long long Kept = 0;
+    long long Freed = 0;
+    std::thread([&] {
+        std::vector<void*> Blocks(BLOCKS);
+        for (void*& Block : Blocks) {
+            Block = std::malloc(BLOCK_BYTES);
+            std::memset(Block, 1, BLOCK_BYTES);
+        }
+        // One block in 256 stays, the last among them, so the heap's top is never free.
+        for (std::size_t Index = 0; Index < BLOCKS; ++Index) {
+            if (Index % 256 != 255) {
+                std::free(Blocks[Index]);
+            }
+        }
+        Kept = resident_bytes();
+        hand_back_freed_memory();
+        Freed = Kept - resident_bytes();
+        for (std::size_t Index = 255; Index < BLOCKS; Index += 256) {
+            std::free(Blocks[Index]);
+        }
+    }).join();
+    // About 64 MB were let go; at least a quarter of it goes back.
+    EXPECT_GE(Freed, 16LL * 1024 * 1024) << "resident " << Kept;
+}
 #endif
