@@ -250,8 +250,20 @@ void for_each_body_slice(const QString& Html, qsizetype SliceCharacters, Taker&&
                                                  QRegularExpression::CaseInsensitiveOption);
     // Without a body of its own the text is all body, as an HTML fragment is.
     const QRegularExpressionMatch Body = BODY_OPENING.match(Html);
-    const qsizetype BodyStart = Body.hasMatch() ? tag_end(Html, Body.capturedStart()) : 0;
-    const QStringView Closing = Body.hasMatch() ? QStringView(u"</body></html>") : QStringView();
+    qsizetype BodyStart = Body.hasMatch() ? tag_end(Html, Body.capturedStart()) : 0;
+    QStringView Closing = Body.hasMatch() ? QStringView(u"</body></html>") : QStringView();
+    // A page with margins of its own is written as one root table around the blocks: they are
+    // read a run at a time inside its one cell.
+    static const QRegularExpression ROOT_TABLE(
+        QStringLiteral("\\s*<table[^>]*-qt-table-type: root[^>]*>\\s*<tr[^>]*>\\s*<td[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch Root = ROOT_TABLE.match(Html, BodyStart, QRegularExpression::NormalMatch,
+                                                              QRegularExpression::AnchorAtOffsetMatchOption);
+        Root.hasMatch()) {
+        BodyStart = Root.capturedEnd();
+        Closing =
+            Body.hasMatch() ? QStringView(u"</td></tr></table></body></html>") : QStringView(u"</td></tr></table>");
+    }
     if (BodyStart >= Html.size() || Html.size() <= SliceCharacters) {
         Take(Html);
         return;
@@ -286,10 +298,12 @@ void for_each_body_slice(const QString& Html, qsizetype SliceCharacters, Taker&&
             continue;  // a comment, a declaration or a lone '<'
         }
         if (IsClosing) {
-            if (Name.compare(u"body", Qt::CaseInsensitive) == 0 || Name.compare(u"html", Qt::CaseInsensitive) == 0) {
+            // At the top level, a closing tag ends what holds the blocks (the body, or the root
+            // table's cell).
+            if (Depth == 0) {
                 break;
             }
-            Depth = std::max(0, Depth - 1);
+            --Depth;
             if (Depth == 0 && is_block_element(Name) && I - SliceStart >= SliceCharacters) {
                 Take(document_of(QStringView(Html).mid(SliceStart, I - SliceStart), Closing));
                 SliceStart = I;

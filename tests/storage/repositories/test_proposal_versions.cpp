@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <zlib.h>
 #include <QElapsedTimer>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextFrameFormat>
 #include <functional>
 
 #include "storage/repositories/proposal_repository.h"
@@ -493,16 +497,27 @@ TEST(HtmlWordCount, ALongBodyReadInSlicesCountsAsTheWholeDocument) {
         for (int I = 0; I < 40; ++I) {
             Body += QString::fromUtf8(Shape) + QStringLiteral("<p>%1</p>").arg(I);
         }
+        // And as the page writes itself, with margins of its own (its blocks in one root table).
+        QTextDocument Page;
+        Page.setHtml(Body);
+        QTextFrameFormat Margins = Page.rootFrame()->frameFormat();
+        Margins.setMargin(24);
+        Page.rootFrame()->setFrameFormat(Margins);
+        const QString Written = Page.toHtml();
+        ASSERT_TRUE(Written.contains(QStringLiteral("-qt-table-type: root")));
         for (const QString& Html :
-             {Body, QStringLiteral("<html><head><title>Not counted</title><style>p { margin: 0 }</style></head>"
-                                   "<body style=\"font-size: 12pt\">") +
-                        Body + QStringLiteral("</body></html>")}) {
+             {Body,
+              QStringLiteral("<html><head><title>Not counted</title><style>p { margin: 0 }</style></head>"
+                             "<body style=\"font-size: 12pt\">") +
+                  Body + QStringLiteral("</body></html>"),
+              Written}) {
             const int Whole = html_word_count(Html, Html.size() + 1);
             for (const qsizetype Slice : {1, 40, 300}) {
                 EXPECT_EQ(html_word_count(Html, Slice), Whole) << "slices of " << Slice;
             }
-            // Read in runs indeed, but where the top level never closes.
-            const bool IsClosed = !QString::fromUtf8(Shape).contains(QStringLiteral("unclosed"));
+            // Read in runs indeed, but where the top level never closes (the page's own writing
+            // always closes it).
+            const bool IsClosed = Html == Written || !QString::fromUtf8(Shape).contains(QStringLiteral("unclosed"));
             EXPECT_EQ(html_count_slices(Html, 300).size() > 1, IsClosed);
         }
     }
