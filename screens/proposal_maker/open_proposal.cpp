@@ -1,10 +1,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 
 #include <QTextDocument>
-#include <QTextFormat>
-#include <QThreadPool>
 #include <QTimer>
-#include <QUrl>
 #include <utility>
 
 #include "screens/proposal_maker/open_sections.h"
@@ -14,21 +11,6 @@ namespace {
 
 // How long after a document stops holding the text it is deleted.
 constexpr int LEFT_TEXT_DELETE_DELAY_MS = 250;
-
-// Frees a text the page no longer shows on a worker: a long one takes a while to free (all its
-// blocks and formats at once, a third of a second at 20,000 paragraphs). The pictures it shows
-// were made for the screen on this thread and go here first.
-void free_left_text(QTextDocument* Old) {
-    for (const QTextFormat& Format : Old->allFormats()) {
-        if (Format.isImageFormat()) {
-            Old->addResource(QTextDocument::ImageResource, QUrl(Format.toImageFormat().name()), QVariant());
-        }
-    }
-    Old->setParent(nullptr);
-    // It belongs to no thread now, and nothing of this thread reaches it any more.
-    Old->moveToThread(nullptr);
-    QThreadPool::globalInstance()->start([Old] { delete Old; });
-}
 
 }  // namespace
 
@@ -77,8 +59,10 @@ void OpenProposal::adopt_text(std::unique_ptr<QTextDocument> Document) {
     _follow_text();
     emit TextReplaced(_text);
     // Cursors and marks laid on the old text may still be let go of in this turn: it goes once
-    // the turns that show the new text are done, and off this thread.
-    QTimer::singleShot(LEFT_TEXT_DELETE_DELAY_MS, Old, [Old] { free_left_text(Old); });
+    // the turns that show the new text are done, in a turn of its own. On this thread: cursors
+    // and guarded pointers of the window's parts may still reach it, and a worker's delete
+    // would race with them.
+    QTimer::singleShot(LEFT_TEXT_DELETE_DELAY_MS, Old, [Old] { Old->deleteLater(); });
 }
 
 void OpenProposal::offer_built_text(const QString& Html, std::unique_ptr<QTextDocument> Document) {

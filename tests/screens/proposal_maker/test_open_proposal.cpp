@@ -8,7 +8,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
@@ -19,8 +18,6 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
-#include <QUrl>
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -149,24 +146,6 @@ TEST(OpenProposalText, EachChangeIsToldOnceAndATakenDocumentReplacesTheTextWithO
     // It goes in a turn of its own, after the turns that show the new text.
     EXPECT_FALSE(Old.isNull());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Old.isNull(); }, 15000));
-}
-
-// The text the page leaves is freed off the window's thread: a long one takes a third of a
-// second to free. The pictures it shows for the screen go first, on the window's thread.
-TEST(OpenProposalText, TheTextLeftIsFreedOffTheWindowsThread) {
-    OpenProposal Open;
-    QTextDocument* const First = &Open.text();
-    QPixmap Picture(8, 8);
-    Picture.fill(Qt::darkGreen);
-    First->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("logo.png")), Picture);
-    QTextCursor(First).insertHtml(QStringLiteral("<p>Logo <img src=\"logo.png\"></p>"));
-    std::atomic<QThread*> FreedOn = nullptr;
-    QObject::connect(
-        First, &QObject::destroyed, First, [&FreedOn] { FreedOn = QThread::currentThread(); }, Qt::DirectConnection);
-    const QPointer<QTextDocument> Old = First;
-    Open.adopt_text(read_document(LANDED_HTML, First->defaultFont()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FreedOn.load() != nullptr; }, 15000));
-    EXPECT_NE(FreedOn.load(), QThread::currentThread());
 }
 
 // An offer is taken only by the load of exactly its HTML in the text's own default font;
