@@ -245,11 +245,11 @@ void _build_patterns_and_terms(SourceOutline& Outline) {
     // document's text in a long one, the common words once for each node.
     QSet<QString> SourceWords;
     OrderedCounter Topics;
-    const qsizetype Count = static_cast<qsizetype>(Nodes.size());
+    const qsizetype NodeCount = static_cast<qsizetype>(Nodes.size());
     const qsizetype Wave = std::max<qsizetype>(1, NODES_PER_WAVE_CHUNKS * chunk_threads()) * NODES_PER_CHUNK;
     std::vector<NodeTerms> Terms;
-    for (qsizetype First = 0; First < Count; First += Wave) {
-        const qsizetype Size = std::min(Wave, Count - First);
+    for (qsizetype First = 0; First < NodeCount; First += Wave) {
+        const qsizetype Size = std::min(Wave, NodeCount - First);
         Terms.assign(static_cast<size_t>(Size), NodeTerms());
         for_each_chunk(Size, NODES_PER_CHUNK, [&Nodes, &Terms, &OrgNames, First](qsizetype Begin, qsizetype End) {
             for (qsizetype Index = Begin; Index < End; ++Index) {
