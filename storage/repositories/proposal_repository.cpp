@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <algorithm>
+#include <initializer_list>
 
 #include "platform/config.h"
 #include "platform/crash_logger.h"
@@ -193,26 +194,22 @@ bool is_tag_name_character(QChar Character) {
     return Character.isLetterOrNumber() || Character == u'-' || Character == u':';
 }
 
+// Whether Name is one of Names, in any case.
+bool is_named(QStringView Name, std::initializer_list<QStringView> Names) {
+    return std::any_of(Names.begin(), Names.end(),
+                       [&](QStringView Each) { return Name.compare(Each, Qt::CaseInsensitive) == 0; });
+}
+
 // Elements that never hold anything, so never wait for a closing tag.
 bool is_void_element(QStringView Name) {
-    static const QStringList VOID = {QStringLiteral("area"),  QStringLiteral("base"),  QStringLiteral("br"),
-                                     QStringLiteral("col"),   QStringLiteral("embed"), QStringLiteral("hr"),
-                                     QStringLiteral("img"),   QStringLiteral("input"), QStringLiteral("link"),
-                                     QStringLiteral("meta"),  QStringLiteral("param"), QStringLiteral("source"),
-                                     QStringLiteral("track"), QStringLiteral("wbr")};
-    return std::any_of(VOID.cbegin(), VOID.cend(),
-                       [&](const QString& Each) { return Name.compare(Each, Qt::CaseInsensitive) == 0; });
+    return is_named(Name, {u"area", u"base", u"br", u"col", u"embed", u"hr", u"img", u"input", u"link", u"meta",
+                           u"param", u"source", u"track", u"wbr"});
 }
 
 // Elements whose end also ends a block of text: no word runs on past them.
 bool is_block_element(QStringView Name) {
-    static const QStringList BLOCKS = {QStringLiteral("p"),          QStringLiteral("div"), QStringLiteral("table"),
-                                       QStringLiteral("ul"),         QStringLiteral("ol"),  QStringLiteral("dl"),
-                                       QStringLiteral("blockquote"), QStringLiteral("pre"), QStringLiteral("h1"),
-                                       QStringLiteral("h2"),         QStringLiteral("h3"),  QStringLiteral("h4"),
-                                       QStringLiteral("h5"),         QStringLiteral("h6")};
-    return std::any_of(BLOCKS.cbegin(), BLOCKS.cend(),
-                       [&](const QString& Each) { return Name.compare(Each, Qt::CaseInsensitive) == 0; });
+    return is_named(Name, {u"p", u"div", u"table", u"ul", u"ol", u"dl", u"blockquote", u"pre", u"h1", u"h2", u"h3",
+                           u"h4", u"h5", u"h6"});
 }
 
 // Where the tag or comment that opens at From ends (just past its '>'), quoted attribute
@@ -310,7 +307,7 @@ void for_each_body_slice(const QString& Html, qsizetype SliceCharacters, Taker&&
             }
             continue;
         }
-        if (Name.compare(u"script", Qt::CaseInsensitive) == 0 || Name.compare(u"style", Qt::CaseInsensitive) == 0) {
+        if (is_named(Name, {u"script", u"style"})) {
             // Their text is no markup: it runs to their own closing tag.
             const qsizetype TextEnd = Html.indexOf(QStringLiteral("</") + Name.toString(), I, Qt::CaseInsensitive);
             I = TextEnd < 0 ? Size : tag_end(Html, TextEnd);
