@@ -1046,6 +1046,15 @@ TEST_F(ImportLandingTest, ADocumentPastTheBlockCapIsRefusedWithItsSize) {
     EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
 }
 
+// Marks the plan's item at Index written, as a run does once its section is in the page, and
+// gives the plan's text after it.
+QString mark_written(OpenProposal& Open, int Index) {
+    PlanItem& Written = Open.import_plan()->Items[Index];
+    Written.Marker = MARKER_FILLED;
+    Written.Reason = QStringLiteral("Written from the source's own words.");
+    return Open.import_plan()->to_json();
+}
+
 }  // namespace
 
 // With no model the writing run marks every section as waiting for it; the landing's one
@@ -1154,10 +1163,7 @@ TEST_F(ImportLandingTest, TheStoreAfterWrittenSectionsWritesThePlansTextOutsideI
     const qint64 Id = *Open.record()->Id;
     QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Open.import_plan()->to_json(), 10000);
     const QString Before = Open.record()->ImportPlanJson;
-    PlanItem& Written = Open.import_plan()->Items.first();
-    Written.Marker = MARKER_FILLED;
-    Written.Reason = QStringLiteral("Written from the source's own words.");
-    const QString After = Open.import_plan()->to_json();
+    const QString After = mark_written(Open, 0);
     ASSERT_NE(After, Before);
     ImportProbe::store_written_sections(import_part());
     EXPECT_EQ(Open.record()->ImportPlanJson, Before);
@@ -1176,10 +1182,7 @@ TEST_F(ImportLandingTest, APlanTextBackWhileTheStoreIsHeldLeavesThePagesWriteToE
     OpenProposal& Open = ProposalMakerProbe::open(Maker);
     Autosave& Saving = ProposalMakerProbe::saving(Maker);
     const qint64 Id = *Open.record()->Id;
-    PlanItem& Written = Open.import_plan()->Items.first();
-    Written.Marker = MARKER_FILLED;
-    Written.Reason = QStringLiteral("Written from the source's own words.");
-    const QString After = Open.import_plan()->to_json();
+    const QString After = mark_written(Open, 0);
 
     QStringList Shown;
     set_unhandled_error_presenter([&](const QString& Message) { Shown.append(Message); });
@@ -1208,17 +1211,11 @@ TEST_F(ImportLandingTest, AStorePassWaitsForTheRecordsPlanTextToBeStoredBeforeMa
     Autosave& Saving = ProposalMakerProbe::saving(Maker);
     const qint64 Id = *Open.record()->Id;
     ASSERT_GE(Open.import_plan()->Items.size(), 2);
-    const auto write_item = [&Open](int Index) {
-        PlanItem& Written = Open.import_plan()->Items[Index];
-        Written.Marker = MARKER_FILLED;
-        Written.Reason = QStringLiteral("Written from the source's own words.");
-        return Open.import_plan()->to_json();
-    };
 
     // The record takes the first text, and its save of it waits for the store.
     SqliteConnection Holder(maker_db_path());
     Holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    const QString First = write_item(0);
+    const QString First = mark_written(Open, 0);
     ImportProbe::store_written_sections(import_part());
     QTRY_COMPARE_WITH_TIMEOUT(Open.record()->ImportPlanJson, First, 10000);
     ASSERT_TRUE(Saving.has_pending_write());
@@ -1229,7 +1226,7 @@ TEST_F(ImportLandingTest, AStorePassWaitsForTheRecordsPlanTextToBeStoredBeforeMa
             StoredWhenTaken.append(ProposalRepository().get_by_id(Id)->ImportPlanJson);
         }
     });
-    const QString Second = write_item(1);
+    const QString Second = mark_written(Open, 1);
     ImportProbe::store_written_sections(import_part());
     QCoreApplication::processEvents();
     Holder.exec(QStringLiteral("COMMIT"));
@@ -1251,10 +1248,7 @@ TEST_F(ImportLandingTest, AStorePassMakesNoPlanTextWhileAWriteIsOnItsWay) {
     const qint64 Id = *Open.record()->Id;
     const QString Stored = Open.record()->ImportPlanJson;
     ASSERT_TRUE(Open.is_plan_text_stored());
-    PlanItem& Written = Open.import_plan()->Items.first();
-    Written.Marker = MARKER_FILLED;
-    Written.Reason = QStringLiteral("Written from the source's own words.");
-    const QString After = Open.import_plan()->to_json();
+    const QString After = mark_written(Open, 0);
 
     SqliteConnection Holder(maker_db_path());
     Holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
