@@ -9,6 +9,7 @@
 
 #include "services/funders/fund_page_error.h"
 #include "utils/code_points.h"
+#include "utils/html_elements.h"
 #include "utils/html_entities.h"
 #include "utils/text_utils.h"
 
@@ -174,8 +175,7 @@ const QStringList PageReader::CHROME = {"aside", "button", "dialog", "footer", "
 const QStringList PageReader::CHROME_ROLES = {"banner",  "contentinfo", "dialog", "menu",
                                               "menubar", "navigation",  "search"};
 const QStringList PageReader::CONTENT = {"article", "main"};
-const QStringList PageReader::VOID_ELEMENTS = {"area",  "base", "br",   "col",    "embed", "hr", "img",
-                                               "input", "link", "meta", "source", "track", "wbr"};
+const QStringList PageReader::VOID_ELEMENTS = html_void_elements();
 const QStringList PageReader::BREAKS = {"br", "dd", "div", "dt", "h1",      "h2", "h3", "h4",
                                         "h5", "h6", "li",  "p",  "section", "td", "tr"};
 

@@ -14,6 +14,7 @@
 #include "platform/crash_logger.h"
 #include "storage/repositories/store_support.h"
 #include "utils/clock.h"
+#include "utils/html_elements.h"
 #include "utils/json_text.h"
 #include "utils/sqlite_db.h"
 #include "utils/text_utils.h"
@@ -202,8 +203,7 @@ bool is_named(QStringView Name, std::initializer_list<QStringView> Names) {
 
 // Elements that never hold anything, so never wait for a closing tag.
 bool is_void_element(QStringView Name) {
-    return is_named(Name, {u"area", u"base", u"br", u"col", u"embed", u"hr", u"img", u"input", u"link", u"meta",
-                           u"param", u"source", u"track", u"wbr"});
+    return html_void_elements().contains(Name, Qt::CaseInsensitive);
 }
 
 // Elements whose end also ends a block of text: no word runs on past them.
