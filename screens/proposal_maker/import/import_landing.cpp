@@ -1,6 +1,7 @@
 // The landing of a prepared import on the GUI thread: the new proposal with the untouched
 // import kept as a version first, the built document put in the editor with the source's
 // faces, one body size and numbered Contents, the plan stored, and the user told.
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QFont>
@@ -11,16 +12,13 @@
 #include <QTextTable>
 #include <QTimer>
 #include <algorithm>
-#include <utility>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#include <QByteArray>
 #include <functional>
-#endif
+#include <utility>
 
 #include "platform/background.h"
 #include "platform/crash_logger.h"
 #include "platform/imported_fonts.h"
+#include "platform/process_memory.h"
 #include "screens/proposal_maker/import/contents_rows.h"
 #include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import/import_review.h"
@@ -413,9 +411,7 @@ void ImportLanding::_let_go_of_the_read(ImportReadResult& Result) {
         this, BackgroundOptions{},
         [Left] {
             *Left = LeftOfTheRead();
-#if defined(__GLIBC__)
-            malloc_trim(0);
-#endif
+            hand_back_freed_memory();
             return true;
         },
         [](const std::optional<bool>&) {});

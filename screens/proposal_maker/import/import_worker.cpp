@@ -9,12 +9,10 @@
 #include <future>
 #include <new>
 #include <utility>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "platform/crash_logger.h"
 #include "platform/imported_fonts.h"
+#include "platform/process_memory.h"
 #include "screens/proposal_maker/import/contents_rows.h"
 #include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/templates/template_apply.h"
@@ -426,11 +424,9 @@ void ProposalImportWorker::run() {
     const QString& Path = _request.FilePath;
     try {
         std::shared_ptr<ImportReadResult> Result = read_file();
-#if defined(__GLIBC__)
         // What the reading let go stays in this thread's own heap unless handed back: the
         // landing then builds on top of it on the GUI thread, and the program holds both.
-        malloc_trim(0);
-#endif
+        hand_back_freed_memory();
         if (Result->Document && Result->Document->thread() == QThread::currentThread()) {
             // Let go of this thread: the editor takes the document to its own, and a read
             // that was cancelled drops it here or there, safely, as it belongs to none.

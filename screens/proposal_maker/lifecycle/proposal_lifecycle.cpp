@@ -14,13 +14,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
-#include <cstdlib>  // names the C library (__GLIBC__)
 #include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
 
 #include "platform/crash_logger.h"
+#include "platform/process_memory.h"
 #include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
@@ -44,10 +44,6 @@
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -270,11 +266,9 @@ void ProposalLifecycle::_read_in_background(const Proposal& ProposalModel,
             const Proposal& Record = *Built->Record;
             // A long import's plan is as long to read as its text: it is read here too.
             Built->Plan = std::make_shared<ReadPlan>(ReadPlan{Record.ImportPlanJson, load_plan(Record)});
-#if defined(__GLIBC__)
             // The plan's tree, read and let go, is handed back before the document is built
             // beside it: the two would otherwise count together in the program's peak.
-            malloc_trim(0);
-#endif
+            hand_back_freed_memory();
             Built->Document = build_detached_document(Record.ContentHtml, Font);
             QTextDocument& Document = *Built->Document;
             typeset_for_reading(Document, Record);
@@ -299,12 +293,10 @@ void ProposalLifecycle::_read_in_background(const Proposal& ProposalModel,
             Document.setPageSize(QSizeF(0, 0));
             // It belongs to no thread until the editor pulls it to its own.
             Document.moveToThread(nullptr);
-#if defined(__GLIBC__)
             // What the reading let go (the HTML reader's tree, the plan's tree) stays in this
             // thread's own heap unless handed back, and the program would hold it beside the
             // document it built.
-            malloc_trim(0);
-#endif
+            hand_back_freed_memory();
             return Built;
         },
         [this, ProposalModel, GrantCallModel, IsStoreRead, DocumentFont](const std::optional<BuiltDocument>& Built) {
@@ -557,9 +549,7 @@ void ProposalLifecycle::_let_go_of(std::shared_ptr<LeftBehind> Left) {
             this, BackgroundOptions{},
             [Left] {
                 Left->Plan.reset();
-#if defined(__GLIBC__)
-                malloc_trim(0);
-#endif
+                hand_back_freed_memory();
                 return true;
             },
             [](const std::optional<bool>&) {});
