@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QTextTable>
 #include <QThread>
@@ -271,10 +272,70 @@ void keep_anchored_words_whole(QTextDocument& Document) {
     Cursor.endEditBlock();
 }
 
-void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html) {
-    Document.setHtml(html_with_quick_anchors(Html));
+namespace {
+
+// Opens every later run of blocks, read as a document of its own: a block of its own before
+// the run's first, so that first block is read with the break that opens it and copied over
+// with it, its own formats and list and all.
+constexpr QStringView RUN_OPENING = u"<p>.</p>";
+
+void settle_anchors(QTextDocument& Document) {
     settle_named_anchors(Document);
     keep_anchored_words_whole(Document);
+}
+
+// Reads Run (a document of its own: the head, the opening block, the blocks) and puts its
+// blocks after Document's last.
+void append_run(QTextDocument& Document, const QString& Run) {
+    QTextDocument Read;
+    Read.setUndoRedoEnabled(false);
+    Read.setDefaultFont(Document.defaultFont());
+    Read.setDefaultStyleSheet(Document.defaultStyleSheet());
+    Read.setHtml(Run);
+    settle_anchors(Read);
+    // From the opening block's end: the break there starts the run's first block.
+    QTextCursor Blocks(&Read);
+    Blocks.setPosition(Read.begin().position() + Read.begin().length() - 1);
+    Blocks.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QTextCursor End(&Document);
+    End.movePosition(QTextCursor::End);
+    End.insertFragment(QTextDocumentFragment(Blocks));
+}
+
+// Whether Html gives a block a direction of its own. Qt's reader carries a paragraph's
+// direction on to every block after it (when the paragraph ends in an inline element); a run
+// read on its own would start without it.
+bool is_direction_given(const QString& Html) {
+    static const QRegularExpression DIRECTION(QStringLiteral("<[^>]*\\sdir\\s*="),
+                                              QRegularExpression::CaseInsensitiveOption);
+    return Html.contains(DIRECTION);
+}
+
+}  // namespace
+
+void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html, qsizetype SliceCharacters) {
+    if (Html.size() <= SliceCharacters || is_direction_given(Html)) {
+        Document.setHtml(html_with_quick_anchors(Html));
+        settle_anchors(Document);
+        return;
+    }
+    // A long text is read a run of whole blocks at a time. Qt's reader builds a tree of the
+    // whole text, many times its size, before the document; the document's own formats,
+    // made as it goes, land between the tree's pieces, and once the tree is gone the heap
+    // keeps the room between them: a document of a few tens of megabytes held three or four
+    // times that. A run's tree is small, and the next run's takes the room it left.
+    const QString Marked = html_with_quick_anchors(Html);
+    const bool IsUndoable = Document.isUndoRedoEnabled();
+    Document.setUndoRedoEnabled(false);
+    for_each_html_body_slice(Marked, SliceCharacters, [&Document](const HtmlBodySlice& Slice) {
+        if (Slice.IsFirst) {
+            Document.setHtml(html_slice_document(Slice));
+            settle_anchors(Document);
+        } else {
+            append_run(Document, html_slice_document(Slice, RUN_OPENING));
+        }
+    });
+    Document.setUndoRedoEnabled(IsUndoable);
 }
 
 std::unique_ptr<QTextDocument> build_detached_document(const QString& Html, const QFont& DefaultFont) {

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "services/document/slot_anchors.h"
+#include "utils/html_body_slices.h"
 
 class QFont;
 class QTextDocument;
@@ -63,8 +64,11 @@ void settle_named_anchors(QTextDocument& Document);
 // character's grapheme cluster, and over the rest of its word where the word has the
 // anchor's look, so the word is drawn whole. A zero-width carrier is left as it is.
 void keep_anchored_words_whole(QTextDocument& Document);
-// Puts Html in as Document's whole text, as setHtml does, through the steps above.
-void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html);
+// Puts Html in as Document's whole text, as setHtml does, through the steps above. A body
+// longer than SliceCharacters is read a run of whole blocks of about that size at a time,
+// and reads as the whole text read at once does.
+void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html,
+                                  qsizetype SliceCharacters = HTML_BODY_SLICE_CHARACTERS);
 
 // A document of its own (no parent) holding Html as load_html_with_quick_anchors puts it
 // in, laid out by nobody yet, its default font DefaultFont and nothing to undo. Safe to

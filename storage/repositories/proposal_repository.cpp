@@ -3,18 +3,15 @@
 #include <zlib.h>
 #include <QByteArray>
 #include <QFont>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <algorithm>
-#include <initializer_list>
 
 #include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "storage/repositories/store_support.h"
 #include "utils/clock.h"
-#include "utils/html_elements.h"
 #include "utils/json_text.h"
 #include "utils/sqlite_db.h"
 #include "utils/text_utils.h"
@@ -191,141 +188,12 @@ int whole_html_word_count(const QString& Html) {
     return static_cast<int>(whitespace_word_count(Document.toPlainText()));
 }
 
-bool is_tag_name_character(QChar Character) {
-    return Character.isLetterOrNumber() || Character == u'-' || Character == u':';
-}
-
-// Whether Name is one of Names, in any case.
-bool is_named(QStringView Name, std::initializer_list<QStringView> Names) {
-    return std::any_of(Names.begin(), Names.end(),
-                       [&](QStringView Each) { return Name.compare(Each, Qt::CaseInsensitive) == 0; });
-}
-
-// Elements that never hold anything, so never wait for a closing tag.
-bool is_void_element(QStringView Name) {
-    return html_void_elements().contains(Name, Qt::CaseInsensitive);
-}
-
-// Elements whose end also ends a block of text: no word runs on past them.
-bool is_block_element(QStringView Name) {
-    return is_named(Name, {u"p", u"div", u"table", u"ul", u"ol", u"dl", u"blockquote", u"pre", u"h1", u"h2", u"h3",
-                           u"h4", u"h5", u"h6"});
-}
-
-// Where the tag or comment that opens at From ends (just past its '>'), quoted attribute
-// values read whole; the text's end when it never closes.
-qsizetype tag_end(const QString& Html, qsizetype From) {
-    const qsizetype Size = Html.size();
-    if (Html.mid(From, 4) == u"<!--") {
-        const qsizetype End = Html.indexOf(QStringLiteral("-->"), From + 4);
-        return End < 0 ? Size : End + 3;
-    }
-    QChar Quote;
-    for (qsizetype I = From + 1; I < Size; ++I) {
-        const QChar Character = Html.at(I);
-        if (!Quote.isNull()) {
-            if (Character == Quote) {
-                Quote = QChar();
-            }
-        } else if (Character == u'"' || Character == u'\'') {
-            Quote = Character;
-        } else if (Character == u'>') {
-            return I + 1;
-        }
-    }
-    return Size;
-}
-
-// The body of Html cut into runs of whole top-level blocks of about SliceCharacters each,
-// each run handed to Take as a document of its own: the head and the body's own opening
-// before it, the closings after. Cuts fall only where a top-level block element closes, so
-// no word and no list or table is cut in two; HTML whose top level never closes (no body,
-// or end tags left out) is handed over whole.
-template <typename Taker>
-void for_each_body_slice(const QString& Html, qsizetype SliceCharacters, Taker&& Take) {
-    static const QRegularExpression BODY_OPENING(QStringLiteral("<body[\\s>]"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    // Without a body of its own the text is all body, as an HTML fragment is.
-    const QRegularExpressionMatch Body = BODY_OPENING.match(Html);
-    qsizetype BodyStart = Body.hasMatch() ? tag_end(Html, Body.capturedStart()) : 0;
-    QStringView Closing = Body.hasMatch() ? QStringView(u"</body></html>") : QStringView();
-    // A page with margins of its own is written as one root table around the blocks: they are
-    // read a run at a time inside its one cell.
-    static const QRegularExpression ROOT_TABLE(
-        QStringLiteral("\\s*<table[^>]*-qt-table-type: root[^>]*>\\s*<tr[^>]*>\\s*<td[^>]*>"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch Root = ROOT_TABLE.match(Html, BodyStart, QRegularExpression::NormalMatch,
-                                                              QRegularExpression::AnchorAtOffsetMatchOption);
-        Root.hasMatch()) {
-        BodyStart = Root.capturedEnd();
-        Closing =
-            Body.hasMatch() ? QStringView(u"</td></tr></table></body></html>") : QStringView(u"</td></tr></table>");
-    }
-    if (BodyStart >= Html.size() || Html.size() <= SliceCharacters) {
-        Take(Html);
-        return;
-    }
-    const QStringView Head = QStringView(Html).left(BodyStart);
-    const auto document_of = [&Head](QStringView Blocks, QStringView End) {
-        QString Document;
-        Document.reserve(Head.size() + Blocks.size() + End.size());
-        Document.append(Head).append(Blocks).append(End);
-        return Document;
-    };
-    const qsizetype Size = Html.size();
-    qsizetype SliceStart = BodyStart;
-    int Depth = 0;
-    qsizetype I = BodyStart;
-    while (I < Size) {
-        const qsizetype Open = Html.indexOf(u'<', I);
-        if (Open < 0) {
-            break;
-        }
-        const qsizetype End = tag_end(Html, Open);
-        const QChar Next = Open + 1 < Size ? Html.at(Open + 1) : QChar();
-        const bool IsClosing = Next == u'/';
-        qsizetype NameStart = Open + (IsClosing ? 2 : 1);
-        qsizetype NameEnd = NameStart;
-        while (NameEnd < End && is_tag_name_character(Html.at(NameEnd))) {
-            ++NameEnd;
-        }
-        const QStringView Name = QStringView(Html).mid(NameStart, NameEnd - NameStart);
-        I = End;
-        if (Name.isEmpty()) {
-            continue;  // a comment, a declaration or a lone '<'
-        }
-        if (IsClosing) {
-            // At the top level, a closing tag ends what holds the blocks (the body, or the root
-            // table's cell).
-            if (Depth == 0) {
-                break;
-            }
-            --Depth;
-            if (Depth == 0 && is_block_element(Name) && I - SliceStart >= SliceCharacters) {
-                Take(document_of(QStringView(Html).mid(SliceStart, I - SliceStart), Closing));
-                SliceStart = I;
-            }
-            continue;
-        }
-        if (is_named(Name, {u"script", u"style"})) {
-            // Their text is no markup: it runs to their own closing tag.
-            const qsizetype TextEnd = Html.indexOf(QStringLiteral("</") + Name.toString(), I, Qt::CaseInsensitive);
-            I = TextEnd < 0 ? Size : tag_end(Html, TextEnd);
-            continue;
-        }
-        const bool IsSelfClosed = End >= 2 && Html.at(End - 2) == u'/';
-        if (!is_void_element(Name) && !IsSelfClosed) {
-            ++Depth;
-        }
-    }
-    Take(document_of(QStringView(Html).mid(SliceStart), QStringView()));
-}
-
 }  // namespace
 
 QStringList html_count_slices(const QString& Html, qsizetype SliceCharacters) {
     QStringList Slices;
-    for_each_body_slice(Html, SliceCharacters, [&Slices](const QString& Slice) { Slices.append(Slice); });
+    for_each_html_body_slice(Html, SliceCharacters,
+                             [&Slices](const HtmlBodySlice& Slice) { Slices.append(html_slice_document(Slice)); });
     return Slices;
 }
 
@@ -337,8 +205,9 @@ int html_word_count(const QString& Html, qsizetype SliceCharacters) {
     // times the text's size while it builds, and the whole text's tree and document beside
     // the rest of a long import's reading would set how much memory the program takes.
     int Words = 0;
-    for_each_body_slice(Html, SliceCharacters,
-                        [&Words](const QString& Slice) { Words += whole_html_word_count(Slice); });
+    for_each_html_body_slice(Html, SliceCharacters, [&Words](const HtmlBodySlice& Slice) {
+        Words += whole_html_word_count(html_slice_document(Slice));
+    });
     return Words;
 }
 

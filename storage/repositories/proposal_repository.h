@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "models/proposal.h"
+#include "utils/html_body_slices.h"
 #include "utils/app_error.h"
 
 class SqliteConnection;
@@ -122,7 +123,7 @@ private:
 QDate quarter_start(const QDate& Day);
 
 // How many characters of a long document's body html_word_count reads at a time.
-inline constexpr qsizetype HTML_COUNT_SLICE_CHARACTERS = 64 * 1024;
+inline constexpr qsizetype HTML_COUNT_SLICE_CHARACTERS = HTML_BODY_SLICE_CHARACTERS;
 
 // The number of words a reader sees in rich-text HTML: the plain text of the document
 // built from it, split at runs of Unicode white space. The proposal editor counts the

@@ -2,6 +2,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QGlyphRun>
+#include <QMap>
 #include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -9,13 +10,20 @@
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "services/document/document_anchors.h"
 #include "services/import/build/import_document_builder.h"
+#include "tests/support/page_html.h"
 #include "utils/text_utils.h"
 
 TEST(DocumentAnchors, SectionRangesAndBlockNames) {
@@ -361,6 +369,128 @@ TEST(DocumentAnchors, AQuickLoadReadsAsAPlainOne) {
     Quick.undo();
     EXPECT_FALSE(Quick.isUndoAvailable());
 }
+
+// A long text is read a run of blocks at a time: every shape reads, and is written out, as
+// the whole text read at once, wherever the runs end, and a heading's anchor is settled in
+// every run. (Qt's reader carries a paragraph's direction on to the blocks after it, so a text
+// that sets one is read whole, as it always was.)
+TEST(DocumentAnchors, ALongTextReadInRunsReadsAsTheWholeText) {
+    const char* Shapes[] = {
+        "<h1><a name=\"tm-sec-s1\"></a><span style=\" font-size:16pt; color:#4f81bd;\">Aims</span></h1>"
+        "<p><a name=\"tm-slot-s1-0\"></a>\u200B</p>",
+        "<p>bold<b>ly</b> <i>said</i> <a href=\"https://example.org\">here</a></p>",
+        "<ul><li>a</li><li>b <ul><li>c</li></ul></li></ul><ol start=\"3\"><li>d</li><li>e</li></ol>",
+        "<ul><li class=\"checked\">done</li><li class=\"unchecked\">to do</li></ul>",
+        "<table border=\"1\" cellpadding=\"4\"><tr><td colspan=\"2\">x</td></tr><tr><td>y</td><td>"
+        "<table><tr><td>z</td></tr></table></td></tr></table>",
+        "<p style=\"page-break-before:always; margin-top:24px; text-indent:12px;\">new page</p>",
+        "<p>line<br>break</p><hr><pre>  kept   spaces</pre>",
+        "<blockquote><p>quoted</p></blockquote><div style=\"margin-left:30px\">in a div</div>",
+        "top-level text<p>and a block</p>",
+        "<p></p><p> </p><p>after empty ones</p>",
+        "<p dir=\"rtl\" align=\"right\"><a name=\"tm-sec-s2\"></a>\u0645\u0631\u062d\u0628\u0627</p>",
+        "<h2><a name=\"tm-sec-s3\"></a>\u0938\u0902\u0938\u094d\u0925\u093e</h2>",
+        "<p><img src=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQ"
+        "DwAEhQGAhKmMIQAAAABJRU5ErkJggg==\" width=\"10\" height=\"10\" /> a picture</p>",
+    };
+    const auto anchor_blocks = [](const QTextDocument& Document) {
+        QMap<QString, int> Blocks;
+        const QHash<QString, QTextBlock> Anchors = anchor_map(Document);
+        for (auto It = Anchors.begin(); It != Anchors.end(); ++It) {
+            Blocks.insert(It.key(), It.value().blockNumber());
+        }
+        return Blocks;
+    };
+    const auto run_count = [](const QString& Html, qsizetype Slice) {
+        int Runs = 0;
+        for_each_html_body_slice(Html, Slice, [&Runs](const HtmlBodySlice&) { ++Runs; });
+        return Runs;
+    };
+    for (const char* Shape : Shapes) {
+        SCOPED_TRACE(Shape);
+        QString Body;
+        for (int I = 0; I < 30; ++I) {
+            Body += QString::fromUtf8(Shape) + QStringLiteral("<p>paragraph %1</p>").arg(I);
+        }
+        // As the page writes itself too, with margins of its own (its blocks in one root table).
+        for (const QString& Html : {Body,
+                                    QStringLiteral("<html><head><style>p { margin: 0 }</style></head>"
+                                                   "<body style=\"font-size: 11pt\">") +
+                                        Body + QStringLiteral("</body></html>"),
+                                    page_html_with_margins(Body)}) {
+            QTextDocument Whole;
+            load_html_with_quick_anchors(Whole, Html, Html.size());
+            for (const qsizetype Slice : {1, 40, 300}) {
+                SCOPED_TRACE(Slice);
+                ASSERT_GT(run_count(Html, Slice), 1);
+                QTextDocument Runs;
+                load_html_with_quick_anchors(Runs, Html, Slice);
+                EXPECT_EQ(Runs.blockCount(), Whole.blockCount());
+                EXPECT_EQ(Runs.toHtml(), Whole.toHtml());
+                EXPECT_EQ(anchor_blocks(Runs), anchor_blocks(Whole));
+            }
+        }
+    }
+}
+
+#if defined(__GLIBC__)
+namespace {
+
+// The process's resident memory and the heap's blocks in use, in bytes, once the heap has
+// handed back what it can.
+std::pair<long long, long long> resident_and_in_use() {
+    malloc_trim(0);
+    long long Pages = 0;
+    long long Resident = 0;
+    if (FILE* Statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(Statm, "%lld %lld", &Pages, &Resident) != 2) {
+            Resident = 0;
+        }
+        std::fclose(Statm);
+    }
+    const struct mallinfo2 Heap = mallinfo2();
+    return {Resident * 4096, static_cast<long long>(Heap.uordblks + Heap.hblkhd)};
+}
+
+}  // namespace
+
+// A long proposal read on a thread of its own (as an opening reads it) holds about what its
+// document holds: the reader's own pieces, let go of, leave no room held between the
+// document's.
+TEST(DocumentAnchors, ALongTextReadHoldsNoMoreThanItsDocument) {
+    QString Body;
+    for (int Index = 0; Index < 4000; ++Index) {
+        if (Index % 12 == 0) {
+            Body += QStringLiteral("<h1><a name=\"tm-sec-s%1\"></a>Part %1 of the work</h1>").arg(Index / 12);
+        }
+        Body += QStringLiteral("<p><a name=\"tm-slot-s%1-%2\"></a><span style=\"font-size:11pt\">The committees met "
+                               "every second week, and the minutes of meeting %2 were read aloud.</span></p>")
+                    .arg(Index / 12)
+                    .arg(Index);
+    }
+    QTextDocument Page;
+    Page.setHtml(Body);
+    const QString Html = Page.toHtml();
+    Page.clear();
+    QFont Font;
+    Font.setPointSizeF(12);
+    // Whatever a first reading sets up once (fonts, styles) is not counted.
+    build_detached_document(QString(Html).left(4000), Font);
+    const auto [ResidentBefore, InUseBefore] = resident_and_in_use();
+    std::unique_ptr<QTextDocument> Read;
+    std::thread Reading([&] {
+        Read = build_detached_document(Html, Font);
+        Read->moveToThread(nullptr);
+    });
+    Reading.join();
+    const auto [ResidentAfter, InUseAfter] = resident_and_in_use();
+    ASSERT_EQ(Read->blockCount(), 4000 + 334);
+    const long long Held = ResidentAfter - ResidentBefore;
+    const long long Document = InUseAfter - InUseBefore;
+    EXPECT_LT(Held, 2 * Document + 4 * 1024 * 1024) << "held " << Held / 1024 << " KB for a document of "
+                                                    << Document / 1024 << " KB";
+}
+#endif
 
 // A heading's anchor sits on its first character, but the word it opens is drawn whole: a
 // Devanagari letter keeps its combining mark and a consonant the rest of its conjunct (no

@@ -3,14 +3,12 @@
 #include <sys/resource.h>
 #include <zlib.h>
 #include <QElapsedTimer>
-#include <QTextDocument>
-#include <QTextFrame>
-#include <QTextFrameFormat>
 #include <functional>
 
 #include "storage/repositories/proposal_repository.h"
 #include "tests/storage/migrations/head_schema.h"
 #include "tests/storage/repositories/store_database.h"
+#include "tests/support/page_html.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -498,12 +496,7 @@ TEST(HtmlWordCount, ALongBodyReadInSlicesCountsAsTheWholeDocument) {
             Body += QString::fromUtf8(Shape) + QStringLiteral("<p>%1</p>").arg(I);
         }
         // And as the page writes itself, with margins of its own (its blocks in one root table).
-        QTextDocument Page;
-        Page.setHtml(Body);
-        QTextFrameFormat Margins = Page.rootFrame()->frameFormat();
-        Margins.setMargin(24);
-        Page.rootFrame()->setFrameFormat(Margins);
-        const QString Written = Page.toHtml();
+        const QString Written = page_html_with_margins(Body);
         ASSERT_TRUE(Written.contains(QStringLiteral("-qt-table-type: root")));
         for (const QString& Html :
              {Body,
