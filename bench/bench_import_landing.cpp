@@ -107,13 +107,14 @@ constexpr int ROAD_LIMIT_MS = 600000;  // a road that never ends is reported, no
 constexpr int WAIT_MS = 120000;        // for the threads of a run let go
 constexpr size_t TURNS_SHOWN = 8;      // the longest dispatches named in the label
 
-// The long file, written once per process: Paragraphs one-sentence paragraphs, with a
-// level-one heading before every twelfth when IsHeaded.
+// The long file, written once per process: Paragraphs one-sentence paragraphs (the first of
+// them the line that names who wrote it), with a level-one heading before every twelfth when
+// IsHeaded.
 QString long_word_file(int Paragraphs, bool IsHeaded) {
     static QTemporaryDir Folder;
     const QString Path = Folder.filePath(QStringLiteral("%1%2.docx").arg(IsHeaded ? "headed" : "long").arg(Paragraphs));
     if (!QFileInfo::exists(Path)) {
-        WordFixture Fixture = long_word_fixture(Paragraphs, IsHeaded);
+        WordFixture Fixture = long_word_fixture(Paragraphs - 1, IsHeaded);
         // Another organisation's report, so the landing starts its writing run as the writer's
         // import of one does (a file naming no one but the writer lands as written).
         Fixture.Body.prepend(word_paragraph("Written by the Kestrel Valley Water Trust."));
@@ -341,7 +342,8 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
                 if (Kind == Road::REFUSE) {
                     return !ImportProbe::is_reading(Import) && !Open.record();
                 }
-                if (Kind == Road::LAND_OR_REFUSE && IsWarned && !ImportProbe::is_reading(Import) && !Open.record()) {
+                // A refusal ends every road: one that was to land reports it.
+                if (IsWarned && !ImportProbe::is_reading(Import) && !Open.record()) {
                     return true;
                 }
                 // When the reading thread's result was taken: the rest is the landing's turns.
