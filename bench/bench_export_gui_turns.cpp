@@ -1,6 +1,7 @@
 // The window's longest turn while a long proposal is exported to PDF and while "Save version"
 // stores it, as the writer meets them: the shown maker with a stored proposal of 24 or 72
-// copies of the five-page text with photographs (about 100 and 290 pages) open, its page count
+// copies of the five-page text with photographs (about 100 and 290 pages), or a landed import
+// of 20,000 headed paragraphs with its import plan, open, its page count
 // settled; the ribbon's "Export ▾" pressed (the menu's PDF row chosen, the save dialog and
 // every warning answered as a writer who exports anyway) until the file is written and the
 // toast tells where it went, or "Save version" pressed (its label typed) until the version
@@ -34,6 +35,7 @@
 #include "services/donor_export/exporters.h"
 #include "services/exporters/export_worker.h"
 #include "storage/repositories/proposal_repository.h"
+#include "tests/support/landed_import.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_text.h"
@@ -86,16 +88,41 @@ QString grainy_picture_uri() {
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Bytes.data().toBase64());
 }
 
-// The shown maker with the stored proposal of Copies copies open and its pages counted.
-std::unique_ptr<ProposalMakerScreen> open_long(int Copies, qint64& Id, double& HtmlMb) {
+// The number of copies that stands for the import: the stored record of a Word file of
+// IMPORT_PARAGRAPHS one-sentence paragraphs with a heading every twelfth, landed in a shown
+// maker as the writer lands it (its import plan with it).
+constexpr int IMPORT_COPIES = 0;
+constexpr int IMPORT_PARAGRAPHS = 20000;
+
+// The record of Copies copies of the five-page text with photographs, or the landed import.
+std::optional<Proposal> long_record(int Copies) {
     const QString DataDir = QStringLiteral(TALLOWMERE_TEST_DATA_DIR);
+    if (Copies == IMPORT_COPIES) {
+        static QTemporaryDir Folder;
+        std::optional<Proposal> Landed = landed_import(write_word_fixture(
+            long_word_fixture(IMPORT_PARAGRAPHS, true), Folder.filePath(QStringLiteral("import.docx"))));
+        if (Landed) {
+            Landed->Id.reset();
+        }
+        return Landed;
+    }
     Proposal Record = proposal_fixture::five_page_proposal(DataDir);
     Record.ContentHtml = proposal_fixture::numbered_long_html(DataDir, Copies)
                              .replace(proposal_fixture::picture_uri(), grainy_picture_uri());
-    HtmlMb = static_cast<double>(Record.ContentHtml.size()) / 1e6;
+    return Record;
+}
+
+// The shown maker with the stored proposal of Copies copies (or the import) open and its
+// pages counted; none when the import did not land.
+std::unique_ptr<ProposalMakerScreen> open_long(int Copies, qint64& Id, double& HtmlMb) {
+    const std::optional<Proposal> Record = long_record(Copies);
+    if (!Record) {
+        return nullptr;
+    }
+    HtmlMb = static_cast<double>(Record->ContentHtml.size()) / 1e6;
     auto Screen = shown_maker();
     open_blank_for_named_profile(*Screen, QStringLiteral("Asha Foundation"));
-    Id = ProposalRepository().save(Record);
+    Id = ProposalRepository().save(*Record);
     Screen->open_saved_proposal(static_cast<int>(Id));
     ProposalMakerProbe::wait_until_opened(Screen.get());
     ProposalEditor* Editor = maker_editor(Screen.get());
@@ -111,6 +138,10 @@ void measure_road(benchmark::State& State, const QString& ButtonLabel,
     qint64 Id = 0;
     double HtmlMb = 0;
     auto Screen = open_long(static_cast<int>(State.range(0)), Id, HtmlMb);
+    if (!Screen) {
+        State.SkipWithError("the Word file did not land");
+        return;
+    }
     QPushButton* Button = button_labelled(Screen.get(), ButtonLabel);
     if (Button == nullptr) {
         State.SkipWithError("the maker shows no such button");
@@ -119,6 +150,9 @@ void measure_road(benchmark::State& State, const QString& ButtonLabel,
     Answers Given;
     const ScopedDialogHandlers Installed(Given.handlers());
     double WholeMs = 0;
+    // What the program holds with the proposal open, and its peak along the roads.
+    State.counters["rss_before_mb"] = process_mb("VmRSS");
+    reset_peak_memory();
     for (auto _ : State) {
         const std::function<bool()> IsDone = IsDoneFor(*Screen, Id, Given);
         QElapsedTimer Whole;
@@ -140,12 +174,21 @@ void measure_road(benchmark::State& State, const QString& ButtonLabel,
     State.counters["html_mb"] = HtmlMb;
     State.counters["whole_ms"] = WholeMs / std::max<double>(1.0, static_cast<double>(State.iterations()));
     State.counters["load_avg"] = load_average();
+    State.counters["peak_rss_mb"] = process_mb("VmHWM");
+    State.counters["rss_mb"] = process_mb("VmRSS");
     close_maker_screen(Screen);
 }
 
-// About 100 and 290 pages, each road run RUNS times.
+// About 100 and 290 pages, and the 20,000-paragraph import (copies 0, about 1,700 pages),
+// each road run RUNS times.
 void at_both_sizes(benchmark::internal::Benchmark* Road) {
-    Road->ArgName("copies")->Arg(24)->Arg(72)->UseManualTime()->Iterations(RUNS)->Unit(benchmark::kMillisecond);
+    Road->ArgName("copies")
+        ->Arg(24)
+        ->Arg(72)
+        ->Arg(IMPORT_COPIES)
+        ->UseManualTime()
+        ->Iterations(RUNS)
+        ->Unit(benchmark::kMillisecond);
 }
 
 // "Export ▾", its PDF row, until the file is written, its version stored and the toast shown.

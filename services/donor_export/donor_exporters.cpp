@@ -9,7 +9,15 @@
 #include "services/donor_export/donor_template_exporter.h"
 
 bool DonorTemplateExporter::is_available_for(const Proposal& Record) const {
-    const std::optional<QString> Copy = donor_template_exporter::_source_copy(Record);
+    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Record);
+    return is_available_for(Plan ? &*Plan : nullptr);
+}
+
+bool DonorTemplateExporter::is_available_for(const ImportPlan* Plan) const {
+    if (Plan == nullptr || Plan->Kind != KIND_TEMPLATE) {
+        return false;
+    }
+    const std::optional<QString> Copy = kept_source_copy(*Plan);
     if (!Copy) {
         return false;
     }
@@ -18,7 +26,6 @@ bool DonorTemplateExporter::is_available_for(const Proposal& Record) const {
         return false;
     }
     if (_source_suffixes == QStringList{QStringLiteral(".pdf")}) {
-        const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Record);
         for (const auto& [Key, Value] : Plan->Extra) {
             if (Key == QLatin1String("form_fields")) {
                 return Value.is_array() && Value.size() > 0;

@@ -7,6 +7,8 @@
 
 #include "services/exporters/base.h"
 
+struct ImportPlan;
+
 struct Proposal;
 
 class DonorTemplateExporter : public BaseExporter {
@@ -14,6 +16,9 @@ public:
     // Offered only when the proposal's donor copy exists with one of this format's
     // suffixes (and, for a PDF, the import recorded form fields).
     bool is_available_for(const Proposal& Record) const;
+    // The same for the proposal's import plan as read already (none when it has none): a
+    // long import's plan is not read again for the question.
+    bool is_available_for(const ImportPlan* Plan) const;
     // Fills the temporary beside FilePath (donor_export_temporary_path) and returns what the
     // filled file lacks in words ("2 answers could not be placed: …"), empty when nothing.
     // Nothing is at FilePath yet: the writer is asked first, and the temporary is then placed

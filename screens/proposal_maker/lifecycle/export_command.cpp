@@ -114,7 +114,9 @@ void ExportCommand::show_export_menu() {
         const std::unique_ptr<BaseExporter> Exporter = ExportFactory::create(Key);
         if (DONOR_TEMPLATE_FORMATS.contains(Key)) {
             const auto* Donor = dynamic_cast<const DonorTemplateExporter*>(Exporter.get());
-            if (Donor == nullptr || !Donor->is_available_for(*Open.record())) {
+            // The plan the page holds, not the record's text read again (a long import's plan
+            // takes a good part of a second to read).
+            if (Donor == nullptr || !Donor->is_available_for(Open.import_plan().get())) {
                 continue;
             }
         }

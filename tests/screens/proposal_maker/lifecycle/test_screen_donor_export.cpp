@@ -17,6 +17,7 @@
 #include "services/donor_export/donor_export_worker.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/donor_export/exporters.h"
+#include "services/import/plan/import_matcher.h"
 #include "services/package/docx_package.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
@@ -61,6 +62,14 @@ protected:
             .arg(save_source_copy(FormPath));
     }
 
+    // The open proposal given the import plan Json, as an import leaves it: in its record and
+    // read on the page.
+    static void give_plan(ProposalMakerScreen* Maker, const QString& Json) {
+        OpenProposal& Open = ProposalMakerProbe::open(Maker);
+        Open.edit_record([&Json](Proposal& Record) { Record.ImportPlanJson = Json; });
+        Open.set_import_plan(ImportPlan::from_json(Json));
+    }
+
     // A screen showing a proposal imported from that form, long enough to export, for an
     // organisation with a name.
     ProposalMakerScreen* screen_with_donor_form(const QString& FormPath) {
@@ -68,8 +77,7 @@ protected:
         Maker->open_blank_proposal();
         ProposalMakerProbe::open(Maker).edit_profile(
             [&](NGOProfile& Profile) { Profile.NGOName = QStringLiteral("Green Fields Trust"); });
-        ProposalMakerProbe::open(Maker).edit_record(
-            [&](Proposal& Record) { Record.ImportPlanJson = donor_plan(FormPath); });
+        give_plan(Maker, donor_plan(FormPath));
         maker_editor(Maker)->setPlainText(QStringLiteral("word ").repeated(1000).trimmed());
         return Maker;
     }
@@ -121,7 +129,7 @@ TEST_F(DonorExportScreenTest, DonorFormIsFilledOffTheWindowsThread) {
     const QString Loop = home() + QStringLiteral("/in/loop.pdf");
     write_pdf_form(Loop, FORM);
     loop_pdf_field_parents(Loop, QStringLiteral("org"), 1);
-    ProposalMakerProbe::open(Maker).edit_record([&](Proposal& Record) { Record.ImportPlanJson = donor_plan(Loop); });
+    give_plan(Maker, donor_plan(Loop));
     _target = home() + QStringLiteral("/out/Loop.pdf");
     export_donor_form(Maker);
     QTRY_COMPARE_WITH_TIMEOUT(_boxes.size(), 1, 60000);
@@ -205,8 +213,7 @@ TEST_F(DonorExportScreenTest, TheBandSaysAnExportRunsUntilItEnds) {
     int Row = 0;
     for (const auto& [Name, FormPath, Then] : Cases) {
         SCOPED_TRACE(Name);
-        ProposalMakerProbe::open(Maker).edit_record(
-            [&FormPath](Proposal& Record) { Record.ImportPlanJson = donor_plan(FormPath); });
+        give_plan(Maker, donor_plan(FormPath));
         _target = home() + QStringLiteral("/out/Form %1.pdf").arg(++Row);
 
         export_donor_form(Maker);
@@ -291,8 +298,7 @@ TEST_F(DonorExportScreenTest, AnAnswerWithoutAPlaceIsNamedBeforeTheFileIsWritten
             const QString Out = home() + QStringLiteral("/out/") + Case.Name + (IsWritten ? "-written" : "-back");
             QDir().mkpath(Out);
             _target = Out + QLatin1Char('/') + Case.File;
-            ProposalMakerProbe::open(Maker).edit_record(
-                [&Case](Proposal& Record) { Record.ImportPlanJson = Case.PlanJson; });
+            give_plan(Maker, Case.PlanJson);
             if (Case.Html.isEmpty()) {
                 maker_editor(Maker)->setPlainText(QStringLiteral("A title, an amount and a paragraph."));
             } else {
