@@ -326,7 +326,7 @@ void ProposalMakerScreen::_open_most_recent() {
     } catch (const std::exception&) {
         return;
     }
-    if (!MostRecentId) {
+    if (!MostRecentId || _lifecycle->open_long_from_store(*MostRecentId)) {
         return;
     }
     const std::optional<Proposal> MostRecent = _services.Proposals.get_by_id(*MostRecentId);

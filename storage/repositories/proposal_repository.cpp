@@ -509,6 +509,16 @@ std::optional<Proposal> ProposalRepository::get_by_id_without_content(qint64 Id)
     return row_to_proposal(Row);
 }
 
+std::optional<qsizetype> ProposalRepository::content_length(qint64 Id) const {
+    SqliteConnection Connection = open_store_connection(_db_path);
+    SqliteStatement Row =
+        Connection.query(QStringLiteral("SELECT length(ContentHtml) AS Length FROM proposals WHERE Id=?"), {Id});
+    if (!Row.step()) {
+        return std::nullopt;
+    }
+    return static_cast<qsizetype>(Row.integer(QStringLiteral("Length")));
+}
+
 QList<Proposal> ProposalRepository::_list(const QString& OrganizationId, const QString& Columns) const {
     SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Rows =

@@ -59,6 +59,9 @@ public:
     // get_by_id with ContentHtml and ImportPlanJson left empty and unread: for a caller that
     // holds both texts already.
     std::optional<Proposal> get_by_id_without_content(qint64 Id) const;
+    // How many characters the proposal's stored text (ContentHtml) holds; none when no
+    // proposal has Id. The text is counted where it is stored, not read out.
+    std::optional<qsizetype> content_length(qint64 Id) const;
     // The proposal linked to the grant call that was saved last.
     std::optional<Proposal> get_by_grant_call_id(qint64 GrantCallId) const;
     // get_by_grant_call_id for many calls in one read: each call that has a linked

@@ -140,7 +140,7 @@ void ProposalLifecycle::refresh_open_proposal_combo(std::optional<qint64> Select
 
 void ProposalLifecycle::_on_open_proposal_selected(int Index) {
     const std::optional<qint64> Id = chooser_row_id(_open_proposal_combo, Index);
-    if (!Id || _reopen_long_open_proposal(*Id)) {
+    if (!Id || _open_long_from_store(*Id)) {
         return;
     }
     const std::optional<Proposal> Record = _read_for_opening(*Id);
@@ -160,18 +160,28 @@ std::optional<Proposal> ProposalLifecycle::_read_for_opening(qint64 ProposalId) 
     return Record;
 }
 
-bool ProposalLifecycle::_reopen_long_open_proposal(qint64 ProposalId) {
-    const std::optional<Proposal>& OpenRecord = _document.Open.record();
-    if (!OpenRecord || OpenRecord->Id != ProposalId ||
-        OpenRecord->ContentHtml.size() < OPEN_ON_READING_THREAD_MIN_CHARS) {
-        return false;
-    }
-    // Stored before it is read, so re-choosing it keeps the last typing.
+bool ProposalLifecycle::_open_long_from_store(qint64 ProposalId) {
+    // Stored before it is read, so re-choosing the open one keeps the last typing.
     _saving.flush_pending_save();
-    if (!_document.Open.record() || _document.Open.record()->Id != ProposalId) {
+    const std::optional<Proposal>& OpenRecord = _document.Open.record();
+    if (OpenRecord && OpenRecord->Id == ProposalId) {
+        if (OpenRecord->ContentHtml.size() < OPEN_ON_READING_THREAD_MIN_CHARS) {
+            return false;
+        }
+        _read_in_background(*OpenRecord, std::nullopt, true);
+        return true;
+    }
+    // Another one: a long text (and a long import's plan beside it) is not read here, where it
+    // would hold the window, but its length alone.
+    const std::optional<qsizetype> Length = _document.Services.Proposals.content_length(ProposalId);
+    if (!Length || *Length < OPEN_ON_READING_THREAD_MIN_CHARS) {
         return false;
     }
-    _read_in_background(*_document.Open.record(), std::nullopt, true);
+    const std::optional<Proposal> Known = _document.Services.Proposals.get_by_id_without_content(ProposalId);
+    if (!Known) {
+        return false;
+    }
+    _read_in_background(*Known, std::nullopt, true);
     return true;
 }
 
@@ -204,7 +214,7 @@ bool ProposalLifecycle::open_blank_proposal() {
 }
 
 bool ProposalLifecycle::open_saved_proposal(qint64 ProposalId) {
-    if (_reopen_long_open_proposal(ProposalId)) {
+    if (_open_long_from_store(ProposalId)) {
         return true;
     }
     const std::optional<Proposal> Record = _read_for_opening(ProposalId);
@@ -252,9 +262,9 @@ void ProposalLifecycle::_read_in_background(const Proposal& ProposalModel,
         this, BackgroundOptions{_reading.current_check(), {}},
         [](const Proposal& Known, bool IsToRead, const ProposalRepository& Store, const QFont& Font) {
             auto Built = std::make_shared<Read>();
-            // The stored record is read here when the one known is the page's (its long texts,
-            // read on the GUI thread, would hold the window): the texts it holds still are
-            // shared with the page's.
+            // The stored record is read here when it is to be read (its long texts, read on the
+            // GUI thread, would hold the window): the texts the page's record still holds are
+            // shared with it.
             Built->Record = Known;
             if (IsToRead) {
                 Built->Record = Store.get_by_id(Known.Id.value_or(0));

@@ -84,6 +84,9 @@ public:
     void refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
     // The empty state in place of the editor and its panel.
     void show_empty_state();
+    // Opens the stored proposal ProposalId from the store on the reading thread when its text
+    // is long, its texts never read on the window's thread; false (nothing done) otherwise.
+    bool open_long_from_store(qint64 ProposalId) { return _open_long_from_store(ProposalId); }
     // The stored call with that id; none for no id or a call that is gone.
     std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const;
 
@@ -91,12 +94,14 @@ private:
     void _on_open_proposal_selected(int Index);
     // The stored proposal with that id, read for opening once what is open has been stored.
     std::optional<Proposal> _read_for_opening(qint64 ProposalId);
-    // The open proposal chosen again when its text is long: it is stored, then read from the
-    // store on the reading thread with its document. False (nothing done) for another one.
-    bool _reopen_long_open_proposal(qint64 ProposalId);
+    // A stored proposal whose text is long, reached by its id: what is open is stored first,
+    // then the proposal is read from the store on the reading thread with its document (the
+    // open one chosen again shares the texts it still holds). False (nothing done) for a
+    // proposal whose text is short, or none with that id.
+    bool _open_long_from_store(qint64 ProposalId);
     // Builds ProposalModel's document on a reading thread, then opens it step by step; with
     // IsStoreRead, the record is read from the store there first (ProposalModel is the page's
-    // record) and GrantCallModel is unused.
+    // record, or the stored one without its texts) and GrantCallModel is unused.
     void _read_in_background(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
                              bool IsStoreRead);
     // What a proposal left behind when another was opened: its import plan.
