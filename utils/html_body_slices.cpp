@@ -153,4 +153,3 @@ QString html_slice_document(const HtmlBodySlice& Slice, QStringView Opening) {
     Document.append(Slice.Head).append(Opening).append(Slice.Blocks).append(Slice.Closing);
     return Document;
 }
-

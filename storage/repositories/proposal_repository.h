@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "models/proposal.h"
-#include "utils/html_body_slices.h"
 #include "utils/app_error.h"
+#include "utils/html_body_slices.h"
 
 class SqliteConnection;
 class SqliteStatement;

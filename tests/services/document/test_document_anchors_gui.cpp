@@ -463,8 +463,9 @@ TEST(DocumentAnchors, ALongTextReadHoldsNoMoreThanItsDocument) {
         if (Index % 12 == 0) {
             Body += QStringLiteral("<h1><a name=\"tm-sec-s%1\"></a>Part %1 of the work</h1>").arg(Index / 12);
         }
-        Body += QStringLiteral("<p><a name=\"tm-slot-s%1-%2\"></a><span style=\"font-size:11pt\">The committees met "
-                               "every second week, and the minutes of meeting %2 were read aloud.</span></p>")
+        Body += QStringLiteral(
+                    "<p><a name=\"tm-slot-s%1-%2\"></a><span style=\"font-size:11pt\">The committees met "
+                    "every second week, and the minutes of meeting %2 were read aloud.</span></p>")
                     .arg(Index / 12)
                     .arg(Index);
     }
@@ -487,8 +488,8 @@ TEST(DocumentAnchors, ALongTextReadHoldsNoMoreThanItsDocument) {
     ASSERT_EQ(Read->blockCount(), 4000 + 334);
     const long long Held = ResidentAfter - ResidentBefore;
     const long long Document = InUseAfter - InUseBefore;
-    EXPECT_LT(Held, 2 * Document + 4 * 1024 * 1024) << "held " << Held / 1024 << " KB for a document of "
-                                                    << Document / 1024 << " KB";
+    EXPECT_LT(Held, 2 * Document + 4 * 1024 * 1024)
+        << "held " << Held / 1024 << " KB for a document of " << Document / 1024 << " KB";
 }
 #endif
 
