@@ -435,9 +435,14 @@ std::optional<Proposal> ProposalRepository::get_by_id(qint64 Id) const {
 }
 
 std::optional<Proposal> ProposalRepository::get_by_grant_call_id(qint64 GrantCallId) const {
+    return _linked_to_call(GrantCallId, QStringLiteral("*"));
+}
+
+std::optional<Proposal> ProposalRepository::_linked_to_call(qint64 GrantCallId, const QString& Columns) const {
     SqliteConnection Connection = open_store_connection(_db_path);
     SqliteStatement Row = Connection.query(
-        QStringLiteral("SELECT * FROM proposals WHERE GrantCallId=? ORDER BY UpdatedAt DESC, Id DESC LIMIT 1"),
+        QStringLiteral("SELECT %1 FROM proposals WHERE GrantCallId=? ORDER BY UpdatedAt DESC, Id DESC LIMIT 1")
+            .arg(Columns),
         {GrantCallId});
     if (!Row.step()) {
         return std::nullopt;
@@ -507,6 +512,10 @@ std::optional<Proposal> ProposalRepository::get_by_id_without_content(qint64 Id)
         return std::nullopt;
     }
     return row_to_proposal(Row);
+}
+
+std::optional<Proposal> ProposalRepository::get_by_grant_call_id_without_content(qint64 GrantCallId) const {
+    return _linked_to_call(GrantCallId, columns_without_content());
 }
 
 std::optional<qsizetype> ProposalRepository::content_length(qint64 Id) const {

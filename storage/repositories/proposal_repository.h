@@ -64,6 +64,8 @@ public:
     std::optional<qsizetype> content_length(qint64 Id) const;
     // The proposal linked to the grant call that was saved last.
     std::optional<Proposal> get_by_grant_call_id(qint64 GrantCallId) const;
+    // get_by_grant_call_id with ContentHtml and ImportPlanJson left empty and unread.
+    std::optional<Proposal> get_by_grant_call_id_without_content(qint64 GrantCallId) const;
     // get_by_grant_call_id for many calls in one read: each call that has a linked
     // proposal maps to the one get_by_grant_call_id gives.
     QHash<qint64, Proposal> get_by_grant_call_ids(const QList<qint64>& GrantCallIds) const;
@@ -116,6 +118,8 @@ private:
     static void ensure_added_columns(SqliteConnection& Connection);
     static Proposal row_to_proposal(const SqliteStatement& Row);
     QList<Proposal> _list(const QString& OrganizationId, const QString& Columns) const;
+    // The proposal linked to the call that was saved last, its Columns read.
+    std::optional<Proposal> _linked_to_call(qint64 GrantCallId, const QString& Columns) const;
     static ProposalVersion row_to_version(const SqliteStatement& Row, bool WithContent = true);
     QList<ProposalVersion> read_versions(qint64 ProposalId, bool WithContent) const;
 

@@ -357,8 +357,15 @@ bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
         return false;
     }
     _saving.flush_pending_save();
-    if (const std::optional<Proposal> Linked = _document.Services.Proposals.get_by_grant_call_id(GrantCallId)) {
-        return open_proposal(*Linked, Call, false);
+    if (const std::optional<Proposal> Linked =
+            _document.Services.Proposals.get_by_grant_call_id_without_content(GrantCallId)) {
+        // A long one is read beside its document, as it is when reached by its id.
+        if (Linked->Id && _open_long_from_store(*Linked->Id)) {
+            return true;
+        }
+        if (const std::optional<Proposal> Whole = _document.Services.Proposals.get_by_grant_call_id(GrantCallId)) {
+            return open_proposal(*Whole, Call, false);
+        }
     }
     Proposal Record;
     Record.OrganizationId = _document.Open.organization_id();

@@ -419,6 +419,47 @@ TEST_F(ReopeningTest, AProposalOpenedOverALongOneLeavesItsTextToGoWithItsDocumen
     }
 }
 
+// A long stored proposal reached while another is open, by every road that names it (the
+// "Open:" chooser, the proposal list, the grant call it is linked to), is read with its
+// document on the reading thread: the page keeps the proposal it shows until then, and the
+// long one opens as it is stored.
+TEST_F(ReopeningTest, ALongProposalReachedByItsIdIsReadOffTheWindowsThread) {
+    const qint64 Call = store_grant_call(QStringLiteral("Water for All"));
+    Proposal LongRecord = proposal_titled(QStringLiteral("Long"));
+    LongRecord.ContentHtml = parts_html(200);
+    LongRecord.GrantCallId = Call;
+    const qint64 Id = store_proposal(LongRecord);
+    const QString Stored = ProposalRepository().get_by_id(Id)->ContentHtml;
+    const qint64 ShortId = store_proposal(proposal_titled(QStringLiteral("Short")));
+    const struct {
+        const char* Name;
+        std::function<void(ProposalMakerScreen*)> Reach;
+    } Roads[] = {
+        {"the chooser", [Id](ProposalMakerScreen* Screen) { choose_data(maker_open_chooser(Screen), Id); }},
+        {"the proposal list", [Id](ProposalMakerScreen* Screen) { EXPECT_TRUE(Screen->open_saved_proposal(int(Id))); }},
+        {"its grant call",
+         [Call](ProposalMakerScreen* Screen) {
+             EXPECT_TRUE(ProposalMakerProbe::lifecycle(Screen).open_new_from_grant_call(Call));
+         }},
+    };
+    for (const auto& [Name, Reach] : Roads) {
+        SCOPED_TRACE(Name);
+        ProposalMakerScreen* Screen = shown_screen(false);
+        ASSERT_TRUE(Screen->open_saved_proposal(int(ShortId)));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        wait_until_settled(Screen);
+        Reach(Screen);
+        EXPECT_TRUE(ProposalMakerProbe::lifecycle(Screen).is_reading_proposal());
+        EXPECT_EQ(ProposalMakerProbe::open(Screen).id(), ShortId);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ProposalMakerProbe::open(Screen).id() == Id; }, 30000));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        wait_until_settled(Screen);
+        EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->ContentHtml, Stored);
+        EXPECT_TRUE(maker_editor(Screen)->document()->toPlainText().startsWith(QStringLiteral("Part 1 of the work")));
+        settle_and_close(Screen);
+    }
+}
+
 // A long proposal chosen again while it is open, under "Open:" and by the proposal list, is
 // read from the store on the reading thread: while another program holds the store, the
 // window goes on answering and the page keeps the proposal, which opens again as it is
