@@ -19,10 +19,11 @@ struct HtmlBodySlice {
 };
 
 // The body of Html cut into runs of whole top-level blocks of about SliceCharacters each,
-// in order. Cuts fall only where a top-level block element closes, so no word and no list
-// or table is cut in two; a page written as one root table (a page with margins of its own)
-// is cut inside its one cell. HTML whose top level never closes (no body, or end tags left
-// out), or no longer than SliceCharacters, is one run.
+// in order. Cuts fall only where a top-level block element that holds text, a picture or a
+// break closes, so no word and no list or table is cut in two, and no run ends with an empty
+// paragraph (which Qt's reader folds into the block after it); a page written as one root
+// table (a page with margins of its own) is cut inside its one cell. HTML whose top level
+// never closes (no body, or end tags left out), or no longer than SliceCharacters, is one run.
 void for_each_html_body_slice(const QString& Html, qsizetype SliceCharacters,
                               const std::function<void(const HtmlBodySlice&)>& Take);
 
