@@ -607,8 +607,9 @@ void ImportRun::_start_import_rewrite(const QSet<QString>& OnlyIds, const QHash<
 
 bool ImportRun::_reread_import_as(const QString& Kind) {
     OpenProposal& Open = _document.Open;
-    const bool IsScenarioKind = std::any_of(SCENARIO_SHORT_LABELS.cbegin(), SCENARIO_SHORT_LABELS.cend(),
-                                            [&](const auto& Entry) { return Entry.first == Kind; });
+    const bool IsScenarioKind =
+        Kind == READ_AS_OWN || std::any_of(SCENARIO_SHORT_LABELS.cbegin(), SCENARIO_SHORT_LABELS.cend(),
+                                           [&](const auto& Entry) { return Entry.first == Kind; });
     if (!Open.record() || !IsScenarioKind || is_import_read_pending(_reader, _landing)) {
         return false;
     }

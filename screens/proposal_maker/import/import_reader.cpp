@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include "platform/ai/ai_model_manager.h"
 #include "platform/locale/locale_service.h"
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/import/display/import_progress_overlay.h"
@@ -85,6 +86,7 @@ bool ImportReader::start_read(const ImportReadRequest& Request) {
         Captured.Today = local_today();
     }
     Captured.IsDayFirst = _is_day_first();
+    Captured.IsRewriteHeld = _is_rewrite_held();
     // The document is built in the page view's font of the proposal it lands in, the one the
     // editor takes it in with: the editor's own is set to it before, never the long document's
     // after.
@@ -105,6 +107,21 @@ bool ImportReader::start_read(const ImportReadRequest& Request) {
     _worker = Worker;
     Worker->start();
     return true;
+}
+
+bool ImportReader::_is_rewrite_held() const {
+    if (!_document.Services.is_ai_on()) {
+        return true;
+    }
+    const AiModelManager* Runtime = _document.Services.AiRuntime;
+    if (Runtime == nullptr) {
+        return true;
+    }
+    // A model that is there, on its way or not yet looked for writes the sections; one found
+    // missing or unable to run writes none.
+    const AiModelState State = Runtime->state();
+    return State != AiModelState::READY && State != AiModelState::DOWNLOADING &&
+           State != AiModelState::DOWNLOAD_AVAILABLE && State != AiModelState::NOT_CHECKED;
 }
 
 bool ImportReader::_is_day_first() const {

@@ -23,6 +23,7 @@
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/base/import_kinds.h"
 #include "services/import/build/import_document_builder.h"
+#include "services/import/intake/import_pipeline.h"
 
 ImportReview::ImportReview(MakerContext& Document, MakerSaving& Saving) : _document(Document), _saving(Saving) {}
 
@@ -192,11 +193,16 @@ void ImportReview::_extend_editor_context_menu(QMenu* Menu, QPoint Position) {
         return;
     }
     QMenu* ReadAs = Menu->addMenu(QStringLiteral("\U0001F4C4 Read as something else"));
-    for (const auto& [Kind, Label] : SCENARIO_LABELS) {
+    // A filled proposal is either kept as the writer's own or rewritten: the two stand first.
+    const bool IsKept = CurrentKind == KIND_PROPOSAL && plan_keeps_as_written(*_document.Open.import_plan());
+    QList<std::pair<QString, QString>> Choices = {{READ_AS_OWN, READ_AS_OWN_LABEL}};
+    Choices.append(SCENARIO_LABELS);
+    for (const auto& [Kind, Label] : std::as_const(Choices)) {
+        const bool IsCurrent = Kind == READ_AS_OWN ? IsKept : Kind == CurrentKind && !(IsKept && Kind == KIND_PROPOSAL);
         QAction* Entry = ReadAs->addAction(Label);
         Entry->setCheckable(true);
-        Entry->setChecked(Kind == CurrentKind);
-        Entry->setEnabled(Kind != CurrentKind);
+        Entry->setChecked(IsCurrent);
+        Entry->setEnabled(!IsCurrent);
         // Copied into a named local: a lambda may not capture a structured binding everywhere.
         const QString ChosenKind = Kind;
         connect(Entry, &QAction::triggered, this, [Self, ChosenKind] {

@@ -80,6 +80,9 @@ QString import_short_label(const QString& Kind) {
 }
 
 QString landing_kind(const QString& Detected, const QString& Forced) {
+    if (Forced == READ_AS_OWN) {
+        return KIND_PROPOSAL;
+    }
     if (!import_short_label(Forced).isEmpty()) {
         return Forced;
     }
@@ -309,6 +312,9 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     ImportAnalysis& Analysis = *Result->Analysis;
     // Read as an existing proposal from the menu: the writer asks for it to be rewritten.
     Analysis.IsRewriteAsked = Request.ForcedKind == KIND_PROPOSAL;
+    // Read as the writer's own from the menu: kept as written, whoever it names.
+    Analysis.IsKeepAsked = Request.ForcedKind == READ_AS_OWN;
+    Analysis.IsRewriteHeld = Request.IsRewriteHeld;
     const ImportContext& Context = *Request.Context;
     throw_if_interrupted();
     Result->Kind = landing_kind(Analysis.Classification.Kind, Request.ForcedKind);

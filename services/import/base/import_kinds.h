@@ -12,6 +12,11 @@ inline const QString KIND_PROPOSAL = QStringLiteral("proposal");  // another org
 extern const QString KIND_TEMPLATE;                               // a donor's template to fill in
 extern const QString KIND_OUTLINE;                                // section headings only
 
+// The writer's choice, on a second reading, to have a filled proposal kept as written: read as
+// KIND_PROPOSAL, the writer's own whoever it names; never stored as a kind.
+extern const QString READ_AS_OWN;
+extern const QString READ_AS_OWN_LABEL;
+
 // Each kind with the label shown where the user sees or chooses the scenario.
 extern const QList<std::pair<QString, QString>> SCENARIO_LABELS;
 // Each kind as it reads inside a sentence.

@@ -1,5 +1,6 @@
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/base/word_count.h"
+#include "services/import/intake/applicant_reading.h"
 #include "utils/text_patterns.h"
 
 #include <QHash>
@@ -39,117 +40,6 @@ const QString NO_GRANT_CALL_NOTE = QStringLiteral(
     "No grant call linked \u2014 donor name, amount asked and donor alignment are left as \u26A0 blanks.");
 const QString NO_PLACE_TO_WRITE_NOTE = QStringLiteral("No place to write this section");
 const QString OWN_TEXT_REASON = QStringLiteral("Your own text is kept as you wrote it");
-
-// A case-blind pattern of words in any script.
-QRegularExpression cue_pattern(const QString& Text) {
-    return QRegularExpression(
-        Text, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-}
-
-// A name that stands as the one the document is sent to or funded by ("a proposal to the
-// Blue Coast Fund", "funded by the Andes Trust", "a grant requested from the Harlow
-// Foundation", "the total asked of the Regional Development Bank"): the text before it ends in
-// that cue. A name after a bare "from" is the one the document comes from.
-const QRegularExpression& ADDRESSEE_CUE() {
-    static const QRegularExpression Pattern =
-        cue_pattern(QStringLiteral(R"((?:\bto|\b(?:grants?|funding|funds|support|awards?|donations?|contributions?)\s+)"
-                                   R"((?:\w+\s+){0,2}?from|\b(?:asked|requested|sought)\s+(?:of|from)|)"
-                                   R"(\bfunded by|\bsupported by|\bgranted by)\s+(?:the\s+)?$)"));
-    return Pattern;
-}
-
-// The cues in a name's sentence before it that it is the writer's partner ("in partnership
-// with", "our implementing partner, the", "Co-applicant:", "The consortium:", "together with"),
-// and those that it is the one applying ("Submitted by", "Applicant:", "a proposal from").
-// The nearer cue decides.
-const QRegularExpression& PARTNER_CUE() {
-    static const QRegularExpression Pattern = cue_pattern(
-        QStringLiteral(R"(\bpartner(?:s|ship)?\b|\bconsortium\b|\bco-?applicants?\b|\bjoint\s+applicants?\b|)"
-                       R"(\bwith\s+(?:the\s+)?$)"));
-    return Pattern;
-}
-
-const QRegularExpression& APPLICANT_CUE() {
-    static const QRegularExpression Pattern =
-        cue_pattern(QStringLiteral(R"((?<!co-)(?<!co)(?<!joint )\b(?:lead\s+)?applicant\b(?!s)|)"
-                                   R"(\b(?:submitted|prepared|presented)\s+by\b|\bon\s+behalf\s+of\b|)"
-                                   R"(\b(?:proposal|application|request|concept\s+note)\s+(?:from|of|by)\b)"));
-    return Pattern;
-}
-
-// The label of the field that names the one applying: "Name of organisation",
-// "Applicant", "Submitted by".
-const QRegularExpression& APPLICANT_LABEL() {
-    static const QRegularExpression Pattern = cue_pattern(
-        QStringLiteral(R"(\bname\s+of\s+(?:the\s+)?(?:organi[sz]ation|applicant)\b|)") + APPLICANT_CUE().pattern());
-    return Pattern;
-}
-
-// Whether Text names Own (folded) as the one applying: "A proposal by Agua Viva Colombia",
-// "Name of organisation : Agua Viva Colombia".
-bool names_as_applicant(const QString& Text, const QString& Own) {
-    static const QRegularExpression LEAD(
-        QStringLiteral(R"(^[\s:\x{2013}\x{2014}-]*(?:the\s+)?)"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    if (Own.isEmpty()) {
-        return false;
-    }
-    for (const QRegularExpressionMatch& Match : APPLICANT_LABEL().globalMatch(Text)) {
-        QString After = Text.mid(Match.capturedEnd());
-        After.remove(LEAD);
-        if (fold_case(After).startsWith(Own)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The partner's mark just after a name: "Lango Reading Trust (implementing partner)",
-// "Lango Reading Trust, our partner, ...".
-const QRegularExpression& PARTNER_AFTER() {
-    static const QRegularExpression Pattern =
-        cue_pattern(QStringLiteral(R"(^\s*[,(\x{2013}\x{2014}-]\s*(?:(?:our|the|an?|local|implementing|technical|)"
-                                   R"(delivery|field|national)\s+)*(?:partner|co-?applicant)\b)"));
-    return Pattern;
-}
-
-// The last position in Text where Pattern matches, or -1.
-qsizetype last_match(const QString& Text, const QRegularExpression& Pattern) {
-    qsizetype At = -1;
-    for (const QRegularExpressionMatch& Match : Pattern.globalMatch(Text)) {
-        At = Match.capturedStart();
-    }
-    return At;
-}
-
-// Whether the name at Start..End of Text is named as a partner of the writer's: a partner's
-// cue before it in its sentence and nearer than an applicant's, or a partner's mark after it.
-bool is_named_as_partner(const QString& Text, qsizetype Start, qsizetype End) {
-    static const QRegularExpression SENTENCE_END(QStringLiteral(R"([.!?;]\s|\n)"));
-    const QString Before = Text.left(Start);
-    const qsizetype SentenceStart = last_match(Before, SENTENCE_END) + 1;
-    const QString Sentence = Before.mid(SentenceStart);
-    const qsizetype Partner = last_match(Sentence, PARTNER_CUE());
-    if (Partner >= 0 && Partner > last_match(Sentence, APPLICANT_CUE())) {
-        return true;
-    }
-    return PARTNER_AFTER().match(Text.mid(End)).hasMatch();
-}
-
-// A text to look for names in; the names begin at From, the text before it tells what
-// they stand as (a table cell's column heading and row label).
-struct NamedText {
-    QString Text;
-    qsizetype From = 0;
-};
-
-// Whether two organisation names are one: the same words, or one holding the other
-// ("Agua Viva" and "Agua Viva Colombia").
-bool is_same_organisation(const QString& Found, const QString& Known) {
-    const QString Left = fold_case(trim_unicode(Found));
-    const QString Right = fold_case(trim_unicode(Known));
-    return !Left.isEmpty() && !Right.isEmpty() && (Left.contains(Right) || Right.contains(Left));
-}
 
 // A glyph the PDF reader could not map to text: "(cid:12)". \d takes the digits of every
 // script.
@@ -235,65 +125,49 @@ void check_outline_integrity(const SourceOutline& Outline, const ImportPlan& Pla
 
 namespace import_pipeline {
 
-bool _names_no_other_organisation(const ImportedProposal& Imported, const QString& OwnName, const QString& DonorName) {
-    static const QRegularExpression ARTICLE(
-        QStringLiteral("^the\\s+"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    const QString Own = fold_case(trim_unicode(OwnName));
-    QList<NamedText> Texts;
-    for (const proposal_import::Block& Each : Imported.Blocks) {
-        Texts.append({Each.PlainText});
-        // A cell stands as its column's heading and its row's label say ("Partner",
-        // "Applicant").
-        for (qsizetype Row = 0; Row < Each.Rows.size(); ++Row) {
-            for (qsizetype Column = 0; Column < Each.Rows[Row].size(); ++Column) {
-                QString Context;
-                if (Row > 0 && Column < Each.Rows.first().size()) {
-                    Context += import_outline_detail::_cell_text(Each.Rows.first()[Column]) + QStringLiteral(" ");
-                }
-                if (Column > 0) {
-                    Context += import_outline_detail::_cell_text(Each.Rows[Row].first()) + QStringLiteral(" ");
-                }
-                if (!Context.isEmpty()) {
-                    Context += QStringLiteral(": ");
-                }
-                Texts.append({Context + import_outline_detail::_cell_text(Each.Rows[Row][Column]), Context.size()});
-            }
-        }
+void _set_aside_writers_names(SourceOutline& Outline, const ApplicantFinding& Finding) {
+    const auto IsWriters = [&Finding](const QString& Name) { return is_writers_name(Name, Finding.WritersForms); };
+    Outline.ForeignNames.removeIf(IsWriters);
+    for (OutlineNode& Node : walk(Outline.Sections)) {
+        Node.ForeignNames.removeIf(IsWriters);
     }
-    // A running line is the applicant's name as often as not; one left from another proposal
-    // does not outweigh the file naming the writer as the one applying.
-    if (std::none_of(Texts.cbegin(), Texts.cend(),
-                     [&Own](const NamedText& Each) { return names_as_applicant(Each.Text, Own); })) {
-        Texts.append({Imported.HeaderText});
-        Texts.append({Imported.FooterText});
+    if (!Outline.SourceOrgName.isEmpty() && IsWriters(Outline.SourceOrgName)) {
+        Outline.SourceOrgName = Finding.Applicant;
     }
-    for (const auto& [Text, From] : std::as_const(Texts)) {
-        for (const QRegularExpressionMatch& Match : import_outline_detail::ORG_PATTERN().globalMatch(Text, From)) {
-            QString Name = trim_unicode(Match.captured(0));
-            const bool HadArticle = ARTICLE.match(Name).hasMatch();
-            Name.remove(ARTICLE);
-            // A suffix word alone ("Foundation") names no one.
-            if (whitespace_word_count(Name) < 2 || is_same_organisation(Name, OwnName) ||
-                is_same_organisation(Name, DonorName)) {
-                continue;
-            }
-            // A partner named as one leaves the file the writer's own; the one applying never does.
-            if (is_named_as_partner(Text, Match.capturedStart(), Match.capturedEnd())) {
-                continue;
-            }
-            const QString Before = Text.left(Match.capturedStart()) + (HadArticle ? QStringLiteral("the ") : QString());
-            // The applicant's cue stands for the name after it: "A proposal by Agua Viva to the
-            // Regional Development Bank" is the writer's own, sent to that bank.
-            const QString Sentence = Before.right(60);
-            const qsizetype Cue = last_match(Sentence, APPLICANT_CUE());
-            const bool IsCueTheWriters = Cue >= 0 && !Own.isEmpty() && fold_case(Sentence.mid(Cue)).contains(Own);
-            if (!ADDRESSEE_CUE().match(Before).hasMatch() || (Cue >= 0 && !IsCueTheWriters)) {
-                return false;
-            }
-        }
+}
+
+QString _writers_own_note(ApplicantReading Reading, bool IsKeepAsked) {
+    QString Why;
+    if (IsKeepAsked) {
+        Why = QStringLiteral("You chose to keep it as written, so it is read as your own proposal");
+    } else if (Reading == ApplicantReading::Unsure) {
+        Why = QStringLiteral(
+            "It does not say plainly which organisation is applying, so its words are kept as written until you "
+            "choose");
+    } else {
+        Why = QStringLiteral("It names no other organisation as the one applying, so it is read as your own proposal");
     }
-    return true;
+    return Why +
+           QStringLiteral(
+               " and its words are kept as you wrote them. To have it rewritten for your organisation, right-click "
+               "the text, \U0001F4C4 Read as something else, \u201C") +
+           SCENARIO_LABELS.first().second + QStringLiteral("\u201D.");
+}
+
+QString _rewrite_held_note(const QString& Applicant) {
+    return QStringLiteral("It is read as another organisation\u2019s proposal") +
+           (Applicant.isEmpty() ? QString() : QStringLiteral(" (") + Applicant + QStringLiteral(" applies)")) +
+           QStringLiteral(
+               ". No AI model can rewrite it now (AI drafting is off or no engine is installed), so nothing of it is "
+               "left out: its words are kept as written. To have it rewritten for your organisation once drafting "
+               "works, right-click the text, \U0001F4C4 Read as something else, \u201C") +
+           SCENARIO_LABELS.first().second + QStringLiteral("\u201D.");
+}
+
+void _note_reading(ImportPlan& Plan, ApplicantReading Reading) {
+    JsonValue Extra(Plan.Extra);
+    Extra.insert(APPLICANT_READING_KEY, JsonValue(applicant_reading_text(Reading)));
+    Plan.Extra = std::move(Extra).members();
 }
 
 void _keep_writers_own_text(ImportPlan& Plan, const SourceOutline& Outline) {
@@ -555,12 +429,24 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
         Requirements = extract_section_requirements(Outline);
     }
 
-    // A proposal that names no organisation but the writer's own and the one it is sent to
-    // is the writer's: its words are kept, and nothing of it is another organisation's.
-    const bool IsWritersOwn =
-        Kind == KIND_PROPOSAL && !Analysis.IsRewriteAsked &&
-        import_pipeline::_names_no_other_organisation(Analysis.Imported, NgoProfile ? NgoProfile->NGOName : QString(),
-                                                      GrantCall ? GrantCall->DonorName : QString());
+    // Whose proposal it is, as the one in its applicant's place says: the writer's own keeps
+    // its words, and nothing of the writer's organisation is ever another's. A reading left
+    // unsure keeps the words as written until the writer says otherwise.
+    std::optional<ApplicantReading> Reading;
+    QString Applicant;
+    if (Kind == KIND_PROPOSAL) {
+        const ApplicantFinding Finding = read_applicant(Analysis.Imported, NgoProfile ? NgoProfile->NGOName : QString(),
+                                                        GrantCall ? GrantCall->DonorName : QString());
+        Reading = Analysis.IsRewriteAsked ? ApplicantReading::Other
+                  : Analysis.IsKeepAsked  ? ApplicantReading::Own
+                                          : Finding.Reading;
+        import_pipeline::_set_aside_writers_names(Outline, Finding);
+        Applicant = Finding.Applicant;
+    }
+    // Another organisation's proposal no model can rewrite now is kept as written too: nothing
+    // of it leaves the page before a draft can take its place.
+    const bool IsRewriteHeld = Reading == ApplicantReading::Other && Analysis.IsRewriteHeld && !Analysis.IsRewriteAsked;
+    const bool IsWritersOwn = Reading.has_value() && (*Reading != ApplicantReading::Other || IsRewriteHeld);
     if (IsWritersOwn) {
         Outline.SourceOrgName.clear();
         Outline.ForeignNames.clear();
@@ -599,14 +485,14 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
     drop_source_text(Outline);
 
     write_plan_notes(Plan, Build, Org, Added, Missing, CoverPageHtml, IsWritersOwn);
-    if (IsWritersOwn) {
-        Plan.Notes.append(
-            QStringLiteral(
-                "It names no other organisation than your partners and your funder, so it is "
-                "read as your own proposal and its words are kept as you wrote them. To have it rewritten for your "
-                "organisation, right-click the text, \U0001F4C4 Read as something else, "
-                "\u201C") +
-            SCENARIO_LABELS.first().second + QStringLiteral("\u201D."));
+    if (IsRewriteHeld) {
+        Plan.Notes.append(import_pipeline::_rewrite_held_note(Applicant));
+    } else if (IsWritersOwn) {
+        Plan.Notes.append(import_pipeline::_writers_own_note(*Reading, Analysis.IsKeepAsked));
+    }
+    if (Reading) {
+        // A file kept for want of a model stands as kept, so the menu offers its rewrite.
+        import_pipeline::_note_reading(Plan, IsRewriteHeld ? ApplicantReading::Own : *Reading);
     }
     if (IsOutline && Outline.IsListOnly) {
         Plan.Notes.append(LIST_OUTLINE_NOTE);
@@ -616,7 +502,13 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
     }
     import_pipeline::_note_items(Plan, Build);
     import_pipeline::_verify_build(Plan, Build);
-    return PreparedImport{Kind, std::move(Plan), std::move(Build), std::move(Requirements)};
+    return PreparedImport{Kind, std::move(Plan), std::move(Build), std::move(Requirements), Reading};
+}
+
+bool plan_keeps_as_written(const ImportPlan& Plan) {
+    const QString Reading = JsonValue(Plan.Extra).value(APPLICANT_READING_KEY).to_string();
+    return Reading == applicant_reading_text(ApplicantReading::Own) ||
+           Reading == applicant_reading_text(ApplicantReading::Unsure);
 }
 
 bool plan_leaves_call_blanks(const ImportPlan& Plan) {

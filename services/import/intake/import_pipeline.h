@@ -22,6 +22,7 @@
 #include "models/ngo_profile.h"
 #include "services/import/base/proposal_import_records.h"
 #include "services/import/build/import_document_builder.h"
+#include "services/import/intake/applicant_reading.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
 #include "services/import/plan/import_requirement.h"
@@ -56,6 +57,12 @@ struct ImportAnalysis {
     // existing proposal" from the right-click menu): it is, even when it names no other
     // organisation.
     bool IsRewriteAsked = false;
+    // The writer chose to keep the file as written ("My organisation's own proposal"): it is
+    // the writer's own, whoever the file names as applying.
+    bool IsKeepAsked = false;
+    // No model can rewrite the file now (AI drafting is off, or no engine is ready): a file
+    // read as another organisation's keeps its words as written rather than wait emptied.
+    bool IsRewriteHeld = false;
 };
 
 // Reads the file at FilePath through the importer, refuses a file without blocks, warns
@@ -76,6 +83,9 @@ struct PreparedImport {
     ImportPlan Plan{};
     BuildResult Build{};
     RequirementMap Requirements{};
+    // Whose proposal a filled proposal was read as (none for the other kinds); an unsure
+    // reading is kept as written until the writer chooses.
+    std::optional<ApplicantReading> Reading{};
 };
 
 // The second half, on the GUI thread: completes an outline, reads a template's questions,
@@ -105,15 +115,27 @@ QString plan_summary_toast(const ImportPlan& Plan, const QString& FileName, cons
 // for want of a grant call (never for a file kept as the writer wrote it).
 bool plan_leaves_call_blanks(const ImportPlan& Plan);
 
+// Whether the plan's proposal was kept as written as the writer's own (or until the writer
+// chose), rather than rewritten; false for a plan that kept no reading.
+bool plan_keeps_as_written(const ImportPlan& Plan);
+
 namespace import_pipeline {
 
-// Whether the file names no organisation but OwnName (the writer's), those it is sent to or
-// funded by (DonorName, or a name after "to", "funded by", "a grant from") and the writer's
-// partners named as partners ("in partnership with", "implementing partner", "Co-applicant:",
-// a table's "Partner" column): its text, its tables and its running lines. A name on an
-// applicant's line ("Submitted by", "Applicant:", "a proposal from") or after a bare "from"
-// is another organisation's. A suffix word alone ("the Trust") names no one.
-bool _names_no_other_organisation(const ImportedProposal& Imported, const QString& OwnName, const QString& DonorName);
+// The writer's own organisation, in any of the forms the file writes it, is no foreign name;
+// nor is it the source's organisation, which becomes the other applicant the file names
+// (or none).
+void _set_aside_writers_names(SourceOutline& Outline, const ApplicantFinding& Finding);
+
+// The plan's note of a proposal kept as written: why it is kept, and how to have it
+// rewritten instead.
+QString _writers_own_note(ApplicantReading Reading, bool IsKeepAsked);
+
+// The plan's note of another organisation's proposal kept as written for want of a model:
+// whose it was read as, and how to have it rewritten.
+QString _rewrite_held_note(const QString& Applicant);
+
+// Keeps the reading under Plan.Extra APPLICANT_READING_KEY, for the menu's later re-reads.
+void _note_reading(ImportPlan& Plan, ApplicantReading Reading);
 
 // The writer's own proposal keeps its words: every section holding text or sub-sections is
 // kept as written (the Contents is still rebuilt; an empty section is still written).

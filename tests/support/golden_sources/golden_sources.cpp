@@ -401,13 +401,14 @@ void write_pdf_cases() {
     pdf_case(QStringLiteral("running_header_and_footer"), running_header_pdf());
 }
 
-// The proposals read on every road: each roads/<case>/source.fodt, written by hand as a
-// LibreOffice flat ODF document, saved by LibreOffice as DOCX, DOC, RTF and PDF beside it.
-void write_road_cases() {
-    const QDir Roads(QDir(OutputRoot).filePath(QStringLiteral("roads")));
+// The proposals read on every road: each <folder>/<case>/source.fodt of the roads and the
+// writer's own roads, written by hand as a LibreOffice flat ODF document, saved by
+// LibreOffice as DOCX, DOC, RTF and PDF beside it.
+void write_road_cases(const QString& Folder) {
+    const QDir Roads(QDir(OutputRoot).filePath(Folder));
     for (const QString& Case : Roads.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString Source = Roads.filePath(Case + QStringLiteral("/source.fodt"));
-        if (!is_wanted(QStringLiteral("roads"), Case) || !QFile::exists(Source)) {
+        if (!is_wanted(Folder, Case) || !QFile::exists(Source)) {
             continue;
         }
         QTemporaryDir Profile;
@@ -541,7 +542,8 @@ int main(int Argc, char** Argv) {
     write_docx_cases();
     write_doc_cases();
     write_pdf_cases();
-    write_road_cases();
+    write_road_cases(QStringLiteral("roads"));
+    write_road_cases(QStringLiteral("own_roads"));
     write_word97_road_cases();
     return 0;
 }

@@ -1,7 +1,8 @@
-// A proposal that names no organisation but its own and the funder it is addressed to is the
+// A proposal whose applicant is the writer's organisation, or that names no other body, is the
 // writer's own: imported while another call is linked, its cover, its sections and its
-// sub-sections land as written, and only a file that names another organisation, or one the
-// writer asks to have rewritten, is rewritten for this organisation.
+// sub-sections land as written. Only a file with another organisation in its applicant's
+// place, or one the writer asks to have rewritten, is rewritten for this organisation; a file
+// that leaves it unsure is kept as written.
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
         }
     }
     EXPECT_TRUE(std::any_of(Own.Prepared.Plan.Notes.cbegin(), Own.Prepared.Plan.Notes.cend(), [](const QString& Note) {
-        return Note.startsWith(u"It names no other organisation");
+        return Note.startsWith(u"It names no other organisation as the one applying");
     })) << Own.Prepared.Plan.Notes.join(u'\n').toStdString();
 
     // A partner named as a partner leaves the proposal the writer's own.
@@ -150,77 +151,89 @@ TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
         const char* Name;
         QByteArray Extra;
         QByteArray Cover;
-        bool IsOwn;
+        ApplicantReading Reading;
     } Cases[] = {
-        {"partnership on the cover", {}, word_paragraph("In partnership with the Lango Reading Trust"), true},
+        {"partnership on the cover",
+         {},
+         word_paragraph("In partnership with the Lango Reading Trust"),
+         ApplicantReading::Own},
         {"an implementing partner",
          word_paragraph("Our implementing partner, the Lango Reading Trust, runs the reading clubs of the delta."),
          {},
-         true},
+         ApplicantReading::Own},
         {"a partner in apposition",
          word_paragraph("Lango Reading Trust (implementing partner) runs the reading clubs of the delta."),
          {},
-         true},
+         ApplicantReading::Own},
         {"worked with",
          word_paragraph("We run the clubs together with Lango Reading Trust and the parents."),
          {},
-         true},
-        {"a co-applicant line", {}, word_paragraph("Co-applicant: Lango Reading Trust"), true},
+         ApplicantReading::Own},
+        {"a co-applicant line", {}, word_paragraph("Co-applicant: Lango Reading Trust"), ApplicantReading::Own},
         {"a consortium",
          word_paragraph("The consortium: Lango Reading Trust and Sahel Women's Cooperative Society."),
          {},
-         true},
-        {"a table of partners", table({{"Partner", "Role"}, {"Lango Reading Trust", "Reading clubs"}}), {}, true},
-        {"a partner's row", table({{"Implementing partner", "Lango Reading Trust"}}), {}, true},
-        // Another organisation named otherwise, on the cover or its applicant line included.
+         ApplicantReading::Own},
+        {"a table of partners",
+         table({{"Partner", "Role"}, {"Lango Reading Trust", "Reading clubs"}}),
+         {},
+         ApplicantReading::Own},
+        {"a partner's row", table({{"Implementing partner", "Lango Reading Trust"}}), {}, ApplicantReading::Own},
+        // Another organisation on the applicant's line makes it another's; one named
+        // elsewhere, or applying beside the writer, leaves the reading unsure: kept as written.
         {"another organisation in the text",
          word_paragraph("The Kestrel Valley Water Trust has run the delta's pumps since 2009."),
          {},
-         false},
+         ApplicantReading::Unsure},
         {"another organisation applying with a partner",
          {},
          word_paragraph("Submitted by the Kestrel Valley Water Trust in partnership with Lango Reading Trust"),
-         false},
+         ApplicantReading::Other},
         {"a proposal from another organisation",
          {},
          word_paragraph("A proposal from the Kestrel Valley Water Trust"),
-         false},
+         ApplicantReading::Other},
         {"sent to the funder from another organisation",
          {},
          word_paragraph("Application to the Blue Coast Fund from the Kestrel Valley Water Trust"),
-         false},
+         ApplicantReading::Other},
         {"a grant from a funder",
          word_paragraph("The clubs were started with a grant from the Harlow Foundation."),
          {},
-         true},
+         ApplicantReading::Own},
         // The writer's own name after the applicant's cue: the funder after it is the addressee.
         {"a proposal by the writer to a funder",
          {},
          word_paragraph("A proposal by Agua Viva Colombia to the Regional Development Bank"),
-         true},
+         ApplicantReading::Own},
         {"the total asked of a funder",
          word_paragraph("The total asked of the Regional Development Bank is EUR 98,500."),
          {},
-         true},
+         ApplicantReading::Own},
         {"a proposal by another organisation to a funder",
          {},
          word_paragraph("A proposal by the Kestrel Valley Water Trust to the Regional Development Bank"),
-         false},
+         ApplicantReading::Other},
         {"the writer and another organisation applying",
          {},
          word_paragraph("A proposal by Agua Viva Colombia and the Kestrel Valley Water Trust"),
-         false},
-        {"an applicant's row", table({{"Applicant", "Kestrel Valley Water Trust"}}), {}, false},
-        {"a table naming another organisation", table({{"Pumps"}, {"Kestrel Valley Water Trust"}}), {}, false},
+         ApplicantReading::Unsure},
+        {"an applicant's row", table({{"Applicant", "Kestrel Valley Water Trust"}}), {}, ApplicantReading::Other},
+        {"a table naming another organisation",
+         table({{"Pumps"}, {"Kestrel Valley Water Trust"}}),
+         {},
+         ApplicantReading::Unsure},
     };
     for (const auto& Each : Cases) {
         const Landed Read =
             land(write_word_fixture({.Body = coastal_body(Each.Extra, Each.Cover), .Styles = STYLES},
                                     Folder.filePath(QString::fromUtf8(Each.Name) + QStringLiteral(".docx"))));
-        EXPECT_EQ(Read.Lines.count(QString::fromUtf8(PROSE)), Each.IsOwn ? OUTLINE.size() : 0) << Each.Name;
+        const bool IsKept = Each.Reading != ApplicantReading::Other;
+        EXPECT_EQ(Read.Prepared.Reading, Each.Reading) << Each.Name;
+        EXPECT_EQ(Read.Lines.count(QString::fromUtf8(PROSE)), IsKept ? OUTLINE.size() : 0) << Each.Name;
         EXPECT_EQ(std::any_of(Read.Prepared.Plan.Items.cbegin(), Read.Prepared.Plan.Items.cend(),
                               [](const PlanItem& Item) { return Item.Action == ACTION_KEEP; }),
-                  Each.IsOwn)
+                  IsKept)
             << Each.Name;
     }
 
@@ -231,17 +244,20 @@ TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
     const struct {
         const char* Name;
         QByteArray Cover;
-        bool IsOwn;
+        ApplicantReading Reading;
     } Running[] = {
-        {"another organisation in the header", {}, false},
+        {"another organisation in the header", {}, ApplicantReading::Other},
         {"the writer applying under another's header",
-         word_paragraph("A proposal by Agua Viva Colombia to the Regional Development Bank"), true},
+         word_paragraph("A proposal by Agua Viva Colombia to the Regional Development Bank"), ApplicantReading::Own},
     };
     for (const auto& Each : Running) {
         const Landed Read = land(
             write_word_fixture({.Body = coastal_body({}, Each.Cover) + Section, .Styles = STYLES, .Header = Header},
                                Folder.filePath(QString::fromUtf8(Each.Name) + ".docx")));
-        EXPECT_EQ(Read.Lines.count(QString::fromUtf8(PROSE)), Each.IsOwn ? OUTLINE.size() : 0) << Each.Name;
+        EXPECT_EQ(Read.Prepared.Reading, Each.Reading) << Each.Name;
+        EXPECT_EQ(Read.Lines.count(QString::fromUtf8(PROSE)),
+                  Each.Reading == ApplicantReading::Own ? OUTLINE.size() : 0)
+            << Each.Name;
     }
 
     // The writer asking for it: the own proposal is rewritten.
@@ -314,5 +330,31 @@ TEST(WritersOwnImport, KeepsTheFieldTableBeforeTheFirstHeading) {
             << Each.Name << "\n"
             << Page.toStdString();
         EXPECT_EQ(Read.Lines.count(QString::fromUtf8(PROSE)), OUTLINE.size()) << Each.Name;
+    }
+}
+
+// The writer's organisation in the forms files write it in is the writer's, never another's.
+TEST(WritersOwnImport, KnowsTheWritersNameInItsForms) {
+    const QString Text = QStringLiteral("Arewa Community Health Initiative (ACHI) requests USD 148,500.");
+    const QStringList Forms = writers_name_forms(QStringLiteral("Arewa Community Health Initiative"), Text);
+    EXPECT_TRUE(Forms.contains(QStringLiteral("ACHI"))) << Forms.join(u'|').toStdString();
+    const QStringList Verein = writers_name_forms(QStringLiteral("Kinderhilfe Tallowmere e. V."));
+    const struct {
+        const char* Found;
+        const QStringList& Forms;
+        bool IsWriters;
+    } Cases[] = {
+        {"Arewa Community Health Initiative", Forms, true},
+        {"The AREWA COMMUNITY HEALTH INITIATIVE", Forms, true},
+        {"ACHI Foundation", Forms, true},
+        {"Achi Valley Trust", Forms, false},
+        {"Kano State Ministry", Forms, false},
+        {"Community Health Initiative", Forms, true},
+        {"Kinderhilfe Tallowmere", Verein, true},
+        {"Kinderhilfe Tallowmere e.V.", Verein, true},
+        {"Tallowmere Society", Verein, false},
+    };
+    for (const auto& Each : Cases) {
+        EXPECT_EQ(is_writers_name(QString::fromUtf8(Each.Found), Each.Forms), Each.IsWriters) << Each.Found;
     }
 }

@@ -30,6 +30,7 @@
 #include "services/import/intake/proposal_importer_factory.h"
 #include "services/import/outline/import_outline.h"
 #include "services/import/outline/import_outline_internal.h"
+#include "tests/services/import/roads/road_sources.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/golden_blocks.h"
 #include "tests/support/profile_fixture.h"
@@ -38,63 +39,6 @@
 namespace {
 
 const QString FOLDER = QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/golden/roads/");
-
-struct Road {
-    const char* Name;
-    const char* Extension;
-    bool HasConverters;
-    // For a PDF LibreOffice makes from the case's source while the test runs: the options
-    // of its PDF export.
-    const char* PdfExport = nullptr;
-};
-
-constexpr Road ROADS[] = {
-    {"docx", "docx", true}, {"doc", "doc", true},           {"doc_built_in", "doc", false},
-    {"rtf", "rtf", true},   {"rtf_built_in", "rtf", false}, {"pdf", "pdf", true},
-};
-
-// The PDFs writers also send: a tagged one, whose structure names every heading and table,
-// and one as a printer makes it, with neither bookmarks nor tags.
-constexpr Road MADE_PDF_ROADS[] = {
-    {"pdf_tagged", "pdf", true, R"({"UseTaggedPDF":{"type":"boolean","value":"true"}})"},
-    {"pdf_printed", "pdf", true, R"({"ExportBookmarks":{"type":"boolean","value":"false"}})"},
-};
-
-// The file each of Cases is read from on Way in Folder: its saved copy, or for a road of a
-// PDF made while the test runs, the PDF LibreOffice makes in one start from each case's own
-// source (its flat document, else its old Word file) with the road's options.
-QStringList road_sources(const QStringList& Cases, const Road& Way, const QString& Folder) {
-    QStringList Sources;
-    if (Way.PdfExport == nullptr) {
-        for (const QString& Case : Cases) {
-            Sources << FOLDER + Case + QStringLiteral("/source.") + QLatin1String(Way.Extension);
-        }
-        return Sources;
-    }
-    QStringList Arguments{QStringLiteral("-env:UserInstallation=") +
-                              QUrl::fromLocalFile(QDir(Folder).filePath(QStringLiteral("profile"))).toString(),
-                          QStringLiteral("--headless"),
-                          QStringLiteral("--convert-to"),
-                          QStringLiteral("pdf:writer_pdf_Export:") + QString::fromUtf8(Way.PdfExport),
-                          QStringLiteral("--outdir"),
-                          Folder};
-    for (const QString& Case : Cases) {
-        const QString Written = FOLDER + Case + QStringLiteral("/source.fodt");
-        const QString Source = QFile::exists(Written) ? Written : FOLDER + Case + QStringLiteral("/source.doc");
-        const QString Copy = QDir(Folder).filePath(Case + u'.' + QFileInfo(Source).suffix());
-        EXPECT_TRUE(QFile::copy(Source, Copy)) << Copy.toStdString();
-        Arguments << Copy;
-        Sources << QDir(Folder).filePath(Case + QStringLiteral(".pdf"));
-    }
-    QString Error;
-    run_tool(QStringLiteral("soffice"), Arguments, 300000, &Error);
-    EXPECT_TRUE(Error.isEmpty()) << Error.toStdString();
-    return Sources;
-}
-
-void PrintTo(const Road& Way, std::ostream* Out) {
-    *Out << Way.Name;
-}
 
 struct RoadCase {
     std::string Case;
@@ -284,7 +228,7 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
         Home.set_env("PATH", NoTools.path().toUtf8());
     }
     QTemporaryDir Made;
-    const QString Source = road_sources({QString::fromStdString(Param.Case)}, Param.Way, Made.path()).first();
+    const QString Source = road_sources(FOLDER, {QString::fromStdString(Param.Case)}, Param.Way, Made.path()).first();
     ASSERT_TRUE(QFile::exists(Source)) << Source.toStdString();
     ImportAnalysis Analysis = analyse_import(Source);
     // With LibreOffice on the PATH its faithful reading is taken, never passed over for the
@@ -529,7 +473,7 @@ TEST_P(RunningLinesWithoutTheSourcesName, OnEveryRoad) {
     for (const RunningLinesCase& Each : RUNNING_LINES_CASES) {
         Cases << QLatin1String(Each.Case);
     }
-    const QStringList Sources = road_sources(Cases, Way, Made.path());
+    const QStringList Sources = road_sources(FOLDER, Cases, Way, Made.path());
     for (qsizetype Index = 0; Index < Cases.size(); ++Index) {
         const RunningLinesCase& Each = RUNNING_LINES_CASES[Index];
         SCOPED_TRACE(Each.Case);
@@ -541,13 +485,6 @@ TEST_P(RunningLinesWithoutTheSourcesName, OnEveryRoad) {
         EXPECT_EQ(proposal_import::_line_without_names(Analysis.Imported.FooterText, Names).toStdString(), Each.Footer)
             << Names.join(u'|').toStdString();
     }
-}
-
-// Every road, and the PDFs made while the test runs.
-std::vector<Road> every_road() {
-    std::vector<Road> Roads(std::begin(ROADS), std::end(ROADS));
-    Roads.insert(Roads.end(), std::begin(MADE_PDF_ROADS), std::end(MADE_PDF_ROADS));
-    return Roads;
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RunningLinesWithoutTheSourcesName, ::testing::ValuesIn(every_road()),
@@ -638,7 +575,7 @@ TEST_P(TableCellFaces, KeepTheirRunsLook) {
     Filled.insert(3, QStringLiteral("Asha Trust: Liberation Sans 10"));
     QTemporaryDir Made;
     ImportAnalysis Analysis =
-        analyse_import(road_sources({QStringLiteral("form_table_faces")}, Way, Made.path()).first());
+        analyse_import(road_sources(FOLDER, {QStringLiteral("form_table_faces")}, Way, Made.path()).first());
     EXPECT_EQ(cell_faces(Analysis.Imported.ContentHtml).join(u'\n').toStdString(), Expected.join(u'\n').toStdString())
         << "import";
     for (const QString& Kind : {KIND_PROPOSAL, KIND_TEMPLATE}) {
