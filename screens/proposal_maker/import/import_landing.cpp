@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QFont>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTextCursor>
@@ -44,6 +46,7 @@
 #include "services/quality/import_output_check.h"
 #include "storage/repositories/proposal_repository.h"
 #include "utils/text_utils.h"
+#include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
 namespace {
@@ -396,6 +399,46 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
 
     emit RunReset();
     _source_hashes = Result.Analysis->Outline.SourceShingleHashes;
+    if (plan_is_unsure_whose(Plan)) {
+        // Kept as written until the writer says whose it is: asked once, after the landing
+        // has shown the page.
+        QTimer::singleShot(0, this, [this, LandedId = Open.id(), LandedPlan = Open.import_plan()] {
+            if (_document.is_alive() && _document.Open.id() == LandedId && _document.Open.import_plan() == LandedPlan) {
+                _ask_whose_proposal();
+            }
+        });
+    }
+}
+
+void ImportLanding::_ask_whose_proposal() {
+    // Beside the page, not over it: the writer may read the file before answering.
+    auto* Box = new QMessageBox(QMessageBox::Question, QStringLiteral("Whose proposal is this?"),
+                                QStringLiteral("The file does not say plainly which organisation is applying. Its "
+                                               "words are kept as written until you choose."),
+                                QMessageBox::NoButton, _document.Screen);
+    Box->setObjectName(WHOSE_PROPOSAL_QUESTION);
+    Box->setAttribute(Qt::WA_DeleteOnClose);
+    Box->setWindowModality(Qt::NonModal);
+    QPushButton* Keep = Box->addButton(READ_AS_OWN_LABEL, QMessageBox::AcceptRole);
+    QPushButton* Rewrite = Box->addButton(SCENARIO_LABELS.first().second, QMessageBox::ActionRole);
+    Box->setDefaultButton(Keep);
+    Box->setEscapeButton(Keep);
+    connect(Box, &QMessageBox::buttonClicked, this,
+            [this, Rewrite,
+             LandedPlan = std::weak_ptr<ImportPlan>(_document.Open.import_plan())](QAbstractButton* Clicked) {
+                const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
+                if (!_document.is_alive() || !Plan || Plan != LandedPlan.lock()) {
+                    return;
+                }
+                if (Clicked == Rewrite) {
+                    emit _review.RereadRequested(KIND_PROPOSAL);
+                    return;
+                }
+                // The answer stands for the proposal's later readings and menus.
+                note_whose_proposal(*Plan, true);
+                save_plan();
+            });
+    Box->show();
 }
 
 void ImportLanding::_let_go_of_the_read(ImportReadResult& Result) {

@@ -13,6 +13,9 @@
 #include "screens/proposal_maker/import/import_worker.h"
 #include "utils/json_text.h"
 
+// The object name of the question asked when a file leaves unsure whose proposal it is.
+inline const QString WHOSE_PROPOSAL_QUESTION = QStringLiteral("whose_proposal_question");
+
 class ImportReview;
 class MakerContext;
 class MakerFirstPages;
@@ -103,6 +106,9 @@ private:
     void _finish_landing(ImportReadResult& Result, ImportPlan& Plan, std::optional<double> BuiltBodySize,
                          bool IsBodyAtSize, const QStringList& ReadWarnings, bool HasCall, const QString& FileName,
                          const QString& ShortLabel);
+    // Asks once whose proposal a file left unsure is: kept as written, or re-read to be
+    // rewritten.
+    void _ask_whose_proposal();
     // The landing is done with Result: what its document, record, plan and run do not hold
     // is let go.
     void _let_go_of_the_read(ImportReadResult& Result);

@@ -4,7 +4,6 @@
 
 #include <QFileInfo>
 
-#include "platform/ai/ai_model_manager.h"
 #include "platform/locale/locale_service.h"
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/import/display/import_progress_overlay.h"
@@ -110,18 +109,8 @@ bool ImportReader::start_read(const ImportReadRequest& Request) {
 }
 
 bool ImportReader::_is_rewrite_held() const {
-    if (!_document.Services.is_ai_on()) {
-        return true;
-    }
-    const AiModelManager* Runtime = _document.Services.AiRuntime;
-    if (Runtime == nullptr) {
-        return true;
-    }
-    // A model that is there, on its way or not yet looked for writes the sections; one found
-    // missing or unable to run writes none.
-    const AiModelState State = Runtime->state();
-    return State != AiModelState::READY && State != AiModelState::DOWNLOADING &&
-           State != AiModelState::DOWNLOAD_AVAILABLE && State != AiModelState::NOT_CHECKED;
+    // With AI drafting switched off nothing will rewrite the file's sections.
+    return !_document.Services.is_ai_on();
 }
 
 bool ImportReader::_is_day_first() const {

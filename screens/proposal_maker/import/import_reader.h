@@ -48,7 +48,7 @@ private:
 
     // Whether the configured date format puts the day before the month.
     bool _is_day_first() const;
-    // Whether no model can rewrite an imported file now: AI drafting off, or no engine ready.
+    // Whether no model will rewrite an imported file: AI drafting is switched off.
     bool _is_rewrite_held() const;
     void _on_ready(const std::shared_ptr<ImportReadResult>& Result);
     void _on_failed(const QString& Message);

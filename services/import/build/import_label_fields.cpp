@@ -111,6 +111,10 @@ std::optional<QString> resolve_key(const QString& Key, const QString& LowerLabel
 
 }  // namespace
 
+bool is_call_label(const QString& Label) {
+    return _first_value(LABEL_MAP, lower_case(Label)).value_or(QString()).startsWith(QStringLiteral("GrantCall."));
+}
+
 std::optional<QString> label_value(const QString& Label, const BuildContext& Context) {
     const QString Lower = lower_case(Label);
     const std::optional<QString> Key = _first_value(LABEL_MAP, Lower);

@@ -65,6 +65,9 @@ QList<ContentsHeading> contents_headings(const SourceOutline& Outline, const Imp
 // it or no label row matches. A value given is never empty.
 std::optional<QString> label_value(const QString& Label, const BuildContext& Context);
 
+// Whether Label asks for one of the grant call's facts ("Donor", "Amount requested").
+bool is_call_label(const QString& Label);
+
 namespace import_document_builder {
 
 // Writes an amount as money. Obtaining one may fail (the regional settings cannot be

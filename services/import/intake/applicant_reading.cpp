@@ -42,7 +42,7 @@ const QRegularExpression& PARTNER_CUE() {
 const QRegularExpression& APPLICANT_CUE() {
     static const QRegularExpression Pattern =
         cue_pattern(QStringLiteral(R"((?<!co-)(?<!co)(?<!joint )\b(?:lead\s+)?applicant\b(?!s)|)"
-                                   R"(\b(?:submitted|prepared|presented)\s+by\b|\bon\s+behalf\s+of\b|)"
+                                   R"(\b(?:submitted|prepared|presented|written)\s+by\b|\bon\s+behalf\s+of\b|)"
                                    R"(\b(?:proposal|application|request|concept\s+note)\s+(?:from|of|by)\b)"));
     return Pattern;
 }

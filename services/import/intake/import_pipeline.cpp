@@ -158,9 +158,9 @@ QString _rewrite_held_note(const QString& Applicant) {
     return QStringLiteral("It is read as another organisation\u2019s proposal") +
            (Applicant.isEmpty() ? QString() : QStringLiteral(" (") + Applicant + QStringLiteral(" applies)")) +
            QStringLiteral(
-               ". No AI model can rewrite it now (AI drafting is off or no engine is installed), so nothing of it is "
-               "left out: its words are kept as written. To have it rewritten for your organisation once drafting "
-               "works, right-click the text, \U0001F4C4 Read as something else, \u201C") +
+               ". AI drafting is off, so nothing of it is left out: its words are kept as written. To have it "
+               "rewritten for your organisation, turn on \u201CEnable AI-assisted writing\u201D in Settings \u2192 AI, "
+               "then right-click the text, \U0001F4C4 Read as something else, \u201C") +
            SCENARIO_LABELS.first().second + QStringLiteral("\u201D.");
 }
 
@@ -238,8 +238,9 @@ namespace {
 // The plan's own notes, in the order the user reads them.
 void write_plan_notes(ImportPlan& Plan, const BuildResult& Build, const OrgOutline& Org, const QStringList& Added,
                       const QStringList& Missing, const QString& CoverPageHtml, bool IsWritersOwn) {
-    // A file kept as the writer wrote it has no blanks to fill from a call.
-    if (!Org.HasGrantCall && !IsWritersOwn) {
+    // A file kept as the writer wrote it has no blanks to fill from a call; the others say so
+    // only where one was left.
+    if (!Org.HasGrantCall && !IsWritersOwn && import_pipeline::_leaves_call_blank(Plan, Build)) {
         Plan.Notes.append(NO_GRANT_CALL_NOTE);
     }
     if (!Added.isEmpty()) {
@@ -261,6 +262,22 @@ void write_plan_notes(ImportPlan& Plan, const BuildResult& Build, const OrgOutli
 
 namespace import_pipeline {
 
+bool _leaves_call_blank(const ImportPlan& Plan, const BuildResult& Build) {
+    // The model drafts a rewritten proposal's or an outline's sections, the donor's alignment
+    // and the amount among them, without the call's facts.
+    if (Plan.Kind != KIND_TEMPLATE && std::any_of(Plan.Items.cbegin(), Plan.Items.cend(),
+                                                  [](const PlanItem& Item) { return Item.Action == ACTION_FILL_AI; })) {
+        return true;
+    }
+    for (const QStringList& Labels : Build.UnresolvedLabels) {
+        if (std::any_of(Labels.cbegin(), Labels.cend(), is_call_label)) {
+            return true;
+        }
+    }
+    return std::any_of(Build.Notes.cbegin(), Build.Notes.cend(),
+                       [](const QString& Note) { return Note.contains(QStringLiteral("(link a grant call)")); });
+}
+
 QString _taken_out_note(const QMap<QString, int>& TakenOut) {
     static const QList<std::pair<QString, QString>> KINDS = {
         {QStringLiteral("paragraphs"), QStringLiteral("paragraph")},
@@ -273,6 +290,9 @@ QString _taken_out_note(const QMap<QString, int>& TakenOut) {
         if (const int Count = TakenOut.value(Kind); Count > 0) {
             Parts.append(QString::number(Count) + QLatin1Char(' ') + (Count == 1 ? One : Kind));
         }
+    }
+    if (Parts.isEmpty()) {
+        return QString();
     }
     return QStringLiteral("Left out of the new document as the donor's own text: ") + Parts.join(QStringLiteral(", ")) +
            QStringLiteral(
@@ -497,8 +517,9 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
     if (IsOutline && Outline.IsListOnly) {
         Plan.Notes.append(LIST_OUTLINE_NOTE);
     }
-    if (IsTemplate && !Build.TakenOut.isEmpty()) {
-        Plan.Notes.append(import_pipeline::_taken_out_note(Build.TakenOut));
+    if (const QString TakenOut = IsTemplate ? import_pipeline::_taken_out_note(Build.TakenOut) : QString();
+        !TakenOut.isEmpty()) {
+        Plan.Notes.append(TakenOut);
     }
     import_pipeline::_note_items(Plan, Build);
     import_pipeline::_verify_build(Plan, Build);
@@ -509,6 +530,15 @@ bool plan_keeps_as_written(const ImportPlan& Plan) {
     const QString Reading = JsonValue(Plan.Extra).value(APPLICANT_READING_KEY).to_string();
     return Reading == applicant_reading_text(ApplicantReading::Own) ||
            Reading == applicant_reading_text(ApplicantReading::Unsure);
+}
+
+bool plan_is_unsure_whose(const ImportPlan& Plan) {
+    return JsonValue(Plan.Extra).value(APPLICANT_READING_KEY).to_string() ==
+           applicant_reading_text(ApplicantReading::Unsure);
+}
+
+void note_whose_proposal(ImportPlan& Plan, bool IsOwn) {
+    import_pipeline::_note_reading(Plan, IsOwn ? ApplicantReading::Own : ApplicantReading::Other);
 }
 
 bool plan_leaves_call_blanks(const ImportPlan& Plan) {

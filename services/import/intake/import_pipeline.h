@@ -60,8 +60,8 @@ struct ImportAnalysis {
     // The writer chose to keep the file as written ("My organisation's own proposal"): it is
     // the writer's own, whoever the file names as applying.
     bool IsKeepAsked = false;
-    // No model can rewrite the file now (AI drafting is off, or no engine is ready): a file
-    // read as another organisation's keeps its words as written rather than wait emptied.
+    // No model will rewrite the file (AI drafting is switched off): a file read as another
+    // organisation's keeps its words as written rather than wait emptied.
     bool IsRewriteHeld = false;
 };
 
@@ -119,7 +119,18 @@ bool plan_leaves_call_blanks(const ImportPlan& Plan);
 // chose), rather than rewritten; false for a plan that kept no reading.
 bool plan_keeps_as_written(const ImportPlan& Plan);
 
+// Whether the plan's proposal was kept as written only because the file left unsure whose it
+// is, and the writer has not said.
+bool plan_is_unsure_whose(const ImportPlan& Plan);
+
+// Records the writer's answer: the writer's own (kept as written) or another's.
+void note_whose_proposal(ImportPlan& Plan, bool IsOwn);
+
 namespace import_pipeline {
+
+// Whether the plan leaves a blank a linked call would fill: sections the model drafts for a
+// proposal or an outline, a label asking for a call's fact, the cover letter's donor.
+bool _leaves_call_blank(const ImportPlan& Plan, const BuildResult& Build);
 
 // The writer's own organisation, in any of the forms the file writes it, is no foreign name;
 // nor is it the source's organisation, which becomes the other applicant the file names
@@ -130,7 +141,7 @@ void _set_aside_writers_names(SourceOutline& Outline, const ApplicantFinding& Fi
 // rewritten instead.
 QString _writers_own_note(ApplicantReading Reading, bool IsKeepAsked);
 
-// The plan's note of another organisation's proposal kept as written for want of a model:
+// The plan's note of another organisation's proposal kept as written with AI drafting off:
 // whose it was read as, and how to have it rewritten.
 QString _rewrite_held_note(const QString& Applicant);
 
@@ -166,7 +177,7 @@ bool _cover_holds_form(const OutlineNode& Cover);
 bool _promote_labels_drawn_alike(ImportedProposal& Imported);
 
 // The plan note of what a donor template's build left out (BuildResult::TakenOut), with the
-// way to keep it: reading the file as a filled proposal.
+// way to keep it: reading the file as a filled proposal; empty when nothing was left out.
 QString _taken_out_note(const QMap<QString, int>& TakenOut);
 
 }  // namespace import_pipeline

@@ -1063,7 +1063,7 @@ QString mark_written(OpenProposal& Open, int Index) {
 TEST_F(ImportLandingTest, TheLandingsSaveStoresThePlanTheWritingRunLeft) {
     // Another organisation's proposal, whose sections are written anew.
     WordFixture Fixture = small_proposal_fixture();
-    Fixture.Body += word_paragraph("The Kalyan Girls Trust runs the mentoring.");
+    Fixture.Body += word_paragraph("Submitted by the Kalyan Girls Trust.");
     ProposalMakerScreen* Maker =
         import_file(write_word_fixture(Fixture, _files.filePath(QStringLiteral("small.docx"))));
     ASSERT_TRUE(_boxes.isEmpty());

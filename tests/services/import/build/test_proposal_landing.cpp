@@ -57,6 +57,8 @@ TEST(ProposalLanding, EverySectionWhoseTablesLostFiguresSaysHowMany) {
     QTemporaryDir Folder;
     ImportAnalysis Analysis = analyse_import(
         write_word_fixture({.Body = Body, .Styles = STYLES}, Folder.filePath(QStringLiteral("kestrel.docx"))));
+    // The writer asked for the other organisation's proposal to be rewritten.
+    Analysis.IsRewriteAsked = true;
     NGOProfile Profile;
     Profile.NGOName = QStringLiteral("Asha Trust");
     Profile.Mission = QStringLiteral("Clean water for every village.");

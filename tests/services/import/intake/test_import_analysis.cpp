@@ -105,6 +105,8 @@ TEST_F(ImportAnalysisOfWordFiles, AFiledProposalEndsInItsPlanAndToast) {
     Profile.NGOName = QStringLiteral("Asha Trust");
     Profile.Mission = QStringLiteral("Clean water for every village.");
     Profile.TeamMembers = {team_member(QStringLiteral("Meera Rao"), QStringLiteral("Director"))};
+    // The writer asked for the other organisation's words to be rewritten.
+    Analysis.IsRewriteAsked = true;
     const PreparedImport Result = prepare_import(Analysis, KIND_PROPOSAL, build_org_outline(OrgContext{&Profile}));
     EXPECT_EQ(plan_summary_toast(Result.Plan, QStringLiteral("x.docx")),
               "Imported x.docx \u2014 6 sections \u00B7 3 \u2705 \u00B7 0 \u25D0 \u00B7 3 \u26A0 \u00B7 0 \u26AA. "

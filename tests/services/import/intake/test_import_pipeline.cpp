@@ -253,6 +253,8 @@ TEST(ImportPreparation, AProposalIsPlannedBuiltAndStrippedOfItsText) {
                      paragraph("Their staff."), heading("Staff costs"), paragraph("Salaries."), heading("Budget"),
                      paragraph("Costs."), heading("Budget plan"), paragraph("Plan.")},
                     {FormField{.Name = "org", .Label = "Organisation name"}});
+    // Another organisation's words the writer asked to have rewritten.
+    Analysis.IsRewriteAsked = true;
     const PreparedImport Result = prepare_import(Analysis, KIND_PROPOSAL, small_org());
 
     EXPECT_EQ(Result.Kind, KIND_PROPOSAL);
@@ -453,4 +455,15 @@ TEST(ImportPipeline, WhatATemplateBuildLeavesOutIsListedWithTheWayToKeepIt) {
         "filled proposal, read it as one to keep them: right-click the text, \U0001F4C4 Read as something else, "
         "\u201CAn existing proposal \u2014 rewrite it for my organisation\u201D.");
     EXPECT_TRUE(Prepared.Plan.Notes.contains(Note)) << Prepared.Plan.Notes.join("\n").toStdString();
+
+    // A form that keeps every line of its own says nothing of what it left out, and, asking
+    // for no fact of a call, nothing of a call's blanks.
+    ImportAnalysis Whole =
+        analysis_of({heading("1. What problem does the project address? (max. 300 words)"), heading("2. Budget")});
+    const PreparedImport Kept = prepare_import(Whole, KIND_TEMPLATE, small_org());
+    for (const QString& Each : Kept.Plan.Notes) {
+        EXPECT_FALSE(Each.startsWith(u"Left out of the new document") || Each.startsWith(u"No grant call linked"))
+            << Each.toStdString();
+    }
+    EXPECT_TRUE(import_pipeline::_taken_out_note({{QStringLiteral("figures"), 0}}).isEmpty());
 }

@@ -3,7 +3,7 @@
 // profile of the organisation that wrote it or of another one: a proposal whose applicant
 // is the writer's organisation lands every word it holds, whatever other bodies it names
 // (a ministry, a hospital, a university, a survey, its partners, its funder), and one whose
-// applicant is another organisation keeps its words on the page while no model can rewrite it.
+// applicant is another organisation keeps its words on the page while AI drafting is off.
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,7 @@ TEST_P(WritersOwnRoads, KeepEveryWordOfTheFile) {
 
     ImportAnalysis Analysis = analyse_import(Source);
     ASSERT_EQ(Analysis.Classification.Kind, KIND_PROPOSAL);
-    // The writer has no AI engine: nothing can be rewritten now.
+    // The writer has AI drafting off: nothing will be rewritten.
     Analysis.IsRewriteHeld = true;
     const QHash<QString, int> FileWords = word_counts(read_text(Analysis.Imported));
     const PreparedImport Prepared = prepare_import(Analysis, KIND_PROPOSAL, Org, Profile, std::nullopt, std::nullopt,
@@ -154,7 +154,7 @@ TEST_P(WritersOwnRoads, KeepEveryWordOfTheFile) {
     EXPECT_TRUE(std::any_of(Prepared.Plan.Notes.cbegin(), Prepared.Plan.Notes.cend(), [](const QString& Note) {
         return Note.startsWith(
             u"It is read as another organisation\u2019s proposal (Kestrel Valley Water Trust "
-            u"applies). No AI model can rewrite it now");
+            u"applies). AI drafting is off");
     })) << Prepared.Plan.Notes.join(u'\n').toStdString();
 
     // With a model to rewrite it, its figures are left out of its tables, each section saying

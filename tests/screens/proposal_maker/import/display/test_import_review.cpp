@@ -718,7 +718,7 @@ TEST_F(ImportReviewTest, ReadAsSubMenuOffersTheOtherKinds) {
         const qsizetype At = Entries.indexOf(READ_AS_ENTRY);
         EXPECT_EQ(At >= 0, Each.IsOffered) << Entries.join(", ").toStdString();
         if (At >= 0) {
-            EXPECT_EQ(Entries.mid(At + 1, 3), QStringList({"  " + SCENARIO_LABELS[0].second,
+            EXPECT_EQ(Entries.mid(At + 1, 4), QStringList({"  " + READ_AS_OWN_LABEL, "  " + SCENARIO_LABELS[0].second,
                                                            "  " + SCENARIO_LABELS[1].second + "[checked][disabled]",
                                                            "  " + SCENARIO_LABELS[2].second}));
         }
