@@ -98,7 +98,10 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
     PreparedImport& Prepared = *Result->Prepared;
     ImportPlan Plan = Prepared.Plan;
     const QString& Kind = Result->Kind;
-    const QString ShortLabel = import_short_label(Kind);
+    // A filled proposal kept as written is the writer's own, not "an existing proposal".
+    const QString ShortLabel = Kind == KIND_PROPOSAL && plan_keeps_as_written(Plan)
+                                   ? QStringLiteral("your own proposal, kept as written")
+                                   : import_short_label(Kind);
     const QString FileName = IsReread && !Open.record()->ImportedFrom.isEmpty()
                                  ? Open.record()->ImportedFrom
                                  : QFileInfo(Request.FilePath).fileName();
