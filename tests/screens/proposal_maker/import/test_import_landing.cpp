@@ -3,11 +3,13 @@
 #include <cmath>
 #include <functional>
 
+#include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -1278,4 +1280,45 @@ TEST_F(ImportLandingTest, APlanWhoseTextCannotBeMadeLeavesTheRecordWithTheStored
     Open.import_plan()->PackedOutline = QByteArrayLiteral("damaged");
     EXPECT_THROW(ImportProbe::landing(import_part()).save_plan(), ImportPlanError);
     EXPECT_EQ(Open.record()->ImportPlanJson, StoredText);
+}
+
+// A file that does not say plainly whose proposal it is lands as written, and the writer is
+// asked once: keeping it stands for its later readings; the rewrite reads it again for a
+// rewrite.
+TEST_F(ImportLandingTest, AFileUnsureWhoseItIsLandsAsWrittenAndAsksOnce) {
+    WordFixture Fixture = small_proposal_fixture();
+    Fixture.Body += word_paragraph("The Kalyan Girls Trust runs the mentoring.");
+    const QString Path = write_word_fixture(Fixture, _files.filePath(QStringLiteral("unsure.docx")));
+    const QString Written = QStringLiteral("Mentors meet girls in twelve villages every week of the school year.");
+    for (const bool IsKept : {true, false}) {
+        SCOPED_TRACE(IsKept ? "kept" : "rewritten");
+        close_maker_screen(_screen);
+        ProposalMakerScreen* Maker = import_file(Path);
+        OpenProposal& Open = ProposalMakerProbe::open(Maker);
+        ASSERT_TRUE(Open.import_plan());
+        EXPECT_TRUE(maker_editor(Maker)->document()->toPlainText().contains(Written));
+        QMessageBox* Question = nullptr;
+        ASSERT_TRUE(wait_until(
+            [&] {
+                Question = Maker->findChild<QMessageBox*>(WHOSE_PROPOSAL_QUESTION);
+                return Question != nullptr && Question->isVisible();
+            },
+            10000));
+        const QList<QAbstractButton*> Buttons = Question->buttons();
+        const auto Choice = std::find_if(Buttons.cbegin(), Buttons.cend(), [&](const QAbstractButton* Button) {
+            return Button->text() == (IsKept ? READ_AS_OWN_LABEL : SCENARIO_LABELS.first().second);
+        });
+        ASSERT_NE(Choice, Buttons.cend());
+        (*Choice)->click();
+        if (IsKept) {
+            EXPECT_FALSE(plan_is_unsure_whose(*Open.import_plan()));
+            EXPECT_TRUE(plan_keeps_as_written(*Open.import_plan()));
+            EXPECT_TRUE(maker_editor(Maker)->document()->toPlainText().contains(Written));
+            continue;
+        }
+        ASSERT_TRUE(wait_for_read());
+        ASSERT_TRUE(
+            wait_until([&] { return Open.import_plan() && !plan_keeps_as_written(*Open.import_plan()); }, 10000));
+        EXPECT_FALSE(maker_editor(Maker)->document()->toPlainText().contains(Written));
+    }
 }

@@ -101,9 +101,10 @@ struct Landed {
     QStringList Lines;
 };
 
-Landed land(const QString& Path, bool IsRewriteAsked = false, bool IsCallLinked = true) {
+Landed land(const QString& Path, bool IsRewriteAsked = false, bool IsCallLinked = true, bool IsKeepAsked = false) {
     ImportAnalysis Analysis = analyse_import(Path);
     Analysis.IsRewriteAsked = IsRewriteAsked;
+    Analysis.IsKeepAsked = IsKeepAsked;
     const NGOProfile Profile = agua_viva();
     const std::optional<GrantCall> Call = IsCallLinked ? std::optional(andina_call()) : std::nullopt;
     const OrgOutline Org = build_org_outline(OrgContext{&Profile, Call ? &*Call : nullptr});
@@ -259,6 +260,16 @@ TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
                   Each.Reading == ApplicantReading::Own ? OUTLINE.size() : 0)
             << Each.Name;
     }
+
+    // The writer keeping another organisation's file as written: every section as written.
+    const Landed Kept = land(
+        write_word_fixture(
+            {.Body = coastal_body({}, word_paragraph("Submitted by the Kestrel Valley Water Trust")), .Styles = STYLES},
+            Folder.filePath("kept.docx")),
+        false, true, true);
+    EXPECT_EQ(Kept.Prepared.Reading, ApplicantReading::Own);
+    EXPECT_EQ(Kept.Lines.count(QString::fromUtf8(PROSE)), OUTLINE.size());
+    EXPECT_TRUE(plan_keeps_as_written(Kept.Prepared.Plan));
 
     // The writer asking for it: the own proposal is rewritten.
     const Landed Asked = land(Folder.filePath("coastal.docx"), true);
