@@ -351,6 +351,10 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
         const double BodySize = IsBodyAtSize ? *BuiltBodySize : unify_body_size(BuiltBodySize);
         IsPlanAsStored = BuiltBodySize == BodySize;
         set_plan_extra(Plan, QStringLiteral("body_size_pt"), BodySize);
+        // The source's words the rewritten sections hold until their drafts are the program's.
+        if (note_kept_slot_words(Plan, Open.text())) {
+            IsPlanAsStored = false;
+        }
     }
     Open.set_import_plan(Plan);
     // The Contents numbers need the pages counted, so they follow the load; they belong to

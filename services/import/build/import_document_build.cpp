@@ -307,6 +307,9 @@ QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
     const bool IsReplacedTable =
         !Templated.isEmpty() && (Item.OrgKey == QStringLiteral("budget") || Item.OrgKey == QStringLiteral("contents"));
     const bool MakesSlots = Templated.isEmpty() && Item.Action == ACTION_FILL_AI;
+    // A filled proposal's words stay in its slots, on the page, until a draft replaces them:
+    // no reading of whose it is ever empties the page by itself.
+    const bool KeepsWords = MakesSlots && Context.Kind == KIND_PROPOSAL;
     int Cleared = 0;
     QString Html = Templated;
     const auto is_list_slot = [&Node, MakesSlots](qsizetype Index) {
@@ -324,7 +327,9 @@ QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
         while (is_list_slot(Index) && Node.Body.at(Index).Kind == First.Kind &&
                std::max(Node.Body.at(Index).ListLevel, 1) == Depth) {
             const BodyItem& Body = Node.Body.at(Index);
-            Html += _slot_list_item(Body, add_slot(Slots, Node.Id, static_cast<int>(Index), Body.Kind));
+            Html += _slot_list_item(
+                Body, add_slot(Slots, Node.Id, static_cast<int>(Index), Body.Kind),
+                KeepsWords ? Body.ListItems.value_or(QStringList{Body.Text.value_or(QString())}) : QStringList());
             ++Index;
             while (is_list_slot(Index) && std::max(Node.Body.at(Index).ListLevel, 1) > Depth) {
                 Index = write_list(Index);
@@ -349,7 +354,7 @@ QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
             Html += _image(Body, Node.Id + QLatin1Char('-') + QString::number(Index), Context, false, Result);
         } else if (MakesSlots && Body.Kind == PARAGRAPH_KIND) {
             const QString Anchor = add_slot(Slots, Node.Id, static_cast<int>(Index), Body.Kind);
-            Html += _slot_paragraph(Body, Anchor);
+            Html += _slot_paragraph(Body, Anchor, KeepsWords ? Body.Text.value_or(QString()) : QString());
         }
     }
     // What the writer put between the Contents and the first heading lands after the rebuilt

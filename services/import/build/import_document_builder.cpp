@@ -167,7 +167,7 @@ QString _html_paragraph(const QString& Html, const QString& Style) {
     return paragraph_html(Html, Style, QString(), false);
 }
 
-QString _slot_paragraph(const BodyItem& Item, const QString& Anchor) {
+QString _slot_paragraph(const BodyItem& Item, const QString& Anchor, const QString& Kept) {
     QString Style = Item.Style;
     if (Item.LineHeight != 0) {
         Style += QStringLiteral("line-height:") + format_fixed(std::trunc(Item.LineHeight * 100.0), 0) +
@@ -180,7 +180,7 @@ QString _slot_paragraph(const BodyItem& Item, const QString& Anchor) {
     if (Item.SpaceAfterPt != 0) {
         Style += QStringLiteral("margin-bottom:") + Pixels(Item.SpaceAfterPt);
     }
-    return _p(QString(), Style, Item.Align, Anchor);
+    return _p(Kept, Style, Item.Align, Anchor);
 }
 
 QString _running_text_face(const SourceOutline& Outline) {
@@ -213,9 +213,15 @@ QString _slot_list_open(const BodyItem& Item) {
     return QLatin1Char('<') + Tag + QStringLiteral(" style=\"") + Indent + LIST_STYLE + QStringLiteral("\">");
 }
 
-QString _slot_list_item(const BodyItem& Item, const QString& Anchor) {
-    return QStringLiteral("<li style=\"") + LIST_ITEM_STYLE + Item.Style.toHtmlEscaped() + QStringLiteral("\">") +
-           anchor_html(Anchor, ZERO_WIDTH);
+QString _slot_list_item(const BodyItem& Item, const QString& Anchor, const QStringList& Kept) {
+    const QString Open =
+        QStringLiteral("<li style=\"") + LIST_ITEM_STYLE + Item.Style.toHtmlEscaped() + QStringLiteral("\">");
+    QString Html =
+        Open + anchor_html(Anchor, Kept.isEmpty() || Kept.first().isEmpty() ? QString(ZERO_WIDTH) : _e(Kept.first()));
+    for (qsizetype Index = 1; Index < Kept.size(); ++Index) {
+        Html += QStringLiteral("</li>") + Open + _e(Kept[Index]);
+    }
+    return Html;
 }
 
 QString _slot_list_close(const BodyItem& Item) {

@@ -137,9 +137,9 @@ QString _html_paragraph(const QString& Html, const QString& Style);
 
 // An empty answer slot in the source paragraph's format: its style, then its line height
 // (x100, truncated) and its spacing turned from pt into whole px, which Qt's rich text
-// keeps (it reads pt margins as 0); its alignment; the anchor around ZERO_WIDTH. Never a
-// page break.
-QString _slot_paragraph(const BodyItem& Item, const QString& Anchor);
+// keeps (it reads pt margins as 0); its alignment; the anchor around ZERO_WIDTH, or around
+// Kept (the source's words the slot holds until a draft replaces them). Never a page break.
+QString _slot_paragraph(const BodyItem& Item, const QString& Anchor, const QString& Kept = QString());
 // The face of a form's running text, as BuildContext::AnswerStyle holds it: the family and
 // size most words of its plain (not italic) body paragraphs are set in.
 QString _running_text_face(const SourceOutline& Outline);
@@ -148,9 +148,11 @@ QString _running_text_face(const SourceOutline& Outline);
 // item's own style after the shared list item style.
 QString _slot_list(const BodyItem& Item, const QString& Anchor);
 // The same slot's pieces, for lists that hold more than one slot: the list's opening tag,
-// one open item with its anchor ("</li>" closes it), and the list's closing tag.
+// one open item with its anchor ("</li>" closes it), and the list's closing tag. Kept items
+// (the source's, held until a draft replaces them) stand in the anchored item and the items
+// after it, each in the item's style; the last stays open.
 QString _slot_list_open(const BodyItem& Item);
-QString _slot_list_item(const BodyItem& Item, const QString& Anchor);
+QString _slot_list_item(const BodyItem& Item, const QString& Anchor, const QStringList& Kept = {});
 QString _slot_list_close(const BodyItem& Item);
 
 // The node's heading at its level (0 counts as 1; at most 6) with the empty section anchor

@@ -16,6 +16,7 @@
 #include "services/document/anchor_index.h"
 #include "services/document/edit_block_guard.h"
 #include "services/document/program_edit.h"
+#include "services/document/section_reset.h"
 #include "services/document/sliced_html.h"
 
 namespace {
@@ -413,6 +414,16 @@ void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>
                 _keep_as_typed(_target(Index), Written.join(QStringLiteral("\n\n")));
                 continue;
             }
+            // The source's words the section held while it waited give way to its draft, and
+            // only to a draft that has words.
+            const QString& SourceId = _jobs[Index].Item.SourceId;
+            if (_plan && holds_kept_words(*_plan, SourceId) &&
+                std::any_of(Result.Blocks.cbegin(), Result.Blocks.cend(), [](const GeneratedBlock& Block) {
+                    return !Block.IsEmpty && !Block.Text.trimmed().isEmpty();
+                })) {
+                const ProgramEditScope ProgramWrites(Document);
+                reset_section_slots(Document, SourceId, _jobs[Index].Slots);
+            }
             Landing Each{Index, &Result, section_slot_writes(Anchors, Result, _jobs[Index].Slots), {}};
             QSet<int> WrittenBlocks;
             for (const auto& Write : std::as_const(Each.Writes)) {
@@ -464,6 +475,9 @@ void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>
                 // The slots left unwritten were read empty: what the section's slots hold now is
                 // what the written ones hold.
                 note_written_slots(*_plan, _jobs[Each.Index].Item.SourceId, _slot_texts(Each.Index, Each.Written));
+                if (!Each.Writes.isEmpty()) {
+                    drop_kept_words(*_plan, _jobs[Each.Index].Item.SourceId);
+                }
             }
         } catch (...) {
             Failed(Each.Index);
@@ -497,22 +511,29 @@ std::optional<bool> ImportGenerationController::_is_typed_into(int Index, qsizet
     if (!Check || Check->Index != Index || Check->WriterEdits != _writer_edits) {
         Check = SlotCheck{Index, 0, _writer_edits};
     }
+    // The source's words kept in the section until its draft are the program's: only a
+    // change to them is the writer's.
+    const QString& SourceId = _jobs[Index].Item.SourceId;
+    const bool HoldsKeptWords = _plan && holds_kept_words(*_plan, SourceId);
     qsizetype& Next = Check->Next;
     while (Next < Slots) {
         if (Budget <= 0) {
             return std::nullopt;
         }
         const qsizetype Count = std::min(Budget, Slots - Next);
-        const bool IsAnyText = !_slot_texts(Index, Next, Count).isEmpty();
+        const QStringList Texts = _slot_texts(Index, Next, Count);
         Next += Count;
         Budget -= Count;
-        if (IsAnyText) {
+        if (HoldsKeptWords) {
+            Check->Texts.append(Texts);
+        } else if (!Texts.isEmpty()) {
             Check.reset();
             return true;
         }
     }
+    const bool IsTyped = HoldsKeptWords && !holds_only_program_text(*_plan, SourceId, Check->Texts);
     Check.reset();
-    return false;
+    return IsTyped;
 }
 
 PlanItem& ImportGenerationController::_target(int Index) {

@@ -140,7 +140,8 @@ private:
     // What is left of the slots one turn may read (the sending and the landing share it).
     qsizetype _turns_slot_budget() const;
     struct SlotCheck;
-    // Whether the writer wrote into the job's slots, read Budget slots at most (Budget is
+    // Whether the writer wrote into the job's slots (for a section holding the source's kept
+    // words: changed them), read Budget slots at most (Budget is
     // lowered by what was read); absent while slots are left to read, which the next call
     // with the same Check goes on with, from the start again when the writer edited the
     // page in between.
@@ -178,6 +179,8 @@ private:
         int Index = 0;
         qsizetype Next = 0;
         quint64 WriterEdits = 0;
+        // What the slots read so far hold, for a section that holds the source's kept words.
+        QStringList Texts{};
     };
     std::optional<SlotCheck> _slot_check;     // before the job is sent
     std::optional<SlotCheck> _landing_check;  // before its result lands

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "models/proposal.h"
 #include "platform/crash_logger.h"
@@ -11,6 +12,7 @@ namespace {
 const QString OUTLINE_KEY = QStringLiteral("outline");
 const QString SLOTS_KEY = QStringLiteral("slots");
 const QString WRITTEN_SLOTS_KEY = QStringLiteral("written_slots");
+const QString KEPT_WORDS_KEY = QStringLiteral("kept_words");
 
 QString slot_texts_digest(const QStringList& Texts) {
     return QString::fromLatin1(
@@ -122,6 +124,52 @@ bool holds_only_program_text(const ImportPlan& Plan, const QString& SourceId, co
     }
     const JsonValue Digest = plan_extra(Plan, WRITTEN_SLOTS_KEY).value(SourceId);
     return Digest.is_string() && Digest.to_string() == slot_texts_digest(Texts);
+}
+
+bool note_kept_slot_words(ImportPlan& Plan, const QTextDocument& Document) {
+    const SlotsBySection Slots = slots_from_plan(Plan);
+    SlotsBySection Rewritten;
+    for (const PlanItem& Item : Plan.Items) {
+        if (Item.Action == ACTION_FILL_AI) {
+            Rewritten.append({Item.SourceId, section_slots(Slots, Item.SourceId)});
+        }
+    }
+    if (Rewritten.isEmpty()) {
+        return false;
+    }
+    JsonValue::Array Kept;
+    for (const auto& [SourceId, Texts] : written_slot_texts(Document, Rewritten)) {
+        if (!Texts.isEmpty()) {
+            note_written_slots(Plan, SourceId, Texts);
+            Kept.append(JsonValue(SourceId));
+        }
+    }
+    if (Kept.isEmpty()) {
+        return false;
+    }
+    set_plan_extra(Plan, KEPT_WORDS_KEY, JsonValue(Kept));
+    return true;
+}
+
+bool holds_kept_words(const ImportPlan& Plan, const QString& SourceId) {
+    const JsonValue Kept = plan_extra(Plan, KEPT_WORDS_KEY);
+    const JsonValue::Array& Ids = Kept.items();
+    return std::any_of(Ids.cbegin(), Ids.cend(),
+                       [&SourceId](const JsonValue& Id) { return Id.to_string() == SourceId; });
+}
+
+void drop_kept_words(ImportPlan& Plan, const QString& SourceId) {
+    const JsonValue Kept = plan_extra(Plan, KEPT_WORDS_KEY);
+    if (!Kept.is_array()) {
+        return;
+    }
+    JsonValue::Array Left;
+    for (const JsonValue& Id : Kept.items()) {
+        if (Id.to_string() != SourceId) {
+            Left.append(Id);
+        }
+    }
+    set_plan_extra(Plan, KEPT_WORDS_KEY, JsonValue(Left));
 }
 
 bool slot_is_untouched(const QTextDocument& Document, const QString& Anchor) {

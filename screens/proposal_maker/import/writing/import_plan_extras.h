@@ -51,6 +51,16 @@ void note_written_slots(ImportPlan& Plan, const QString& SourceId, const QString
 // writer's, and nothing of the program may clear or write over it.
 bool holds_only_program_text(const ImportPlan& Plan, const QString& SourceId, const QStringList& Texts);
 
+// The source's words a filled proposal's rewritten sections hold while they wait for their
+// draft, read from the landed Document, stand as the program's own (note_written_slots),
+// and those sections are listed under "kept_words": a draft replaces them, a writer's edit
+// makes them the writer's. True when any section holds such words.
+bool note_kept_slot_words(ImportPlan& Plan, const QTextDocument& Document);
+// Whether the section still holds the source's words kept at the landing.
+bool holds_kept_words(const ImportPlan& Plan, const QString& SourceId);
+// The section's draft has replaced the source's words.
+void drop_kept_words(ImportPlan& Plan, const QString& SourceId);
+
 // True when the slot's block holds nothing but its zero-width mark and white space; false
 // when no block carries Anchor.
 bool slot_is_untouched(const QTextDocument& Document, const QString& Anchor);

@@ -227,8 +227,9 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         QTextDocument Original;
         Original.setHtml(Versions[0].ContentHtml);
         EXPECT_TRUE(Original.toPlainText().contains(SourceRun));
+        // The source's words stay on the page, waiting for the drafts that replace them.
         ProposalEditor* Editor = maker_editor(Maker);
-        EXPECT_FALSE(Editor->document()->toPlainText().contains(SourceRun));
+        EXPECT_TRUE(Editor->document()->toPlainText().contains(SourceRun));
         EXPECT_TRUE(Editor->document()->toPlainText().contains(QStringLiteral("Problem Statement")));
         EXPECT_FALSE(Editor->document()->isUndoAvailable());
         EXPECT_EQ(Stored.ContentHtml, Editor->toHtml());
@@ -1284,7 +1285,7 @@ TEST_F(ImportLandingTest, APlanWhoseTextCannotBeMadeLeavesTheRecordWithTheStored
 
 // A file that does not say plainly whose proposal it is lands as written, and the writer is
 // asked once: keeping it stands for its later readings; the rewrite reads it again for a
-// rewrite.
+// rewrite, its words kept on the page until the drafts replace them.
 TEST_F(ImportLandingTest, AFileUnsureWhoseItIsLandsAsWrittenAndAsksOnce) {
     WordFixture Fixture = small_proposal_fixture();
     Fixture.Body += word_paragraph("The Kalyan Girls Trust runs the mentoring.");
@@ -1319,6 +1320,9 @@ TEST_F(ImportLandingTest, AFileUnsureWhoseItIsLandsAsWrittenAndAsksOnce) {
         ASSERT_TRUE(wait_for_read());
         ASSERT_TRUE(
             wait_until([&] { return Open.import_plan() && !plan_keeps_as_written(*Open.import_plan()); }, 10000));
-        EXPECT_FALSE(maker_editor(Maker)->document()->toPlainText().contains(Written));
+        // Read again for a rewrite: its words wait on the page for their drafts.
+        EXPECT_TRUE(maker_editor(Maker)->document()->toPlainText().contains(Written));
+        EXPECT_TRUE(std::any_of(Open.import_plan()->Items.cbegin(), Open.import_plan()->Items.cend(),
+                                [](const PlanItem& Item) { return Item.Action == ACTION_FILL_AI; }));
     }
 }

@@ -183,8 +183,10 @@ ImportPlan plan(const QString& Kind) {
 TEST(ImportDocumentBuildInQt, EveryKindPutsItsAnchorsOnTheBlocksMeant) {
     const QStringList Contents = {QStringLiteral("tm-toc-s2|Aims"), QStringLiteral("tm-toc-s3|Team")};
     const QList<std::pair<QString, QStringList>> Cases = {
+        // A filled proposal's slot holds the source's words until its draft replaces them.
         {KIND_PROPOSAL,
-         {QStringLiteral("tm-slot-s2-0|"), QStringLiteral("tm-slot-s2-1|"), QStringLiteral("tm-slot-s2-2|")}},
+         {QStringLiteral("tm-slot-s2-0|"), QStringLiteral("tm-slot-s2-1|Project title: ______"),
+          QStringLiteral("tm-slot-s2-2|")}},
         {KIND_OUTLINE, {QStringLiteral("tm-slot-s2--1|")}},
         {KIND_TEMPLATE, {QStringLiteral("tm-slot-s2--1|")}},
     };

@@ -115,6 +115,12 @@ Landed land(const QString& Path, bool IsRewriteAsked = false, bool IsCallLinked 
     return Result;
 }
 
+// The sections the model is to write again; each holds the source's paragraph until then.
+qsizetype rewritten_sections(const Landed& Read) {
+    return std::count_if(Read.Prepared.Plan.Items.cbegin(), Read.Prepared.Plan.Items.cend(),
+                         [](const PlanItem& Item) { return Item.Action == ACTION_FILL_AI; });
+}
+
 }  // namespace
 
 TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
@@ -231,7 +237,9 @@ TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
                                     Folder.filePath(QString::fromUtf8(Each.Name) + QStringLiteral(".docx"))));
         const bool IsKept = Each.Reading != ApplicantReading::Other;
         EXPECT_EQ(Read.Prepared.Reading, Each.Reading) << Each.Name;
-        EXPECT_EQ(Read.Lines.count(QString::fromUtf8(PROSE)), IsKept ? OUTLINE.size() : 0) << Each.Name;
+        // Another organisation's words wait on the page in every section to be rewritten.
+        EXPECT_EQ(Read.Lines.count(QString::fromUtf8(PROSE)), IsKept ? OUTLINE.size() : rewritten_sections(Read))
+            << Each.Name;
         EXPECT_EQ(std::any_of(Read.Prepared.Plan.Items.cbegin(), Read.Prepared.Plan.Items.cend(),
                               [](const PlanItem& Item) { return Item.Action == ACTION_KEEP; }),
                   IsKept)
@@ -257,7 +265,7 @@ TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
                                Folder.filePath(QString::fromUtf8(Each.Name) + ".docx")));
         EXPECT_EQ(Read.Prepared.Reading, Each.Reading) << Each.Name;
         EXPECT_EQ(Read.Lines.count(QString::fromUtf8(PROSE)),
-                  Each.Reading == ApplicantReading::Own ? OUTLINE.size() : 0)
+                  Each.Reading == ApplicantReading::Own ? OUTLINE.size() : rewritten_sections(Read))
             << Each.Name;
     }
 
@@ -273,7 +281,7 @@ TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
 
     // The writer asking for it: the own proposal is rewritten.
     const Landed Asked = land(Folder.filePath("coastal.docx"), true);
-    EXPECT_EQ(Asked.Lines.count(QString::fromUtf8(PROSE)), 0);
+    EXPECT_EQ(Asked.Lines.count(QString::fromUtf8(PROSE)), rewritten_sections(Asked));
     EXPECT_TRUE(std::none_of(Asked.Prepared.Plan.Items.cbegin(), Asked.Prepared.Plan.Items.cend(),
                              [](const PlanItem& Item) { return Item.Action == ACTION_KEEP; }));
 }

@@ -533,3 +533,56 @@ TEST(ImportGenerationController, AManySlotSectionsResultIsReadOverSeveralTurnsBe
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller.has_running_workers(); }, WAIT_MS));
     }
 }
+
+// A filled proposal's words wait in its slots: the draft replaces them whole (a slot the draft
+// leaves unwritten is emptied, never a mix of the two), and a section whose kept words the
+// writer changed stays as the writer left it.
+TEST(ImportGenerationController, KeptWordsGiveWayToTheDraftUnlessTheWriterChangedThem) {
+    OpenProposal Open;
+    QTextEdit Editor;
+    Editor.setDocument(&Open.text());
+    Editor.setHtml(
+        QStringLiteral("<h1><a name=\"tm-sec-A\">&#8203;</a>A</h1>"
+                       "<p><a name=\"tm-slot-A-0\">Their first paragraph.</a></p>"
+                       "<p><a name=\"tm-slot-A-1\">Their second paragraph.</a></p>"
+                       "<h1><a name=\"tm-sec-B\">&#8203;</a>B</h1>"
+                       "<p><a name=\"tm-slot-B-0\">Their third paragraph.</a></p>"));
+    const QList<SlotInfo> SlotsOfA = {SlotInfo{slot_anchor("A", 0), "A", 0, "paragraph"},
+                                      SlotInfo{slot_anchor("A", 1), "A", 1, "paragraph"}};
+    const QList<SlotInfo> SlotsOfB = {SlotInfo{slot_anchor("B", 0), "B", 0, "paragraph"}};
+    auto Plan = std::make_shared<ImportPlan>();
+    for (const QString& Id : {QStringLiteral("A"), QStringLiteral("B")}) {
+        PlanItem Item;
+        Item.SourceId = Id;
+        Item.Action = ACTION_FILL_AI;
+        Plan->Items.append(Item);
+    }
+    store_plan_extras(*Plan, std::nullopt, std::nullopt, SlotsBySection{{"A", SlotsOfA}, {"B", SlotsOfB}});
+    ASSERT_TRUE(note_kept_slot_words(*Plan, Open.text()));
+    ASSERT_TRUE(holds_kept_words(*Plan, "A"));
+    // The writer adds to B's kept words before the run.
+    QTextCursor Typing = Open.text().find(QStringLiteral("Their third paragraph."));
+    Typing.movePosition(QTextCursor::EndOfBlock);
+    Typing.insertText(QStringLiteral(" Our own note."));
+
+    const auto Answer = [](const QString& Id) {
+        return [Id] { return SectionResult{Id, {GeneratedBlock{-1, "paragraph", "Draft of " + Id}}, "FILLED"}; };
+    };
+    ImportGenerationController Controller(
+        &Open, Plan,
+        {SectionJob{*Plan->item("A"), Answer("A"), SlotsOfA}, SectionJob{*Plan->item("B"), Answer("B"), SlotsOfB}},
+        [] {}, nullptr, 1);
+    bool IsFinished = false;
+    QObject::connect(&Controller, &ImportGenerationController::QueueFinished, &Controller,
+                     [&IsFinished] { IsFinished = true; });
+    Controller.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsFinished; }, WAIT_MS));
+    const QString Page = Open.text().toPlainText();
+    EXPECT_TRUE(Page.contains(QStringLiteral("Draft of A"))) << Page.toStdString();
+    EXPECT_FALSE(Page.contains(QStringLiteral("Their first paragraph."))) << Page.toStdString();
+    EXPECT_FALSE(Page.contains(QStringLiteral("Their second paragraph."))) << Page.toStdString();
+    EXPECT_FALSE(holds_kept_words(*Plan, "A"));
+    EXPECT_TRUE(Page.contains(QStringLiteral("Their third paragraph. Our own note."))) << Page.toStdString();
+    EXPECT_FALSE(Page.contains(QStringLiteral("Draft of B"))) << Page.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller.has_running_workers(); }, WAIT_MS));
+}
