@@ -85,7 +85,6 @@ bool ImportReader::start_read(const ImportReadRequest& Request) {
         Captured.Today = local_today();
     }
     Captured.IsDayFirst = _is_day_first();
-    Captured.IsRewriteHeld = _is_rewrite_held();
     // The document is built in the page view's font of the proposal it lands in, the one the
     // editor takes it in with: the editor's own is set to it before, never the long document's
     // after.
@@ -106,11 +105,6 @@ bool ImportReader::start_read(const ImportReadRequest& Request) {
     _worker = Worker;
     Worker->start();
     return true;
-}
-
-bool ImportReader::_is_rewrite_held() const {
-    // With AI drafting switched off nothing will rewrite the file's sections.
-    return !_document.Services.is_ai_on();
 }
 
 bool ImportReader::_is_day_first() const {

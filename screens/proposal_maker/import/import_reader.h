@@ -48,8 +48,6 @@ private:
 
     // Whether the configured date format puts the day before the month.
     bool _is_day_first() const;
-    // Whether no model will rewrite an imported file: AI drafting is switched off.
-    bool _is_rewrite_held() const;
     void _on_ready(const std::shared_ptr<ImportReadResult>& Result);
     void _on_failed(const QString& Message);
 

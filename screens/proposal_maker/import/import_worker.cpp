@@ -314,7 +314,6 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     Analysis.IsRewriteAsked = Request.ForcedKind == KIND_PROPOSAL;
     // Read as the writer's own from the menu: kept as written, whoever it names.
     Analysis.IsKeepAsked = Request.ForcedKind == READ_AS_OWN;
-    Analysis.IsRewriteHeld = Request.IsRewriteHeld;
     const ImportContext& Context = *Request.Context;
     throw_if_interrupted();
     Result->Kind = landing_kind(Analysis.Classification.Kind, Request.ForcedKind);

@@ -53,9 +53,6 @@ struct ImportReadRequest {
     QString LogoUri;
     // A kind the user chose for a second reading; empty to take the detected kind.
     QString ForcedKind;
-    // No model will rewrite a file (AI drafting is switched off): another organisation's
-    // proposal is then kept as written.
-    bool IsRewriteHeld = false;
     // On a second reading: the proposal it rebuilds and that proposal's title.
     std::optional<qint64> RereadProposalId;
     QString RereadTitle;

@@ -154,14 +154,14 @@ QString _writers_own_note(ApplicantReading Reading, bool IsKeepAsked) {
            SCENARIO_LABELS.first().second + QStringLiteral("\u201D.");
 }
 
-QString _rewrite_held_note(const QString& Applicant) {
+QString _other_applicant_note(const QString& Applicant) {
     return QStringLiteral("It is read as another organisation\u2019s proposal") +
            (Applicant.isEmpty() ? QString() : QStringLiteral(" (") + Applicant + QStringLiteral(" applies)")) +
            QStringLiteral(
-               ". AI drafting is off, so nothing of it is left out: its words are kept as written. To have it "
-               "rewritten for your organisation, turn on \u201CEnable AI-assisted writing\u201D in Settings \u2192 AI, "
-               "then right-click the text, \U0001F4C4 Read as something else, \u201C") +
-           SCENARIO_LABELS.first().second + QStringLiteral("\u201D.");
+               ": its words stay on the page, marked as waiting, until the AI drafts for your organisation replace "
+               "them; only the figures of its tables are left out. To keep it as written instead, right-click the "
+               "text, \U0001F4C4 Read as something else, \u201C") +
+           READ_AS_OWN_LABEL + QStringLiteral("\u201D.");
 }
 
 void _note_reading(ImportPlan& Plan, ApplicantReading Reading) {
@@ -463,10 +463,7 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
         import_pipeline::_set_aside_writers_names(Outline, Finding);
         Applicant = Finding.Applicant;
     }
-    // Another organisation's proposal no model can rewrite now is kept as written too: nothing
-    // of it leaves the page before a draft can take its place.
-    const bool IsRewriteHeld = Reading == ApplicantReading::Other && Analysis.IsRewriteHeld && !Analysis.IsRewriteAsked;
-    const bool IsWritersOwn = Reading.has_value() && (*Reading != ApplicantReading::Other || IsRewriteHeld);
+    const bool IsWritersOwn = Reading.has_value() && *Reading != ApplicantReading::Other;
     if (IsWritersOwn) {
         Outline.SourceOrgName.clear();
         Outline.ForeignNames.clear();
@@ -505,14 +502,13 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
     drop_source_text(Outline);
 
     write_plan_notes(Plan, Build, Org, Added, Missing, CoverPageHtml, IsWritersOwn);
-    if (IsRewriteHeld) {
-        Plan.Notes.append(import_pipeline::_rewrite_held_note(Applicant));
+    if (Reading == ApplicantReading::Other) {
+        Plan.Notes.append(import_pipeline::_other_applicant_note(Applicant));
     } else if (IsWritersOwn) {
         Plan.Notes.append(import_pipeline::_writers_own_note(*Reading, Analysis.IsKeepAsked));
     }
     if (Reading) {
-        // A file kept for want of a model stands as kept, so the menu offers its rewrite.
-        import_pipeline::_note_reading(Plan, IsRewriteHeld ? ApplicantReading::Own : *Reading);
+        import_pipeline::_note_reading(Plan, *Reading);
     }
     if (IsOutline && Outline.IsListOnly) {
         Plan.Notes.append(LIST_OUTLINE_NOTE);

@@ -60,9 +60,6 @@ struct ImportAnalysis {
     // The writer chose to keep the file as written ("My organisation's own proposal"): it is
     // the writer's own, whoever the file names as applying.
     bool IsKeepAsked = false;
-    // No model will rewrite the file (AI drafting is switched off): a file read as another
-    // organisation's keeps its words as written rather than wait emptied.
-    bool IsRewriteHeld = false;
 };
 
 // Reads the file at FilePath through the importer, refuses a file without blocks, warns
@@ -141,9 +138,9 @@ void _set_aside_writers_names(SourceOutline& Outline, const ApplicantFinding& Fi
 // rewritten instead.
 QString _writers_own_note(ApplicantReading Reading, bool IsKeepAsked);
 
-// The plan's note of another organisation's proposal kept as written with AI drafting off:
-// whose it was read as, and how to have it rewritten.
-QString _rewrite_held_note(const QString& Applicant);
+// The plan's note of a proposal read as another organisation's: whose it was read as, that
+// its words wait on the page for their drafts, and how to keep it as written instead.
+QString _other_applicant_note(const QString& Applicant);
 
 // Keeps the reading under Plan.Extra APPLICANT_READING_KEY, for the menu's later re-reads.
 void _note_reading(ImportPlan& Plan, ApplicantReading Reading);

@@ -3,7 +3,7 @@
 // profile of the organisation that wrote it or of another one: a proposal whose applicant
 // is the writer's organisation lands every word it holds, whatever other bodies it names
 // (a ministry, a hospital, a university, a survey, its partners, its funder), and one whose
-// applicant is another organisation keeps its words on the page while AI drafting is off.
+// applicant is another organisation keeps its words on the page until a draft replaces them.
 
 #include <gtest/gtest.h>
 
@@ -123,8 +123,6 @@ TEST_P(WritersOwnRoads, KeepEveryWordOfTheFile) {
 
     ImportAnalysis Analysis = analyse_import(Source);
     ASSERT_EQ(Analysis.Classification.Kind, KIND_PROPOSAL);
-    // The writer has AI drafting off: nothing will be rewritten.
-    Analysis.IsRewriteHeld = true;
     const QHash<QString, int> FileWords = word_counts(read_text(Analysis.Imported));
     const PreparedImport Prepared = prepare_import(Analysis, KIND_PROPOSAL, Org, Profile, std::nullopt, std::nullopt,
                                                    QStringLiteral("The Writer's Own Title"));
@@ -135,12 +133,8 @@ TEST_P(WritersOwnRoads, KeepEveryWordOfTheFile) {
     Page.setHtml(Prepared.Build.Html);
     const QString PageText = Page.toPlainText();
     const auto [Share, Lacking] = kept_share(FileWords, word_counts(PageText));
-    EXPECT_GE(Share, 0.98) << Lacking.join(u' ').toStdString() << "\n" << PageText.toStdString();
     for (const char* Figure : Param.Case.Figures) {
         EXPECT_TRUE(PageText.contains(QString::fromUtf8(Figure))) << Figure << "\n" << PageText.toStdString();
-    }
-    for (const PlanItem& Item : Prepared.Plan.Items) {
-        EXPECT_NE(Item.Action, ACTION_FILL_AI) << Item.Heading.toStdString();
     }
     // Nothing of the writer's own organisation is another's.
     for (const QString& Name : Analysis.Outline.ForeignNames + QStringList{Analysis.Outline.SourceOrgName}) {
@@ -148,28 +142,33 @@ TEST_P(WritersOwnRoads, KeepEveryWordOfTheFile) {
             << Name.toStdString();
     }
     if (Param.Case.Reading == ApplicantReading::Own) {
+        EXPECT_GE(Share, 0.98) << Lacking.join(u' ').toStdString() << "\n" << PageText.toStdString();
+        for (const PlanItem& Item : Prepared.Plan.Items) {
+            EXPECT_NE(Item.Action, ACTION_FILL_AI) << Item.Heading.toStdString();
+        }
         return;
     }
-    // Another organisation's proposal says whose it was read as, and how to have it rewritten.
-    EXPECT_TRUE(std::any_of(Prepared.Plan.Notes.cbegin(), Prepared.Plan.Notes.cend(), [](const QString& Note) {
-        return Note.startsWith(
-            u"It is read as another organisation\u2019s proposal (Kestrel Valley Water Trust "
-            u"applies). AI drafting is off");
-    })) << Prepared.Plan.Notes.join(u'\n').toStdString();
-
-    // With a model to rewrite it, its figures are left out of its tables, each section saying
-    // how many.
-    ImportAnalysis Again = analyse_import(Source);
-    const PreparedImport Rewritten = prepare_import(Again, KIND_PROPOSAL, Org, Profile);
-    EXPECT_EQ(Rewritten.Reading, ApplicantReading::Other);
+    // Another organisation's proposal: its words wait on the page for their rewrite, and only
+    // the figures of its tables are left out, each section saying how many.
+    EXPECT_GE(Share, 0.85) << Lacking.join(u' ').toStdString() << "\n" << PageText.toStdString();
+    for (const char* Sentence :
+         {"Half of the pumps in the valley have stood broken", "Girls walk up to two hours a day",
+          "The committees count the working pumps every month"}) {
+        EXPECT_TRUE(PageText.contains(QString::fromUtf8(Sentence))) << Sentence << "\n" << PageText.toStdString();
+    }
     QStringList Notes;
-    for (const PlanItem& Item : Rewritten.Plan.Items) {
+    for (const PlanItem& Item : Prepared.Plan.Items) {
         Notes << Item.Notes;
     }
     EXPECT_TRUE(
         Notes.contains(QStringLiteral("4 figures of the file left out of this section's tables: type your "
                                       "own in their place")))
         << Notes.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(Prepared.Plan.Notes.cbegin(), Prepared.Plan.Notes.cend(), [](const QString& Note) {
+        return Note.startsWith(
+            u"It is read as another organisation\u2019s proposal (Kestrel Valley Water Trust "
+            u"applies): its words stay on the page");
+    })) << Prepared.Plan.Notes.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnRoads, WritersOwnRoads, ::testing::ValuesIn(own_roads()),
