@@ -1326,3 +1326,31 @@ TEST_F(ImportLandingTest, AFileUnsureWhoseItIsLandsAsWrittenAndAsksOnce) {
                                 [](const PlanItem& Item) { return Item.Action == ACTION_FILL_AI; }));
     }
 }
+
+// "Read as something else" turns another organisation's proposal into the writer's own and
+// back: every sentence of it stays on the page both ways, kept as written or waiting for its
+// draft (but the Budget, which a rewrite builds from the writer's budget).
+TEST_F(ImportLandingTest, ReadingAsOwnAndBackKeepsEverySentence) {
+    const QStringList Sentences = import_fixtures::source_sentences(import_fixtures::other_organisation_proposal());
+    ASSERT_FALSE(Sentences.isEmpty());
+    ProposalMakerScreen* Maker = import_file(source_file(QStringLiteral("Kestrel proposal.docx")));
+    OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    for (const QString& Kind : {READ_AS_OWN, KIND_PROPOSAL}) {
+        SCOPED_TRACE(Kind.toStdString());
+        ASSERT_TRUE(Open.import_plan());
+        EXPECT_NE(plan_keeps_as_written(*Open.import_plan()), Kind == READ_AS_OWN);
+        emit ImportProbe::review(import_part()).RereadRequested(Kind);
+        ASSERT_TRUE(wait_for_read());
+        ASSERT_TRUE(wait_until(
+            [&] { return Open.import_plan() && plan_keeps_as_written(*Open.import_plan()) == (Kind == READ_AS_OWN); },
+            10000));
+        const QString Page = maker_editor(Maker)->document()->toPlainText();
+        for (const QString& Sentence : Sentences) {
+            // Rewritten, its Budget is the writer's own budget table.
+            if (Kind == KIND_PROPOSAL && Sentence.contains(QStringLiteral(" worked on budget "))) {
+                continue;
+            }
+            EXPECT_TRUE(Page.contains(Sentence)) << Sentence.toStdString();
+        }
+    }
+}
