@@ -207,7 +207,6 @@ void MainWindow::setup_connections() {
     _build_nav_rail();
     _wire_settings_nav_button();
     _wire_use_in_proposal_flow();
-    _wire_import_collapses_nav();
     _wire_call_intake_count();
     _wire_dashboard_actions();
     _wire_funder_finder();
@@ -387,9 +386,6 @@ void MainWindow::_wire_screen(int PageIndex) {
         case GRANT_CALL_INTAKE_PAGE_INDEX:
             _wire_use_in_proposal_flow();
             _wire_call_intake_count();
-            break;
-        case PROPOSAL_MAKER_PAGE_INDEX:
-            _wire_import_collapses_nav();
             break;
         case FUNDER_FINDER_PAGE_INDEX:
             _wire_funder_finder();

@@ -129,7 +129,6 @@ private:
     bool eventFilter(QObject* Object, QEvent* Event) override;
     void _expand_nav_dock();
     void _collapse_nav_dock();
-    void _wire_import_collapses_nav();
 
     // The two rail columns as one control.
     void _setup_nav_columns();

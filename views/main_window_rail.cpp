@@ -302,12 +302,6 @@ void MainWindow::_collapse_nav_dock() {
     }
 }
 
-void MainWindow::_wire_import_collapses_nav() {
-    if (auto* Maker = qobject_cast<ProposalMakerScreenBase*>(built_screen(PROPOSAL_MAKER_PAGE_INDEX))) {
-        connect(Maker, &ProposalMakerScreenBase::ImportDocumentStarted, this, &MainWindow::_collapse_nav_dock);
-    }
-}
-
 // ---------------------------------------------------------------------------------------
 // The two columns as one control
 

@@ -328,20 +328,22 @@ TEST_F(RailTest, CollapsedAnyClickOnTheIconColumnBringsTheLabelsBack) {
     EXPECT_FALSE(MainWindowProbe::is_nav_dock_collapsed(*Window));
 }
 
-TEST_F(RailTest, AnImportCollapsesTheRailOnce) {
+// The rail stays as the writer set it: an import folds it no more than any other command,
+// whichever way it stood.
+TEST_F(RailTest, AnImportLeavesTheRailAsTheWriterSetIt) {
     use_contract_screens();
     auto Window = make_window();
+    Window->resize(1366, 768);
     auto* Maker = static_cast<TestProposalMaker*>(MainWindowProbe::screen(*Window, PROPOSAL_MAKER_PAGE_INDEX));
-    QSignalSpy Toggled(named<QToolButton>(*Window, "toolButtonMenuBread"), &QToolButton::toggled);
-
-    emit Maker->ImportDocumentStarted();
-    EXPECT_TRUE(MainWindowProbe::is_nav_dock_collapsed(*Window));
-    emit Maker->ImportDocumentStarted();
-
-    EXPECT_EQ(Toggled.count(), 1);
-    // The same toggle the user has: it brings the labels straight back.
-    named<QToolButton>(*Window, "toolButtonMenuBread")->click();
-    EXPECT_FALSE(MainWindowProbe::is_nav_dock_collapsed(*Window));
+    auto* Toggle = named<QToolButton>(*Window, "toolButtonMenuBread");
+    QSignalSpy Toggled(Toggle, &QToolButton::toggled);
+    for (const bool IsCollapsed : {false, true}) {
+        Toggle->setChecked(IsCollapsed);
+        Toggled.clear();
+        emit Maker->ImportDocumentStarted();
+        EXPECT_EQ(MainWindowProbe::is_nav_dock_collapsed(*Window), IsCollapsed);
+        EXPECT_EQ(Toggled.count(), 0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -801,12 +801,16 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
                           Section.DuplicateCount > 1,
                           Section.HasWrittenText};
     };
+    // The file's own sections, ticked below the count, are named beside it.
+    int OwnCount = 0;
     for (const SectionStatus& Section : Sections) {
         if (!Section.IsCustom) {
             ++TotalCount;
             if (Section.IsPresent) {
                 ++PresentCount;
             }
+        } else if (Section.IsPresent) {
+            ++OwnCount;
         }
         const bool IsDraggable = Section.IsPresent && (!DraggableNames || DraggableNames->contains(Section.Name));
         Rows.append({&Section, Row(Section, false, IsDraggable)});
@@ -873,7 +877,10 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
         return;
     }
     _count_label->setText(QString::number(PresentCount) + QStringLiteral(" of ") + QString::number(TotalCount) +
-                          QStringLiteral(" sections present"));
+                          QStringLiteral(" sections present") +
+                          (OwnCount > 0
+                               ? QStringLiteral(" \u00B7 ") + QString::number(OwnCount) + QStringLiteral(" of your own")
+                               : QString()));
     _progress_bar->setMaximum(std::max(TotalCount, 1));
     _progress_bar->setValue(PresentCount);
     _refresh_generate_button_text();

@@ -326,7 +326,7 @@ TEST(SectionsPanel, StartsEmptyWithGenerateDisabled) {
     EXPECT_EQ(SectionsPanelProbe::progress_bar(Panel)->value(), 0);
 }
 
-TEST(SectionsPanel, CountsStandardSectionsOnlyAndListsEveryRowInOrder) {
+TEST(SectionsPanel, CountsStandardSectionsNamesTheOwnOnesAndListsEveryRowInOrder) {
     SectionsPanel Panel;
     // Five standard sections, three present; two present custom sections; an absent
     // section whose sub-section is present.
@@ -336,7 +336,9 @@ TEST(SectionsPanel, CountsStandardSectionsOnlyAndListsEveryRowInOrder) {
     };
     Panel.render_sections(Sections);
     EXPECT_EQ(row_names(Panel), (QStringList{"A", "B", "C", "D", "D.1", "E", "Own 1", "Own 2"}));
-    EXPECT_EQ(SectionsPanelProbe::count_label(Panel)->text(), QStringLiteral("3 of 5 sections present"));
+    // The present custom sections are named beside the standard ones' count.
+    EXPECT_EQ(SectionsPanelProbe::count_label(Panel)->text(),
+              QStringLiteral("3 of 5 sections present \u00B7 2 of your own"));
     EXPECT_EQ(SectionsPanelProbe::progress_bar(Panel)->maximum(), 5);
     EXPECT_EQ(SectionsPanelProbe::progress_bar(Panel)->value(), 3);
     EXPECT_FALSE(SectionsPanelProbe::is_present(Panel, "D"));
@@ -346,7 +348,8 @@ TEST(SectionsPanel, CountsStandardSectionsOnlyAndListsEveryRowInOrder) {
 
     Panel.render_sections({custom("Own 1")});
     EXPECT_EQ(SectionsPanelProbe::list_widget(Panel)->count(), 1);
-    EXPECT_EQ(SectionsPanelProbe::count_label(Panel)->text(), QStringLiteral("0 of 0 sections present"));
+    EXPECT_EQ(SectionsPanelProbe::count_label(Panel)->text(),
+              QStringLiteral("0 of 0 sections present \u00B7 1 of your own"));
     EXPECT_EQ(SectionsPanelProbe::progress_bar(Panel)->maximum(), 1);
 }
 
