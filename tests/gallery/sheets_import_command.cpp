@@ -74,35 +74,35 @@ std::unique_ptr<QWidget> proposal_maker_imported_sheet() {
     return Screen;
 }
 
-// A Nigerian health NGO's own proposal, naming a state ministry, a hospital, a university and
-// a survey, imported as its writer would: it lands as written, its lists, tables and notes
-// on the page.
-std::unique_ptr<QWidget> proposal_maker_imported_own_sheet() {
+// A proposal of the own-roads set imported by a Nigerian health NGO as its writer would,
+// shown at the section named Shown.
+std::unique_ptr<QWidget> arewa_import_sheet(const char* Case, const char* Shown) {
     const NGOProfile Before = NGOProfileRepository().get_or_create(DEFAULT_ORGANIZATION_ID);
     NGOProfile Profile = Before;
     Profile.NGOName = QStringLiteral("Arewa Community Health Initiative");
     NGOProfileRepository().save(Profile);
-    const QString Source = QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/golden/own_roads/arewa_own/source.docx");
+    const QString Source =
+        QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/golden/own_roads/") + QLatin1String(Case) + "/source.docx";
     std::unique_ptr<ProposalMakerScreen> Screen = gallery::shown_maker_screen();
     DialogHandlers Handlers;
     Handlers.OpenFile = [Source](QWidget*, const QString&, const QString&, const QString&) { return Source; };
     const ScopedDialogHandlers Answering(Handlers);
     ProposalMakerScreen* Maker = Screen.get();
-    const std::optional<Proposal>& Shown = ProposalMakerProbe::open(Maker).record();
-    const std::optional<qint64> ShownId = Shown ? Shown->Id : std::nullopt;
+    const std::optional<Proposal>& Open = ProposalMakerProbe::open(Maker).record();
+    const std::optional<qint64> ShownId = Open ? Open->Id : std::nullopt;
     Screen->import_existing_proposal();
     static_cast<void>(QTest::qWaitFor(
         [Maker, ShownId] {
-            const OpenProposal& Open = ProposalMakerProbe::open(Maker);
-            return Open.is_open() && Open.record()->Id != ShownId && !Open.record()->ImportedFrom.isEmpty();
+            const OpenProposal& Landed = ProposalMakerProbe::open(Maker);
+            return Landed.is_open() && Landed.record()->Id != ShownId && !Landed.record()->ImportedFrom.isEmpty();
         },
         120000));
     auto* Editor = Screen->findChild<ProposalEditor*>();
     static_cast<void>(QTest::qWaitFor([Editor] { return Editor->is_page_count_settled(); }, 10000));
     QApplication::processEvents();
-    // The page of the tables and the notes under them.
-    QTimer::singleShot(0, Editor, [Editor] {
-        const QTextCursor Found = Editor->document()->find(QStringLiteral("Monitoring and Evaluation"));
+    const QString Heading = QString::fromUtf8(Shown);
+    QTimer::singleShot(0, Editor, [Editor, Heading] {
+        const QTextCursor Found = Editor->document()->find(Heading);
         if (!Found.isNull()) {
             Editor->setTextCursor(Found);
             Editor->ensureCursorVisible();
@@ -113,9 +113,21 @@ std::unique_ptr<QWidget> proposal_maker_imported_own_sheet() {
     return Screen;
 }
 
+// Its own proposal, naming a state ministry, a hospital, a university and a survey: it lands
+// as written, its lists, tables and notes on the page.
+std::unique_ptr<QWidget> proposal_maker_imported_own_sheet() {
+    return arewa_import_sheet("arewa_own", "Monitoring and Evaluation");
+}
+
+// Another organisation's proposal: its words wait on the page for their drafts.
+std::unique_ptr<QWidget> proposal_maker_imported_other_sheet() {
+    return arewa_import_sheet("another_applicant", "Problem Statement");
+}
+
 }  // namespace
 
 void gallery::add_import_command_sheets(std::vector<GallerySheet>& Sheets) {
     Sheets.push_back({"proposal_maker_imported_own", &proposal_maker_imported_own_sheet, QSize(1366, 800)});
+    Sheets.push_back({"proposal_maker_imported_other", &proposal_maker_imported_other_sheet, QSize(1366, 800)});
     Sheets.push_back({"proposal_maker_imported", &proposal_maker_imported_sheet, QSize(1280, 800)});
 }
