@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <algorithm>
 #include <exception>
 #include <future>
@@ -26,6 +27,7 @@
 #include "services/import/base/import_kinds.h"
 #include "services/import/base/proposal_import_records.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/import_word_check.h"
 #include "storage/repositories/proposal_repository.h"
 #include "utils/app_error.h"
 #include "utils/interruption.h"
@@ -305,9 +307,36 @@ QString landing_title(const ImportReadRequest& Request, const QString& Kind, con
     return Stem;
 }
 
+namespace {
+
+// The words of the file's plain reading that the page (its running lines with it) lacks, told
+// in the plan.
+void note_words_not_landed(ImportReadResult& Result, std::future<std::optional<QStringList>>& PlainReading,
+                           const QString& PageText) {
+    const std::optional<QStringList> Paragraphs = PlainReading.get();
+    if (!Paragraphs) {
+        return;
+    }
+    const ImportedProposal& Imported = Result.Analysis->Imported;
+    note_import_word_shortfall(Result.Prepared->Plan, *Paragraphs, PageText,
+                               {Imported.HeaderText, Imported.FooterText});
+}
+
+}  // namespace
+
 std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadRequest& Request) {
     auto Result = std::make_shared<ImportReadResult>();
     Result->Request = Request;
+    // The file read a second time, plainly, beside the main reading: its words are looked for
+    // on the landed page. A file the plain reading cannot open is not checked.
+    std::future<std::optional<QStringList>> PlainReading =
+        std::async(std::launch::async, [Path = Request.FilePath]() -> std::optional<QStringList> {
+            try {
+                return plain_file_paragraphs(Path);
+            } catch (...) {
+                return std::nullopt;
+            }
+        });
     Result->Analysis = std::make_shared<ImportAnalysis>(analyse_import(Request.FilePath));
     ImportAnalysis& Analysis = *Result->Analysis;
     // Read as an existing proposal from the menu: the writer asks for it to be rewritten.
@@ -368,6 +397,7 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr && !has_font_placeholders(Html)) {
         Result->Document = build_detached_document(Html, Request.DocumentFont);
         throw_if_interrupted();
+        note_words_not_landed(*Result, PlainReading, Result->Document->toPlainText());
         // The page view's type and the one body size are set here too, as the landing would
         // once the document is shown.
         BuiltDocumentType& Type = Result->DocumentType;
@@ -388,6 +418,9 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
         Result->Sections =
             std::make_shared<const OpenedSections>(find_opened_sections(*Result->Document, landed_title(*Result), {}));
     } else {
+        QTextDocument Page;
+        Page.setHtml(Html);
+        note_words_not_landed(*Result, PlainReading, Page.toPlainText());
         plan_when_packed();
     }
     Planned.get();

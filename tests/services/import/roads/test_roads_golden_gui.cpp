@@ -27,6 +27,7 @@
 #include "services/import/base/imported_text.h"
 #include "services/import/build/import_profile_sections.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/import_word_check.h"
 #include "services/import/intake/proposal_importer_factory.h"
 #include "services/import/outline/import_outline.h"
 #include "services/import/outline/import_outline_internal.h"
@@ -254,6 +255,16 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     }
     const QStringList Landed = landed_lines(Prepared.Build.Html);
     EXPECT_EQ(compared(Landed), Expected.join(u'\n').toStdString()) << "landed";
+    // The import's own check of its words names no loss where the file has a plain reading:
+    // a loss coming back fails here, named or not.
+    if (const std::optional<QStringList> Plain = plain_file_paragraphs(Source); Plain && Kind == KIND_PROPOSAL) {
+        QTextDocument Page;
+        Page.setHtml(Prepared.Build.Html);
+        ImportPlan Checked = Prepared.Plan;
+        note_import_word_shortfall(Checked, *Plain, Page.toPlainText(),
+                                   {Analysis.Imported.HeaderText, Analysis.Imported.FooterText});
+        EXPECT_EQ(Checked.Notes.size(), Prepared.Plan.Notes.size()) << Checked.Notes.last().toStdString();
+    }
     // "landed text: ..." lines stand on the landed page as they are, each a paragraph of its own.
     QStringList LandedTexts;
     {
@@ -393,12 +404,10 @@ TEST(NestedListsReadBack, EachItemKeepsItsKindAndDepth) {
         }
         return Lines;
     };
-    // On the landed page the items of one list at one depth share one place to write.
+    // On the landed page every item stays, at its kind and depth, until its draft replaces it.
     QStringList WithoutText;
     for (const QString& Line : Expected) {
-        if (WithoutText.isEmpty() || WithoutText.last() != Line.section(u' ', 0, 1)) {
-            WithoutText << Line.section(u' ', 0, 1);
-        }
+        WithoutText << Line.section(u' ', 0, 1);
     }
     const QString Case = FOLDER + QStringLiteral("nested_lists/source.");
     for (const Road& Way : {ROADS[0], ROADS[1], ROADS[2], ROADS[3], ROADS[4]}) {

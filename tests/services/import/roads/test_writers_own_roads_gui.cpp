@@ -13,6 +13,7 @@
 #include <QTextDocument>
 
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/import_word_check.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "tests/services/import/roads/road_sources.h"
 #include "tests/support/profile_fixture.h"
@@ -135,6 +136,14 @@ TEST_P(WritersOwnRoads, KeepEveryWordOfTheFile) {
     const auto [Share, Lacking] = kept_share(FileWords, word_counts(PageText));
     for (const char* Figure : Param.Case.Figures) {
         EXPECT_TRUE(PageText.contains(QString::fromUtf8(Figure))) << Figure << "\n" << PageText.toStdString();
+    }
+    // The import's own check of its words, where the file has a plain reading, finds no loss
+    // to name in the writer's own proposal (another's has its cover rebuilt for the writer).
+    if (const std::optional<QStringList> Plain = plain_file_paragraphs(Source);
+        Plain && Param.Case.Reading == ApplicantReading::Own) {
+        ImportPlan Checked = Prepared.Plan;
+        note_import_word_shortfall(Checked, *Plain, PageText);
+        EXPECT_EQ(Checked.Notes.size(), Prepared.Plan.Notes.size()) << Checked.Notes.last().toStdString();
     }
     // Nothing of the writer's own organisation is another's.
     for (const QString& Name : Analysis.Outline.ForeignNames + QStringList{Analysis.Outline.SourceOrgName}) {

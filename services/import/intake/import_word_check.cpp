@@ -1,0 +1,292 @@
+#include "services/import/intake/import_word_check.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <algorithm>
+
+#include "services/import/doc/document_text_extractor.h"
+#include "services/import/intake/import_pipeline.h"
+#include "services/import/plan/import_matcher.h"
+#include "services/package/docx_package.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+bool is_word_namespace(QStringView Uri) {
+    return Uri.endsWith(u"wordprocessingml/2006/main") || Uri.endsWith(u"/wordprocessingml/main");
+}
+
+bool is_drawing_namespace(QStringView Uri) {
+    return Uri.endsWith(u"drawingml/2006/main") || Uri.endsWith(u"/drawingml/main");
+}
+
+bool is_compatibility_namespace(QStringView Uri) {
+    return Uri.endsWith(u"markup-compatibility/2006");
+}
+
+// A paragraph style of a Contents entry ("TOC1", "toc 2", "Contents 1"): the import builds
+// its own Contents, with its own page numbers.
+bool is_contents_style(const QString& StyleId) {
+    const QString Folded = StyleId.toCaseFolded().remove(u' ');
+    return Folded.startsWith(u"toc") || Folded.startsWith(u"contents") || Folded.startsWith(u"tableofcontents");
+}
+
+// The paragraphs of one part of a Word package, as the plain reading takes them.
+void read_word_part(const QByteArray& Xml, QStringList& Paragraphs) {
+    QXmlStreamReader Reader(Xml);
+    // Each open paragraph's text; a text box's paragraphs open inside their anchor's.
+    QList<QString> Open;
+    QList<bool> IsContents;
+    int Skipping = 0;  // depth inside a subtree that holds no shown text
+    bool IsInText = false;
+    while (!Reader.atEnd()) {
+        const QXmlStreamReader::TokenType Token = Reader.readNext();
+        if (Token == QXmlStreamReader::StartElement) {
+            const QStringView Name = Reader.name();
+            const QStringView Uri = Reader.namespaceUri();
+            if (Skipping > 0) {
+                ++Skipping;
+                continue;
+            }
+            const bool IsWord = is_word_namespace(Uri);
+            if ((is_compatibility_namespace(Uri) && Name == u"Fallback") ||
+                (IsWord && (Name == u"instrText" || Name == u"delText" || Name == u"del"))) {
+                Skipping = 1;
+                continue;
+            }
+            if ((IsWord || is_drawing_namespace(Uri)) && Name == u"p") {
+                Open.append(QString());
+                IsContents.append(false);
+            } else if (IsWord && Name == u"pStyle" && !IsContents.isEmpty()) {
+                for (const QXmlStreamAttribute& Attribute : Reader.attributes()) {
+                    if (Attribute.name() == u"val") {
+                        IsContents.last() = is_contents_style(Attribute.value().toString());
+                    }
+                }
+            } else if ((IsWord || is_drawing_namespace(Uri)) && Name == u"t") {
+                IsInText = true;
+            } else if (IsWord && (Name == u"tab" || Name == u"br" || Name == u"cr") && !Open.isEmpty()) {
+                Open.last() += u' ';
+            } else if (IsWord && Name == u"noBreakHyphen" && !Open.isEmpty()) {
+                Open.last() += u'-';
+            }
+        } else if (Token == QXmlStreamReader::EndElement) {
+            if (Skipping > 0) {
+                --Skipping;
+                continue;
+            }
+            const QStringView Name = Reader.name();
+            const QStringView Uri = Reader.namespaceUri();
+            if ((is_word_namespace(Uri) || is_drawing_namespace(Uri)) && Name == u"p" && !Open.isEmpty()) {
+                const QString Text = trim_unicode(Open.takeLast());
+                const bool IsEntry = IsContents.takeLast();
+                if (!Text.isEmpty() && !IsEntry) {
+                    Paragraphs.append(Text);
+                }
+            } else if (Name == u"t") {
+                IsInText = false;
+            }
+        } else if (Token == QXmlStreamReader::Characters && IsInText && Skipping == 0) {
+            if (Open.isEmpty()) {
+                Paragraphs.append(Reader.text().toString());
+            } else {
+                Open.last() += Reader.text();
+            }
+        }
+    }
+    // A part cut short still gives the text read so far.
+    for (const QString& Text : std::as_const(Open)) {
+        if (!trim_unicode(Text).isEmpty()) {
+            Paragraphs.append(trim_unicode(Text));
+        }
+    }
+}
+
+QStringList plain_docx_paragraphs(const QString& FilePath) {
+    const DocxPackage Package = DocxPackage::open(FilePath);
+    QString MainPart = QStringLiteral("word/document.xml");
+    for (const PackageRelationship& Each : Package.relationships(QString())) {
+        if (Each.Type.endsWith(QStringLiteral("/officeDocument")) && Each.PartName) {
+            MainPart = *Each.PartName;
+        }
+    }
+    static const QRegularExpression OTHER_PARTS(
+        QStringLiteral(R"(^word/(?:footnotes|endnotes|header\d*|footer\d*|diagrams/data\d*)\.xml$)"));
+    QStringList Parts{MainPart};
+    for (const QString& Name : Package.part_names()) {
+        if (Name != MainPart && OTHER_PARTS.match(Name).hasMatch()) {
+            Parts.append(Name);
+        }
+    }
+    QStringList Paragraphs;
+    for (const QString& Part : std::as_const(Parts)) {
+        if (Package.has_part(Part)) {
+            read_word_part(Package.read_part(Part), Paragraphs);
+        }
+    }
+    return Paragraphs;
+}
+
+// A word as the comparison takes it: its Unicode compatibility form, case folded, without
+// the punctuation at its ends, soft hyphens or zero-width marks; empty for none.
+QString comparable_word(QString Word) {
+    static const QRegularExpression INVISIBLE(QStringLiteral("[\\x{00AD}\\x{200B}-\\x{200D}\\x{2060}\\x{FEFF}]"));
+    static const QRegularExpression EDGES(QStringLiteral(R"(^[\p{P}\p{S}]+|[\p{P}\p{S}]+$)"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    Word.remove(INVISIBLE);
+    Word = Word.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    Word.remove(EDGES);
+    return Word;
+}
+
+QStringList words_of(const QString& Text) {
+    QStringList Words;
+    for (const QString& Piece : split_whitespace(Text)) {
+        if (const QString Word = comparable_word(Piece); !Word.isEmpty()) {
+            Words.append(Word);
+        }
+    }
+    return Words;
+}
+
+bool is_bare_number(const QString& Word) {
+    static const QRegularExpression NUMBER(QStringLiteral(R"(^\d[\d.,']*%?$)"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    return NUMBER.match(Word).hasMatch();
+}
+
+// The words of Paragraph around its Index-th word, marked as cut where they are.
+QString words_around(const QStringList& Pieces, qsizetype Index) {
+    constexpr qsizetype AROUND = 3;
+    const qsizetype From = std::max<qsizetype>(0, Index - AROUND);
+    const qsizetype To = std::min<qsizetype>(Pieces.size(), Index + AROUND + 1);
+    QString Text = Pieces.mid(From, To - From).join(u' ');
+    if (From > 0) {
+        Text.prepend(QStringLiteral("\u2026 "));
+    }
+    if (To < Pieces.size()) {
+        Text.append(QStringLiteral(" \u2026"));
+    }
+    return Text;
+}
+
+// The figures the plan's rows say were left out of their sections' tables.
+int named_figures(const ImportPlan& Plan) {
+    static const QRegularExpression FIGURES(QStringLiteral(R"(^(\d+) figures? of the file left out\b)"));
+    int Count = 0;
+    for (const PlanItem& Item : Plan.Items) {
+        for (const QString& Note : Item.Notes) {
+            if (const QRegularExpressionMatch Match = FIGURES.match(Note); Match.hasMatch()) {
+                Count += Match.captured(1).toInt();
+            }
+        }
+    }
+    return Count;
+}
+
+}  // namespace
+
+std::optional<QStringList> plain_file_paragraphs(const QString& FilePath) {
+    const QString Suffix = QFileInfo(FilePath).suffix().toLower();
+    if (Suffix == QLatin1String("docx")) {
+        return plain_docx_paragraphs(FilePath);
+    }
+    if (Suffix == QLatin1String("pdf")) {
+        return document_text_extractor::_extract_from_pdf(FilePath).split(u'\n', Qt::SkipEmptyParts);
+    }
+    return std::nullopt;
+}
+
+WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures) {
+    QHash<QString, int> OnPage;
+    for (const QString& Word : words_of(PageText)) {
+        ++OnPage[Word];
+    }
+    WordShortfall Shortfall;
+    int FiguresLeft = NamedFigures;
+    // One example a paragraph: the two shown say where the losses are.
+    bool IsParagraphShown = false;
+    for (const QString& Paragraph : FileParagraphs) {
+        IsParagraphShown = false;
+        const QStringList Pieces = split_whitespace(Paragraph);
+        for (qsizetype Index = 0; Index < Pieces.size(); ++Index) {
+            // A list's label a PDF prints ("1.", "b)", "(iv)", "•") is the list's, not a word.
+            static const QRegularExpression LABEL(QStringLiteral(
+                R"(^(?:\(?(?:\d{1,3}|[a-zA-Z]|[ivxlcIVXLC]{1,5})[.)]|[\x{2022}\x{25AA}\x{25E6}\x{2023}\x{2219}\x{00B7}*\x{2013}\x{2014}-]|\x{F0B7})$)"));
+            const QString Word = LABEL.match(Pieces[Index]).hasMatch() ? QString() : comparable_word(Pieces[Index]);
+            if (Word.isEmpty()) {
+                continue;
+            }
+            ++Shortfall.FileWords;
+            if (int& Count = OnPage[Word]; Count > 0) {
+                --Count;
+                continue;
+            }
+            // A note's mark a PDF's text runs into the word beside it ("State.1", "1Kano"):
+            // the word is on the page, the mark stands as the note's own.
+            static const QRegularExpression NOTE_MARK(QStringLiteral(R"(^(.*\D)\d{1,3}$|^\d{1,3}(\D.*)$)"),
+                                                      QRegularExpression::UseUnicodePropertiesOption);
+            if (const QRegularExpressionMatch Mark = NOTE_MARK.match(Word); Mark.hasMatch()) {
+                const QString Bare = comparable_word(Mark.captured(1).isEmpty() ? Mark.captured(2) : Mark.captured(1));
+                if (int& Count = OnPage[Bare]; !Bare.isEmpty() && Count > 0) {
+                    --Count;
+                    continue;
+                }
+            }
+            if (FiguresLeft > 0 && is_bare_number(Word)) {
+                --FiguresLeft;
+                continue;
+            }
+            ++Shortfall.Missing;
+            if (Shortfall.Examples.size() < 2 && !IsParagraphShown) {
+                Shortfall.Examples.append(Pieces.size() <= 8 ? Pieces.join(u' ') : words_around(Pieces, Index));
+                IsParagraphShown = true;
+            }
+        }
+    }
+    return Shortfall;
+}
+
+QString word_shortfall_note(const WordShortfall& Shortfall) {
+    // A word or two, or a thousandth of a long file, is the noise of any two readings.
+    if (Shortfall.Missing <= std::max(2, Shortfall.FileWords / 1000)) {
+        return QString();
+    }
+    QStringList Quoted;
+    for (const QString& Example : Shortfall.Examples) {
+        Quoted.append(QStringLiteral("\u201C") + Example + QStringLiteral("\u201D"));
+    }
+    return QString::number(Shortfall.Missing) + QStringLiteral(" words of the file are not on the page") +
+           (Quoted.isEmpty() ? QString() : QStringLiteral(", among them ") + Quoted.join(QStringLiteral(" and "))) +
+           QStringLiteral(". Check them against the original (\U0001F552 History).");
+}
+
+void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagraphs, const QString& PageText,
+                                const QStringList& RunningLines) {
+    // Only a file landed as written holds every word on the page: a rewrite, a donor's form
+    // and an outline build theirs anew.
+    if (!plan_keeps_as_written(Plan)) {
+        return;
+    }
+    // A running line stands once in the page's header or footer, its page number a field,
+    // however many pages of the file print it.
+    static const QRegularExpression NUMBERS(QStringLiteral(R"(\{pages?\}|\d+)"));
+    const auto shape = [](const QString& Line) {
+        return fold_case(trim_unicode(Line)).replace(NUMBERS, QStringLiteral("#"));
+    };
+    QSet<QString> Running;
+    for (const QString& Line : RunningLines) {
+        if (!trim_unicode(Line).isEmpty()) {
+            Running.insert(shape(Line));
+        }
+    }
+    QStringList Paragraphs = FileParagraphs;
+    Paragraphs.removeIf([&](const QString& Paragraph) { return Running.contains(shape(Paragraph)); });
+    const QString Note = word_shortfall_note(word_shortfall(Paragraphs, PageText, named_figures(Plan)));
+    if (!Note.isEmpty()) {
+        Plan.Notes.append(Note);
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// Every import checks its own reading: the file's words, read a second time by a plain
+// reading that keeps every text run (and none of the structure the main readers work out),
+// are looked for on the landed page, and the words the page lacks are named in the plan.
+// Nothing here changes the page.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct ImportPlan;
+
+// The file's text by the plain reading, one entry a paragraph (a table cell, a note, a
+// running line, a text box's paragraph), in the order the file holds them; none for a kind
+// of file without a plain reading here. For a DOCX: every text run of the main part, its
+// notes, headers and footers, text boxes, content controls at any depth and diagram
+// (SmartArt) data, leaving out deleted runs, field codes, mc:Fallback copies and the entries
+// of a Contents (the import builds its own). For a PDF: each page's plain text by MuPDF, a
+// line an entry. Throws what the package or
+// PDF reading throws. Any thread.
+std::optional<QStringList> plain_file_paragraphs(const QString& FilePath);
+
+// The file's words the page lacks.
+struct WordShortfall {
+    int FileWords = 0;  // all the file's words
+    int Missing = 0;    // those not on the page
+    // Up to two of the missing words, each with the words around it in the file.
+    QStringList Examples{};
+};
+
+// Compares the file's words (a multiset: case, Unicode form and the punctuation at a word's
+// ends aside) with PageText's; NamedFigures of the missing bare numbers are the figures the
+// plan already says were left out, and do not count.
+WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures = 0);
+
+// The plan's note of a shortfall above the noise (a word or two, or a thousandth of a long
+// file): "37 words of the file are not on the page, among them “… CO2 emissions …” and
+// “This is endnote text in a table”. Check them against the original (🕒 History)."; empty
+// when there is none to tell.
+QString word_shortfall_note(const WordShortfall& Shortfall);
+
+// The check of one landing: the file's paragraphs by the plain reading against the landed
+// page's text; a paragraph that is one of the page's RunningLines (its header and footer,
+// "{page}" standing for any number) in any page's figures is on the page. Appends the note to
+// Plan when one is due. Only a proposal landed as written is checked: a rewrite, a donor's
+// form and an outline build their pages anew.
+void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagraphs, const QString& PageText,
+                                const QStringList& RunningLines = {});
