@@ -127,6 +127,12 @@ bool OptionalDateEdit::eventFilter(QObject* Watched, QEvent* Event) {
     return QDateEdit::eventFilter(Watched, Event);
 }
 
+bool OptionalDateEdit::focusNextPrevChild(bool Next) {
+    // The base steps Tab through the date's parts first, and keeps it for good while the
+    // field reads "Not set", whose parts are not shown: the focus moves on to the next control.
+    return QWidget::focusNextPrevChild(Next);
+}
+
 void OptionalDateEdit::_on_base_date_changed() {
     clear_action->setVisible(is_set());
     emit DateChanged(date());

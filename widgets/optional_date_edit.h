@@ -13,7 +13,9 @@ class QWheelEvent;
 // typed sets it; the "Clear date" action or the Delete key unsets it. Style sheets select
 // it as a QDateEdit. It takes wheel events only while it has the keyboard focus, so a
 // form scrolled with the pointer over it moves on and the date stays; stepping an unset
-// date (wheel, arrow keys, Page Up/Down) sets today. GUI thread only.
+// date (wheel, arrow keys, Page Up/Down) sets today. Tab and Shift+Tab leave it in one
+// press, set or not: the day, month and year are reached by typing and the arrow keys.
+// GUI thread only.
 class OptionalDateEdit : public QDateEdit {
     Q_OBJECT
 
@@ -47,6 +49,7 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    bool focusNextPrevChild(bool Next) override;
 
 private:
     void _on_base_date_changed();

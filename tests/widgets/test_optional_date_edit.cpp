@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/pinned_clock.h"
+#include "tests/support/tab_walk.h"
 #include "widgets/optional_date_edit.h"
 
 namespace {
@@ -189,4 +190,66 @@ TEST(OptionalDateEdit, WithTheFocusTheWheelAndArrowsStepASetDateAndAnUnsetOneSta
     QTest::keyClick(&Shown.Editor, Qt::Key_Down);
     QTest::keyClick(&Shown.Editor, Qt::Key_Down);
     EXPECT_EQ(Shown.Editor.date(), QDate(2027, 3, 14));
+}
+
+// Tab and Shift+Tab leave the field in one press, whatever it reads and wherever its caret
+// stands: "Not set" shows no parts to step through, and a set date's parts are reached by
+// typing and the arrow keys, so the walk never stays in it.
+TEST(OptionalDateEdit, TabAndShiftTabLeaveItInOnePress) {
+    PinnedClock Clock(QDateTime(TODAY, QTime(10, 0)));
+    struct Case {
+        const char* Name;
+        std::function<QWidget*(EditorsInAWindow&)> Start;
+        bool IsForward;
+        std::function<QList<QWidget*>(EditorsInAWindow&)> Stops;
+    };
+    const auto from_field = [](EditorsInAWindow& Shown) -> QWidget* { return &Shown.Other; };
+    const auto in_part = [](QDateTimeEdit::Section Part) {
+        return [Part](EditorsInAWindow& Shown) -> QWidget* {
+            Shown.Set.setFocus(Qt::MouseFocusReason);
+            Shown.Set.setCurrentSection(Part);
+            return &Shown.Set;
+        };
+    };
+    const std::vector<Case> Cases{
+        {"forward through both", from_field, true,
+         [](EditorsInAWindow& Shown) {
+             return QList<QWidget*>{&Shown.Set, &Shown.Unset, &Shown.Other};
+         }},
+        {"backward through both", from_field, false,
+         [](EditorsInAWindow& Shown) {
+             return QList<QWidget*>{&Shown.Unset, &Shown.Set, &Shown.Other};
+         }},
+        {"forward from a set date's day", in_part(QDateTimeEdit::DaySection), true,
+         [](EditorsInAWindow& Shown) {
+             return QList<QWidget*>{&Shown.Unset, &Shown.Other, &Shown.Set};
+         }},
+        {"backward from a set date's year", in_part(QDateTimeEdit::YearSection), false,
+         [](EditorsInAWindow& Shown) {
+             return QList<QWidget*>{&Shown.Other, &Shown.Unset, &Shown.Set};
+         }},
+        {"forward from a date just typed over Not set",
+         [](EditorsInAWindow& Shown) -> QWidget* {
+             Shown.Unset.setFocus(Qt::MouseFocusReason);
+             QTest::keyClicks(&Shown.Unset, QStringLiteral("17"));
+             return &Shown.Unset;
+         },
+         true,
+         [](EditorsInAWindow& Shown) {
+             return QList<QWidget*>{&Shown.Other, &Shown.Set, &Shown.Unset};
+         }},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        EditorsInAWindow Shown;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Shown.Window));
+        QWidget* Start = Each.Start(Shown);
+        ASSERT_TRUE(QTest::qWaitFor([Start] { return Start->hasFocus(); }));
+        const std::optional<QDate> SetBefore = Shown.Set.date();
+        const TabWalk Walk = walk_tab(3, Each.IsForward);
+        EXPECT_EQ(Walk.Faults, QStringList());
+        EXPECT_EQ(Walk.Stops, Each.Stops(Shown)) << Walk.stop_names().join(u' ').toStdString();
+        EXPECT_EQ(Shown.Set.date(), SetBefore);
+        EXPECT_EQ(Shown.Unset.text() == QStringLiteral("Not set"), Start != &Shown.Unset);
+    }
 }

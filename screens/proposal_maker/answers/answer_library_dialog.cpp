@@ -466,7 +466,13 @@ void AnswerLibraryDialog::_apply_mode() {
 
 void AnswerLibraryDialog::_apply_insert_visibility() {
     const bool IsStoredAnswerShown = _current && _current->Id;
-    _insert_button->setVisible(_can_insert && !_is_editing && IsStoredAnswerShown);
+    const bool IsShown = _can_insert && !_is_editing && IsStoredAnswerShown;
+    _insert_button->setVisible(IsShown);
+    // The box hands the focus Tab gives it to its first button, which every relayout makes
+    // Insert again: hidden, Insert would hold the focus where no one sees it and Tab would
+    // stop there for good, so Close takes it while Insert is away.
+    _button_box->setFocusProxy(IsShown ? static_cast<QWidget*>(_insert_button)
+                                       : _button_box->button(QDialogButtonBox::Close));
 }
 
 void AnswerLibraryDialog::_begin_create(const QString& BodyHtml) {

@@ -1,5 +1,6 @@
 // ProposalEditor: placeholder highlighting, the floating selection toolbar and context
 // menu, the text-change slot and ghost text.
+#include <QAbstractButton>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/proposal_text_format.h"
 #include "utils/text_utils.h"
+#include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
 
 // ---------------------------------------------------------------------------------------
@@ -147,6 +149,51 @@ int ProposalEditor::placeholder_count() const {
 // ---------------------------------------------------------------------------------------
 // Floating selection toolbar and context menu
 
+namespace {
+
+// Keeps the keys away from the page while a button of the selection toolbar holds the focus
+// (given by a screen reader or by code: the buttons take none from Tab or a click). The
+// buttons are children of the page's viewport, so a key they leave would go on to the page
+// and write over the selection. Escape and Tab hand the focus back to the page with the
+// selection as it was; Space and Return press the button; every other key stops here.
+class SelectionToolbarKeys : public QObject {
+public:
+    SelectionToolbarKeys(QWidget* Page, QObject* Parent) : QObject(Parent), _page(Page) {}
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() != QEvent::KeyPress && Event->type() != QEvent::KeyRelease) {
+            return false;
+        }
+        auto* Key = static_cast<QKeyEvent*>(Event);
+        if (Event->type() == QEvent::KeyPress) {
+            switch (Key->key()) {
+                case Qt::Key_Escape:
+                case Qt::Key_Tab:
+                case Qt::Key_Backtab:
+                    _page->setFocus(Qt::OtherFocusReason);
+                    break;
+                case Qt::Key_Space:
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                    if (auto* Button = qobject_cast<QAbstractButton*>(Watched);
+                        Button != nullptr && Button->isEnabled() && !Key->isAutoRepeat()) {
+                        Button->click();
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+        Key->accept();
+        return true;
+    }
+
+private:
+    QWidget* _page;
+};
+
+}  // namespace
+
 QWidget* ProposalEditor::_build_float_toolbar() {
     const QString Small = QString::number(FONTS["small"]);
     auto* Capsule = new QWidget(viewport());
@@ -179,11 +226,17 @@ QWidget* ProposalEditor::_build_float_toolbar() {
                QStringLiteral(";}QPushButton:focus{border:2px solid ") + COLORS["focus_ring"] + QStringLiteral(";}");
     };
     const QString ButtonStyle = button_style(COLORS["text"], QString());
+    auto* Keys = new SelectionToolbarKeys(this, Capsule);
     const auto add_button = [&](const QString& Text, const QString& Key, const QString& Tooltip, const QString& Style) {
         auto* Button = new QPushButton(Text, Capsule);
         Button->setStyleSheet(Style);
         Button->setToolTip(Tooltip);
         Button->setCursor(Qt::PointingHandCursor);
+        // Out of the Tab chain, and a click leaves the caret in the page: the toolbar acts on
+        // the page's selection, which keeps the focus.
+        Button->setFocusPolicy(Qt::NoFocus);
+        name_control(Button, strip_decoration(Text), Tooltip);
+        Button->installEventFilter(Keys);
         connect(Button, &QPushButton::clicked, this, [this, Key] { emit SelectionActionRequested(Key); });
         Layout->addWidget(Button);
         return Button;
@@ -213,6 +266,7 @@ QWidget* ProposalEditor::_build_float_toolbar() {
                        QStringLiteral("QPushButton:disabled{color:") + COLORS["text_muted"] +
                        QStringLiteral("; font-weight:400;}"));
     _save_snippet_button->setObjectName(QStringLiteral("SaveSnippetButton"));
+    _save_snippet_button->setAccessibleName(QStringLiteral("Save selection to the Answer Library"));
     set_save_to_library_enabled(_is_save_to_library_enabled);
     return Capsule;
 }

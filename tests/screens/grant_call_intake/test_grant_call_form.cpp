@@ -34,6 +34,7 @@
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/sample_call_texts.h"
+#include "tests/support/tab_walk.h"
 #include "tests/support/temp_home.h"
 #include "utils/text_utils.h"
 #include "widgets/chip_field.h"
@@ -187,6 +188,18 @@ TEST_F(GrantCallFormTest, ANewFormIsBlankAndLaidOutForTheKeyboard) {
         QWidget* Focus = QApplication::focusWidget();
         EXPECT_TRUE(Focus == To || To->isAncestorOf(Focus)) << From->metaObject()->className();
     }
+    // The unset Deadline passes Tab on at once, and walking on from it reaches both saves;
+    // Shift+Tab leaves it backward as readily.
+    for (const bool IsForward : {true, false}) {
+        deadline_date_edit(*_form)->setFocus(Qt::MouseFocusReason);
+        const TabWalk Walk = walk_tab(IsForward ? 40 : 1, IsForward);
+        EXPECT_EQ(Walk.Faults, QStringList()) << Walk.stop_names().join(u' ').toStdString();
+        if (IsForward) {
+            EXPECT_TRUE(Walk.Stops.contains(save_draft_button(*_form))) << Walk.stop_names().join(u' ').toStdString();
+            EXPECT_TRUE(Walk.Stops.contains(save_and_use_button(*_form)));
+        }
+    }
+    EXPECT_EQ(deadline_date_edit(*_form)->text(), OptionalDateEdit::NOT_SET_TEXT);
     // The doubled ampersand shows as one and makes no mnemonic.
     EXPECT_EQ(save_and_use_button(*_form)->text(), "Save && use in proposal \u2192");
     EXPECT_TRUE(QKeySequence::mnemonic(save_and_use_button(*_form)->text()).isEmpty());

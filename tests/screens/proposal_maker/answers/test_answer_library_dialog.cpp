@@ -20,6 +20,7 @@
 #include "tests/support/maker_widgets.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/proposal_maker_records.h"
+#include "tests/support/tab_walk.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
 #include "widgets/dialogs.h"
@@ -489,4 +490,68 @@ TEST_F(AnswerLibraryTest, InsertHandsBackTheShownAnswerAndCloseHandsBackNothing)
     QTest::mouseClick(AnswerLibraryDialogProbe::button_box(*Closed)->button(QDialogButtonBox::Close), Qt::LeftButton);
     EXPECT_EQ(Closed->result(), QDialog::Rejected);
     EXPECT_FALSE(Closed->inserted_snippet().has_value());
+}
+
+// ---- The keyboard ---------------------------------------------------------------------------
+
+// Tab and Shift+Tab walk the dialog in every mode without staying put or landing on a command
+// the mode hides (Save answer and Cancel while browsing, Insert while editing or without a
+// proposal), also after a style change shows the footer's buttons again and after the focus
+// was on a command that its own press hid.
+TEST_F(AnswerLibraryTest, TabAndShiftTabWalkOnlyTheCommandsShown) {
+    store(QStringLiteral("Mission"));
+    store(QStringLiteral("Team"));
+    struct Case {
+        const char* Name;
+        bool CanInsert;
+        std::function<void(AnswerLibraryDialog&)> Go;
+    };
+    const auto Press = [](QPushButton* (*Button)(const AnswerLibraryDialog&)) {
+        return [Button](AnswerLibraryDialog& Dialog) {
+            Button(Dialog)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(Button(Dialog), Qt::Key_Space);
+        };
+    };
+    const auto Restyle = [](AnswerLibraryDialog& Dialog) {
+        Dialog.setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
+        Dialog.setStyleSheet(QStringLiteral("QLabel{}"));
+    };
+    const Case Cases[] = {
+        {"browse", true, [](AnswerLibraryDialog&) {}},
+        {"browse without a proposal", false, [](AnswerLibraryDialog&) {}},
+        {"browse after a style change", true, Restyle},
+        {"browse without a proposal after a style change", false, Restyle},
+        {"edit", true, Press(&AnswerLibraryDialogProbe::edit_button)},
+        {"edit after a style change", true,
+         [&](AnswerLibraryDialog& Dialog) {
+             Press (&AnswerLibraryDialogProbe::edit_button)(Dialog);
+             Restyle(Dialog);
+         }},
+        {"create", true, Press(&AnswerLibraryDialogProbe::new_button)},
+        {"edit cancelled by its own key", true,
+         [&](AnswerLibraryDialog& Dialog) {
+             Press (&AnswerLibraryDialogProbe::edit_button)(Dialog);
+             Press (&AnswerLibraryDialogProbe::cancel_edit_button)(Dialog);
+         }},
+        {"nothing shown", true,
+         [](AnswerLibraryDialog& Dialog) {
+             AnswerLibraryDialogProbe::search_field(Dialog)->setText(QStringLiteral("zzz"));
+         }},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        const auto Dialog = open(Each.CanInsert);
+        Dialog->show();
+        QApplication::setActiveWindow(Dialog.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog.get()));
+        Each.Go(*Dialog);
+        QApplication::processEvents();
+        AnswerLibraryDialogProbe::search_field(*Dialog)->setFocus(Qt::TabFocusReason);
+        for (const bool IsForward : {true, false}) {
+            const TabWalk Walk = walk_tab(30, IsForward);
+            EXPECT_EQ(Walk.Faults, QStringList())
+                << (IsForward ? "forward: " : "backward: ") << Walk.stop_names().join(u' ').toStdString();
+        }
+        Dialog->hide();
+    }
 }
