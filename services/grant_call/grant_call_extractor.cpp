@@ -32,6 +32,19 @@ namespace {
 
 constexpr QStringView SCALE_WORD_PATTERN = u"(?:lakhs?|lacs?|crores?|millions?|billions?|mn|bn|k)";
 
+// The figure of an amount: digits grouped the Indian way ("25,00,000"), or by threes with
+// one and the same separator (a space, a no-break space, a comma, a point or an
+// apostrophe), or ungrouped; then its decimals. A separator groups only the three digits
+// after it (two in the Indian grouping), and a tab or a line break is never one: the "24"
+// of "USD 400,000 <tab> 24 months" is the next cell's.
+constexpr QStringView AMOUNT_FIGURE_PATTERN =
+    u"(?:\\d{1,2}(?:,\\d{2})+,\\d{3}(?!\\d)|\\d{1,3}([ \\x{a0}\\x{202f},.'\\x{2019}])\\d{3}(?!\\d)"
+    u"(?:\\g{-1}\\d{3}(?!\\d))*|\\d+)(?:(?!\\g{-1})[.,]\\d+)?";
+
+// The blank an amount's token, figure and scale word may stand apart by: one space of a
+// line, never a tab nor a line break.
+constexpr QStringView AMOUNT_BLANK_PATTERN = u"\\p{Zs}";
+
 // Field key and label pattern, in the order the keys are known.
 constexpr std::array<std::pair<QStringView, QStringView>, 3> FIELD_LABEL_PATTERNS = {{
     {u"Title", u"(?:grant call title|call title|title)\\s*[:\\-]\\s*(.+)"},
@@ -125,11 +138,14 @@ const QRegularExpression& currency_pattern() {
             After << token_pattern(Word.toString());
         }
         const QString Scale = SCALE_WORD_PATTERN.toString();
+        const QString Blank = AMOUNT_BLANK_PATTERN.toString() + u'?';
+        // The figure keeps a full stop or comma that closes it ("USD 5,000.").
+        const QString Figure = AMOUNT_FIGURE_PATTERN.toString() + QStringLiteral("(?:[.,](?!\\d))?");
         // A year before "won" or "yen" is no amount ("in 2019 won the prize").
-        const QString Text =
-            QStringLiteral("(?:(?:") + Tokens + QStringLiteral(")\\s?[\\d][\\d,.\\s\\x{00a0}']*(?:\\s?") + Scale +
-            QStringLiteral(")?|(?!(?:19|20)\\d{2}\\s?(?i:won|yen)\\b)[\\d][\\d,.\\s\\x{00a0}']*\\s?") + Scale +
-            QStringLiteral("?\\s?(?:") + Tokens + u'|' + After.join(u'|') + QStringLiteral("))");
+        const QString Text = QStringLiteral("(?:(?:") + Tokens + u')' + Blank + Figure + QStringLiteral("(?:") + Blank +
+                             Scale + QStringLiteral(")?|(?!(?:19|20)\\d{2}\\s?(?i:won|yen)\\b)") + Figure + Blank +
+                             Scale + u'?' + Blank + QStringLiteral("(?:") + Tokens + u'|' + After.join(u'|') +
+                             QStringLiteral("))");
         // Tried only where an amount may start (first_amount): "\\G" pins it there.
         return text_pattern(QStringLiteral("\\G") + Text, QRegularExpression::CaseInsensitiveOption);
     }();
@@ -176,21 +192,18 @@ QRegularExpressionMatch first_amount(const QString& Text, qsizetype From = 0) {
                                                          ? QRegularExpression::DontCheckSubjectStringMatchOption
                                                          : QRegularExpression::NoMatchOption;
     qsizetype NextStart = From;
-    // Whether a digit stands earlier in the run of digits, separators and blanks that At is
-    // in: an amount starting at a later digit of a run would also have started at that one.
-    bool RunHasDigit = false;
     for (qsizetype At = From; At < Text.size(); ++At) {
-        const QChar Character = Text.at(At);
-        if (!Character.isDigit()) {
-            const bool InRun =
-                Character == u',' || Character == u'.' || Character == u'\'' || is_unicode_space(Character);
-            RunHasDigit = RunHasDigit && InRun;
+        if (!Text.at(At).isDigit()) {
             continue;
         }
-        if (RunHasDigit) {
+        // A digit inside a figure ("0" of "1,000"): an amount starting there would also have
+        // started at the figure's first digit. A figure after a blank may be a new one
+        // ("In 2027 500,000 USD").
+        const QChar Before = At > From ? Text.at(At - 1) : QChar();
+        const bool AfterSeparator = Before == u',' || Before == u'.' || Before == u'\'' || Before == QChar(0x2019);
+        if (Before.isDigit() || (AfterSeparator && At - 2 >= From && Text.at(At - 2).isDigit())) {
             continue;
         }
-        RunHasDigit = true;
         for (qsizetype Start = std::max(NextStart, At - Reach); Start <= At; ++Start) {
             if (Start < At && !TokenStarts.contains(Text.at(Start))) {
                 continue;
@@ -1424,9 +1437,9 @@ const QRegularExpression& total_after_pattern() {
 // The upper end of a range after an amount: "– €150,000", "to 1 crore", "and USD 2m".
 const QRegularExpression& range_upper_pattern() {
     static const QRegularExpression Pattern = text_pattern(
-        QStringLiteral("^\\s*(-|\u2013|\u2014|to|and|\u00e0|et|y|e|hasta|at\u00e9)\\s*(?:[^\\s\\d]{1,4}\\s?)?") +
-            QStringLiteral("(\\d[\\d,.\\x{00a0}' ]*\\d|\\d)(?:\\s?") + SCALE_WORD_PATTERN.toString() +
-            QStringLiteral("(?![A-Za-z]))?"),
+        QStringLiteral("^\\s*(-|\u2013|\u2014|to|and|\u00e0|et|y|e|hasta|at\u00e9)\\s*(?:[^\\s\\d]{1,4}\\s?)?") + u'(' +
+            AMOUNT_FIGURE_PATTERN.toString() + QStringLiteral(")(?:") + AMOUNT_BLANK_PATTERN.toString() + u'?' +
+            SCALE_WORD_PATTERN.toString() + QStringLiteral("(?![A-Za-z]))?"),
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
