@@ -68,12 +68,46 @@ const QStringList& currency_tokens_longest_first() {
     return Tokens;
 }
 
-// The tokens an amount may carry: the currency table's codes and symbols, the words calls
-// write for a currency ("euros", "pounds", "dollars", "rupees") and the shillings' and the
-// rand's own marks ("Kshs.", "R500 000"), longest first.
+// The signs a country writes for its own dollar where the currency table has only the
+// code: "L$ 5,000" is Liberian dollars, "N$ 250 000" Namibian ones.
+struct LocalDollarSign {
+    QStringView Sign;
+    QStringView Code;
+};
+constexpr std::array<LocalDollarSign, 12> LOCAL_DOLLAR_SIGNS = {{
+    {u"Bds$", u"BBD"},
+    {u"BD$", u"BMD"},
+    {u"BZ$", u"BZD"},
+    {u"CI$", u"KYD"},
+    {u"FJ$", u"FJD"},
+    {u"SI$", u"SBD"},
+    {u"TT$", u"TTD"},
+    {u"G$", u"GYD"},
+    {u"J$", u"JMD"},
+    {u"L$", u"LRD"},
+    {u"N$", u"NAD"},
+    {u"S$", u"SGD"},
+}};
+
+// Whether Text holds Sign with no letter just before it ("L$" in "L$ 5,000", not in "AL$").
+bool holds_sign(const QString& Text, QStringView Sign) {
+    for (qsizetype At = Text.indexOf(Sign); At >= 0; At = Text.indexOf(Sign, At + 1)) {
+        if (At == 0 || !Text.at(At - 1).isLetter()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tokens an amount may carry: the currency table's codes and symbols, the local dollar
+// signs, the words calls write for a currency ("euros", "pounds", "dollars", "rupees") and
+// the shillings' and the rand's own marks ("Kshs.", "R500 000"), longest first.
 const QStringList& amount_tokens_longest_first() {
     static const QStringList Tokens = [] {
         QStringList Out = currency_tokens_longest_first();
+        for (const LocalDollarSign& Sign : LOCAL_DOLLAR_SIGNS) {
+            Out << Sign.Sign.toString();
+        }
         for (const QStringView Word :
              {QStringView(u"pounds sterling"), QStringView(u"dollars"), QStringView(u"sterling"),
               QStringView(u"dollar"), QStringView(u"rupees"), QStringView(u"pounds"), QStringView(u"euros"),
@@ -1605,43 +1639,46 @@ QString amount_on_its_line(const QString& Matched) {
     return Lines.isEmpty() ? Trimmed : trim_unicode(Lines.front());
 }
 
-// Whether the call names the reader's country or its currency: the country's name, the
-// currency's code or name, or the word the currency's name opens with ("Australian").
-bool names_region(const QString& Text, const CallReadingRegion& Region) {
-    if (Region.CurrencyCode.isEmpty()) {
-        return false;
-    }
-    const CurrencyRow* Currency = find_row_by_currency(Region.CurrencyCode);
+// Whether the call names the reader's own currency: its code ("LRD"), its name, singular or
+// plural ("Liberian dollars"), or its own sign ("L$", "A$"). The country's name is not
+// enough: a US charity's grants for work in Liberia are still in US dollars.
+bool names_region_currency(const QString& Text, const CallReadingRegion& Region) {
+    const CurrencyRow* Currency = Region.CurrencyCode.isEmpty() ? nullptr : find_row_by_currency(Region.CurrencyCode);
     if (Currency == nullptr) {
         return false;
-    }
-    QStringList Names = {Currency->CurrencyName.toString(),
-                         split_whitespace(Currency->CurrencyName.toString()).value(0)};
-    for (const CurrencyRow& Row : CURRENCY_ROWS) {
-        if (Row.CurrencyCode == Region.CurrencyCode &&
-            (Region.TerritoryCode.isEmpty() || Row.TerritoryCode == Region.TerritoryCode)) {
-            Names << Row.TerritoryName.toString();
-        }
     }
     if (contains_whole_word(Text, Region.CurrencyCode)) {
         return true;
     }
-    return std::any_of(Names.cbegin(), Names.cend(), [&](const QString& Name) {
-        return !Name.isEmpty() &&
-               text_pattern(QStringLiteral("(?<!\\p{L})%1(?!\\p{L})").arg(QRegularExpression::escape(Name)),
-                            QRegularExpression::CaseInsensitiveOption)
-                   .match(Text)
-                   .hasMatch();
-    });
+    QStringList Signs;
+    if (Currency->Symbol != Currency->CurrencyCode && Currency->Symbol != u"$") {
+        Signs << Currency->Symbol.toString();
+    }
+    for (const LocalDollarSign& Sign : LOCAL_DOLLAR_SIGNS) {
+        if (Sign.Code == Region.CurrencyCode) {
+            Signs << Sign.Sign.toString();
+        }
+    }
+    if (std::any_of(Signs.cbegin(), Signs.cend(), [&](const QString& Sign) { return holds_sign(Text, Sign); })) {
+        return true;
+    }
+    QStringList Words;
+    for (const QString& Word : split_whitespace(Currency->CurrencyName.toString())) {
+        Words << QRegularExpression::escape(Word);
+    }
+    return text_pattern(QStringLiteral("(?<!\\p{L})%1s?(?!\\p{L})").arg(Words.join(QStringLiteral("\\s+"))),
+                        QRegularExpression::CaseInsensitiveOption)
+        .match(Text)
+        .hasMatch();
 }
 
 // Every amount of the call with what it is, in text order. The upper end of a range
 // ("between €50,000 and €150,000", "₹25 lakh to 1 crore") is the ceiling, its lower end
 // a floor.
 QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Region) {
-    // A "$" or "dollars" is the reader's own dollar only in a call about the reader's
-    // country: a US charity's "$10,000" read in Liberia is US dollars.
-    const QString ReaderCurrency = names_region(Text, Region) ? Region.CurrencyCode : QString();
+    // A "$" or "dollars" is the reader's own dollar only in a call that names that currency;
+    // otherwise US dollars, which the form then shows as another currency.
+    const QString ReaderCurrency = names_region_currency(Text, Region) ? Region.CurrencyCode : QString();
     // A long call writes the same few amounts many times: each is told once.
     QHash<QString, QString> Currencies;
     const auto currency_token_in = [&](const QString& Display, const QString& RegionCurrency) {
@@ -1829,6 +1866,11 @@ QString detect_currency_code(const QString& MatchText, const QString& RegionCurr
     static const QRegularExpression RAND = text_pattern(u"^R\\s?\\d");
     if (RAND.match(trim_unicode(MatchText)).hasMatch()) {
         return QStringLiteral("ZAR");
+    }
+    for (const LocalDollarSign& Sign : LOCAL_DOLLAR_SIGNS) {
+        if (holds_sign(MatchText, Sign.Sign)) {
+            return Sign.Code.toString();
+        }
     }
     // A symbol of the currency table names its currency; "$" alone the region's dollar
     // when the region's currency is one, US dollars otherwise.
