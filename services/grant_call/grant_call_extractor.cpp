@@ -651,7 +651,38 @@ struct ReadLine {
     LineKind Kind = LineKind::Empty;
     QString Text;     // trimmed; for a bullet, without its prefix
     int Number = -1;  // the number of a numbered line ("3. Eligible countries"), else -1
+    // A line of the call's timetable ("Call opens (online portal): 1 March 2027"): a point
+    // of its own, never joined to the line before or after it.
+    bool IsTimetable = false;
 };
+
+// A line of a timetable, an event and its date, as a point reads it ("Closing date: 15
+// April 2027" of a table row "Closing date <tab> 15 April 2027"); none for other lines. The
+// event names no date and the date comes with a few words at most, so that a sentence
+// with a colon ("Note: applications sent after 15 April 2027 will not be read") is none.
+std::optional<QString> timetable_line(const QString& Line) {
+    constexpr qsizetype MAX_VALUE_WORDS = 8;
+    if (code_point_count(Line) > 120) {
+        return std::nullopt;
+    }
+    const auto HasDate = [](const QString& Text) { return !bare_dates(Text, NumericDateOrder::DayFirst).isEmpty(); };
+    const auto IsTimetable = [&](const QString& Event, const QString& When) {
+        static const QRegularExpression LETTER = text_pattern(u"\\p{L}");
+        return LETTER.match(Event).hasMatch() && !HasDate(Event) && HasDate(When) &&
+               split_whitespace(When).size() <= MAX_VALUE_WORDS;
+    };
+    const QStringList Cells = table_cells(Line);
+    if (Cells.size() >= 2) {
+        const QString When = Cells.mid(1).join(QStringLiteral(", "));
+        return IsTimetable(Cells.front(), When) ? std::optional<QString>(Cells.front() + QStringLiteral(": ") + When)
+                                                : std::nullopt;
+    }
+    // The colon after the event's words, not one of a time ("17:00").
+    static const QRegularExpression EVENT = text_pattern(u"^([^:]*[^\\d\\s:])\\s*:\\s*(\\S.*)$");
+    const QRegularExpressionMatch Match = EVENT.match(Line);
+    return Match.hasMatch() && IsTimetable(Match.captured(1), Match.captured(2)) ? std::optional<QString>(Line)
+                                                                                 : std::nullopt;
+}
 
 // The number that opens a numbered line ("3." or "3)"), or -1.
 int line_number_of(const QString& Line) {
@@ -822,6 +853,18 @@ QList<ReadLine> read_lines(const QString& RawText) {
         }
         Index = Last + 1;
     }
+    // The lines of a timetable stand apart from each other and from the prose around them,
+    // unless the line is part of a sentence wrapped over lines.
+    for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
+        ReadLine& Line = Lines[Index];
+        if (Line.Kind != LineKind::Prose || WrapsOn(Index) || (!Separates(Index - 1) && !IsComplete(Index - 1))) {
+            continue;
+        }
+        if (const std::optional<QString> Entry = timetable_line(Line.Text)) {
+            Line.Text = *Entry;
+            Line.IsTimetable = true;
+        }
+    }
     // A numbered line is a heading, whatever its words, when it is no item of a numbered
     // list: the line above is not the number before it, and what follows at once is text of
     // another kind ("3. Eligible countries" over its bullets).
@@ -935,6 +978,12 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 Context = Line.Text.endsWith(u':') ? context_of_heading(Line.Text) : BulletContext::Asking;
                 CountryList = Line.Text.endsWith(u':') ? country_list_name(Line.Text) : QString();
                 CountryUnit = -1;
+                if (Line.IsTimetable) {
+                    Flush();
+                    Paragraph << Line.Text;
+                    Flush();
+                    break;
+                }
                 Paragraph << Line.Text;
                 break;
         }
