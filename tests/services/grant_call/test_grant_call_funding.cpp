@@ -98,8 +98,10 @@ TEST(GrantCallFunding, ADollarIsTheRegionsOnlyWhereTheCallNamesThatCurrency) {
         {"Grants range from $10,000 to $40,000 (amounts in Liberian dollars).", Liberia, 40000.0, "LRD"},
         {"All amounts are in LRD. Grants of up to $40,000.", Liberia, 40000.0, "LRD"},
         {"Grants of up to L$400,000 for community groups.", Liberia, 400000.0, "LRD"},
-        {"Applicants must be registered in the United States. Grants of up to $25,000.", Namibia, 25000.0, "USD"},
-        {"Grants of up to N$ 250 000 for groups in Namibia.", Namibia, 250000.0, "NAD"},
+        {"Applicants must be registered in the United States; the work takes place in Namibia. Grants of up to "
+         "$25,000.",
+         Namibia, 25000.0, "USD"},
+        {"Grants of up to N$ 250 000 for community groups.", Namibia, 250000.0, "NAD"},
         {"Grants of up to $25 000, paid in Namibian dollars.", Namibia, 25000.0, "NAD"},
     };
     for (const auto& [Text, Region, Ceiling, Currency] : Cases) {
