@@ -1451,6 +1451,13 @@ QString number_format_of(const QString& Display, QStringView RegionKey, const QS
     return RegionKey.toString();
 }
 
+// The number an amount's text says, read in the way its digits group; a typographic
+// apostrophe ("80’000") groups as the plain one does.
+std::optional<double> figure_value(const QString& Display, QStringView RegionKey, const QString& CurrencyCode) {
+    const QString Plain = QString(Display).replace(QChar(0x2019), u'\'');
+    return parse_number(Plain, number_format_of(Plain, RegionKey, CurrencyCode));
+}
+
 // What the words around an amount make of it.
 enum class AmountRole { Ceiling, Total, Floor, Plain };
 
@@ -1751,8 +1758,7 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
         // The run of digits may have taken in the blank before the next word.
         Amount.End = Match.capturedStart() + Match.captured(0).indexOf(Amount.Display) + Amount.Display.size();
         Amount.CurrencyCode = currency_token_in(Amount.Display, ReaderCurrency);
-        Amount.Amount =
-            parse_number(Amount.Display, number_format_of(Amount.Display, Region.NumberFormatKey, Amount.CurrencyCode));
+        Amount.Amount = figure_value(Amount.Display, Region.NumberFormatKey, Amount.CurrencyCode);
         const QString After = Text.mid(Amount.End, 40);
         const QString Before = words_before(Text, Amount.Start, PreviousEnd);
         Amount.Role = role_of(Before, After);
@@ -1790,8 +1796,7 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
                 High.CurrencyCode = Amount.CurrencyCode;
                 HighFrom = High.End;
             }
-            High.Amount =
-                parse_number(High.Display, number_format_of(High.Display, Region.NumberFormatKey, High.CurrencyCode));
+            High.Amount = figure_value(High.Display, Region.NumberFormatKey, High.CurrencyCode);
             // "up to £20,000 to 12 organisations" is no range.
             if (High.Amount && Amount.Amount && *High.Amount > *Amount.Amount) {
                 Amount.Role = AmountRole::Floor;

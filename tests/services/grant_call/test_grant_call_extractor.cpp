@@ -118,6 +118,7 @@ TEST(GrantCallFunding, AmountsReadWithTheirCurrency) {
         {"USD 400,000 | 24 months", "USD 400,000", 400000, "USD"},
         {"USD 400,000 24 months", "USD 400,000", 400000, "USD"},
         {"CHF 80'000\t12", "CHF 80'000", 80000, "CHF"},
+        {"CHF 80\u2019000\t12", "CHF 80\u2019000", 80000, "CHF"},
         {"EUR 1.000.000\t2027", "EUR 1.000.000", 1000000, "EUR"},
         {"ZAR 2 500 000\t36 months", "ZAR 2 500 000", 2500000, "ZAR"},
         {"INR 25,00,000\t3 years", "INR 25,00,000", 2500000, "INR"},
