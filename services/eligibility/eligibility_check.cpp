@@ -321,19 +321,21 @@ public:
 
     EligibilityVerdict evaluate(const QString& Text, const QString&, const EligibilityContext& Context) const override {
         // A card with a date of its own ("Deadline for concept notes: 14 May 2027") is
-        // judged by that date: a two-stage call's later stage is not this card's.
-        const QList<QDate> Own = bare_dates(Text);
+        // judged by that date: a two-stage call's later stage is not this card's. Of the
+        // dates a card holds, its own is the one its deadline phrase names, never the
+        // opening or a webinar of the timetable beside it.
+        const std::optional<QDate> Own = call_deadline(Text, NumericDateOrder::Unread);
         // "There is no deadline" counts down to no date, whatever the call's field holds.
-        if (Own.isEmpty() && names_no_deadline(Text)) {
+        if (!Own && names_no_deadline(Text)) {
             return met(QStringLiteral("No deadline \u2014 the call takes applications at any time."));
         }
-        if (Own.isEmpty() && (!Context.GrantCall_ || !Context.GrantCall_->Deadline)) {
+        if (!Own && (!Context.GrantCall_ || !Context.GrantCall_->Deadline)) {
             return unknown(QStringLiteral(
                 "No deadline set on this call \u2014 set one above, or tick the box when it is on track."));
         }
-        const QDate Deadline = Own.isEmpty() ? *Context.GrantCall_->Deadline : Own.front();
+        const QDate Deadline = Own ? *Own : *Context.GrantCall_->Deadline;
         // The time and zone the call gives with that day: the card's own, else the call's.
-        QString Time = Own.isEmpty() ? QString() : deadline_time(Text, Deadline, NumericDateOrder::Unread);
+        QString Time = Own ? deadline_time(Text, Deadline, NumericDateOrder::Unread) : QString();
         if (Time.isEmpty() && Context.GrantCall_ && Context.GrantCall_->Deadline == Deadline) {
             Time = Context.GrantCall_->DeadlineTime;
         }

@@ -32,6 +32,19 @@ namespace {
 
 constexpr QStringView SCALE_WORD_PATTERN = u"(?:lakhs?|lacs?|crores?|millions?|billions?|mn|bn|k)";
 
+// The figure of an amount: digits grouped the Indian way ("25,00,000"), or by threes with
+// one and the same separator (a space, a no-break space, a comma, a point or an
+// apostrophe), or ungrouped; then its decimals. A separator groups only the three digits
+// after it (two in the Indian grouping), and a tab or a line break is never one: the "24"
+// of "USD 400,000 <tab> 24 months" is the next cell's.
+constexpr QStringView AMOUNT_FIGURE_PATTERN =
+    u"(?:\\d{1,2}(?:,\\d{2})+,\\d{3}(?!\\d)|\\d{1,3}([ \\x{a0}\\x{202f},.'\\x{2019}])\\d{3}(?!\\d)"
+    u"(?:\\g{-1}\\d{3}(?!\\d))*|\\d+)(?:(?!\\g{-1})[.,]\\d+)?";
+
+// The blank an amount's token, figure and scale word may stand apart by: one space of a
+// line, never a tab nor a line break.
+constexpr QStringView AMOUNT_BLANK_PATTERN = u"\\p{Zs}";
+
 // Field key and label pattern, in the order the keys are known.
 constexpr std::array<std::pair<QStringView, QStringView>, 3> FIELD_LABEL_PATTERNS = {{
     {u"Title", u"(?:grant call title|call title|title)\\s*[:\\-]\\s*(.+)"},
@@ -55,12 +68,46 @@ const QStringList& currency_tokens_longest_first() {
     return Tokens;
 }
 
-// The tokens an amount may carry: the currency table's codes and symbols, the words calls
-// write for a currency ("euros", "pounds", "dollars", "rupees") and the shillings' and the
-// rand's own marks ("Kshs.", "R500 000"), longest first.
+// The signs a country writes for its own dollar where the currency table has only the
+// code: "L$ 5,000" is Liberian dollars, "N$ 250 000" Namibian ones.
+struct LocalDollarSign {
+    QStringView Sign;
+    QStringView Code;
+};
+constexpr std::array<LocalDollarSign, 12> LOCAL_DOLLAR_SIGNS = {{
+    {u"Bds$", u"BBD"},
+    {u"BD$", u"BMD"},
+    {u"BZ$", u"BZD"},
+    {u"CI$", u"KYD"},
+    {u"FJ$", u"FJD"},
+    {u"SI$", u"SBD"},
+    {u"TT$", u"TTD"},
+    {u"G$", u"GYD"},
+    {u"J$", u"JMD"},
+    {u"L$", u"LRD"},
+    {u"N$", u"NAD"},
+    {u"S$", u"SGD"},
+}};
+
+// Whether Text holds Sign with no letter just before it ("L$" in "L$ 5,000", not in "AL$").
+bool holds_sign(const QString& Text, QStringView Sign) {
+    for (qsizetype At = Text.indexOf(Sign); At >= 0; At = Text.indexOf(Sign, At + 1)) {
+        if (At == 0 || !Text.at(At - 1).isLetter()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tokens an amount may carry: the currency table's codes and symbols, the local dollar
+// signs, the words calls write for a currency ("euros", "pounds", "dollars", "rupees") and
+// the shillings' and the rand's own marks ("Kshs.", "R500 000"), longest first.
 const QStringList& amount_tokens_longest_first() {
     static const QStringList Tokens = [] {
         QStringList Out = currency_tokens_longest_first();
+        for (const LocalDollarSign& Sign : LOCAL_DOLLAR_SIGNS) {
+            Out << Sign.Sign.toString();
+        }
         for (const QStringView Word :
              {QStringView(u"pounds sterling"), QStringView(u"dollars"), QStringView(u"sterling"),
               QStringView(u"dollar"), QStringView(u"rupees"), QStringView(u"pounds"), QStringView(u"euros"),
@@ -125,11 +172,14 @@ const QRegularExpression& currency_pattern() {
             After << token_pattern(Word.toString());
         }
         const QString Scale = SCALE_WORD_PATTERN.toString();
+        const QString Blank = AMOUNT_BLANK_PATTERN.toString() + u'?';
+        // The figure keeps a full stop or comma that closes it ("USD 5,000.").
+        const QString Figure = AMOUNT_FIGURE_PATTERN.toString() + QStringLiteral("(?:[.,](?!\\d))?");
         // A year before "won" or "yen" is no amount ("in 2019 won the prize").
-        const QString Text =
-            QStringLiteral("(?:(?:") + Tokens + QStringLiteral(")\\s?[\\d][\\d,.\\s\\x{00a0}']*(?:\\s?") + Scale +
-            QStringLiteral(")?|(?!(?:19|20)\\d{2}\\s?(?i:won|yen)\\b)[\\d][\\d,.\\s\\x{00a0}']*\\s?") + Scale +
-            QStringLiteral("?\\s?(?:") + Tokens + u'|' + After.join(u'|') + QStringLiteral("))");
+        const QString Text = QStringLiteral("(?:(?:") + Tokens + u')' + Blank + Figure + QStringLiteral("(?:") + Blank +
+                             Scale + QStringLiteral(")?|(?!(?:19|20)\\d{2}\\s?(?i:won|yen)\\b)") + Figure + Blank +
+                             Scale + u'?' + Blank + QStringLiteral("(?:") + Tokens + u'|' + After.join(u'|') +
+                             QStringLiteral("))");
         // Tried only where an amount may start (first_amount): "\\G" pins it there.
         return text_pattern(QStringLiteral("\\G") + Text, QRegularExpression::CaseInsensitiveOption);
     }();
@@ -176,21 +226,18 @@ QRegularExpressionMatch first_amount(const QString& Text, qsizetype From = 0) {
                                                          ? QRegularExpression::DontCheckSubjectStringMatchOption
                                                          : QRegularExpression::NoMatchOption;
     qsizetype NextStart = From;
-    // Whether a digit stands earlier in the run of digits, separators and blanks that At is
-    // in: an amount starting at a later digit of a run would also have started at that one.
-    bool RunHasDigit = false;
     for (qsizetype At = From; At < Text.size(); ++At) {
-        const QChar Character = Text.at(At);
-        if (!Character.isDigit()) {
-            const bool InRun =
-                Character == u',' || Character == u'.' || Character == u'\'' || is_unicode_space(Character);
-            RunHasDigit = RunHasDigit && InRun;
+        if (!Text.at(At).isDigit()) {
             continue;
         }
-        if (RunHasDigit) {
+        // A digit inside a figure ("0" of "1,000"): an amount starting there would also have
+        // started at the figure's first digit. A figure after a blank may be a new one
+        // ("In 2027 500,000 USD").
+        const QChar Before = At > From ? Text.at(At - 1) : QChar();
+        const bool AfterSeparator = Before == u',' || Before == u'.' || Before == u'\'' || Before == QChar(0x2019);
+        if (Before.isDigit() || (AfterSeparator && At - 2 >= From && Text.at(At - 2).isDigit())) {
             continue;
         }
-        RunHasDigit = true;
         for (qsizetype Start = std::max(NextStart, At - Reach); Start <= At; ++Start) {
             if (Start < At && !TokenStarts.contains(Text.at(Start))) {
                 continue;
@@ -604,7 +651,38 @@ struct ReadLine {
     LineKind Kind = LineKind::Empty;
     QString Text;     // trimmed; for a bullet, without its prefix
     int Number = -1;  // the number of a numbered line ("3. Eligible countries"), else -1
+    // A line of the call's timetable ("Call opens (online portal): 1 March 2027"): a point
+    // of its own, never joined to the line before or after it.
+    bool IsTimetable = false;
 };
+
+// A line of a timetable, an event and its date, as a point reads it ("Closing date: 15
+// April 2027" of a table row "Closing date <tab> 15 April 2027"); none for other lines. The
+// event names no date and the date comes with a few words at most, so that a sentence
+// with a colon ("Note: applications sent after 15 April 2027 will not be read") is none.
+std::optional<QString> timetable_line(const QString& Line) {
+    constexpr qsizetype MAX_VALUE_WORDS = 8;
+    if (code_point_count(Line) > 120) {
+        return std::nullopt;
+    }
+    const auto HasDate = [](const QString& Text) { return !bare_dates(Text, NumericDateOrder::DayFirst).isEmpty(); };
+    const auto IsTimetable = [&](const QString& Event, const QString& When) {
+        static const QRegularExpression LETTER = text_pattern(u"\\p{L}");
+        return LETTER.match(Event).hasMatch() && !HasDate(Event) && HasDate(When) &&
+               split_whitespace(When).size() <= MAX_VALUE_WORDS;
+    };
+    const QStringList Cells = table_cells(Line);
+    if (Cells.size() >= 2) {
+        const QString When = Cells.mid(1).join(QStringLiteral(", "));
+        return IsTimetable(Cells.front(), When) ? std::optional<QString>(Cells.front() + QStringLiteral(": ") + When)
+                                                : std::nullopt;
+    }
+    // The colon after the event's words, not one of a time ("17:00").
+    static const QRegularExpression EVENT = text_pattern(u"^([^:]*[^\\d\\s:])\\s*:\\s*(\\S.*)$");
+    const QRegularExpressionMatch Match = EVENT.match(Line);
+    return Match.hasMatch() && IsTimetable(Match.captured(1), Match.captured(2)) ? std::optional<QString>(Line)
+                                                                                 : std::nullopt;
+}
 
 // The number that opens a numbered line ("3." or "3)"), or -1.
 int line_number_of(const QString& Line) {
@@ -775,6 +853,18 @@ QList<ReadLine> read_lines(const QString& RawText) {
         }
         Index = Last + 1;
     }
+    // The lines of a timetable stand apart from each other and from the prose around them,
+    // unless the line is part of a sentence wrapped over lines.
+    for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
+        ReadLine& Line = Lines[Index];
+        if (Line.Kind != LineKind::Prose || WrapsOn(Index) || (!Separates(Index - 1) && !IsComplete(Index - 1))) {
+            continue;
+        }
+        if (const std::optional<QString> Entry = timetable_line(Line.Text)) {
+            Line.Text = *Entry;
+            Line.IsTimetable = true;
+        }
+    }
     // A numbered line is a heading, whatever its words, when it is no item of a numbered
     // list: the line above is not the number before it, and what follows at once is text of
     // another kind ("3. Eligible countries" over its bullets).
@@ -888,6 +978,12 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 Context = Line.Text.endsWith(u':') ? context_of_heading(Line.Text) : BulletContext::Asking;
                 CountryList = Line.Text.endsWith(u':') ? country_list_name(Line.Text) : QString();
                 CountryUnit = -1;
+                if (Line.IsTimetable) {
+                    Flush();
+                    Paragraph << Line.Text;
+                    Flush();
+                    break;
+                }
                 Paragraph << Line.Text;
                 break;
         }
@@ -1355,6 +1451,13 @@ QString number_format_of(const QString& Display, QStringView RegionKey, const QS
     return RegionKey.toString();
 }
 
+// The number an amount's text says, read in the way its digits group; a typographic
+// apostrophe ("80’000") groups as the plain one does.
+std::optional<double> figure_value(const QString& Display, QStringView RegionKey, const QString& CurrencyCode) {
+    const QString Plain = QString(Display).replace(QChar(0x2019), u'\'');
+    return parse_number(Plain, number_format_of(Plain, RegionKey, CurrencyCode));
+}
+
 // What the words around an amount make of it.
 enum class AmountRole { Ceiling, Total, Floor, Plain };
 
@@ -1424,9 +1527,9 @@ const QRegularExpression& total_after_pattern() {
 // The upper end of a range after an amount: "– €150,000", "to 1 crore", "and USD 2m".
 const QRegularExpression& range_upper_pattern() {
     static const QRegularExpression Pattern = text_pattern(
-        QStringLiteral("^\\s*(-|\u2013|\u2014|to|and|\u00e0|et|y|e|hasta|at\u00e9)\\s*(?:[^\\s\\d]{1,4}\\s?)?") +
-            QStringLiteral("(\\d[\\d,.\\x{00a0}' ]*\\d|\\d)(?:\\s?") + SCALE_WORD_PATTERN.toString() +
-            QStringLiteral("(?![A-Za-z]))?"),
+        QStringLiteral("^\\s*(-|\u2013|\u2014|to|and|\u00e0|et|y|e|hasta|at\u00e9)\\s*(?:[^\\s\\d]{1,4}\\s?)?") + u'(' +
+            AMOUNT_FIGURE_PATTERN.toString() + QStringLiteral(")(?:") + AMOUNT_BLANK_PATTERN.toString() + u'?' +
+            SCALE_WORD_PATTERN.toString() + QStringLiteral("(?![A-Za-z]))?"),
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
@@ -1592,43 +1695,46 @@ QString amount_on_its_line(const QString& Matched) {
     return Lines.isEmpty() ? Trimmed : trim_unicode(Lines.front());
 }
 
-// Whether the call names the reader's country or its currency: the country's name, the
-// currency's code or name, or the word the currency's name opens with ("Australian").
-bool names_region(const QString& Text, const CallReadingRegion& Region) {
-    if (Region.CurrencyCode.isEmpty()) {
-        return false;
-    }
-    const CurrencyRow* Currency = find_row_by_currency(Region.CurrencyCode);
+// Whether the call names the reader's own currency: its code ("LRD"), its name, singular or
+// plural ("Liberian dollars"), or its own sign ("L$", "A$"). The country's name is not
+// enough: a US charity's grants for work in Liberia are still in US dollars.
+bool names_region_currency(const QString& Text, const CallReadingRegion& Region) {
+    const CurrencyRow* Currency = Region.CurrencyCode.isEmpty() ? nullptr : find_row_by_currency(Region.CurrencyCode);
     if (Currency == nullptr) {
         return false;
-    }
-    QStringList Names = {Currency->CurrencyName.toString(),
-                         split_whitespace(Currency->CurrencyName.toString()).value(0)};
-    for (const CurrencyRow& Row : CURRENCY_ROWS) {
-        if (Row.CurrencyCode == Region.CurrencyCode &&
-            (Region.TerritoryCode.isEmpty() || Row.TerritoryCode == Region.TerritoryCode)) {
-            Names << Row.TerritoryName.toString();
-        }
     }
     if (contains_whole_word(Text, Region.CurrencyCode)) {
         return true;
     }
-    return std::any_of(Names.cbegin(), Names.cend(), [&](const QString& Name) {
-        return !Name.isEmpty() &&
-               text_pattern(QStringLiteral("(?<!\\p{L})%1(?!\\p{L})").arg(QRegularExpression::escape(Name)),
-                            QRegularExpression::CaseInsensitiveOption)
-                   .match(Text)
-                   .hasMatch();
-    });
+    QStringList Signs;
+    if (Currency->Symbol != Currency->CurrencyCode && Currency->Symbol != u"$") {
+        Signs << Currency->Symbol.toString();
+    }
+    for (const LocalDollarSign& Sign : LOCAL_DOLLAR_SIGNS) {
+        if (Sign.Code == Region.CurrencyCode) {
+            Signs << Sign.Sign.toString();
+        }
+    }
+    if (std::any_of(Signs.cbegin(), Signs.cend(), [&](const QString& Sign) { return holds_sign(Text, Sign); })) {
+        return true;
+    }
+    QStringList Words;
+    for (const QString& Word : split_whitespace(Currency->CurrencyName.toString())) {
+        Words << QRegularExpression::escape(Word);
+    }
+    return text_pattern(QStringLiteral("(?<!\\p{L})%1s?(?!\\p{L})").arg(Words.join(QStringLiteral("\\s+"))),
+                        QRegularExpression::CaseInsensitiveOption)
+        .match(Text)
+        .hasMatch();
 }
 
 // Every amount of the call with what it is, in text order. The upper end of a range
 // ("between €50,000 and €150,000", "₹25 lakh to 1 crore") is the ceiling, its lower end
 // a floor.
 QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Region) {
-    // A "$" or "dollars" is the reader's own dollar only in a call about the reader's
-    // country: a US charity's "$10,000" read in Liberia is US dollars.
-    const QString ReaderCurrency = names_region(Text, Region) ? Region.CurrencyCode : QString();
+    // A "$" or "dollars" is the reader's own dollar only in a call that names that currency;
+    // otherwise US dollars, which the form then shows as another currency.
+    const QString ReaderCurrency = names_region_currency(Text, Region) ? Region.CurrencyCode : QString();
     // A long call writes the same few amounts many times: each is told once.
     QHash<QString, QString> Currencies;
     const auto currency_token_in = [&](const QString& Display, const QString& RegionCurrency) {
@@ -1652,8 +1758,7 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
         // The run of digits may have taken in the blank before the next word.
         Amount.End = Match.capturedStart() + Match.captured(0).indexOf(Amount.Display) + Amount.Display.size();
         Amount.CurrencyCode = currency_token_in(Amount.Display, ReaderCurrency);
-        Amount.Amount =
-            parse_number(Amount.Display, number_format_of(Amount.Display, Region.NumberFormatKey, Amount.CurrencyCode));
+        Amount.Amount = figure_value(Amount.Display, Region.NumberFormatKey, Amount.CurrencyCode);
         const QString After = Text.mid(Amount.End, 40);
         const QString Before = words_before(Text, Amount.Start, PreviousEnd);
         Amount.Role = role_of(Before, After);
@@ -1691,8 +1796,7 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
                 High.CurrencyCode = Amount.CurrencyCode;
                 HighFrom = High.End;
             }
-            High.Amount =
-                parse_number(High.Display, number_format_of(High.Display, Region.NumberFormatKey, High.CurrencyCode));
+            High.Amount = figure_value(High.Display, Region.NumberFormatKey, High.CurrencyCode);
             // "up to £20,000 to 12 organisations" is no range.
             if (High.Amount && Amount.Amount && *High.Amount > *Amount.Amount) {
                 Amount.Role = AmountRole::Floor;
@@ -1816,6 +1920,11 @@ QString detect_currency_code(const QString& MatchText, const QString& RegionCurr
     static const QRegularExpression RAND = text_pattern(u"^R\\s?\\d");
     if (RAND.match(trim_unicode(MatchText)).hasMatch()) {
         return QStringLiteral("ZAR");
+    }
+    for (const LocalDollarSign& Sign : LOCAL_DOLLAR_SIGNS) {
+        if (holds_sign(MatchText, Sign.Sign)) {
+            return Sign.Code.toString();
+        }
     }
     // A symbol of the currency table names its currency; "$" alone the region's dollar
     // when the region's currency is one, US dollars otherwise.

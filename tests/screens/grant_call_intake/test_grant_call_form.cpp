@@ -534,9 +534,9 @@ TEST_F(GrantCallFormTest, ASecondPasteClearsWhatTheFirstFilledAndItDoesNot) {
     }
 }
 
-// The same form in three regions: each call keeps its own currency and its own dates, the
+// The same form in four regions: each call keeps its own currency and its own dates, the
 // banner shows only where the call's currency is not the region's.
-TEST_F(GrantCallFormTest, CallsPastedInThreeRegionsAreReadInTheirOwnCurrencyAndDates) {
+TEST_F(GrantCallFormTest, CallsPastedInFourRegionsAreReadInTheirOwnCurrencyAndDates) {
     const struct {
         const char* Territory;
         const char* Currency;
@@ -560,6 +560,15 @@ TEST_F(GrantCallFormTest, CallsPastedInThreeRegionsAreReadInTheirOwnCurrencyAndD
                         "projet.\nDate limite : 30/04/2027.\n"),
          "Max funding (EUR)", 150000, QDate(2027, 4, 30), false},
         {"FR", "EUR", pasted_text(UK_FOUNDATION_CALL), "Max funding (GBP)", 20000, QDate(2027, 5, 14), true},
+        // A "$" that names no currency is US dollars, also in a call for work in Liberia.
+        {"LR", "LRD",
+         QStringLiteral("Community Health Grants 2027\n\nGrants to community groups in Liberia range from $10,000 to "
+                        "$40,000.\nClosing date: 30 April 2027\n"),
+         "Max funding (USD)", 40000, QDate(2027, 4, 30), true},
+        {"LR", "LRD",
+         QStringLiteral("Community Health Grants 2027\n\nGrants range from $10,000 to $40,000 (Liberian dollars).\n"
+                        "Closing date: 30 April 2027\n"),
+         "Max funding (LRD)", 40000, QDate(2027, 4, 30), false},
     };
     _form->show();
     for (const auto& Case : Cases) {

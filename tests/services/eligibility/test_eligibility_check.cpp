@@ -338,6 +338,27 @@ TEST(EligibilityRules, DeadlineCountsDaysFromToday) {
               (EligibilityVerdict{STATUS_MET, "1 day left (due 02 Mar 2025)."}));
 }
 
+// A card that names several dates of the call's timetable is judged by the date its
+// deadline phrase names, never by its first date.
+TEST(EligibilityRules, ADeadlineCardCountsDownToTheDateItsDeadlinePhraseNames) {
+    GrantCall Call;
+    Call.Deadline = TODAY.addDays(100);
+    const QList<std::pair<const char*, const char*>> Cases = {
+        {"Call opens: 2 March 2025 Deadline for applications: 14 March 2025", "13 days left (due 14 Mar 2025)."},
+        {"Information webinar: 5 March 2025. Deadline: 14 March 2025", "13 days left (due 14 Mar 2025)."},
+        {"Published 10 February 2025, closing date 14 March 2025", "13 days left (due 14 Mar 2025)."},
+        {"Deadline for concept notes (opening 2 March 2025): 14 March 2025", "13 days left (due 14 Mar 2025)."},
+    };
+    for (const auto& [Point, Reason] : Cases) {
+        EXPECT_EQ(evaluate_requirement(QString::fromUtf8(Point), {std::nullopt, Call, TODAY}),
+                  (EligibilityVerdict{STATUS_MET, QString::fromUtf8(Reason)}))
+            << Point;
+    }
+    // A card whose dates are all the timetable's other events counts down to the call's own.
+    EXPECT_EQ(evaluate_requirement("Deadline: see the portal. Webinar on 5 March 2025", {std::nullopt, Call, TODAY}),
+              (EligibilityVerdict{STATUS_MET, "100 days left (due 09 Jun 2025)."}));
+}
+
 TEST(EligibilityRules, ParseAmountReadsTheFirstNumberWithItsScale) {
     const QList<std::pair<const char*, std::optional<double>>> Cases = {
         {"₹ 50 lakh", 5000000.0},

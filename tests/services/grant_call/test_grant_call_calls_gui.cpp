@@ -177,7 +177,9 @@ const QList<CallRow>& call_rows() {
          "Riverina Community Foundation",
          {},
          std::nullopt,
-         "AUD",
+         // The call names the country, never its dollar: the form shows the amounts as US
+         // dollars and says so.
+         "USD",
          QDate(2027, 3, 5),
          true},
         {"a programme supported by unnamed funders, scope of work lead-in",
@@ -315,7 +317,22 @@ const QList<CallRow>& call_rows() {
          500000,
          "ZAR",
          QDate(2027, 7, 31)},
-        // A "$" is the reader's own dollar only when the call names its country or currency.
+        {"a UN call with two lots in a table, the duration after the ceiling",
+         KENYA,
+         "Call for Proposals: Community Nutrition and Water in Arid Counties\n\n"
+         "The programme funds two lots.\n\n"
+         "Lot\tMaximum grant\tDuration\n"
+         "Lot 1: Nutrition\tUSD 400,000\t24 months\n"
+         "Lot 2: Water\tUSD 250,000\t18 months\n\n"
+         "Deadline for applications: 30 June 2027\n",
+         "Call for Proposals: Community Nutrition and Water in Arid Counties",
+         "",
+         {},
+         400000,
+         "USD",
+         QDate(2027, 6, 30)},
+        // A "$" is the reader's own dollar only when the call names that currency: naming the
+        // country is not enough, a US charity's grants to Liberia are in US dollars.
         {"a US charity's dollars read in Liberia",
          LIBERIA,
          "Bridgewater Family Foundation\n"
@@ -328,7 +345,7 @@ const QList<CallRow>& call_rows() {
          40000,
          "USD",
          QDate(2027, 4, 30)},
-        {"a Liberian fund's dollars read in Liberia",
+        {"a US charity's dollars for groups in Liberia read in Liberia",
          LIBERIA,
          "Bridgewater Family Foundation\n"
          "Community Health Grants 2027\n\n"
@@ -336,6 +353,18 @@ const QList<CallRow>& call_rows() {
          "Closing date: 30 April 2027\n",
          "Community Health Grants 2027",
          "Bridgewater Family Foundation",
+         {},
+         40000,
+         "USD",
+         QDate(2027, 4, 30)},
+        {"a Liberian fund's dollars read in Liberia",
+         LIBERIA,
+         "Monrovia Community Fund\n"
+         "Community Health Grants 2027\n\n"
+         "Grants to community groups range from $10,000 to $40,000 (Liberian dollars).\n"
+         "Closing date: 30 April 2027\n",
+         "Community Health Grants 2027",
+         "Monrovia Community Fund",
          {},
          40000,
          "LRD",

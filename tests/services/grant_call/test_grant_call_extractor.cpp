@@ -112,6 +112,19 @@ TEST(GrantCallFunding, AmountsReadWithTheirCurrency) {
         {"Funding for all 25 districts", "", std::nullopt, ""},
         {"Grant up to 5 lakh rupees", "5 lakh rupees", 500000, "INR"},
         {"Office hrs. 9 to 5", "", std::nullopt, ""},
+        // A tab, a table's cell boundary or a line break ends the amount, and a separator
+        // groups only the three digits after it (two in the Indian grouping).
+        {"USD 400,000\t24 months", "USD 400,000", 400000, "USD"},
+        {"USD 400,000 | 24 months", "USD 400,000", 400000, "USD"},
+        {"USD 400,000 24 months", "USD 400,000", 400000, "USD"},
+        {"CHF 80'000\t12", "CHF 80'000", 80000, "CHF"},
+        {"CHF 80\u2019000\t12", "CHF 80\u2019000", 80000, "CHF"},
+        {"EUR 1.000.000\t2027", "EUR 1.000.000", 1000000, "EUR"},
+        {"ZAR 2 500 000\t36 months", "ZAR 2 500 000", 2500000, "ZAR"},
+        {"INR 25,00,000\t3 years", "INR 25,00,000", 2500000, "INR"},
+        {"Grants of INR 1,00,00,000", "INR 1,00,00,000", 10000000, "INR"},
+        {"EUR 150\u00a0000\t18", "EUR 150\u00a0000", 150000, "EUR"},
+        {"In 2027 500,000 USD are available", "500,000 USD", 500000, "USD"},
     };
     for (const AmountCase& Case : Cases) {
         const MaxFunding Funding = extract_max_funding(QString::fromUtf8(Case.Text), u"US");

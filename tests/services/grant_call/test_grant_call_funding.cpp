@@ -84,3 +84,30 @@ TEST(GrantCallFunding, TheSmallestGrantIsReadInTheCallsOwnCurrency) {
         EXPECT_EQ(Fields.MinFundingAmount, Minimum);
     }
 }
+
+// A "$" or "dollars" is the reader's own dollar only where the call names that currency (its
+// name, its code or its own sign); a call that only names the country, or none, is in US
+// dollars, and the form then tells the writer the ceiling is in another currency.
+TEST(GrantCallFunding, ADollarIsTheRegionsOnlyWhereTheCallNamesThatCurrency) {
+    const CallReadingRegion Liberia{"US", "DMY", "LRD", "LR"};
+    const CallReadingRegion Namibia{"SPACE", "DMY", "NAD", "NA"};
+    const QList<std::tuple<const char*, CallReadingRegion, std::optional<double>, const char*>> Cases = {
+        {"Grants range from $10,000 to $40,000.", Liberia, 40000.0, "USD"},
+        {"Grants to community groups in Liberia range from $10,000 to $40,000.", Liberia, 40000.0, "USD"},
+        {"Each grant is worth 40,000 dollars, for work in rural Liberia.", Liberia, 40000.0, "USD"},
+        {"Grants range from $10,000 to $40,000 (amounts in Liberian dollars).", Liberia, 40000.0, "LRD"},
+        {"All amounts are in LRD. Grants of up to $40,000.", Liberia, 40000.0, "LRD"},
+        {"Grants of up to L$400,000 for community groups.", Liberia, 400000.0, "LRD"},
+        {"Applicants must be registered in the United States; the work takes place in Namibia. Grants of up to "
+         "$25,000.",
+         Namibia, 25000.0, "USD"},
+        {"Grants of up to N$ 250 000 for community groups.", Namibia, 250000.0, "NAD"},
+        {"Grants of up to $25 000, paid in Namibian dollars.", Namibia, 25000.0, "NAD"},
+    };
+    for (const auto& [Text, Region, Ceiling, Currency] : Cases) {
+        SCOPED_TRACE(Text);
+        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Text), Region);
+        EXPECT_EQ(Fields.MaxFundingAmount, Ceiling) << Fields.MaxFunding.toStdString();
+        EXPECT_EQ(Fields.MaxFundingCurrency.toStdString(), Currency);
+    }
+}

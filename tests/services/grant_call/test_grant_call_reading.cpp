@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "services/eligibility/eligibility_check.h"
 #include "services/grant_call/grant_call_extractor.h"
 #include "tests/support/sample_call_texts.h"
@@ -204,5 +206,46 @@ TEST(GrantCallReading, TheDeadlinesTimeAndZoneAreKeptAsTheCallWritesThem) {
         const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Text), CallReadingRegion{});
         EXPECT_EQ(Fields.Deadline, Day);
         EXPECT_EQ(Fields.DeadlineTime.toStdString(), Time);
+    }
+}
+
+// Each line of a call's timetable is a point of its own, and the Deadline card counts down to
+// the date its deadline phrase names, not to the opening date on the line above it.
+TEST(GrantCallReading, EachTimetableLineIsItsOwnPointAndTheDeadlineCardCountsToTheDeadline) {
+    const QList<std::tuple<const char*, const char*, const char*>> Cases = {
+        {"label and date after a colon",
+         "Coastal Livelihoods Fund\nSmall Grants Round 2027\n\nTimetable\n"
+         "Call published on the fund's website: 1 February 2027\n"
+         "Call opens for online applications: 1 March 2027\n"
+         "Deadline for submission of applications: 15 April 2027\n"
+         "Announcement of results (by e-mail): 30 June 2027\n",
+         "Deadline for submission of applications: 15 April 2027"},
+        {"label and date in the cells of a table",
+         "Coastal Livelihoods Fund\nSmall Grants Round 2027\n\nKey dates\n"
+         "Call opens for online applications\t1 March 2027\n"
+         "Closing date for all applications\t15 April 2027\n"
+         "Results announced\t30 June 2027\n",
+         "Closing date for all applications: 15 April 2027"},
+        {"a short label before a date with a space before the colon",
+         "Coastal Livelihoods Fund\nSmall Grants Round 2027\n\n"
+         "Stage 1 opens : 1 March 2027\n"
+         "Stage 1 deadline : 15 April 2027\n",
+         "Stage 1 deadline : 15 April 2027"},
+    };
+    for (const auto& [Name, Text, Card] : Cases) {
+        SCOPED_TRACE(Name);
+        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Text), CallReadingRegion{});
+        EXPECT_EQ(Fields.Deadline, QDate(2027, 4, 15));
+        GrantCall Call;
+        Call.Deadline = Fields.Deadline;
+        const EligibilityContext Context{std::nullopt, Call, QDate(2027, 3, 1)};
+        QStringList Seen;
+        for (const ChecklistPoint& Point : generate_checklist(Fields.KeyPoints)) {
+            if (Point.Category == u"Deadline") {
+                Seen << Point.Text + QStringLiteral(" \u2192 ") + evaluate_requirement(Point.Text, Context).Reason;
+            }
+        }
+        EXPECT_EQ(Seen.join(u'\n').toStdString(),
+                  (QString::fromUtf8(Card) + QStringLiteral(" \u2192 45 days left (due 15 Apr 2027).")).toStdString());
     }
 }
