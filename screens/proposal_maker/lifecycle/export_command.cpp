@@ -12,13 +12,16 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 #include "models/proposal.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
@@ -30,6 +33,7 @@
 #include "services/document/import_frames.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_sections.h"
+#include "services/document/proposal_text_format.h"
 #include "services/document/question_boxes.h"
 #include "services/donor_export/donor_export_worker.h"
 #include "services/donor_export/donor_exporters.h"
@@ -178,14 +182,24 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     const int WordCount = View.word_count();
     const bool IsDonorsForm =
         DONOR_TEMPLATE_FORMATS.contains(FormatKey) || is_donor_form(Open.record() ? &*Open.record() : nullptr);
-    if (!IsDonorsForm && WordCount < MINIMUM_EXPORT_WORD_COUNT) {
-        const QLocale Numbers(QLocale::English);  // "1,000" whatever the region
-        show_warning(
-            _window, QStringLiteral("Proposal Too Short"),
-            QStringLiteral("Nothing was exported: the proposal has %1 %2 and an export needs at least %3.")
-                .arg(Numbers.toString(WordCount), WordCount == 1 ? QStringLiteral("word") : QStringLiteral("words"),
-                     Numbers.toString(MINIMUM_EXPORT_WORD_COUNT)));
-        return;
+    // A short format of the catalogue (a letter of inquiry, a concept note) is as short as it
+    // is meant to be: below its own length the writer is asked, never stopped.
+    const int LeastWords = _least_export_words();
+    const QLocale Numbers(QLocale::English);  // "1,000" whatever the region
+    const QString Words = WordCount == 1 ? QStringLiteral("word") : QStringLiteral("words");
+    if (!IsDonorsForm && WordCount < LeastWords) {
+        if (LeastWords >= MINIMUM_EXPORT_WORD_COUNT) {
+            show_warning(_window, QStringLiteral("Proposal Too Short"),
+                         QStringLiteral("Nothing was exported: the proposal has %1 %2 and an export needs at least %3.")
+                             .arg(Numbers.toString(WordCount), Words, Numbers.toString(LeastWords)));
+            return;
+        }
+        if (!confirm(_window, QStringLiteral("Proposal Short"),
+                     QStringLiteral("The proposal has %1 %2, less than its format usually holds (about %3). Export "
+                                    "anyway?")
+                         .arg(Numbers.toString(WordCount), Words, Numbers.toString(LeastWords)))) {
+            return;
+        }
     }
 
     // 3 and 4. The exporter and the file.
@@ -272,11 +286,14 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
 
     // 8. Placeholders still unfilled.
     const int PlaceholderCount = View.placeholder_count();
+    // Named by one the proposal holds.
+    const QString Example =
+        PlaceholderCount != 0 ? PLACEHOLDER_PATTERN->match(Open.text().toPlainText()).captured(0) : QString();
     if (PlaceholderCount != 0 &&
         !confirm(_window, QStringLiteral("Unfilled Placeholders"),
-                 QString::number(PlaceholderCount) +
-                     QStringLiteral(" placeholder(s) like [Your Name] are still unfilled (shown in red in the "
-                                    "editor). Export anyway?"))) {
+                 QString::number(PlaceholderCount) + QStringLiteral(" placeholder(s) like ") +
+                     (Example.isEmpty() ? QStringLiteral("[Your Name]") : Example) +
+                     QStringLiteral(" are still unfilled (shown in red in the editor). Export anyway?"))) {
         return;
     }
 
@@ -381,4 +398,35 @@ void ExportCommand::_write_incomplete_or_go_back(const QString& FilePath, const 
         return;
     }
     show_written_incomplete(_window, FilePath);
+}
+
+int ExportCommand::_least_export_words() const {
+    const std::optional<Proposal>& Record = _document.Open.record();
+    if (!Record || Record->TemplateId.isEmpty()) {
+        return MINIMUM_EXPORT_WORD_COUNT;
+    }
+    std::optional<ProposalTemplate> Template;
+    try {
+        Template = _document.Services.Templates.get_by_id(Record->TemplateId);
+    } catch (const std::exception&) {
+        // A catalogue that cannot be read leaves the usual length.
+        return MINIMUM_EXPORT_WORD_COUNT;
+    }
+    return Template ? least_words_of_format(Template->Length) : MINIMUM_EXPORT_WORD_COUNT;
+}
+
+int least_words_of_format(const QString& Length) {
+    // "1\u20133 pages", "2-4 pages", "5 pages".
+    static const QRegularExpression PAGES(QStringLiteral(R"(^\s*(\d+)\s*(?:[\x{2013}-]\s*(\d+)\s*)?pages?\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch Match = PAGES.match(Length);
+    if (!Match.hasMatch()) {
+        return MINIMUM_EXPORT_WORD_COUNT;
+    }
+    const int Fewest = Match.captured(1).toInt();
+    const int Most = Match.captured(2).isEmpty() ? Fewest : Match.captured(2).toInt();
+    if (Most > SHORT_FORMAT_MOST_PAGES) {
+        return MINIMUM_EXPORT_WORD_COUNT;
+    }
+    return std::clamp(Fewest * WORDS_OF_A_SHORT_PAGE, 1, MINIMUM_EXPORT_WORD_COUNT - 1);
 }

@@ -3,6 +3,19 @@
 #include <QObject>
 #include <QString>
 
+#include "models/proposal.h"
+
+// A short format of the template catalogue is one of at most this many pages; an export of
+// one with fewer words than this many a page of its fewest asks the writer first (never
+// refuses it).
+inline constexpr int SHORT_FORMAT_MOST_PAGES = 5;
+inline constexpr int WORDS_OF_A_SHORT_PAGE = 200;
+
+// The fewest words the program's own export expects of a proposal made from a template whose
+// length reads Length ("1–3 pages", "5 pages"): a short format's fewest pages' worth (below
+// MINIMUM_EXPORT_WORD_COUNT), else MINIMUM_EXPORT_WORD_COUNT.
+int least_words_of_format(const QString& Length);
+
 class MakerContext;
 class MakerImport;
 class MakerPages;
@@ -39,6 +52,9 @@ signals:
 
 private:
     void _on_export_format_selected(const QString& FormatKey);
+    // The fewest words an export of the open proposal expects: its template's own for a
+    // short format of the catalogue (a letter of inquiry, a concept note), else the minimum.
+    int _least_export_words() const;
     // The donor's file filled beside FilePath would lack what Gaps names: the writer chooses
     // to write it as it is or to go back, and nothing is at FilePath before that.
     void _write_incomplete_or_go_back(const QString& FilePath, const QString& Label, const QString& Gaps);

@@ -24,6 +24,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/export_command.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
@@ -184,6 +185,62 @@ TEST_F(ExportCommandTest, ThePrintKeyOpensTheMenuWithItsFirstFormatActive) {
     EXPECT_EQ(Active, QStringLiteral("DOCX \u2014 Client editing"));
 }
 
+// The catalogue's short formats (a letter of inquiry, a concept note) are meant to be short:
+// below their own length the writer is asked, never refused; the usual floor holds for the
+// rest.
+TEST_F(ExportCommandTest, AShortFormatOfTheCatalogueIsAskedAboutNeverRefused) {
+    const struct {
+        const char* Length;
+        int Least;
+    } Formats[] = {{"1\u20133 pages", 200},
+                   {"2-4 pages", 400},
+                   {"5 pages", 999},
+                   {"10\u201315 pages", 1000},
+                   {"Online application with attachments", 1000}};
+    for (const auto& Each : Formats) {
+        EXPECT_EQ(least_words_of_format(QString::fromUtf8(Each.Length)), Each.Least) << Each.Length;
+    }
+    register_exporters();
+    ProposalMakerScreen* Maker = make_screen();
+    BoxLog Log;
+    const ScopedDialogHandlers Scope(Log.handlers());
+    maker_text_view(Maker)->setPlainText(words(262));
+    const struct {
+        const char* TemplateId;
+        QStringList Answers;
+        QStringList Seen;
+        bool IsFileAsked;
+    } Cases[] = {
+        {"letter-of-inquiry", {}, {}, true},
+        {"concept-note",
+         {QStringLiteral("No")},
+         {QStringLiteral("Proposal Short: The proposal has 262 words, less than its format usually holds (about "
+                         "400). Export anyway?")},
+         false},
+        {"concept-note",
+         {QStringLiteral("Yes")},
+         {QStringLiteral("Proposal Short: The proposal has 262 words, less than its format usually holds (about "
+                         "400). Export anyway?")},
+         true},
+        {"standard-grant-proposal",
+         {},
+         {QStringLiteral("Proposal Too Short: Nothing was exported: the proposal has 262 words and an export needs "
+                         "at least 1,000.")},
+         false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.TemplateId);
+        ProposalMakerProbe::open(Maker).edit_record(
+            [&](Proposal& Record) { Record.TemplateId = QString::fromUtf8(Case.TemplateId); });
+        Log.Seen.clear();
+        Log.SaveCaptions.clear();
+        Log.Answers = Case.Answers;
+        press_export(Maker);
+        EXPECT_EQ(Log.Seen, Case.Seen);
+        EXPECT_EQ(!Log.SaveCaptions.isEmpty(), Case.IsFileAsked);
+    }
+}
+
 TEST_F(ExportCommandTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     register_exporters();
     ProposalMakerScreen* Maker = make_screen();
@@ -299,8 +356,8 @@ TEST_F(ExportCommandTest, ExportWarningsComeInOrderAndAnyNoStops) {
         "data\u201D). "
         "Double-click a chart to enter your own. Export anyway?");
     const QString Placeholders = QStringLiteral(
-        "Unfilled Placeholders: 1 placeholder(s) like [Your Name] are still unfilled (shown in red in the editor). "
-        "Export anyway?");
+        "Unfilled Placeholders: 1 placeholder(s) like [Project title] are still unfilled (shown in red in the "
+        "editor). Export anyway?");
     const struct {
         QStringList Answers;
         QStringList Seen;
@@ -328,7 +385,8 @@ TEST_F(ExportCommandTest, ExportWarningsComeInOrderAndAnyNoStops) {
         Checked.IsChecked = true;
         Plan.Items = {Review, Empty, Checked};
         ProposalMakerProbe::open(Maker).set_import_plan(Plan);
-        maker_editor(Maker)->setPlainText(words(1000) + QStringLiteral(" [Your Name]"));
+        // The warning names a placeholder the proposal holds.
+        maker_editor(Maker)->setPlainText(words(1000) + QStringLiteral(" [Project title]"));
         append_charts(*maker_editor(Maker), {true, false, true});
         BoxLog Log;
         Log.Answers = Case.Answers;
