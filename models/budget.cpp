@@ -385,7 +385,16 @@ void set_line_amount(ProposalBudget& Owner, const BudgetLineRefs& Lines, Proposa
         throw LockedRowError();
     }
     const double Rounded = std::max(0.0, round_to_places(NewAmount, Decimals));
-    const double Difference = Target.Amount - Rounded;
+    double Difference = Target.Amount - Rounded;
+    // While part of the total is not yet allocated, the edit takes from that share, and the
+    // rows the writer typed stay as typed; only what the share cannot cover is spread.
+    double Allocated = 0.0;
+    for (const ProposalBudgetLine* Line : Lines) {
+        Allocated += Line->Amount;
+    }
+    if (const double Unallocated = Total - Allocated; IsRedistributed && Unallocated >= AMOUNT_EPSILON) {
+        Difference = Difference > 0.0 ? 0.0 : std::min(0.0, Difference + Unallocated);
+    }
     Target.Amount = Rounded;
     if (IsRedistributed) {
         distribute_difference(Owner, Lines, Difference, &Target);

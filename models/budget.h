@@ -146,8 +146,10 @@ void distribute_difference(const ProposalBudget& Owner, const BudgetLineRefs& Li
 // else it is taken from the largest lines in turn.
 void settle_rounding(ProposalBudget& Owner, const BudgetLineRefs& Lines, double Total, int Decimals,
                      bool IsLockIgnored = false);
-// Applies an amount edit among Lines (Target is one of them). Throws LockedRowError for
-// a locked Target before changing anything.
+// Applies an amount edit among Lines (Target is one of them). With IsRedistributed the
+// difference is spread over the other rows, but for what the unallocated share of Total
+// covers: a raise takes from that share first, and a cut while a share is unallocated adds
+// to it. Throws LockedRowError for a locked Target before changing anything.
 void set_line_amount(ProposalBudget& Owner, const BudgetLineRefs& Lines, ProposalBudgetLine& Target, double NewAmount,
                      double Total, int Decimals, bool IsRedistributed = true);
 // Applies a percentage edit (rounded to PERCENT_DECIMALS) as the matching amount edit.

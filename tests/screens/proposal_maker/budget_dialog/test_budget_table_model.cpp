@@ -302,7 +302,8 @@ TEST_F(BudgetTableModelTest, AnotherTabsTableStaysRightWhileTheLinesMove) {
     EXPECT_EQ(names_shown(Second), (QStringList{QStringLiteral("Year two staff"), QStringLiteral("Year two travel")}));
     EXPECT_TRUE(Second.setData(Second.index(1, COLUMN_AMOUNT), 350.0));
     EXPECT_DOUBLE_EQ(amount_of(Budget, QStringLiteral("Year two travel")), 350.0);
-    EXPECT_DOUBLE_EQ(amount_of(Budget, QStringLiteral("Year two staff")), 150.0);
+    // Half the total is unallocated on this tab: the other row stays as typed.
+    EXPECT_DOUBLE_EQ(amount_of(Budget, QStringLiteral("Year two staff")), 200.0);
     EXPECT_EQ(First.rowCount(), 101);
     QSet<qint64> Ids;
     for (const ProposalBudgetLine& Line : Budget.Lines) {
