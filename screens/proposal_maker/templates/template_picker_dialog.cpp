@@ -385,11 +385,21 @@ void TemplatePickerDialog::_show_template(const std::optional<ProposalTemplate>&
         _apply_summary_label->clear();
         return;
     }
+    // Each half said only when it holds something: never "keeps your 0 matching sections".
     const qsizetype Kept = Present->values().count(true);
-    _apply_summary_label->setText(QStringLiteral("Applying keeps your ") + QString::number(Kept) +
-                                  QStringLiteral(" matching section(s) as written and adds ") +
-                                  QString::number(Present->size() - Kept) +
-                                  QStringLiteral(". One Ctrl+Z takes it back."));
+    const qsizetype Added = Present->size() - Kept;
+    QStringList Parts;
+    if (Kept > 0) {
+        Parts << QStringLiteral("keeps your ") + QString::number(Kept) +
+                     QStringLiteral(" matching section(s) as written");
+    }
+    if (Added > 0) {
+        Parts << QStringLiteral("adds ") + QString::number(Added) +
+                     (Kept > 0 ? QString() : QStringLiteral(" section(s)"));
+    }
+    _apply_summary_label->setText(Parts.isEmpty() ? QString()
+                                                  : QStringLiteral("Applying ") + Parts.join(QStringLiteral(" and ")) +
+                                                        QStringLiteral(". One Ctrl+Z takes it back."));
 }
 
 QString TemplatePickerDialog::_checked_on_text() const {

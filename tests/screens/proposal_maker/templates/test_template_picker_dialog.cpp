@@ -344,7 +344,8 @@ TEST_F(TemplatePicker, BothModesOfferTheirButtonsAndTheApplyModeShowsThePlan) {
          Plan,
          {QStringLiteral("Cancel"), NEW_PROPOSAL_LABEL, APPLY_LABEL},
          QStringLiteral("Applying keeps your 3 matching section(s) as written and adds 2. One Ctrl+Z takes it back."),
-         QStringLiteral("Applying keeps your 0 matching section(s) as written and adds 0. One Ctrl+Z takes it back.")},
+         // A template of no sections keeps and adds nothing, and says nothing of it.
+         QString()},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
