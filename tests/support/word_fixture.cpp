@@ -51,15 +51,18 @@ QString write_word_fixture(const WordFixture& Fixture, const QString& Path) {
         Fixture.MainPart.toUtf8() + "\" ContentType=\"" + Fixture.MainContentType.toUtf8() + "\"/></Types>";
     write_file(Root, QStringLiteral("[Content_Types].xml"), Types);
     QByteArray PackageRels = relationship("rId1", OFFICE_RELATIONSHIPS + "officeDocument", Fixture.MainPart.toUtf8());
-    if (!Fixture.CoreTitle.isEmpty()) {
+    if (!Fixture.CoreTitle.isEmpty() || !Fixture.CoreCreator.isEmpty()) {
         PackageRels += relationship(
             "rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
             "docProps/core.xml");
         write_file(Root, QStringLiteral("docProps/core.xml"),
                    "<?xml version=\"1.0\"?><cp:coreProperties "
                    "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
-                   "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>" +
-                       Fixture.CoreTitle + "</dc:title></cp:coreProperties>");
+                   "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">" +
+                       (Fixture.CoreTitle.isEmpty() ? QByteArray() : "<dc:title>" + Fixture.CoreTitle + "</dc:title>") +
+                       (Fixture.CoreCreator.isEmpty() ? QByteArray()
+                                                      : "<dc:creator>" + Fixture.CoreCreator + "</dc:creator>") +
+                       "</cp:coreProperties>");
     }
     const QByteArray RelsOpen =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "

@@ -10,12 +10,13 @@
 #include <utility>
 
 struct WordFixture {
-    QByteArray Body{};       // inside w:body
-    QByteArray Styles{};     // inside w:styles; no styles part when empty
-    QByteArray Numbering{};  // inside w:numbering; no numbering part when empty
-    QByteArray Header{};     // inside w:hdr, related as "rIdHeader"; no part when empty
-    QByteArray Footer{};     // inside w:ftr, related as "rIdFooter"
-    QByteArray CoreTitle{};  // dc:title; no core properties part when empty
+    QByteArray Body{};         // inside w:body
+    QByteArray Styles{};       // inside w:styles; no styles part when empty
+    QByteArray Numbering{};    // inside w:numbering; no numbering part when empty
+    QByteArray Header{};       // inside w:hdr, related as "rIdHeader"; no part when empty
+    QByteArray Footer{};       // inside w:ftr, related as "rIdFooter"
+    QByteArray CoreTitle{};    // dc:title; no core properties part when it and CoreCreator are empty
+    QByteArray CoreCreator{};  // dc:creator, the file's author
     // Pictures under word/media/, related from the main part as "rIdImg1", "rIdImg2"...
     QList<std::pair<QString, QByteArray>> Media{};
     // Further Relationship elements of the main part, written as they are.

@@ -196,6 +196,9 @@ struct ImportedProposal {
     int WordCount = 0;
     QStringList Warnings{};
     QString HeaderText{};  // "{page}" and "{pages}" stand for the page number and count
+    // The file's author as its properties name it (a person or an organisation); empty when
+    // the file names none.
+    QString Author{};
     QString FooterText{};
     std::optional<bool> ShowPageNumbers{};  // none: leave the proposal's switch alone
     std::optional<double> MarginTopCm{};    // none: the proposal keeps its own margin

@@ -690,6 +690,7 @@ ImportedProposal DocxProposalImporter::load() {
     Furniture.ShowPageNumbers = ShowPageNumbers;
     ImportedProposal Result = _build_result(Blocks, Title, FilePath, Warnings, Furniture);
     Result.FileKind = KIND_DOCX;
+    Result.Author = Document.core_author();
     Result.FormFields = FormFields;
     Result.ReadablePath = FilePath;
     return Result;

@@ -595,6 +595,14 @@ _xmlNode* DocxDocument::numbering_root() const {
 }
 
 QString DocxDocument::core_title() const {
+    return _core_property("title");
+}
+
+QString DocxDocument::core_author() const {
+    return _core_property("creator");
+}
+
+QString DocxDocument::_core_property(const char* Name) const {
     const std::optional<QString> Part = part_of_type(_state->PackageRelationships, CORE_PROPERTIES_TYPE_END);
     try {
         if (!Part || !_state->Package.has_part(*Part)) {
@@ -603,7 +611,7 @@ QString DocxDocument::core_title() const {
         const XmlDocument Core = parse_package_xml(_state->Package.read_part(*Part), *Part);
         for (xmlNode* Child = xmlDocGetRootElement(Core.get())->children; Child != nullptr; Child = Child->next) {
             if (Child->type == XML_ELEMENT_NODE && Child->ns != nullptr &&
-                xmlStrcmp(Child->ns->href, BAD_CAST DC_NS) == 0 && xmlStrcmp(Child->name, BAD_CAST "title") == 0) {
+                xmlStrcmp(Child->ns->href, BAD_CAST DC_NS) == 0 && xmlStrcmp(Child->name, BAD_CAST Name) == 0) {
                 return trim_unicode(docx_reader::element_text(Child));
             }
         }

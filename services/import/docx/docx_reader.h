@@ -170,6 +170,8 @@ public:
 
     // The trimmed dc:title of the core properties; empty when absent or unreadable.
     QString core_title() const;
+    // The trimmed dc:creator of the core properties (the file's author); empty likewise.
+    QString core_author() const;
 
     // The part a relationship of the main part points to, by id; none for an unknown id,
     // an external target, or a target outside the package.
@@ -195,5 +197,7 @@ public:
 
 private:
     DocxDocument();
+    // The trimmed text of the core properties' dc:Name; empty when absent or unreadable.
+    QString _core_property(const char* Name) const;
     std::unique_ptr<State> _state;
 };

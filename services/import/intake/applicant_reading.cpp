@@ -369,6 +369,16 @@ ApplicantFinding read_applicant(const ImportedProposal& Imported, const QString&
             Found.OtherApplicants = Loose.OtherApplicants;
         }
     }
+    // The file's author, last: an organisation named there is the one that wrote it.
+    if (!Found.IsWriterApplying && Found.OtherApplicants.isEmpty() && !Imported.Author.isEmpty()) {
+        const QList<NamedText> Author = {{QStringLiteral("Submitted by ") + Imported.Author}};
+        const Places ByAuthor = read_places(Author, Finding.WritersForms, DonorName);
+        Found.IsWriterApplying = ByAuthor.IsWriterNamed || is_writers_name(Imported.Author, Finding.WritersForms);
+        Found.IsWriterNamed = Found.IsWriterNamed || Found.IsWriterApplying;
+        if (!Found.IsWriterApplying) {
+            Found.OtherApplicants = ByAuthor.OtherApplicants;
+        }
+    }
     if (!Found.OtherApplicants.isEmpty()) {
         Finding.Applicant = Found.OtherApplicants.first();
     }

@@ -41,7 +41,8 @@ bool is_writers_name(const QString& Found, const QStringList& Forms);
 
 // The reading of a proposal's applicant. The writer's organisation in the applicant's place
 // (after "Submitted by", "Applicant:", "a proposal by", before "requests", "seeks",
-// "applies", on a running line) makes it Own; another organisation there, and not the
+// "applies"; on a running line or as the file's author when the body names no applicant)
+// makes it Own; another organisation there, and not the
 // writer's, makes it Other, with Applicant naming it; both there is Unsure. With no one in
 // the applicant's place: Own when the file names the writer's organisation or no other
 // body, else Unsure. Names sent to (DonorName, "to the", "a grant from") and partners named

@@ -246,6 +246,28 @@ TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
             << Each.Name;
     }
 
+    // The file's author speaks where the text names no one applying: the writer's
+    // organisation as author makes a file naming another body the writer's own; another
+    // organisation as author makes it another's.
+    const struct {
+        const char* Name;
+        QByteArray Creator;
+        ApplicantReading Reading;
+    } Authors[] = {
+        {"written by the writer's organisation", "Agua Viva Colombia", ApplicantReading::Own},
+        {"written by another organisation", "Kestrel Valley Water Trust", ApplicantReading::Other},
+        {"written by a person", "Lucia Paredes", ApplicantReading::Unsure},
+    };
+    for (const auto& Each : Authors) {
+        const Landed Read = land(
+            write_word_fixture({.Body = coastal_body(word_paragraph("The district's Water Council helped us map the "
+                                                                    "springs.")),
+                                .Styles = STYLES,
+                                .CoreCreator = Each.Creator},
+                               Folder.filePath(QString::fromUtf8(Each.Name) + ".docx")));
+        EXPECT_EQ(Read.Prepared.Reading, Each.Reading) << Each.Name;
+    }
+
     // A running line naming another organisation makes the file another's, unless the file
     // names the writer as the one applying (a header left from another proposal).
     const QByteArray Section = "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/></w:sectPr>";
