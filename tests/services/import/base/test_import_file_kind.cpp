@@ -226,7 +226,10 @@ TEST(ImportFileCheck, AFileOfAnotherKindIsToldWhatItIsAndWhatToDo) {
         {"Markdown", Bytes("# Proposal\n\n## Activities\n\n- Wells\n- Latrines\n\t* for *two* schools\n"), PLAIN_TEXT},
         {"UTF-8 text with a byte-order mark",
          Bytes("\xEF\xBB\xBFR\xC3\xA9sum\xC3\xA9 du projet \xE2\x80\x94 eau potable\r\n"), PLAIN_TEXT},
-        {"Windows text", Bytes("The \x93" "Clean Water\x94 project\r\n\x0C"), PLAIN_TEXT},
+        {"Windows text",
+         Bytes("The \x93"
+               "Clean Water\x94 project\r\n\x0C"),
+         PLAIN_TEXT},
         {"UTF-16 text", Bytes(Utf16), PLAIN_TEXT},
         // A long text cut inside a character by the look at its start is still text.
         {"long UTF-8 text", Bytes("a" + QByteArray("\xC3\xA9").repeated(3000)), PLAIN_TEXT},
