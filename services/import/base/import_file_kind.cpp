@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <optional>
 
 #include "services/import/base/mu_context.h"
 #include "services/import/base/ole_file.h"
@@ -26,17 +28,22 @@ constexpr qint64 HEAD_BYTES = 2048;
 constexpr qint64 PDF_WINDOW = 1024;
 constexpr qint64 HTML_WINDOW = 600;
 const QByteArray WORD_NAMESPACE = QByteArrayLiteral("urn:schemas-microsoft-com:office:word");
+// The media type an OpenDocument text names in its "mimetype" entry; its templates and
+// master documents add to it.
+const QByteArray OPEN_DOCUMENT_TEXT = QByteArrayLiteral("application/vnd.oasis.opendocument.text");
+// The first bytes of every WordPerfect document since WordPerfect 5.
+const QByteArray WORD_PERFECT_MARK = QByteArrayLiteral("\xFFWPC");
 // The most of a package's relationships or content types the sniff reads.
 constexpr qsizetype PACKAGE_PART_BYTES = 1 << 20;
 
-// The first bytes of an archive's entry, at most PACKAGE_PART_BYTES of them, counted as
-// they are inflated; empty when there is no such entry or it cannot be read.
-QByteArray zip_entry_head(zip_t* Archive, const char* Name) {
+// The first bytes of an archive's entry, at most MaxBytes of them, counted as they are
+// inflated; empty when there is no such entry or it cannot be read.
+QByteArray zip_entry_head(zip_t* Archive, const char* Name, qsizetype MaxBytes = PACKAGE_PART_BYTES) {
     zip_file_t* Entry = zip_fopen(Archive, Name, 0);
     if (Entry == nullptr) {
         return {};
     }
-    QByteArray Bytes(PACKAGE_PART_BYTES, Qt::Uninitialized);
+    QByteArray Bytes(MaxBytes, Qt::Uninitialized);
     qsizetype Filled = 0;
     while (Filled < Bytes.size()) {
         const zip_int64_t Read =
@@ -108,6 +115,84 @@ bool zip_has_document(const QString& Path) {
     }
     zip_discard(Archive);
     return Found;
+}
+
+// Whether the ZIP archive at Path is an OpenDocument text (its "mimetype" entry names one);
+// false for any archive that cannot be read.
+bool zip_is_open_document_text(const QString& Path) {
+    int Error = ZIP_ER_OK;
+    zip_t* Archive = zip_open(QFile::encodeName(Path).constData(), ZIP_RDONLY, &Error);
+    if (Archive == nullptr) {
+        return false;
+    }
+    const QByteArray MediaType = zip_entry_head(Archive, "mimetype", 256).trimmed();
+    zip_discard(Archive);
+    return MediaType.startsWith(OPEN_DOCUMENT_TEXT);
+}
+
+// Whether the file's first bytes read as plain text (a .txt or a Markdown file): UTF-16 after
+// its byte-order mark, else bytes in any 8-bit encoding or UTF-8, with no control character
+// but tabs, line and page breaks, and not starting as markup does ("<", "{", "%").
+bool is_plain_text(const QByteArray& Head) {
+    QString Text;
+    if (Head.startsWith("\xFF\xFE") || Head.startsWith("\xFE\xFF")) {
+        const bool IsLittleEndian = Head.startsWith("\xFF\xFE");
+        for (qsizetype At = 2; At + 1 < Head.size(); At += 2) {
+            const auto Low = static_cast<uchar>(Head.at(IsLittleEndian ? At : At + 1));
+            const auto High = static_cast<uchar>(Head.at(IsLittleEndian ? At + 1 : At));
+            Text += QChar(static_cast<char16_t>(High << 8 | Low));
+        }
+    } else {
+        // Each byte stands for itself: an encoding is not needed to tell control bytes.
+        Text = QString::fromLatin1(Head.startsWith("\xEF\xBB\xBF") ? Head.sliced(3) : Head);
+    }
+    // Markup, and a PDF's mark where the reader does not look for it, are no text to paste.
+    const QString Start = Text.trimmed();
+    if (Start.isEmpty() || QStringView(u"<{%").contains(Start.front()) ||
+        Text.contains(QLatin1String("%pdf"), Qt::CaseInsensitive)) {
+        return false;
+    }
+    return std::none_of(Text.cbegin(), Text.cend(), [](QChar Character) {
+        const char16_t Code = Character.unicode();
+        return (Code < 0x20 && Code != u'\t' && Code != u'\n' && Code != u'\r' && Code != u'\f') || Code == 0x7F;
+    });
+}
+
+// What the user is told of a file that is no kind the import reads: what it is and how to
+// bring its text in when the first bytes show a kind of document people send (an
+// OpenDocument or WordPerfect document, plain text), else that it is damaged or unknown.
+QString refusal_of_unread_kind(const QByteArray& Head, const QString& FilePath) {
+    if (Head.startsWith("PK") && zip_is_open_document_text(FilePath)) {
+        return QStringLiteral(
+            "This is an OpenDocument text file (.odt). Open it in LibreOffice or Word and save it as .docx, then "
+            "import that.");
+    }
+    if (Head.startsWith(WORD_PERFECT_MARK)) {
+        return QStringLiteral(
+            "This is a WordPerfect file (.wpd). Open it in WordPerfect, LibreOffice or Word and save it as .docx, "
+            "then import that.");
+    }
+    if (is_plain_text(Head)) {
+        return QStringLiteral(
+            "This is a plain text file. Paste its text into a new proposal, or open it in Word and save it as "
+            ".docx, then import that.");
+    }
+    return QStringLiteral(
+        "This file is damaged or is not a Word, RTF or PDF file. Tallowmere imports .docx, .doc, .rtf and .pdf "
+        "files \u2014 open it in Word and save it as .docx or PDF, then import that copy.");
+}
+
+// The file's first HEAD_BYTES bytes; none when it cannot be opened or read.
+std::optional<QByteArray> file_head(const QString& FilePath) {
+    QFile File(FilePath);
+    if (!File.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray Head = File.read(HEAD_BYTES);
+    if (File.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return Head;
 }
 
 // The kind by the tests on the file's first bytes; ZIP and compound files are opened.
@@ -190,16 +275,8 @@ bool _pdf_is_encrypted(const QString& FilePath) {
 }  // namespace import_file_kind
 
 QString detect_file_kind(const QString& FilePath) {
-    QFile File(FilePath);
-    if (!File.open(QIODevice::ReadOnly)) {
-        return KIND_UNKNOWN;
-    }
-    const QByteArray Head = File.read(HEAD_BYTES);
-    if (File.error() != QFileDevice::NoError) {
-        return KIND_UNKNOWN;
-    }
-    File.close();
-    return kind_of_head(Head, FilePath);
+    const std::optional<QByteArray> Head = file_head(FilePath);
+    return Head ? kind_of_head(*Head, FilePath) : KIND_UNKNOWN;
 }
 
 FileCheck check_import_file(const QString& FilePath) {
@@ -218,12 +295,10 @@ FileCheck check_import_file(const QString& FilePath) {
                                "import that.")
                     .arg(MAX_IMPORT_FILE_BYTES / 1048576)};
     }
-    const QString Kind = detect_file_kind(FilePath);
+    const std::optional<QByteArray> Head = file_head(FilePath);
+    const QString Kind = Head ? kind_of_head(*Head, FilePath) : KIND_UNKNOWN;
     if (Kind == KIND_UNKNOWN) {
-        return {
-            KIND_UNKNOWN, false,
-            QStringLiteral("This file is damaged or is not a Word or PDF file. Tallowmere imports .docx, .doc and "
-                           ".pdf files \u2014 open it in Word and save it as .docx or PDF, then import that copy.")};
+        return {KIND_UNKNOWN, false, refusal_of_unread_kind(Head.value_or(QByteArray()), FilePath)};
     }
     if (Kind == KIND_PDF && import_file_kind::_pdf_is_encrypted(FilePath)) {
         return {KIND_PDF, false,

@@ -43,7 +43,8 @@ struct FileCheck {
 QString detect_file_kind(const QString& FilePath);
 
 // The first checks. Never throws ImportFileError; a refused file's Message is the sentence
-// to show.
+// to show. A file of a kind people send that no reader takes (an OpenDocument text, a
+// WordPerfect document, plain text or Markdown) is told what it is and how to bring it in.
 FileCheck check_import_file(const QString& FilePath);
 
 namespace import_file_kind {

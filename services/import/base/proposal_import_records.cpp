@@ -55,10 +55,14 @@ QString too_many_blocks_message(std::optional<qsizetype> Count) {
         .arg(Count ? with_comma_groups(*Count) : QStringLiteral("more than ") + Limit, Limit);
 }
 
-qsizetype table_block_weight(const QList<QStringList>& Rows) {
+qsizetype table_block_weight(const QList<QStringList>& Rows, const QList<QStringList>& Spans) {
     qsizetype Cells = 0;
-    for (const QStringList& Row : Rows) {
-        Cells += std::max<qsizetype>(Row.size(), 1);
+    for (qsizetype Index = 0; Index < Rows.size(); ++Index) {
+        const QStringList& Row = Rows.at(Index);
+        const QStringList RowSpans = Spans.value(Index);
+        const qsizetype Covered = std::count(
+            RowSpans.cbegin(), RowSpans.cbegin() + std::min(RowSpans.size(), Row.size()), QLatin1String("-"));
+        Cells += std::max<qsizetype>(Row.size() - Covered, 1);
         // The cells of a table nested in a cell count as well: a cell's text is escaped, so
         // each cell element in its HTML is one of a nested table.
         for (const QString& Cell : Row) {
@@ -69,7 +73,7 @@ qsizetype table_block_weight(const QList<QStringList>& Rows) {
 }
 
 qsizetype import_block_weight(const proposal_import::Block& Item) {
-    return Item.Kind == u"table" ? table_block_weight(Item.Rows) : 1;
+    return Item.Kind == u"table" ? table_block_weight(Item.Rows, Item.CellSpans) : 1;
 }
 
 void ImportBlockTally::add(const proposal_import::Block& Item) {

@@ -154,10 +154,13 @@ QString with_comma_groups(qint64 Value);
 // count, of one whose reading stopped when it passed the limit.
 QString too_many_blocks_message(std::optional<qsizetype> Count = std::nullopt);
 
-// What a block counts against MAX_IMPORT_BLOCKS: a table one for each cell of its rows (a
-// row without cells one), at least one (table_block_weight of its rows); any other block one.
+// What a block counts against MAX_IMPORT_BLOCKS: a table one for each cell its landing makes
+// (table_block_weight of its rows and merged cells); any other block one.
 qsizetype import_block_weight(const proposal_import::Block& Item);
-qsizetype table_block_weight(const QList<QStringList>& Rows);
+// The cells a table's rows make, at least one: each cell once, however many grid places it
+// covers (a place that Spans, as Block::CellSpans holds them, marks covered makes none), and
+// a row that makes no cell of its own one.
+qsizetype table_block_weight(const QList<QStringList>& Rows, const QList<QStringList>& Spans = {});
 
 // The blocks a reading has made, counted as it makes them: the first block that takes the
 // count past MAX_IMPORT_BLOCKS refuses the document (ProposalImportError with

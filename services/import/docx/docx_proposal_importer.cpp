@@ -254,7 +254,8 @@ void join_paragraphs_into_next(const QList<std::pair<xmlNode*, bool>>& Children)
 thread_local qsizetype BlocksMade = 0;
 
 // The cells of a table's rows (a row without cells one), at least one: what a table counts
-// against the block limit.
+// against the block limit. A cell that carries on a merge down from the row above is the
+// cell above, not one more; the cells in content controls are left to the walk.
 qsizetype table_cell_count(xmlNode* Table) {
     qsizetype Cells = 0;
     for (xmlNode* Row = Table->children; Row != nullptr; Row = Row->next) {
@@ -263,7 +264,13 @@ qsizetype table_cell_count(xmlNode* Table) {
         }
         qsizetype RowCells = 0;
         for (xmlNode* Cell = Row->children; Cell != nullptr; Cell = Cell->next) {
-            RowCells += docx_reader::is_w(Cell, "tc") ? 1 : 0;
+            if (!docx_reader::is_w(Cell, "tc")) {
+                continue;
+            }
+            // A w:vMerge of any value but "restart", or of none, carries the merge on.
+            xmlNode* Merge = docx_reader::w_child(docx_reader::w_child(Cell, "tcPr"), "vMerge");
+            RowCells +=
+                Merge != nullptr && docx_reader::w_attribute(Merge, "val").value_or(QString()) != u"restart" ? 0 : 1;
         }
         Cells += std::max<qsizetype>(RowCells, 1);
     }
@@ -397,12 +404,34 @@ private:
             }
             qsizetype RowCells = 0;
             while (_reader.readNextStartElement()) {
-                RowCells += _is_w("tc") ? 1 : 0;
-                _reader.skipCurrentElement();
+                if (!_is_w("tc")) {
+                    _reader.skipCurrentElement();
+                    continue;
+                }
+                RowCells += _is_merge_continued() ? 0 : 1;
             }
             Cells += std::max<qsizetype>(RowCells, 1);
         }
         return std::max<qsizetype>(Cells, 1);
+    }
+    // Whether the cell the reader stands on carries on a merge down from the row above, as
+    // table_cell_count tells it, read to the cell's end.
+    bool _is_merge_continued() {
+        bool IsContinued = false;
+        while (_reader.readNextStartElement()) {
+            if (!_is_w("tcPr")) {
+                _reader.skipCurrentElement();
+                continue;
+            }
+            while (_reader.readNextStartElement()) {
+                if (_is_w("vMerge")) {
+                    IsContinued =
+                        _reader.attributes().value(QLatin1StringView(::W_NS), QStringLiteral("val")) != u"restart";
+                }
+                _reader.skipCurrentElement();
+            }
+        }
+        return IsContinued;
     }
     // The words of a paragraph or of a wrapper inside it, as paragraph_text reads them.
     // Wrappers nested deeper than any document are skipped and leave the body uncountable:
@@ -784,9 +813,27 @@ QString cell_fill(xmlNode* Cell) {
     return {};
 }
 
-// The grid places the table being read may still take, those of the tables nested in its
-// cells among them; set while an outermost table is read.
-thread_local std::optional<qsizetype> TablePlacesLeft;
+// What the table being read may still take, the tables nested in its cells among them: the
+// cells its landing makes (each merged cell once), up to the block limit, and grid places, up
+// to the most that so many cells can cover (each row lands one cell at least and holds no
+// more places than a Word table's widest grid), so the grid of a small file of long rows of
+// cells merged down stops there. Set while an outermost table is read.
+struct TableBudget {
+    qsizetype Places = MAX_IMPORT_BLOCKS * MAX_TABLE_GRID_COLUMNS;
+    qsizetype Cells = MAX_IMPORT_BLOCKS;
+};
+thread_local std::optional<TableBudget> TableLeft;
+
+// The cells a table's landing makes of its grid: each place that Spans (cell_spans of the
+// grid) does not mark covered, and one for a row that makes none of its own.
+qsizetype landed_cells(const QList<QList<xmlNode*>>& Grid, const QList<QStringList>& Spans) {
+    qsizetype Cells = 0;
+    for (qsizetype Row = 0; Row < Grid.size(); ++Row) {
+        const QStringList RowSpans = Spans.value(Row);
+        Cells += std::max<qsizetype>(Grid.at(Row).size() - RowSpans.count(QStringLiteral("-")), 1);
+    }
+    return Cells;
+}
 
 // What a cell holds, into Html: its paragraphs' runs (in content controls, custom XML and the
 // text boxes its paragraphs anchor, at any depth too) joined with a space, and each table
@@ -827,19 +874,20 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
     Block Result;
     Result.Kind = QStringLiteral("table");
     QList<QList<xmlNode*>> Grid;
-    // A table whose cells, with those of the tables nested in them, are more than an import
-    // takes is refused before its grid is whole.
-    const bool IsOutermost = !TablePlacesLeft.has_value();
+    // A table whose grid, with those of the tables nested in it, holds more places than an
+    // import's cells can cover is refused before its grid is whole; one whose cells are more
+    // than an import takes, once its grid is read, before its cells are.
+    const bool IsOutermost = !TableLeft.has_value();
     if (IsOutermost) {
-        TablePlacesLeft = MAX_IMPORT_BLOCKS;
+        TableLeft = TableBudget{};
     }
     const auto Reset = qScopeGuard([IsOutermost] {
         if (IsOutermost) {
-            TablePlacesLeft.reset();
+            TableLeft.reset();
         }
     });
     try {
-        Grid = docx_table_grid(Table, *TablePlacesLeft);
+        Grid = docx_table_grid(Table, TableLeft->Places);
     } catch (const DocxTableTooLongError&) {
         throw ProposalImportError(too_many_blocks_message());
     } catch (const DocxTableTooWideError& Error) {
@@ -848,7 +896,12 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
             QStringLiteral(" Split that table into narrower ones in the file, save it and import it again.")));
     }
     for (const QList<xmlNode*>& Row : std::as_const(Grid)) {
-        *TablePlacesLeft -= Row.size();
+        TableLeft->Places -= Row.size();
+    }
+    Result.CellSpans = cell_spans(Grid);
+    TableLeft->Cells -= landed_cells(Grid, Result.CellSpans);
+    if (TableLeft->Cells < 0) {
+        throw ProposalImportError(too_many_blocks_message());
     }
     for (qsizetype RowIndex = 0; RowIndex < Grid.size(); ++RowIndex) {
         const QList<xmlNode*>& Row = Grid.at(RowIndex);
@@ -881,7 +934,6 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
         }
         Result.Rows.append(Cells);
     }
-    Result.CellSpans = cell_spans(Grid);
     Result.HasHeaderRow = !Grid.isEmpty() && _docx_row_is_bold(Grid.first());
     Result.ColumnWidths = _percentages(column_widths(Table));
     return Result;

@@ -23,8 +23,17 @@ const QString EMPTY = QStringLiteral("That file is empty. Choose the proposal, t
 const QString TOO_LARGE =
     QStringLiteral("That file is larger than 50 MB. Save a copy without large pictures, or split it, and import that.");
 const QString NOT_A_DOCUMENT = QStringLiteral(
-    "This file is damaged or is not a Word or PDF file. Tallowmere imports .docx, .doc and .pdf files \u2014 open "
-    "it in Word and save it as .docx or PDF, then import that copy.");
+    "This file is damaged or is not a Word, RTF or PDF file. Tallowmere imports .docx, .doc, .rtf and .pdf files "
+    "\u2014 open it in Word and save it as .docx or PDF, then import that copy.");
+const QString OPEN_DOCUMENT = QStringLiteral(
+    "This is an OpenDocument text file (.odt). Open it in LibreOffice or Word and save it as .docx, then import "
+    "that.");
+const QString WORD_PERFECT = QStringLiteral(
+    "This is a WordPerfect file (.wpd). Open it in WordPerfect, LibreOffice or Word and save it as .docx, then "
+    "import that.");
+const QString PLAIN_TEXT = QStringLiteral(
+    "This is a plain text file. Paste its text into a new proposal, or open it in Word and save it as .docx, then "
+    "import that.");
 const QString LOCKED_PDF =
     QStringLiteral("This PDF is password-protected. Open it, save an unprotected copy, and import that.");
 
@@ -41,14 +50,21 @@ void write_sparse(const QString& Path, qint64 Size) {
     ASSERT_TRUE(File.resize(Size));
 }
 
-void write_zip(const QString& Path, const char* MemberName) {
+// An archive of the members, in order, each holding its bytes.
+void write_zip(const QString& Path, const QList<std::pair<const char*, QByteArray>>& Members) {
     int Error = 0;
     zip_t* Archive = zip_open(QFile::encodeName(Path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &Error);
     ASSERT_NE(Archive, nullptr);
-    static const char Content[] = "<x/>";
-    zip_source_t* Source = zip_source_buffer(Archive, Content, sizeof(Content) - 1, 0);
-    zip_file_add(Archive, MemberName, Source, ZIP_FL_ENC_UTF_8);
+    for (const auto& [Name, Content] : Members) {
+        zip_source_t* Source =
+            zip_source_buffer(Archive, Content.constData(), static_cast<zip_uint64_t>(Content.size()), 0);
+        zip_file_add(Archive, Name, Source, ZIP_FL_ENC_UTF_8);
+    }
     ASSERT_EQ(zip_close(Archive), 0);
+}
+
+void write_zip(const QString& Path, const char* MemberName) {
+    write_zip(Path, {{MemberName, "<x/>"}});
 }
 
 // The PDF at Input saved encrypted at Output with the two passwords (either may be empty).
@@ -171,6 +187,64 @@ TEST(ImportFileCheck, EachFileGetsItsVerdict) {
         if (Expected.IsAccepted) {
             EXPECT_EQ(detect_file_kind(Path), Expected.Kind) << Case.Name;
         }
+    }
+}
+
+// A document of a kind the import does not read, but that is neither damaged nor unknown, is
+// told what it is and how to bring its text in; markup and binary files that are no such
+// kind keep the general refusal.
+TEST(ImportFileCheck, AFileOfAnotherKindIsToldWhatItIsAndWhatToDo) {
+    const auto Bytes = [](const QByteArray& Content) {
+        return [Content](const QString& Path) { write_file(Path, Content); };
+    };
+    const auto open_document = [](const QByteArray& MediaType) {
+        return [MediaType](const QString& Path) {
+            write_zip(Path, {{"mimetype", MediaType},
+                             {"content.xml", "<office:document-content/>"},
+                             {"META-INF/manifest.xml", "<manifest:manifest/>"}});
+        };
+    };
+    // WordPerfect's prefix: its mark, where the document starts, the product and the file type.
+    const QByteArray WordPerfect = QByteArray("\xFFWPC\x4C\x02\x00\x00\x01\x0A\x02\x01\x00\x00", 16) +
+                                   QByteArray(300, '\0') + "Proposal for the water project";
+    QByteArray Utf16 = QByteArray("\xFF\xFE", 2);
+    for (const QChar Character : QStringLiteral("Proposal\r\nWe will build twelve wells.\r\n")) {
+        Utf16 += static_cast<char>(Character.unicode() & 0xFF);
+        Utf16 += static_cast<char>(Character.unicode() >> 8);
+    }
+    struct Case {
+        const char* Name;
+        std::function<void(const QString& Path)> Make;
+        QString Message;
+    };
+    const std::vector<Case> Cases = {
+        {"an OpenDocument text", open_document("application/vnd.oasis.opendocument.text"), OPEN_DOCUMENT},
+        {"an OpenDocument spreadsheet", open_document("application/vnd.oasis.opendocument.spreadsheet"),
+         NOT_A_DOCUMENT},
+        {"a WordPerfect document", Bytes(WordPerfect), WORD_PERFECT},
+        {"plain text", Bytes("Proposal\nWe will build twelve wells in Dhading.\n"), PLAIN_TEXT},
+        {"Markdown", Bytes("# Proposal\n\n## Activities\n\n- Wells\n- Latrines\n\t* for *two* schools\n"), PLAIN_TEXT},
+        {"UTF-8 text with a byte-order mark",
+         Bytes("\xEF\xBB\xBFR\xC3\xA9sum\xC3\xA9 du projet \xE2\x80\x94 eau potable\r\n"), PLAIN_TEXT},
+        {"Windows text",
+         Bytes("The \x93"
+               "Clean Water\x94 project\r\n\x0C"),
+         PLAIN_TEXT},
+        {"UTF-16 text", Bytes(Utf16), PLAIN_TEXT},
+        // A long text cut inside a character by the look at its start is still text.
+        {"long UTF-8 text", Bytes("a" + QByteArray("\xC3\xA9").repeated(3000)), PLAIN_TEXT},
+        {"XML", Bytes("<?xml version=\"1.0\"?><document><p>Hello</p></document>"), NOT_A_DOCUMENT},
+        {"a file of control bytes", Bytes("Proposal\x01\x02\x03\x04 more"), NOT_A_DOCUMENT},
+    };
+    QTemporaryDir Folder;
+    int Index = 0;
+    for (const Case& Item : Cases) {
+        const QString Path = Folder.filePath(QStringLiteral("case%1.docx").arg(Index++));
+        Item.Make(Path);
+        const FileCheck Got = check_import_file(Path);
+        EXPECT_EQ(Got.Message, Item.Message) << Item.Name;
+        EXPECT_EQ(Got.Kind, KIND_UNKNOWN) << Item.Name;
+        EXPECT_FALSE(Got.IsAccepted) << Item.Name;
     }
 }
 

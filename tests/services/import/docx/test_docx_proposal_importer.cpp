@@ -1165,8 +1165,11 @@ rlim_t address_space_bytes() {
 
 // A small file whose cells claim spans of billions of columns is read at once, in bounded
 // memory: a span ends at the table's last listed column, a cell that starts past it takes one
-// place, and every cell keeps its words. One whose spans make a table of more cells than an
-// import takes is refused as soon as its grid passes the limit.
+// place, and every cell keeps its words. A table counts the cells it lands, each merged cell
+// once, not the grid places they cover: rows that each span the whole grid are read, and so,
+// in bounded memory, is a grid as long as the block limit lets rows be whose rows all carry
+// one merged cell down; a grid longer than a Word table can be is refused as soon as its
+// reading passes it, however little the file weighs.
 TEST_F(DocxImport, CellsClaimingHugeSpansAreReadQuicklyWithinTheirTablesGrid) {
     const auto spanned = [](const QByteArray& Text, const QByteArray& Span) {
         return cell(word_paragraph(Text), "<w:gridSpan w:val=\"" + Span + "\"/>");
@@ -1185,14 +1188,26 @@ TEST_F(DocxImport, CellsClaimingHugeSpansAreReadQuicklyWithinTheirTablesGrid) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(import_within_bounds(Path), ::testing::ExitedWithCode(0), "row: Item\\|\\|Cost\nrow: Seeds\\|40\n");
 
-    // A table of rows that each span the whole grid: fewer rows than the block limit, but more
-    // cells than an import takes, refused before its grid is whole, however little the file
-    // weighs. (A table of more rows than the limit is refused from its text, below.)
+    const QByteArray Columns = "<w:tblGrid>" + QByteArray("<w:gridCol/>").repeated(63) + "</w:tblGrid>";
     const QByteArray WideRow = "<w:tr>" + cell("", "<w:gridSpan w:val=\"63\"/>") + "</w:tr>";
-    const QString Long =
-        write({.Body = word_paragraph("Budget") + "<w:tbl><w:tblGrid>" + QByteArray("<w:gridCol/>").repeated(63) +
-                       "</w:tblGrid>" + WideRow.repeated(MAX_IMPORT_BLOCKS / 10) + "</w:tbl>"},
-              "long.docx");
+    const QString Wide = write({.Body = word_paragraph("Budget") + "<w:tbl>" + Columns +
+                                        WideRow.repeated(MAX_IMPORT_BLOCKS / 10) + "</w:tbl>"},
+                               "wide.docx");
+    EXPECT_EXIT(import_within_bounds(Wide), ::testing::ExitedWithCode(0), "read in [0-9]+ ms");
+
+    const QByteArray MergedRow = "<w:tr>" + cell("", "<w:gridSpan w:val=\"63\"/><w:vMerge/>") + "</w:tr>";
+    const auto merged_down = [&](qsizetype Rows, const QByteArray& Before) {
+        return Before + word_paragraph("Budget") + "<w:tbl>" + Columns + "<w:tr>" +
+               cell(word_paragraph("Total"), "<w:gridSpan w:val=\"63\"/><w:vMerge w:val=\"restart\"/>") + "</w:tr>" +
+               MergedRow.repeated(Rows - 1) + "</w:tbl>";
+    };
+    const QString Merged = write({.Body = merged_down(MAX_IMPORT_BLOCKS - 1, {})}, "merged.docx");
+    EXPECT_EXIT(import_within_bounds(Merged), ::testing::ExitedWithCode(0), "row: Total\\|\\|.*read in [0-9]+ ms");
+
+    // A photograph above it, so that its text is not counted before its tree is built.
+    const QString Long = write({.Body = merged_down(40000, "<w:p>" + word_picture_run("rIdImg1", "914400") + "</w:p>"),
+                                .Media = {{"photo.png", png_bytes(40, 20)}}},
+                               "long.docx");
     EXPECT_LT(QFileInfo(Long).size(), 100 * 1024);
     EXPECT_EXIT(import_within_bounds(Long), ::testing::ExitedWithCode(0),
                 "refused in [0-9]+ ms: This document has more than 22,000 paragraphs, table cells and pictures");
