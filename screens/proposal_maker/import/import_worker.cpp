@@ -313,11 +313,21 @@ namespace {
 // in the plan.
 void note_words_not_landed(ImportReadResult& Result, std::future<std::optional<QStringList>>& PlainReading,
                            const QString& PageText) {
-    const std::optional<QStringList> Paragraphs = PlainReading.get();
+    std::optional<QStringList> Paragraphs = PlainReading.get();
+    const ImportedProposal& Imported = Result.Analysis->Imported;
+    // An old Word or RTF file LibreOffice converted is read plainly in its converted copy:
+    // the converter's reading against the import's.
+    if (!Paragraphs && Imported.ReadablePath != Result.Request.FilePath &&
+        Imported.ReadablePath.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
+        try {
+            Paragraphs = plain_file_paragraphs(Imported.ReadablePath);
+        } catch (...) {
+            return;
+        }
+    }
     if (!Paragraphs) {
         return;
     }
-    const ImportedProposal& Imported = Result.Analysis->Imported;
     note_import_word_shortfall(Result.Prepared->Plan, *Paragraphs, PageText,
                                {Imported.HeaderText, Imported.FooterText});
 }

@@ -139,8 +139,12 @@ TEST_P(WritersOwnRoads, KeepEveryWordOfTheFile) {
     }
     // The import's own check of its words, where the file has a plain reading, finds no loss
     // to name in the writer's own proposal (another's has its cover rebuilt for the writer).
-    if (const std::optional<QStringList> Plain = plain_file_paragraphs(Source);
-        Plain && Param.Case.Reading == ApplicantReading::Own) {
+    // An old Word or RTF file is read plainly in the copy its converter made.
+    std::optional<QStringList> Plain = plain_file_paragraphs(Source);
+    if (!Plain && Analysis.Imported.ReadablePath.endsWith(QStringLiteral(".docx"))) {
+        Plain = plain_file_paragraphs(Analysis.Imported.ReadablePath);
+    }
+    if (Plain && Param.Case.Reading == ApplicantReading::Own) {
         ImportPlan Checked = Prepared.Plan;
         note_import_word_shortfall(Checked, *Plain, PageText);
         EXPECT_EQ(Checked.Notes.size(), Prepared.Plan.Notes.size()) << Checked.Notes.last().toStdString();
