@@ -162,20 +162,22 @@ bool is_plain_text(const QByteArray& Head) {
 // bring its text in when the first bytes show a kind of document people send (an
 // OpenDocument or WordPerfect document, plain text), else that it is damaged or unknown.
 QString refusal_of_unread_kind(const QByteArray& Head, const QString& FilePath) {
+    // Named as the writer chose it, whatever its name's ending says.
+    const QString Named = QStringLiteral("\u201C") + QFileInfo(FilePath).fileName() + QStringLiteral("\u201D");
     if (Head.startsWith("PK") && zip_is_open_document_text(FilePath)) {
-        return QStringLiteral(
-            "This is an OpenDocument text file (.odt). Open it in LibreOffice or Word and save it as .docx, then "
-            "import that.");
+        return Named + QStringLiteral(
+                           " is an OpenDocument text file (.odt). Open it in LibreOffice or Word and save it as "
+                           ".docx, then import that.");
     }
     if (Head.startsWith(WORD_PERFECT_MARK)) {
-        return QStringLiteral(
-            "This is a WordPerfect file (.wpd). Open it in WordPerfect, LibreOffice or Word and save it as .docx, "
-            "then import that.");
+        return Named + QStringLiteral(
+                           " is a WordPerfect file (.wpd). Open it in WordPerfect, LibreOffice or Word and save it as "
+                           ".docx, then import that.");
     }
     if (is_plain_text(Head)) {
-        return QStringLiteral(
-            "This is a plain text file. Paste its text into a new proposal, or open it in Word and save it as "
-            ".docx, then import that.");
+        return Named + QStringLiteral(
+                           " is a plain text file. Paste its text into a new proposal, or open it in Word and save it "
+                           "as .docx, then import that.");
     }
     return QStringLiteral(
         "This file is damaged or is not a Word, RTF or PDF file. Tallowmere imports .docx, .doc, .rtf and .pdf "

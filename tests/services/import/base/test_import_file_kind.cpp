@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "services/import/base/import_file_kind.h"
@@ -25,15 +26,16 @@ const QString TOO_LARGE =
 const QString NOT_A_DOCUMENT = QStringLiteral(
     "This file is damaged or is not a Word, RTF or PDF file. Tallowmere imports .docx, .doc, .rtf and .pdf files "
     "\u2014 open it in Word and save it as .docx or PDF, then import that copy.");
+// "%1" stands for the file's name.
 const QString OPEN_DOCUMENT = QStringLiteral(
-    "This is an OpenDocument text file (.odt). Open it in LibreOffice or Word and save it as .docx, then import "
-    "that.");
+    "\u201C%1\u201D is an OpenDocument text file (.odt). Open it in LibreOffice or Word and save it as .docx, then "
+    "import that.");
 const QString WORD_PERFECT = QStringLiteral(
-    "This is a WordPerfect file (.wpd). Open it in WordPerfect, LibreOffice or Word and save it as .docx, then "
-    "import that.");
+    "\u201C%1\u201D is a WordPerfect file (.wpd). Open it in WordPerfect, LibreOffice or Word and save it as .docx, "
+    "then import that.");
 const QString PLAIN_TEXT = QStringLiteral(
-    "This is a plain text file. Paste its text into a new proposal, or open it in Word and save it as .docx, then "
-    "import that.");
+    "\u201C%1\u201D is a plain text file. Paste its text into a new proposal, or open it in Word and save it as "
+    ".docx, then import that.");
 const QString LOCKED_PDF =
     QStringLiteral("This PDF is password-protected. Open it, save an unprotected copy, and import that.");
 
@@ -242,7 +244,9 @@ TEST(ImportFileCheck, AFileOfAnotherKindIsToldWhatItIsAndWhatToDo) {
         const QString Path = Folder.filePath(QStringLiteral("case%1.docx").arg(Index++));
         Item.Make(Path);
         const FileCheck Got = check_import_file(Path);
-        EXPECT_EQ(Got.Message, Item.Message) << Item.Name;
+        const QString Expected =
+            Item.Message.contains(QStringLiteral("%1")) ? Item.Message.arg(QFileInfo(Path).fileName()) : Item.Message;
+        EXPECT_EQ(Got.Message, Expected) << Item.Name;
         EXPECT_EQ(Got.Kind, KIND_UNKNOWN) << Item.Name;
         EXPECT_FALSE(Got.IsAccepted) << Item.Name;
     }

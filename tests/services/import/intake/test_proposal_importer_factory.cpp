@@ -64,7 +64,7 @@ TEST(ImporterRouting, AnExistingFileGoesByWhatItHolds) {
     EXPECT_EQ(routed(Folder.filePath("page.doc")), "doc");
     EXPECT_EQ(routed(Folder.filePath("empty.docx")),
               "That file is empty. Choose the proposal, template or outline file again.");
-    EXPECT_TRUE(routed(Folder.filePath("noise.docx")).startsWith("This is a plain text file."));
+    EXPECT_TRUE(routed(Folder.filePath("noise.docx")).startsWith("\u201Cnoise.docx\u201D is a plain text file."));
     // The entry returns the importer's own result.
     const ImportedProposal Result = import_proposal_document(Docx);
     EXPECT_EQ(Result, DocxProposalImporter(Docx).load());
