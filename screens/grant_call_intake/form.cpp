@@ -381,11 +381,15 @@ QFrame* GrantCallForm::_build_details_form() {
     _deadline_time_input->setObjectName(QStringLiteral("deadlineTimeInput"));
     _deadline_time_input->setPlaceholderText(QStringLiteral("Time and zone, e.g. 17:00 CET"));
     _deadline_time_input->setAccessibleName(QStringLiteral("Deadline time and zone"));
+    _deadline_note = hint_label(
+        QStringLiteral("The call gives its deadline in a form that could not be read \u2014 enter the date yourself."));
+    _deadline_note->setObjectName(QStringLiteral("deadlineNote"));
+    _deadline_note->hide();
     _funding_deadline_row = new FieldPairRow(
         {_max_funding_label, _max_funding_input, {_max_funding_note}},
         {_make_field_label(QStringLiteral("Deadline")),
          _deadline_date_edit,
-         {_deadline_time_input, hint_label(QStringLiteral("Saved deadlines show on the Dashboard."))}});
+         {_deadline_time_input, hint_label(QStringLiteral("Saved deadlines show on the Dashboard.")), _deadline_note}});
     _funding_deadline_row->setObjectName(QStringLiteral("fundingDeadlineRow"));
     Form->addRow(_funding_deadline_row);
 
@@ -1220,6 +1224,7 @@ void GrantCallForm::_apply_fields(const GrantCallFields& Fields) {
         _refresh_currency_banner();
     }
     _max_funding_note->setVisible(Fields.IsCeilingUnclear && Fields.MaxFunding.isEmpty());
+    _deadline_note->setVisible(Fields.IsDeadlineUnread && !Fields.Deadline);
     if (Fields.Deadline) {
         _deadline_date_edit->set_date(Fields.Deadline);
         _mark_autofilled(_deadline_date_edit);

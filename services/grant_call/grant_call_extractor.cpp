@@ -2102,7 +2102,7 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, const CallRead
     Out.MaxFundingAmount = Funding.Amount;
     Out.MaxFundingCurrency = Funding.CurrencyCode;
     Out.MinFundingAmount = Funding.MinAmount;
-    Out.Deadline = extract_deadline(RawText, Region.DateFormatKey);
+    Out.Deadline = call_deadline(RawText, numeric_date_order(Region.DateFormatKey), &Out.IsDeadlineUnread);
     if (Out.Deadline) {
         Out.DeadlineTime = deadline_time(RawText, *Out.Deadline, numeric_date_order(Region.DateFormatKey));
     }

@@ -26,6 +26,9 @@ struct GrantCallFields {
     // The call names several amounts and none of them as the ceiling: the form asks the
     // writer for it rather than guess.
     bool IsCeilingUnclear = false;
+    // A deadline phrase of the call holds a date this reader cannot read: the Deadline is
+    // left empty and the form asks the writer for it rather than take another date.
+    bool IsDeadlineUnread = false;
 
     bool operator==(const GrantCallFields&) const = default;
 };
