@@ -12,7 +12,7 @@
 // dates that a phrase names ("Deadline:", "Applications open") are told apart from the
 // rest. A date is read where its month is a month name (English, French, Spanish and
 // Portuguese as calls write them, and the long, short and genitive names of every locale
-// the platform knows: "15. M\u00e4rz 2027", "15 maart 2027"; only an English one before its
+// the platform knows: "15. März 2027", "15 maart 2027"; only an English one before its
 // day), with the digits of any script, in the ISO form YYYY-MM-DD, and, only when the reader
 // is told the order its region writes them in, as an all-numeric date (01/12/2027,
 // 12.01.2027); otherwise no order of day and month is guessed. Nothing here compares with
@@ -54,7 +54,7 @@ std::optional<QDateTime> deadline_moment(const QDate& Deadline, const QString& D
 namespace call_dates {
 
 // Text with every lone surrogate replaced by U+FFFD and every decimal digit of another
-// script ("\u0661\u0665", "\u0967\u096b") as its ASCII digit: the patterns then read it without
+// script ("١٥", "१५") as its ASCII digit: the patterns then read it without
 // checking it again on every search (which costs a pass over the whole text each time).
 QString _well_formed(const QString& Text);
 // Every match of Pattern in Text, which must be well-formed.
