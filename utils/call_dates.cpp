@@ -209,8 +209,8 @@ std::optional<FoundDate> first_date_in(QStringView Fragment, Reading& Read) {
 }
 
 // The text that a cue's plain part is looked for in: Text with A to Z in lower case, one
-// byte a character (a character outside Latin-1 as "?", which no cue holds). Null where
-// every cue is to be tried (see ascii_lowered).
+// byte a character (a character outside Latin-1 as "?", which only the cues written in
+// other scripts need). Null where every cue is to be tried (see ascii_lowered).
 class CueSearch {
 public:
     explicit CueSearch(const QString& Text) {
@@ -575,7 +575,7 @@ const QList<DateCue>& _deadline_cues() {
          "\\bhasta\\s+el\\b",
          "hasta"},
         // German, Dutch, Italian, Indonesian, Swahili, Hindi and Arabic. A cue in a script
-        // without Latin letters needs nothing: it is always searched for.
+        // without Latin letters needs a character outside Latin-1 (a "?" in the search text).
         {"\\b(?:einsende|bewerbungs|abgabe|antrags)schluss\\b", "schluss"},
         {"\\b(?:antrags|bewerbungs|einreichungs|abgabe|einsende)?frist\\b", "frist"},
         {"\\bbis\\s+(?:zum|sp\u00e4testens)\\b", "bis"},
@@ -593,10 +593,10 @@ const QList<DateCue>& _deadline_cues() {
         {"\\btarehe\\s+ya\\s+mwisho\\b", "mwisho"},
         {"\u0905(?:\u0902|\u0928\u094d)\u0924\u093f\u092e\\s+(?:\u0924\u093f\u0925\u093f|"
          "\u0924\u093e\u0930\u0940\u0916)",
-         ""},
+         "?"},
         {"\u0622\u062e\u0631\\s+\u0645\u0648\u0639\u062f|\u0627\u0644\u0645\u0648\u0639\u062f\\s+"
          "\u0627\u0644\u0646\u0647\u0627\u0626\u064a",
-         ""},
+         "?"},
     });
     return CUES;
 }
@@ -623,9 +623,12 @@ const QList<DateCue>& _event_cues() {
         {"\\bdecisions?\\b", "decision"},
         {"\\bnotif(?:y|ied|ication)", "notif"},
         {"\\b(?:results?|outcomes?)\\s+(?:\\w+\\s+){0,3}?(?:announced|communicated|published|known)\\b", "announ"},
-        {"\\b(?:announced|communicated)\\b", "ed"},
+        {"\\bannounced\\b", "announced"},
+        {"\\bcommunicated\\b", "communicated"},
         {"\\bu\\s+hoort\\b", "hoort"},
-        {"\\b(?:besluit|uitslag|bekendmaking)", "b"},
+        {"\\bbesluit", "besluit"},
+        {"\\buitslag", "uitslag"},
+        {"\\bbekendmaking", "bekendmaking"},
         {"\\bentscheid", "entscheid"},
         {"\\bbenachrichtig", "benachrichtig"},
         {"\\binformationsveranstaltung", "informationsveranstaltung"},
