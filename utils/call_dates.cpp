@@ -263,7 +263,9 @@ QString sentence_before(const QString& Text, qsizetype CueStart) {
 bool concerns_the_work(const QString& Text, qsizetype CueStart) {
     static const QRegularExpression WORK = caseless(QStringLiteral(
         "\\b(?:complet\\w*|implement\\w*|end|ends|ended|finish\\w*|reports?|reporting|spent|start\\w*|begin\\w*|"
-        "duration|activities|runs?|running|period|lasts?)\\b"));
+        "duration|activities|runs?|running|period|lasts?|loopt|looptijd|uitvoering|uitgevoerd|afgerond|laufzeit|"
+        "l\u00e4uft|endet|durchf\u00fchr\\w*|abgeschlossen|durata|realizzat\\w*|conclus\\w*|pelaksanaan|dilaksanakan|"
+        "selesai|utekelezaji|kutekelezwa|kukamilika)\\b"));
     return WORK.match(sentence_before(Text, CueStart)).hasMatch();
 }
 
@@ -496,8 +498,13 @@ std::optional<QDate> _parse_date(const QString& Fragment, NumericDateOrder Order
                           MonthFirst.captured(3).toInt());
     }
     if (const QRegularExpressionMatch DayFirst = DAY_FIRST.match(Text); DayFirst.hasMatch()) {
-        return _make_date(DayFirst.captured(1).toInt(), _month_number(DayFirst.captured(2)),
-                          DayFirst.captured(3).toInt());
+        int Year = DayFirst.captured(3).toInt();
+        // A Thai month name with a year of the Buddhist era: "15 มีนาคม 2570" is in 2027.
+        const QChar MonthStart = DayFirst.captured(2).front();
+        if (MonthStart.unicode() >= 0x0E00 && MonthStart.unicode() <= 0x0E7F && Year >= 2400) {
+            Year -= 543;
+        }
+        return _make_date(DayFirst.captured(1).toInt(), _month_number(DayFirst.captured(2)), Year);
     }
     return std::nullopt;
 }
