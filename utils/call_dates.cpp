@@ -723,8 +723,9 @@ const QRegularExpression& time_pattern() {
 // the "hours" some calls write after the time ("17:00 hours CET").
 const QRegularExpression& zone_pattern() {
     static const QRegularExpression Pattern = text_pattern(
-        u"\\s*((?:(?i:hours|hrs)\\.?\\s+)?)\\(?\\s*((?:(?:UTC|GMT)\\s*[+\\-\u2212]\\s*\\d{1,2}(?::?[0-5]\\d)?|UTC|GMT|"
-        u"CEST|CET|"
+        u"\\s*((?:(?i:hours|hrs|uhr|uur)\\.?\\s+)?)\\(?\\s*((?:(?:UTC|GMT)\\s*[+\\-\u2212]\\s*\\d{1,2}(?::?[0-5]\\d)?|"
+        u"UTC|GMT|"
+        u"CEST|CET|MESZ|MEZ|WIB|WITA|WIT|"
         u"BST|EAT|WAT|CAT|SAST|IST|EST|EDT|CST|CDT|PST|PDT|ET|PT)\\b|(?:\\p{Lu}\\p{L}+\\s+){1,3}[Tt]ime\\b"
         u"(?:\\s*\\((?:UTC|GMT)\\s*[+\\-\u2212]\\s*\\d{1,2}(?::?[0-5]\\d)?\\))?)\\)?");
     return Pattern;
@@ -742,6 +743,11 @@ constexpr KnownZone KNOWN_ZONES[] = {
     {u"gmt", "", 0},
     {u"cet", "", 60},
     {u"cest", "", 120},
+    {u"mez", "", 60},
+    {u"mesz", "", 120},
+    {u"wib", "", 420},
+    {u"wita", "", 480},
+    {u"wit", "", 540},
     {u"bst", "", 60},
     {u"eat", "", 180},
     {u"wat", "", 60},
@@ -771,6 +777,8 @@ constexpr KnownZone KNOWN_ZONES[] = {
     {u"lagos time", "Africa/Lagos", 0},
     {u"johannesburg time", "Africa/Johannesburg", 0},
     {u"dhaka time", "Asia/Dhaka", 0},
+    {u"manila time", "Asia/Manila", 0},
+    {u"jakarta time", "Asia/Jakarta", 0},
     {u"bangladesh time", "Asia/Dhaka", 0},
     {u"india time", "Asia/Kolkata", 0},
     {u"delhi time", "Asia/Kolkata", 0},
@@ -884,7 +892,7 @@ std::optional<QDateTime> deadline_moment(const QDate& Deadline, const QString& D
         return std::nullopt;
     }
     static const QRegularExpression HOURS =
-        text_pattern(u"^(?:hours|hrs)\\.?\\s*", QRegularExpression::CaseInsensitiveOption);
+        text_pattern(u"^(?:hours|hrs|uhr|uur)\\.?\\s*", QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression OFFSET_IN_BRACKETS = text_pattern(u"\\(((?:UTC|GMT)[^)]*)\\)");
     QString Zone = trim_unicode(Text.mid(Time.capturedEnd()));
     Zone.remove(HOURS);

@@ -321,6 +321,8 @@ TEST(GrantCallReading, TheZoneAfterHoursAndAPlacesOffsetIsKept) {
     const QList<std::tuple<const char*, const char*, int>> Cases = {
         {"Deadline: 30 June 2027 at 17:00 hours CET", "17:00 hours CET", 60 * 60},
         {"Deadline: 30 June 2027, 5:00 PM Manila time (GMT+8)", "5:00 PM Manila time (GMT+8)", 8 * 60 * 60},
+        {"Einsendeschluss: 30. Juni 2027, 17:00 Uhr MESZ", "17:00 Uhr MESZ", 2 * 60 * 60},
+        {"Batas waktu pengajuan: 30 Juni 2027 pukul 23.59 WIB", "23.59 WIB", 7 * 60 * 60},
     };
     for (const auto& [Text, Time, OffsetSeconds] : Cases) {
         SCOPED_TRACE(Text);
