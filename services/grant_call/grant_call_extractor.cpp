@@ -247,11 +247,26 @@ const QStringList& amount_tokens_longest_first() {
         for (const LocalDollarSign& Sign : LOCAL_CURRENCY_SIGNS) {
             Out << Sign.Sign.toString();
         }
-        for (const QStringView Word :
-             {QStringView(u"pounds sterling"), QStringView(u"dollars"), QStringView(u"sterling"),
-              QStringView(u"dollar"), QStringView(u"rupees"), QStringView(u"pounds"), QStringView(u"euros"),
-              QStringView(u"rupee"), QStringView(u"pound"), QStringView(u"euro"), QStringView(u"Kshs."),
-              QStringView(u"Kshs"), QStringView(u"Ksh"), QStringView(u"R")}) {
+        for (const QStringView Word : {QStringView(u"pounds sterling"),
+                                       QStringView(u"dollars"),
+                                       QStringView(u"sterling"),
+                                       QStringView(u"dollar"),
+                                       QStringView(u"rupees"),
+                                       QStringView(u"pounds"),
+                                       QStringView(u"euros"),
+                                       QStringView(u"rupee"),
+                                       QStringView(u"pound"),
+                                       QStringView(u"euro"),
+                                       QStringView(u"Kshs."),
+                                       QStringView(u"Kshs"),
+                                       QStringView(u"Ksh"),
+                                       QStringView(u"R"),
+                                       QStringView(u"\u0930\u0941\u092a\u092f\u0947"),
+                                       QStringView(u"\u0930\u0941\u092a\u090f"),
+                                       QStringView(u"rupiah"),
+                                       QStringView(u"\u062f\u0648\u0644\u0627\u0631"),
+                                       QStringView(u"\u064a\u0648\u0631\u0648"),
+                                       QStringView(u"reais")}) {
             Out << Word.toString();
         }
         std::stable_sort(Out.begin(), Out.end(),
@@ -1499,7 +1514,7 @@ struct CurrencyWord {
     QStringView Code;      // the currency it names
     QStringView NameWord;  // a region whose currency's name holds this word means its own
 };
-constexpr std::array<CurrencyWord, 17> CURRENCY_WORDS = {{
+constexpr std::array<CurrencyWord, 23> CURRENCY_WORDS = {{
     {u"euros", u"EUR", u""},
     {u"euro", u"EUR", u""},
     {u"pounds sterling", u"GBP", u""},
@@ -1517,6 +1532,14 @@ constexpr std::array<CurrencyWord, 17> CURRENCY_WORDS = {{
     {u"won", u"KRW", u""},
     {u"\u5186", u"JPY", u""},
     {u"\uc6d0", u"KRW", u""},
+    // The words of the regions' other languages: rupees in Hindi, rupiah, and dollars and
+    // euros in Arabic.
+    {u"\u0930\u0941\u092a\u092f\u0947", u"INR", u"Rupee"},
+    {u"\u0930\u0941\u092a\u090f", u"INR", u"Rupee"},
+    {u"rupiah", u"IDR", u""},
+    {u"\u062f\u0648\u0644\u0627\u0631", u"USD", u"Dollar"},
+    {u"\u064a\u0648\u0631\u0648", u"EUR", u""},
+    {u"reais", u"BRL", u""},
 }};
 
 const CurrencyWord* currency_word_in(const QString& Text) {

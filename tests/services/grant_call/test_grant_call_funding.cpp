@@ -138,6 +138,12 @@ TEST(GrantCallFunding, ScaleWordsOfEveryLanguageMultiplyTheFigure) {
         {"\u0627\u0644\u062d\u062f \u0627\u0644\u0623\u0642\u0635\u0649 \u0644\u0644\u0645\u0646\u062d\u0629: USD 2 "
          "\u0645\u0644\u064a\u0648\u0646",
          2'000'000.0, "USD", false},
+        {"\u0905\u0927\u093f\u0915\u0924\u092e \u0905\u0928\u0941\u0926\u093e\u0928: 25 \u0932\u093e\u0916 "
+         "\u0930\u0941\u092a\u092f\u0947",
+         2'500'000.0, "INR", false},
+        {"Hibah hingga 500 juta rupiah per lembaga.", 500'000'000.0, "IDR", false},
+        {"\u0645\u0646\u062d\u0629 \u062d\u062a\u0649 2 \u0645\u0644\u064a\u0648\u0646 \u062f\u0648\u0644\u0627\u0631",
+         2'000'000.0, "USD", false},
         {"Maximum grant: EUR 5 Billiarden.", std::nullopt, "EUR", true},
         {"Financiaci\u00f3n m\u00e1xima: hasta USD 2 trillones.", std::nullopt, "USD", true},
     };
