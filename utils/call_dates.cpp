@@ -292,7 +292,8 @@ bool is_denied(const QString& Text, qsizetype CueStart) {
 bool announces_a_decision(const QString& Text, qsizetype CueStart) {
     static const QRegularExpression DECISION = caseless(QStringLiteral(
         "\\b(?:decisions?|decided|notif(?:y|ied|ication)|informed|hear|results?|outcomes?|u\\s+hoort|besluit\\w*|"
-        "uitslag|entscheid\\w*|benachrichtig\\w*|esito|comunicat\\w*|pengumuman|diumumkan|matokeo)\\b"));
+        "uitslag|entscheid\\w*|benachrichtig\\w*|esito|comunicat\\w*|pengumuman|diumumkan|matokeo|ontvangt|"
+        "ontvangen|erhalten|erfahren|h\u00f6ren|ricever\\w*|diberitahu|watajulishwa|mtajulishwa)\\b"));
     return DECISION.match(sentence_before(Text, CueStart)).hasMatch();
 }
 
@@ -415,9 +416,11 @@ bool names_no_deadline(const QString& Text) {
 namespace call_dates {
 
 QString _well_formed(const QString& Text) {
-    // Digits of another script ("١٥", "१५") are read as the ASCII ones; each is one UTF-16
-    // unit, so every place in the text stays where it was.
-    const auto IsOtherDigit = [](QChar Character) { return Character.unicode() > 0x7F && Character.isDigit(); };
+    // Digits of another script ("١٥", "१५") are read as the ASCII ones, and the Arabic comma
+    // as the comma; each is one UTF-16 unit, so every place in the text stays where it was.
+    const auto IsOtherDigit = [](QChar Character) {
+        return Character.unicode() > 0x7F && (Character.isDigit() || Character.unicode() == 0x060C);
+    };
     if (Text.isValidUtf16() && std::none_of(Text.cbegin(), Text.cend(), IsOtherDigit)) {
         return Text;
     }
@@ -428,6 +431,8 @@ QString _well_formed(const QString& Text) {
             ++Index;
         } else if (Character.isSurrogate()) {
             Fixed[Index] = QChar::ReplacementCharacter;
+        } else if (Character.unicode() == 0x060C) {
+            Fixed[Index] = u',';
         } else if (IsOtherDigit(Character)) {
             Fixed[Index] = QChar(u'0' + Character.digitValue());
         }
