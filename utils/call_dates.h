@@ -53,9 +53,10 @@ std::optional<QDateTime> deadline_moment(const QDate& Deadline, const QString& D
 
 namespace call_dates {
 
-// Text with every lone surrogate replaced by U+FFFD and every decimal digit of another
-// script ("١٥", "१५") as its ASCII digit (and the Arabic comma as ","): the patterns then read it without
-// checking it again on every search (which costs a pass over the whole text each time).
+// Text with every lone surrogate replaced by U+FFFD, every decimal digit of another script
+// ("١٥", "१५") as its ASCII digit and the Arabic comma as ",": the patterns then read it
+// without checking it again on every search (which costs a pass over the whole text each
+// time).
 QString _well_formed(const QString& Text);
 // Every match of Pattern in Text, which must be well-formed.
 QRegularExpressionMatchIterator _matches_in(const QRegularExpression& Pattern, QStringView Text);
