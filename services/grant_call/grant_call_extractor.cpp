@@ -1695,11 +1695,14 @@ const QRegularExpression& total_after_pattern() {
     return Pattern;
 }
 
-// The upper end of a range after an amount: "– €150,000", "to 1 crore", "and USD 2m".
+// The upper end of a range after an amount: "– €150,000", "to 1 crore", "and USD 2m",
+// "से 1 करोड़", "hingga 500 juta", "a 1,2 milioni" (never "a year").
 const QRegularExpression& range_upper_pattern() {
     static const QRegularExpression Pattern = text_pattern(
-        QStringLiteral("^\\s*(-|\u2013|\u2014|to|and|\u00e0|et|y|e|hasta|at\u00e9)\\s*(?:[^\\s\\d]{1,4}\\s?)?") + u'(' +
-            AMOUNT_FIGURE_PATTERN.toString() + QStringLiteral(")(?:") + AMOUNT_BLANK_PATTERN.toString() + u'?' +
+        QStringLiteral(
+            "^\\s*(-|\u2013|\u2014|(?:to|and|\u00e0|et|y|e|hasta|at\u00e9|tot|hingga|sampai|hadi|\u0938\u0947|"
+            "\u0625\u0644\u0649)(?![\\p{L}\\p{M}])|(?:a|al)(?=\\s*[^\\s\\p{L}]))\\s*(?:[^\\s\\d]{1,4}\\s?)?") +
+            u'(' + AMOUNT_FIGURE_PATTERN.toString() + QStringLiteral(")(?:") + AMOUNT_BLANK_PATTERN.toString() + u'?' +
             scale_word_pattern() + QStringLiteral(")?"),
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;

@@ -141,9 +141,17 @@ TEST(GrantCallFunding, ScaleWordsOfEveryLanguageMultiplyTheFigure) {
         {"\u0905\u0927\u093f\u0915\u0924\u092e \u0905\u0928\u0941\u0926\u093e\u0928: 25 \u0932\u093e\u0916 "
          "\u0930\u0941\u092a\u092f\u0947",
          2'500'000.0, "INR", false},
+        {"Maximum grant: \u20b9 \u0968\u096b \u0932\u093e\u0916", 2'500'000.0, "INR", false},
+        {"Hibah maksimal Rp500.000.000 per lembaga.", 500'000'000.0, "IDR", false},
         {"Hibah hingga 500 juta rupiah per lembaga.", 500'000'000.0, "IDR", false},
         {"\u0645\u0646\u062d\u0629 \u062d\u062a\u0649 2 \u0645\u0644\u064a\u0648\u0646 \u062f\u0648\u0644\u0627\u0631",
          2'000'000.0, "USD", false},
+        // A range's upper end with its own scale word is the ceiling.
+        {"\u0905\u0928\u0941\u0926\u093e\u0928 \u20b925 \u0932\u093e\u0916 \u0938\u0947 1 \u0915\u0930\u094b"
+         "\u0921\u093c \u0924\u0915",
+         10'000'000.0, "INR", false},
+        {"Hibah Rp 100 juta hingga 500 juta per lembaga.", 500'000'000.0, "IDR", false},
+        {"Contributi da \u20ac 50 mila a 1,2 milioni.", 1'200'000.0, "EUR", false},
         {"Maximum grant: EUR 5 Billiarden.", std::nullopt, "EUR", true},
         {"Financiaci\u00f3n m\u00e1xima: hasta USD 2 trillones.", std::nullopt, "USD", true},
     };
