@@ -43,7 +43,8 @@ constexpr ScaleWord ENGLISH_SCALE_WORDS[] = {
     {u"mn", 1e6},       {u"billion", 1e9}, {u"billions", 1e9}, {u"bn", 1e9},
 };
 constexpr ScaleWord INDIAN_SCALE_WORDS[] = {
-    {u"lakh", 1e5}, {u"lakhs", 1e5}, {u"lac", 1e5}, {u"lacs", 1e5}, {u"crore", 1e7}, {u"crores", 1e7},
+    {u"lakh", 1e5},  {u"lakhs", 1e5},  {u"lac", 1e5}, {u"lacs", 1e5},
+    {u"crore", 1e7}, {u"crores", 1e7}, {u"cr.", 1e7}, {u"cr", 1e7},
 };
 // Hindi, with "करोड़" both with its nukta as a sign and as one letter.
 constexpr ScaleWord HINDI_SCALE_WORDS[] = {

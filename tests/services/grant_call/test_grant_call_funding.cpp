@@ -125,6 +125,7 @@ TEST(GrantCallFunding, ScaleWordsOfEveryLanguageMultiplyTheFigure) {
     const QList<ScaleRow> Rows = {
         {"Maximum grant: \u20b9 25 \u0932\u093e\u0916", 2'500'000.0, "INR", false},
         {"Maximum grant: \u20b9 1 \u0915\u0930\u094b\u0921\u093c per NGO", 10'000'000.0, "INR", false},
+        {"CSR grant of up to Rs. 2.5 cr per NGO.", 25'000'000.0, "INR", false},
         {"Hibah maksimal Rp 500 juta per lembaga.", 500'000'000.0, "IDR", false},
         {"Hibah maksimal Rp 1,5 miliar per lembaga.", 1'500'000'000.0, "IDR", false},
         {"F\u00f6rderung bis zu 1,5 Millionen Euro je Projekt.", 1'500'000.0, "EUR", false},
