@@ -73,8 +73,8 @@ const QHash<QString, int>& month_names() {
                                      {"mar\u00e7o", 3}, {"marco", 3},
                                      {"maio", 5},       {"junho", 6},
                                      {"julho", 7},      {"setembro", 9},
-                                     {"outubro", 10},   {"novembro", 11},
-                                     {"dezembro", 12}};
+                                     {"outubro", 10},   {"out", 10},
+                                     {"novembro", 11},  {"dezembro", 12}};
         QHash<QString, int> FromLocales;
         QSet<QString> Ambiguous;
         const QList<QLocale> Locales =

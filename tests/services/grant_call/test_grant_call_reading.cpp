@@ -287,6 +287,7 @@ TEST(GrantCallReading, TheDeadlineIsReadInEveryLanguageOrLeftEmptyWithANote) {
          "\u0662\u0660\u0662\u0667",
          QDate(2027, 3, 15), false},
         {"Dutch abbreviation", "Sluitingsdatum: 1 mrt. 2027", QDate(2027, 3, 1), false},
+        {"Portuguese abbreviation", "Prazo: 15 out. 2027", QDate(2027, 10, 15), false},
         {"Italian", "Le proposte devono pervenire entro il 30 aprile 2027.", QDate(2027, 4, 30), false},
         {"Italian label", "Scadenza: 30 aprile 2027", QDate(2027, 4, 30), false},
         {"Indonesian", "Batas waktu pengajuan proposal: 15 Maret 2027", QDate(2027, 3, 15), false},
