@@ -600,13 +600,15 @@ const QList<DateCue>& _deadline_cues() {
         {"\\btermine\\s+(?:ultimo|di\\s+presentazione)\\b", "termine"},
         {"\\bbatas\\s+(?:akhir|waktu)\\b", "batas"},
         {"\\btenggat\\b", "tenggat"},
+        {"\\bditutup\\b", "ditutup"},
         {"\\bpaling\\s+lambat\\b", "paling lambat"},
         {"\\bmwisho\\s+wa\\b", "mwisho"},
         {"\\btarehe\\s+ya\\s+mwisho\\b", "mwisho"},
-        {"\u0905(?:\u0902|\u0928\u094d)\u0924\u093f\u092e\\s+(?:\u0924\u093f\u0925\u093f|"
-         "\u0924\u093e\u0930\u0940\u0916)",
+        {"(?:\u0905(?:\u0902|\u0928\u094d)\u0924\u093f\u092e|\u0906(?:\u0916\u093c?|\u0959)\u093f\u0930\u0940)\\s+"
+         "(?:\u0924\u093f\u0925\u093f|\u0924\u093e\u0930\u0940\u0916)",
          "?"},
-        {"\u0622\u062e\u0631\\s+\u0645\u0648\u0639\u062f|\u0627\u0644\u0645\u0648\u0639\u062f\\s+"
+        {"\u0622\u062e\u0631\\s+(?:\u0645\u0648\u0639\u062f|\u0623\u062c\u0644)|"
+         "\u0627\u0644\u0645\u0648\u0639\u062f\\s+"
          "\u0627\u0644\u0646\u0647\u0627\u0626\u064a",
          "?"},
     });
@@ -650,6 +652,7 @@ const QList<DateCue>& _event_cues() {
         {"\\bpubblica", "pubblica"},
         {"\\bpengumuman\\b|\\bdiumumkan\\b", "umum"},
         {"\\bmatokeo\\b", "matokeo"},
+        {"\u0935\u0947\u092c\u093f\u0928\u093e\u0930", "?"},
     });
     return CUES;
 }

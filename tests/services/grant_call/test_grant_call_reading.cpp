@@ -304,6 +304,14 @@ TEST(GrantCallReading, TheDeadlineIsReadInEveryLanguageOrLeftEmptyWithANote) {
          "\u0627\u0644\u0645\u0648\u0639\u062f \u0627\u0644\u0646\u0647\u0627\u0626\u064a: \u0661\u0665 \u0622\u0630"
          "\u0627\u0631 \u0662\u0660\u0662\u0667",
          QDate(2027, 3, 15), false},
+        {"Hindi, with a webinar",
+         "\u0906\u0935\u0947\u0926\u0928 \u0915\u0940 \u0906\u0916\u093f\u0930\u0940 \u0924\u093e\u0930"
+         "\u0940\u0916: \u0967\u096b \u092e\u093e\u0930\u094d\u091a \u0968\u0966\u0968\u096d\u0964 \u0935"
+         "\u0947\u092c\u093f\u0928\u093e\u0930: \u0969 \u092b\u093c\u0930\u0935\u0930\u0940 \u0968\u0966"
+         "\u0968\u096d",
+         QDate(2027, 3, 15), false},
+        {"Indonesian, with the project's start", "Pendaftaran ditutup 15 Maret 2027; proyek dimulai 1 Juni 2027.",
+         QDate(2027, 3, 15), false},
         {"Polish genitive, the call's one date", "Wnioski przyjmujemy do 15 marca 2027.", QDate(2027, 3, 15), false},
         {"a decision alone", "Decisions will be communicated by 30 June 2027.", std::nullopt, false},
         {"a decision after the deadline",
