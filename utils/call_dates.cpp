@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QTimeZone>
 #include <algorithm>
@@ -15,17 +16,98 @@ namespace {
 
 constexpr int CUE_WINDOW_CHARACTERS = 80;
 
-// English month names, full or abbreviated (a full stop may close the abbreviation:
-// "Jan. 12, 2027"), and the French, Spanish and Portuguese ones.
-const QString MONTH = QStringLiteral(
-    "(?<!\\p{L})(?:(?:Jan(?:uary)?|Feb(?:ruary)?|Mar(?:ch)?|Apr(?:il)?|May|Jun(?:e)?|Jul(?:y)?|Aug(?:ust)?|"
-    "Sep(?:t(?:ember)?)?|Oct(?:ober)?|Nov(?:ember)?|Dec(?:ember)?)(?!\\p{L})\\.?|janvier|f\u00e9vrier|fevrier|"
-    "mars|avril|mai|juin|juillet|ao\u00fbt|aout|septembre|octobre|novembre|d\u00e9cembre|decembre|"
-    "enero|febrero|marzo|abril|mayo|junio|julio|agosto|septiembre|setiembre|octubre|noviembre|diciembre|"
-    "janeiro|fevereiro|mar\u00e7o|marco|maio|junho|julho|setembro|outubro|novembro|dezembro)(?!\\p{L})");
+// A word where a month name may stand, in any script: letters and marks, and a full stop
+// after an abbreviation ("Jan.", "mrt."). Whether it names a month is for _month_number.
+const QString MONTH = QStringLiteral("(?<![\\p{L}\\p{M}])\\p{L}[\\p{L}\\p{M}]*+\\.?");
+// The English month names, full or abbreviated (a full stop may close the abbreviation:
+// "Jan. 12, 2027"): the only ones calls write before the day. A date that starts with a
+// word is sought at every word of the call, so this list stays short.
+const QString MONTH_BEFORE_DAY = QStringLiteral(
+    "(?<!\\p{L})(?:Jan(?:uary)?|Feb(?:ruary)?|Mar(?:ch)?|Apr(?:il)?|May|Jun(?:e)?|Jul(?:y)?|Aug(?:ust)?|"
+    "Sep(?:t(?:ember)?)?|Oct(?:ober)?|Nov(?:ember)?|Dec(?:ember)?)(?!\\p{L})\\.?");
 const QString ORDINAL = QStringLiteral("(?:st|nd|rd|th|er)?");
 // An all-numeric date: day, month and year joined by "/", "." or "-" (the ISO form aside).
 const QString NUMERIC = QStringLiteral("(?<![\\d./-])\\d{1,2}[/.]\\d{1,2}[/.]\\d{4}(?![\\d])");
+
+// A month name as it is looked up: in lower case, without the full stop of an abbreviation.
+QString month_key(const QString& Token) {
+    return Token.toLower().remove(u'.');
+}
+
+// The month names a call is read with: English, French, Spanish and Portuguese as calls
+// write them (abbreviations and the forms typed without accents among them), then the long
+// and short names, standalone and in a date (the genitive "marca", "березня"), of every
+// locale the platform knows. A name that two locales give to different months names none,
+// unless the first list has it. Names with a digit ("1月") and one- or two-letter
+// abbreviations are left out: the year-first shapes read the former, and the latter are
+// words more often than months.
+const QHash<QString, int>& month_names() {
+    static const QHash<QString, int> NAMES = [] {
+        QHash<QString, int> Names = {{"jan", 1},        {"january", 1},
+                                     {"feb", 2},        {"february", 2},
+                                     {"mar", 3},        {"march", 3},
+                                     {"apr", 4},        {"april", 4},
+                                     {"may", 5},        {"jun", 6},
+                                     {"june", 6},       {"jul", 7},
+                                     {"july", 7},       {"aug", 8},
+                                     {"august", 8},     {"sep", 9},
+                                     {"sept", 9},       {"september", 9},
+                                     {"oct", 10},       {"october", 10},
+                                     {"nov", 11},       {"november", 11},
+                                     {"dec", 12},       {"december", 12},
+                                     {"janvier", 1},    {"f\u00e9vrier", 2},
+                                     {"fevrier", 2},    {"mars", 3},
+                                     {"avril", 4},      {"mai", 5},
+                                     {"juin", 6},       {"juillet", 7},
+                                     {"ao\u00fbt", 8},  {"aout", 8},
+                                     {"septembre", 9},  {"octobre", 10},
+                                     {"novembre", 11},  {"d\u00e9cembre", 12},
+                                     {"decembre", 12},  {"enero", 1},
+                                     {"febrero", 2},    {"marzo", 3},
+                                     {"abril", 4},      {"mayo", 5},
+                                     {"junio", 6},      {"julio", 7},
+                                     {"agosto", 8},     {"septiembre", 9},
+                                     {"setiembre", 9},  {"octubre", 10},
+                                     {"noviembre", 11}, {"diciembre", 12},
+                                     {"janeiro", 1},    {"fevereiro", 2},
+                                     {"mar\u00e7o", 3}, {"marco", 3},
+                                     {"maio", 5},       {"junho", 6},
+                                     {"julho", 7},      {"setembro", 9},
+                                     {"outubro", 10},   {"out", 10},
+                                     {"novembro", 11},  {"dezembro", 12}};
+        QHash<QString, int> FromLocales;
+        QSet<QString> Ambiguous;
+        const QList<QLocale> Locales =
+            QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+        for (const QLocale& Locale : Locales) {
+            for (int Month = 1; Month <= 12; ++Month) {
+                for (const QLocale::FormatType Format : {QLocale::LongFormat, QLocale::ShortFormat}) {
+                    for (const QString& Name :
+                         {Locale.monthName(Month, Format), Locale.standaloneMonthName(Month, Format)}) {
+                        const QString Key = month_key(Name);
+                        if (Key.size() < 3 ||
+                            std::any_of(Key.cbegin(), Key.cend(), [](QChar C) { return C.isDigit(); })) {
+                            continue;
+                        }
+                        const auto Known = FromLocales.constFind(Key);
+                        if (Known == FromLocales.cend()) {
+                            FromLocales.insert(Key, Month);
+                        } else if (*Known != Month) {
+                            Ambiguous.insert(Key);
+                        }
+                    }
+                }
+            }
+        }
+        for (auto Entry = FromLocales.cbegin(); Entry != FromLocales.cend(); ++Entry) {
+            if (!Ambiguous.contains(Entry.key()) && !Names.contains(Entry.key())) {
+                Names.insert(Entry.key(), Entry.value());
+            }
+        }
+        return Names;
+    }();
+    return NAMES;
+}
 
 QRegularExpression caseless(const QString& Pattern) {
     return text_pattern(Pattern, QRegularExpression::CaseInsensitiveOption);
@@ -38,8 +120,8 @@ const QString YEAR_FIRST = QStringLiteral(
     "[\u6708\uc6d4][ \\t]?\\d{1,2}[ \\t]?[\u65e5\uc77c])");
 
 QString spelled_dates() {
-    return MONTH + QStringLiteral("\\s+\\d{1,2}") + ORDINAL + QStringLiteral(",?\\s+\\d{4}|\\d{1,2}") + ORDINAL +
-           QStringLiteral("\\s+(?:of\\s+|de\\s+)?") + MONTH +
+    return MONTH_BEFORE_DAY + QStringLiteral("\\s+\\d{1,2}") + ORDINAL + QStringLiteral(",?\\s+\\d{4}|\\d{1,2}") +
+           ORDINAL + QStringLiteral("\\.?\\s+(?:of\\s+|de\\s+)?") + MONTH +
            QStringLiteral(",?\\s+(?:de\\s+|del\\s+)?\\d{4}|\\d{1,2}[-/ ]") + MONTH +
            QStringLiteral("[-/ ]\\d{4}|\\d{4}-\\d{2}-\\d{2}|") + YEAR_FIRST;
 }
@@ -127,8 +209,8 @@ std::optional<FoundDate> first_date_in(QStringView Fragment, Reading& Read) {
 }
 
 // The text that a cue's plain part is looked for in: Text with A to Z in lower case, one
-// byte a character (a character outside Latin-1 as "?", which no cue holds). Null where
-// every cue is to be tried (see ascii_lowered).
+// byte a character (a character outside Latin-1 as "?", which only the cues written in
+// other scripts need). Null where every cue is to be tried (see ascii_lowered).
 class CueSearch {
 public:
     explicit CueSearch(const QString& Text) {
@@ -181,7 +263,9 @@ QString sentence_before(const QString& Text, qsizetype CueStart) {
 bool concerns_the_work(const QString& Text, qsizetype CueStart) {
     static const QRegularExpression WORK = caseless(QStringLiteral(
         "\\b(?:complet\\w*|implement\\w*|end|ends|ended|finish\\w*|reports?|reporting|spent|start\\w*|begin\\w*|"
-        "duration|activities|runs?|running|period|lasts?)\\b"));
+        "duration|activities|runs?|running|period|lasts?|loopt|looptijd|uitvoering|uitgevoerd|afgerond|laufzeit|"
+        "l\u00e4uft|endet|durchf\u00fchr\\w*|abgeschlossen|durata|realizzat\\w*|conclus\\w*|pelaksanaan|dilaksanakan|"
+        "selesai|utekelezaji|kutekelezwa|kukamilika)\\b"));
     return WORK.match(sentence_before(Text, CueStart)).hasMatch();
 }
 
@@ -203,10 +287,40 @@ bool is_denied(const QString& Text, qsizetype CueStart) {
     return NO.match(Text.mid(From, CueStart - From)).hasMatch();
 }
 
+// Whether the sentence before a phrase at CueStart tells when the applicant hears back:
+// "U hoort uiterlijk 15 mei", "Applicants will be notified no later than 30 June".
+bool announces_a_decision(const QString& Text, qsizetype CueStart) {
+    static const QRegularExpression DECISION = caseless(QStringLiteral(
+        "\\b(?:decisions?|decided|notif(?:y|ied|ication)|informed|hear|results?|outcomes?|u\\s+hoort|besluit\\w*|"
+        "uitslag|entscheid\\w*|benachrichtig\\w*|esito|comunicat\\w*|pengumuman|diumumkan|matokeo|ontvangt|"
+        "ontvangen|erhalten|erfahren|h\u00f6ren|ricever\\w*|diberitahu|watajulishwa|mtajulishwa)\\b"));
+    return DECISION.match(sentence_before(Text, CueStart)).hasMatch();
+}
+
+// Where Fragment (the first line of it) holds something written as a date that this reader
+// cannot read ("15 Brumaire 2027", "15.03.27", "03/15/2027" read day first), or -1.
+qsizetype first_unread_date(QStringView Fragment, Reading& Read) {
+    static const QRegularExpression DATE_LIKE = text_pattern(
+        u"(?<![\\d.,/-])(?:\\d{1,2}[./-]\\d{1,2}[./-]\\d{2,4}|\\d{1,2}\\.?\\s+\\p{L}[\\p{L}\\p{M}]*+\\.?,?\\s+\\d{4}|"
+        u"(?<![\\p{L}\\p{M}])\\p{L}[\\p{L}\\p{M}]*+\\.?\\s+\\d{1,2},?\\s+\\d{4})(?![\\d.,/-]?\\d)");
+    const qsizetype LineEnd = Fragment.indexOf(u'\n');
+    const QStringView Line = LineEnd < 0 ? Fragment : Fragment.left(LineEnd);
+    QRegularExpressionMatchIterator Matches = call_dates::_matches_in(DATE_LIKE, Line);
+    while (Matches.hasNext()) {
+        const QRegularExpressionMatch Match = Matches.next();
+        if (!Read.parsed_date(Match.captured())) {
+            return Match.capturedStart();
+        }
+    }
+    return -1;
+}
+
 // The dates after every match of each cue, in the order of Cues; with Claimed, where each
-// of those dates starts in Text.
+// of those dates starts in Text. With Unread, whether a cue that is not passed over stands
+// before a date this reader cannot read (that cue then gives no date).
 QList<QDate> dates_after_cues(const QString& Text, const CueSearch& Search, const QList<call_dates::DateCue>& Cues,
-                              Reading& Read, bool SkipsOtherEvents, QSet<qsizetype>* Claimed = nullptr) {
+                              Reading& Read, bool SkipsOtherEvents, QSet<qsizetype>* Claimed = nullptr,
+                              bool* Unread = nullptr) {
     QList<QDate> Found;
     for (const call_dates::DateCue& Cue : Cues) {
         if (!Search.may_match(Cue)) {
@@ -219,18 +333,25 @@ QList<QDate> dates_after_cues(const QString& Text, const CueSearch& Search, cons
             // belongs to another sentence ("Apply by 1 May. Results 30 June.").
             const QStringView Window = window_after(Text, Match.capturedEnd());
             const std::optional<FoundDate> Date = first_date_in(Window, Read);
-            if (!Date) {
+            const qsizetype UnreadStart =
+                Unread == nullptr ? -1 : first_unread_date(Window.left(Date ? Date->Start : Window.size()), Read);
+            if (!Date && UnreadStart < 0) {
                 continue;
             }
-            if (Claimed != nullptr) {
+            const qsizetype DateStart = UnreadStart >= 0 ? UnreadStart : Date->Start;
+            if (Claimed != nullptr && UnreadStart < 0) {
                 Claimed->insert(Match.capturedEnd() + Date->Start);
             }
             // "Deadline: see below. Call published: 10 January 2027": the date is the
             // publication's.
             if (SkipsOtherEvents &&
-                (names_other_event(Window.left(Date->Start)) || concerns_the_work(Text, Match.capturedStart()) ||
-                 is_denied(Text, Match.capturedStart()) ||
-                 is_invited_stage(Text, Match.capturedStart(), Match.capturedEnd() + Date->Start))) {
+                (names_other_event(Window.left(DateStart)) || concerns_the_work(Text, Match.capturedStart()) ||
+                 announces_a_decision(Text, Match.capturedStart()) || is_denied(Text, Match.capturedStart()) ||
+                 is_invited_stage(Text, Match.capturedStart(), Match.capturedEnd() + DateStart))) {
+                continue;
+            }
+            if (UnreadStart >= 0) {
+                *Unread = true;
                 continue;
             }
             Found.append(Date->Date);
@@ -249,8 +370,13 @@ QList<QDate> bare_dates(const QString& Text, NumericDateOrder Order) {
     return call_dates::_dates_in(Text, Order);
 }
 
-std::optional<QDate> call_deadline(const QString& Subject, NumericDateOrder Order) {
-    if (const std::optional<QDate> Cued = call_dates::_dates(Subject, Order).second) {
+std::optional<QDate> call_deadline(const QString& Subject, NumericDateOrder Order, bool* IsUnread) {
+    bool Unread = false;
+    const std::optional<QDate> Cued = call_dates::_dates(Subject, Order, &Unread).second;
+    if (IsUnread != nullptr) {
+        *IsUnread = Unread;
+    }
+    if (Cued || Unread) {
         return Cued;
     }
     // No phrase names the last day: a careful reader takes the call's one date, when every
@@ -290,7 +416,12 @@ bool names_no_deadline(const QString& Text) {
 namespace call_dates {
 
 QString _well_formed(const QString& Text) {
-    if (Text.isValidUtf16()) {
+    // Digits of another script ("١٥", "१५") are read as the ASCII ones, and the Arabic comma
+    // as the comma; each is one UTF-16 unit, so every place in the text stays where it was.
+    const auto IsOtherDigit = [](QChar Character) {
+        return Character.unicode() > 0x7F && (Character.isDigit() || Character.unicode() == 0x060C);
+    };
+    if (Text.isValidUtf16() && std::none_of(Text.cbegin(), Text.cend(), IsOtherDigit)) {
         return Text;
     }
     QString Fixed = Text;
@@ -300,6 +431,10 @@ QString _well_formed(const QString& Text) {
             ++Index;
         } else if (Character.isSurrogate()) {
             Fixed[Index] = QChar::ReplacementCharacter;
+        } else if (Character.unicode() == 0x060C) {
+            Fixed[Index] = u',';
+        } else if (IsOtherDigit(Character)) {
+            Fixed[Index] = QChar(u'0' + Character.digitValue());
         }
     }
     return Fixed;
@@ -311,22 +446,8 @@ QRegularExpressionMatchIterator _matches_in(const QRegularExpression& Pattern, Q
 }
 
 int _month_number(const QString& Token) {
-    static const QHash<QString, int> FRENCH = {
-        {"janvier", 1},    {"f\u00e9vrier", 2}, {"fevrier", 2},    {"mars", 3},           {"avril", 4},
-        {"mai", 5},        {"juin", 6},         {"juillet", 7},    {"ao\u00fbt", 8},      {"aout", 8},
-        {"septembre", 9},  {"octobre", 10},     {"novembre", 11},  {"d\u00e9cembre", 12}, {"decembre", 12},
-        {"enero", 1},      {"febrero", 2},      {"marzo", 3},      {"abril", 4},          {"mayo", 5},
-        {"junio", 6},      {"julio", 7},        {"agosto", 8},     {"septiembre", 9},     {"setiembre", 9},
-        {"octubre", 10},   {"noviembre", 11},   {"diciembre", 12}, {"janeiro", 1},        {"fevereiro", 2},
-        {"mar\u00e7o", 3}, {"marco", 3},        {"maio", 5},       {"junho", 6},          {"julho", 7},
-        {"setembro", 9},   {"outubro", 10},     {"novembro", 11},  {"dezembro", 12}};
-    static const QStringList MONTHS = {"jan", "feb", "mar", "apr", "may", "jun",
-                                       "jul", "aug", "sep", "oct", "nov", "dec"};
-    const QString Lowered = Token.toLower().remove(u'.');
-    if (const auto French = FRENCH.constFind(Lowered); French != FRENCH.cend()) {
-        return *French;
-    }
-    return static_cast<int>(MONTHS.indexOf(Lowered.left(3))) + 1;
+    const QHash<QString, int>& Names = month_names();
+    return Names.value(month_key(Token), 0);
 }
 
 std::optional<QDate> _make_date(int Day, int Month, int Year) {
@@ -348,14 +469,14 @@ std::optional<QDate> _parse_date(const QString& Fragment, NumericDateOrder Order
         text_pattern(QStringLiteral("^(") + MONTH + QStringLiteral(")\\s*(\\d{1,2})\\s+(\\d{4})$"),
                      QRegularExpression::CaseInsensitiveOption, DollarAnchor::EndOfText);
     static const QRegularExpression DAY_FIRST =
-        text_pattern(QStringLiteral("^(\\d{1,2})\\s+(") + MONTH + QStringLiteral(")\\s+(\\d{4})$"),
+        text_pattern(QStringLiteral("^(\\d{1,2})\\.?\\s+(") + MONTH + QStringLiteral(")\\s+(\\d{4})$"),
                      QRegularExpression::CaseInsensitiveOption, DollarAnchor::EndOfText);
 
     static const QRegularExpression YEAR_FIRST_SHAPE =
         text_pattern(u"^(\\d{4}) ?[.\u5e74\ub144] ?(\\d{1,2}) ?[.\u6708\uc6d4] ?(\\d{1,2}) ?[.\u65e5\uc77c]?$", {},
                      DollarAnchor::EndOfText);
 
-    QString Text = split_whitespace(QString(Fragment).replace(u',', u' ')).join(u' ');
+    QString Text = split_whitespace(_well_formed(Fragment).replace(u',', u' ')).join(u' ');
     if (const QRegularExpressionMatch Iso = ISO_SHAPE.match(Text); Iso.hasMatch()) {
         return _make_date(Iso.captured(3).toInt(), Iso.captured(2).toInt(), Iso.captured(1).toInt());
     }
@@ -382,8 +503,13 @@ std::optional<QDate> _parse_date(const QString& Fragment, NumericDateOrder Order
                           MonthFirst.captured(3).toInt());
     }
     if (const QRegularExpressionMatch DayFirst = DAY_FIRST.match(Text); DayFirst.hasMatch()) {
-        return _make_date(DayFirst.captured(1).toInt(), _month_number(DayFirst.captured(2)),
-                          DayFirst.captured(3).toInt());
+        int Year = DayFirst.captured(3).toInt();
+        // A Thai month name with a year of the Buddhist era: "15 มีนาคม 2570" is in 2027.
+        const QChar MonthStart = DayFirst.captured(2).front();
+        if (MonthStart.unicode() >= 0x0E00 && MonthStart.unicode() <= 0x0E7F && Year >= 2400) {
+            Year -= 543;
+        }
+        return _make_date(DayFirst.captured(1).toInt(), _month_number(DayFirst.captured(2)), Year);
     }
     return std::nullopt;
 }
@@ -419,6 +545,12 @@ const QList<DateCue>& _open_cues() {
         {"launches on", "launches on"},
         {"launched on", "launched on"},
         {"launch date", "launch date"},
+        {"\\bouverture\\b", "ouverture"},
+        {"\\b(?:ge)?\u00f6ffnet\\b", "ffnet"},
+        {"\\bapertura\\b", "apertura"},
+        {"\\babertura\\b", "abertura"},
+        {"\\bopenstelling\\b", "openstelling"},
+        {"\\bpembukaan\\b", "pembukaan"},
     });
     return CUES;
 }
@@ -454,6 +586,31 @@ const QList<DateCue>& _deadline_cues() {
         {"\\b(?:recib\\w*|present\\w*|envi\\w*|postul\\w*|inscri\\w*|abiert[ao]s?|aceptan?)\\b[^.\\n]{0,40}?"
          "\\bhasta\\s+el\\b",
          "hasta"},
+        // German, Dutch, Italian, Indonesian, Swahili, Hindi and Arabic. A cue in a script
+        // without Latin letters needs a character outside Latin-1 (a "?" in the search text).
+        {"\\b(?:einsende|bewerbungs|abgabe|antrags)schluss\\b", "schluss"},
+        {"\\b(?:antrags|bewerbungs|einreichungs|abgabe|einsende)?frist\\b", "frist"},
+        {"\\bbis\\s+(?:zum|sp\u00e4testens)\\b", "bis"},
+        {"\\bsp\u00e4testens\\b", "testens"},
+        {"\\bsluitingsdatum\\b", "sluitingsdatum"},
+        {"\\btot\\s+en\\s+met\\b", "tot"},
+        {"\\buiterlijk\\b", "uiterlijk"},
+        {"\\bscadenza\\b", "scadenza"},
+        {"\\bentro\\s+(?:e\\s+non\\s+oltre\\s+)?(?:il|le\\s+ore)\\b", "entro"},
+        {"\\btermine\\s+(?:ultimo|di\\s+presentazione)\\b", "termine"},
+        {"\\bbatas\\s+(?:akhir|waktu)\\b", "batas"},
+        {"\\btenggat\\b", "tenggat"},
+        {"\\bditutup\\b", "ditutup"},
+        {"\\bpaling\\s+lambat\\b", "paling lambat"},
+        {"\\bmwisho\\s+wa\\b", "mwisho"},
+        {"\\btarehe\\s+ya\\s+mwisho\\b", "mwisho"},
+        {"(?:\u0905(?:\u0902|\u0928\u094d)\u0924\u093f\u092e|\u0906(?:\u0916\u093c?|\u0959)\u093f\u0930\u0940)\\s+"
+         "(?:\u0924\u093f\u0925\u093f|\u0924\u093e\u0930\u0940\u0916)",
+         "?"},
+        {"\u0622\u062e\u0631\\s+(?:\u0645\u0648\u0639\u062f|\u0623\u062c\u0644)|"
+         "\u0627\u0644\u0645\u0648\u0639\u062f\\s+"
+         "\u0627\u0644\u0646\u0647\u0627\u0626\u064a",
+         "?"},
     });
     return CUES;
 }
@@ -476,11 +633,32 @@ const QList<DateCue>& _event_cues() {
         {"\\b(?:last\\s+)?modified\\b", "modified"},
         {"\\bactualizad", "actualizad"},
         {"\\bmis \u00e0 jour\\b", "mis "},
+        // Decisions and results: the day the applicant hears, never the day to apply by.
+        {"\\bdecisions?\\b", "decision"},
+        {"\\bnotif(?:y|ied|ication)", "notif"},
+        {"\\b(?:results?|outcomes?)\\s+(?:\\w+\\s+){0,3}?(?:announced|communicated|published|known)\\b", "announ"},
+        {"\\bannounced\\b", "announced"},
+        {"\\bcommunicated\\b", "communicated"},
+        {"\\bu\\s+hoort\\b", "hoort"},
+        {"\\bbesluit", "besluit"},
+        {"\\buitslag", "uitslag"},
+        {"\\bbekendmaking", "bekendmaking"},
+        {"\\bentscheid", "entscheid"},
+        {"\\bbenachrichtig", "benachrichtig"},
+        {"\\binformationsveranstaltung", "informationsveranstaltung"},
+        {"\\bver\u00f6ffentlich", "ver"},
+        {"\\besito\\b", "esito"},
+        {"\\bcomunicat", "comunicat"},
+        {"\\bpubblica", "pubblica"},
+        {"\\bpengumuman\\b|\\bdiumumkan\\b", "umum"},
+        {"\\bmatokeo\\b", "matokeo"},
+        {"\u0935\u0947\u092c\u093f\u0928\u093e\u0930", "?"},
     });
     return CUES;
 }
 
-QPair<std::optional<QDate>, std::optional<QDate>> _dates(const QString& Subject, NumericDateOrder Order) {
+QPair<std::optional<QDate>, std::optional<QDate>> _dates(const QString& Subject, NumericDateOrder Order,
+                                                         bool* IsUnread) {
     QList<QDate> Opened;
     QList<QDate> Deadlines;
     const QString Text = _well_formed(Subject);
@@ -514,10 +692,15 @@ QPair<std::optional<QDate>, std::optional<QDate>> _dates(const QString& Subject,
     const CueSearch Search(Text);
     Reading Read{Order, {}};
     Opened += dates_after_cues(Text, Search, _open_cues(), Read, false);
-    Deadlines += dates_after_cues(Text, Search, _deadline_cues(), Read, true);
+    bool Unread = false;
+    Deadlines += dates_after_cues(Text, Search, _deadline_cues(), Read, true, nullptr, &Unread);
+    if (IsUnread != nullptr) {
+        *IsUnread = Unread;
+    }
 
+    // A deadline the reader cannot read may be the latest: no other date stands in for it.
     std::optional<QDate> Deadline;
-    if (!Deadlines.isEmpty()) {
+    if (!Deadlines.isEmpty() && !Unread) {
         Deadline = *std::max_element(Deadlines.cbegin(), Deadlines.cend());
     }
     std::optional<QDate> Opening;
@@ -544,12 +727,15 @@ const QRegularExpression& time_pattern() {
 }
 
 // A time zone as calls name it after a time or a date: an offset ("UTC+3", "GMT-5"), an
-// abbreviation ("CEST", "EAT") or a place's time ("Dhaka time", "UK time").
+// abbreviation ("CEST", "EAT") or a place's time ("Dhaka time", "Manila time (GMT+8)"), after
+// the "hours" some calls write after the time ("17:00 hours CET").
 const QRegularExpression& zone_pattern() {
     static const QRegularExpression Pattern = text_pattern(
-        u"\\s*\\(?\\s*((?:UTC|GMT)\\s*[+\\-\u2212]\\s*\\d{1,2}(?::?[0-5]\\d)?|UTC|GMT|CEST|CET|BST|EAT|WAT|CAT|SAST|"
-        u"IST|"
-        u"EST|EDT|CST|CDT|PST|PDT|ET|PT|(?:\\p{Lu}\\p{L}+\\s+){1,3}[Tt]ime)\\b\\)?");
+        u"\\s*((?:(?i:hours|hrs|uhr|uur)\\.?\\s+)?)\\(?\\s*((?:(?:UTC|GMT)\\s*[+\\-\u2212]\\s*\\d{1,2}(?::?[0-5]\\d)?|"
+        u"UTC|GMT|"
+        u"CEST|CET|MESZ|MEZ|WIB|WITA|WIT|"
+        u"BST|EAT|WAT|CAT|SAST|IST|EST|EDT|CST|CDT|PST|PDT|ET|PT)\\b|(?:\\p{Lu}\\p{L}+\\s+){1,3}[Tt]ime\\b"
+        u"(?:\\s*\\((?:UTC|GMT)\\s*[+\\-\u2212]\\s*\\d{1,2}(?::?[0-5]\\d)?\\))?)\\)?");
     return Pattern;
 }
 
@@ -565,6 +751,11 @@ constexpr KnownZone KNOWN_ZONES[] = {
     {u"gmt", "", 0},
     {u"cet", "", 60},
     {u"cest", "", 120},
+    {u"mez", "", 60},
+    {u"mesz", "", 120},
+    {u"wib", "", 420},
+    {u"wita", "", 480},
+    {u"wit", "", 540},
     {u"bst", "", 60},
     {u"eat", "", 180},
     {u"wat", "", 60},
@@ -594,6 +785,8 @@ constexpr KnownZone KNOWN_ZONES[] = {
     {u"lagos time", "Africa/Lagos", 0},
     {u"johannesburg time", "Africa/Johannesburg", 0},
     {u"dhaka time", "Asia/Dhaka", 0},
+    {u"manila time", "Asia/Manila", 0},
+    {u"jakarta time", "Asia/Jakarta", 0},
     {u"bangladesh time", "Asia/Dhaka", 0},
     {u"india time", "Asia/Kolkata", 0},
     {u"delhi time", "Asia/Kolkata", 0},
@@ -640,7 +833,7 @@ QTime matched_time(const QRegularExpressionMatch& Match) {
 QString zone_at(const QString& Text, qsizetype Position) {
     const QRegularExpressionMatch Zone = zone_pattern().match(Text, Position, QRegularExpression::NormalMatch,
                                                               QRegularExpression::AnchorAtOffsetMatchOption);
-    return Zone.hasMatch() ? trim_unicode(Zone.captured(1)) : QString();
+    return Zone.hasMatch() ? Zone.captured(1) + trim_unicode(Zone.captured(2)) : QString();
 }
 
 }  // namespace
@@ -706,7 +899,16 @@ std::optional<QDateTime> deadline_moment(const QDate& Deadline, const QString& D
     if (!Deadline.isValid() || !Time.hasMatch()) {
         return std::nullopt;
     }
-    const QString Zone = trim_unicode(Text.mid(Time.capturedEnd())).remove(u'(').remove(u')');
+    static const QRegularExpression HOURS =
+        text_pattern(u"^(?:hours|hrs|uhr|uur)\\.?\\s*", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression OFFSET_IN_BRACKETS = text_pattern(u"\\(((?:UTC|GMT)[^)]*)\\)");
+    QString Zone = trim_unicode(Text.mid(Time.capturedEnd()));
+    Zone.remove(HOURS);
+    // "Manila time (GMT+8)": the offset tells the moment wherever the place is not known.
+    if (const QRegularExpressionMatch Offset = OFFSET_IN_BRACKETS.match(Zone); Offset.hasMatch()) {
+        Zone = Offset.captured(1);
+    }
+    Zone.remove(u'(').remove(u')');
     if (Zone.isEmpty()) {
         return QDateTime(Deadline, matched_time(Time));
     }

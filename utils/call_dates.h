@@ -10,8 +10,10 @@
 
 // Dates in the plain text of a funding call, read as a careful person reads a call: the
 // dates that a phrase names ("Deadline:", "Applications open") are told apart from the
-// rest. A date is read where its month is a month name (English, full or abbreviated with
-// or without a full stop, or French), in the ISO form YYYY-MM-DD, and, only when the reader
+// rest. A date is read where its month is a month name (English, French, Spanish and
+// Portuguese as calls write them, and the long, short and genitive names of every locale
+// the platform knows: "15. März 2027", "15 maart 2027"; only an English one before its
+// day), with the digits of any script, in the ISO form YYYY-MM-DD, and, only when the reader
 // is told the order its region writes them in, as an all-numeric date (01/12/2027,
 // 12.01.2027); otherwise no order of day and month is guessed. Nothing here compares with
 // today. Pure functions on read-only patterns: any thread.
@@ -30,7 +32,10 @@ QList<QDate> bare_dates(const QString& Text, NumericDateOrder Order = NumericDat
 // that a phrase names as the call's publication, opening, update, information session or
 // webinar. Without any deadline phrase, the one date of the text that no such phrase
 // names, unless the call says it has no deadline; nothing when there are several or none.
-std::optional<QDate> call_deadline(const QString& Text, NumericDateOrder Order);
+// Nothing as well when a deadline phrase stands before something written as a date that
+// this reader cannot read ("Deadline: 15.03.27"); IsUnread, when given, then tells so, and
+// no other date of the call stands in for it.
+std::optional<QDate> call_deadline(const QString& Text, NumericDateOrder Order, bool* IsUnread = nullptr);
 
 // Whether Text says the call has no deadline ("There is no deadline", "open on a rolling
 // basis", "apply at any time").
@@ -48,8 +53,10 @@ std::optional<QDateTime> deadline_moment(const QDate& Deadline, const QString& D
 
 namespace call_dates {
 
-// Text with every lone surrogate replaced by U+FFFD: the patterns then read it without
-// checking it again on every search (which costs a pass over the whole text each time).
+// Text with every lone surrogate replaced by U+FFFD, every decimal digit of another script
+// ("١٥", "१५") as its ASCII digit and the Arabic comma as ",": the patterns then read it
+// without checking it again on every search (which costs a pass over the whole text each
+// time).
 QString _well_formed(const QString& Text);
 // Every match of Pattern in Text, which must be well-formed.
 QRegularExpressionMatchIterator _matches_in(const QRegularExpression& Pattern, QStringView Text);
@@ -81,11 +88,13 @@ const QList<DateCue>& _open_cues();
 const QList<DateCue>& _deadline_cues();
 const QList<DateCue>& _event_cues();
 
-// The opening date and the last date to apply. Ranges ("1 June to 30 June 2026") give a
+// The opening date and the last date to apply (no last date, and IsUnread set when given,
+// where a deadline phrase stands before a date this reader cannot read). Ranges ("1 June to 30 June 2026") give a
 // start and an end; a cue gives the first date within 80 characters after it. The
 // deadline is the latest end or cue date; the opening date is the earliest start or cue
 // date that falls before the deadline (all of them when there is no deadline).
 QPair<std::optional<QDate>, std::optional<QDate>> _dates(const QString& Text,
-                                                         NumericDateOrder Order = NumericDateOrder::Unread);
+                                                         NumericDateOrder Order = NumericDateOrder::Unread,
+                                                         bool* IsUnread = nullptr);
 
 }  // namespace call_dates

@@ -375,17 +375,26 @@ QFrame* GrantCallForm::_build_details_form() {
         "The call names several amounts and none as the maximum grant \u2014 enter the ceiling yourself."));
     _max_funding_note->setObjectName(QStringLiteral("maxFundingNote"));
     _max_funding_note->hide();
+    _max_funding_unread_note = hint_label(QStringLiteral(
+        "The call gives the amount with a word for its size that could not be read \u2014 enter the ceiling "
+        "yourself."));
+    _max_funding_unread_note->setObjectName(QStringLiteral("maxFundingUnreadNote"));
+    _max_funding_unread_note->hide();
     _deadline_date_edit = new OptionalDateEdit();
     _deadline_date_edit->setObjectName(QStringLiteral("deadlineDateEdit"));
     _deadline_time_input = new QLineEdit();
     _deadline_time_input->setObjectName(QStringLiteral("deadlineTimeInput"));
     _deadline_time_input->setPlaceholderText(QStringLiteral("Time and zone, e.g. 17:00 CET"));
     _deadline_time_input->setAccessibleName(QStringLiteral("Deadline time and zone"));
+    _deadline_note = hint_label(
+        QStringLiteral("The call gives its deadline in a form that could not be read \u2014 enter the date yourself."));
+    _deadline_note->setObjectName(QStringLiteral("deadlineNote"));
+    _deadline_note->hide();
     _funding_deadline_row = new FieldPairRow(
-        {_max_funding_label, _max_funding_input, {_max_funding_note}},
+        {_max_funding_label, _max_funding_input, {_max_funding_note, _max_funding_unread_note}},
         {_make_field_label(QStringLiteral("Deadline")),
          _deadline_date_edit,
-         {_deadline_time_input, hint_label(QStringLiteral("Saved deadlines show on the Dashboard."))}});
+         {_deadline_time_input, hint_label(QStringLiteral("Saved deadlines show on the Dashboard.")), _deadline_note}});
     _funding_deadline_row->setObjectName(QStringLiteral("fundingDeadlineRow"));
     Form->addRow(_funding_deadline_row);
 
@@ -1220,6 +1229,8 @@ void GrantCallForm::_apply_fields(const GrantCallFields& Fields) {
         _refresh_currency_banner();
     }
     _max_funding_note->setVisible(Fields.IsCeilingUnclear && Fields.MaxFunding.isEmpty());
+    _max_funding_unread_note->setVisible(Fields.IsCeilingUnread && Fields.MaxFunding.isEmpty());
+    _deadline_note->setVisible(Fields.IsDeadlineUnread && !Fields.Deadline);
     if (Fields.Deadline) {
         _deadline_date_edit->set_date(Fields.Deadline);
         _mark_autofilled(_deadline_date_edit);

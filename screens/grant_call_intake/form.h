@@ -279,6 +279,8 @@ private:
     ChipField* _focus_areas_chip_field = nullptr;
     CurrencyInput* _max_funding_input = nullptr;
     QLabel* _max_funding_note = nullptr;
+    QLabel* _max_funding_unread_note = nullptr;
+    QLabel* _deadline_note = nullptr;
     QLabel* _max_funding_label = nullptr;
     CurrencyInput* _min_funding_input = nullptr;  // the smallest grant, in the same currency
     QLabel* _min_funding_label = nullptr;

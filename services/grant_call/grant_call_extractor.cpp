@@ -30,7 +30,133 @@ const QStringList KNOWN_REQUIRED_DOCUMENTS = {"12A",
 namespace grant_call_extractor_detail {
 namespace {
 
-constexpr QStringView SCALE_WORD_PATTERN = u"(?:lakhs?|lacs?|crores?|millions?|billions?|mn|bn|k)";
+// A word of scale after a figure ("25 lakh", "1,5 Millionen") and what it multiplies the
+// figure by. The platform's locale data has no words for compact numbers, so each language
+// the program's regions write has its table here.
+struct ScaleWord {
+    QStringView Word;  // in lower case
+    double Multiplier;
+};
+
+constexpr ScaleWord ENGLISH_SCALE_WORDS[] = {
+    {u"thousand", 1e3}, {u"k", 1e3},       {u"million", 1e6},  {u"millions", 1e6},
+    {u"mn", 1e6},       {u"billion", 1e9}, {u"billions", 1e9}, {u"bn", 1e9},
+};
+constexpr ScaleWord INDIAN_SCALE_WORDS[] = {
+    {u"lakh", 1e5},  {u"lakhs", 1e5},  {u"lac", 1e5}, {u"lacs", 1e5},
+    {u"crore", 1e7}, {u"crores", 1e7}, {u"cr.", 1e7}, {u"cr", 1e7},
+};
+// Hindi, with "करोड़" both with its nukta as a sign and as one letter.
+constexpr ScaleWord HINDI_SCALE_WORDS[] = {
+    {u"हज़ार", 1e3}, {u"हजार", 1e3}, {u"लाख", 1e5}, {u"करोड़", 1e7},
+    {u"करोड़", 1e7}, {u"करोड", 1e7}, {u"अरब", 1e9}, {u"खरब", 1e11},
+};
+constexpr ScaleWord GERMAN_SCALE_WORDS[] = {
+    {u"tausend", 1e3}, {u"tsd.", 1e3},      {u"million", 1e6},    {u"millionen", 1e6}, {u"mio.", 1e6},
+    {u"mio", 1e6},     {u"milliarde", 1e9}, {u"milliarden", 1e9}, {u"mrd.", 1e9},      {u"mrd", 1e9},
+};
+constexpr ScaleWord DUTCH_SCALE_WORDS[] = {
+    {u"duizend", 1e3}, {u"miljoen", 1e6}, {u"mln.", 1e6}, {u"mln", 1e6},
+    {u"miljard", 1e9}, {u"mld.", 1e9},    {u"mld", 1e9},
+};
+constexpr ScaleWord ITALIAN_SCALE_WORDS[] = {
+    {u"mila", 1e3}, {u"milione", 1e6}, {u"milioni", 1e6}, {u"miliardo", 1e9}, {u"miliardi", 1e9},
+};
+constexpr ScaleWord SPANISH_SCALE_WORDS[] = {
+    {u"mil millones", 1e9}, {u"mil", 1e3}, {u"millón", 1e6}, {u"millon", 1e6}, {u"millones", 1e6},
+};
+constexpr ScaleWord PORTUGUESE_SCALE_WORDS[] = {
+    {u"milhão", 1e6}, {u"milhao", 1e6}, {u"milhões", 1e6}, {u"milhoes", 1e6}, {u"bilhão", 1e9}, {u"bilhões", 1e9},
+};
+constexpr ScaleWord FRENCH_SCALE_WORDS[] = {
+    {u"mille", 1e3},
+    {u"milliard", 1e9},
+    {u"milliards", 1e9},
+};
+constexpr ScaleWord INDONESIAN_SCALE_WORDS[] = {
+    {u"ribu", 1e3}, {u"rb", 1e3}, {u"juta", 1e6}, {u"jt", 1e6}, {u"miliar", 1e9}, {u"triliun", 1e12},
+};
+constexpr ScaleWord SWAHILI_SCALE_WORDS[] = {
+    {u"elfu", 1e3},
+    {u"milioni", 1e6},
+    {u"bilioni", 1e9},
+};
+constexpr ScaleWord ARABIC_SCALE_WORDS[] = {
+    {u"ألف", 1e3},
+    {u"مليون", 1e6},
+    {u"مليار", 1e9},
+};
+
+// Every scale word, longest first; a word two tables share means the same in both.
+const QList<ScaleWord>& scale_words() {
+    static const QList<ScaleWord> Words = [] {
+        QList<ScaleWord> Out;
+        const auto add = [&Out](const auto& Table) {
+            for (const ScaleWord& Word : Table) {
+                if (std::none_of(Out.cbegin(), Out.cend(),
+                                 [&](const ScaleWord& Seen) { return Seen.Word == Word.Word; })) {
+                    Out.append(Word);
+                }
+            }
+        };
+        add(ENGLISH_SCALE_WORDS);
+        add(INDIAN_SCALE_WORDS);
+        add(HINDI_SCALE_WORDS);
+        add(GERMAN_SCALE_WORDS);
+        add(DUTCH_SCALE_WORDS);
+        add(ITALIAN_SCALE_WORDS);
+        add(SPANISH_SCALE_WORDS);
+        add(PORTUGUESE_SCALE_WORDS);
+        add(FRENCH_SCALE_WORDS);
+        add(INDONESIAN_SCALE_WORDS);
+        add(SWAHILI_SCALE_WORDS);
+        add(ARABIC_SCALE_WORDS);
+        std::stable_sort(Out.begin(), Out.end(), [](const ScaleWord& Left, const ScaleWord& Right) {
+            return Left.Word.size() > Right.Word.size();
+        });
+        return Out;
+    }();
+    return Words;
+}
+
+// The scale words as one case-blind alternation, none of them inside a longer word.
+const QString& scale_word_pattern() {
+    static const QString Pattern = [] {
+        QStringList Alternatives;
+        for (const ScaleWord& Word : scale_words()) {
+            QString Escaped =
+                QRegularExpression::escape(Word.Word.toString()).replace(QStringLiteral("\\ "), QStringLiteral("\\s"));
+            if (Word.Word.back().isLetterOrNumber() || Word.Word.back().isMark()) {
+                Escaped += QStringLiteral("(?![\\p{L}\\p{M}])");
+            }
+            Alternatives << Escaped;
+        }
+        return QStringLiteral("(?:") + Alternatives.join(u'|') + u')';
+    }();
+    return Pattern;
+}
+
+// The multiplier of a scale word the pattern matched.
+double scale_multiplier_of(QStringView Matched) {
+    const QString Key = collapse_whitespace(Matched.toString()).toLower();
+    for (const ScaleWord& Word : scale_words()) {
+        if (Key == Word.Word) {
+            return Word.Multiplier;
+        }
+    }
+    return 1.0;
+}
+
+// A word right after a figure that looks like a word of scale this reader has no table row
+// for ("Billiarden", "trillones", "Mia."): the figure alone would be far from what the call
+// means.
+const QRegularExpression& unknown_scale_word_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"^\\p{Zs}?(?:mil|bil|tril|quadril|mrd|mia|mio|mln|mld|lakh|lac|crore|juta|miliar|triliun|ribu|elfu|tausend|"
+        u"thousand|mille)[\\p{L}\\p{M}]*\\.?",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
 
 // The figure of an amount: digits grouped the Indian way ("25,00,000"), or by threes with
 // one and the same separator (a space, a no-break space, a comma, a point or an
@@ -89,6 +215,17 @@ constexpr std::array<LocalDollarSign, 12> LOCAL_DOLLAR_SIGNS = {{
     {u"S$", u"SGD"},
 }};
 
+// The signs calls write for a currency whose row in the currency table has only its code:
+// "Rp 500 juta" is in rupiah.
+constexpr std::array<LocalDollarSign, 6> LOCAL_CURRENCY_SIGNS = {{
+    {u"Rp", u"IDR"},
+    {u"TSh", u"TZS"},
+    {u"USh", u"UGX"},
+    {u"\u20a6", u"NGN"},
+    {u"\u20b5", u"GHS"},
+    {u"\u09f3", u"BDT"},
+}};
+
 // Whether Text holds Sign with no letter just before it ("L$" in "L$ 5,000", not in "AL$").
 bool holds_sign(const QString& Text, QStringView Sign) {
     for (qsizetype At = Text.indexOf(Sign); At >= 0; At = Text.indexOf(Sign, At + 1)) {
@@ -108,11 +245,29 @@ const QStringList& amount_tokens_longest_first() {
         for (const LocalDollarSign& Sign : LOCAL_DOLLAR_SIGNS) {
             Out << Sign.Sign.toString();
         }
-        for (const QStringView Word :
-             {QStringView(u"pounds sterling"), QStringView(u"dollars"), QStringView(u"sterling"),
-              QStringView(u"dollar"), QStringView(u"rupees"), QStringView(u"pounds"), QStringView(u"euros"),
-              QStringView(u"rupee"), QStringView(u"pound"), QStringView(u"euro"), QStringView(u"Kshs."),
-              QStringView(u"Kshs"), QStringView(u"Ksh"), QStringView(u"R")}) {
+        for (const LocalDollarSign& Sign : LOCAL_CURRENCY_SIGNS) {
+            Out << Sign.Sign.toString();
+        }
+        for (const QStringView Word : {QStringView(u"pounds sterling"),
+                                       QStringView(u"dollars"),
+                                       QStringView(u"sterling"),
+                                       QStringView(u"dollar"),
+                                       QStringView(u"rupees"),
+                                       QStringView(u"pounds"),
+                                       QStringView(u"euros"),
+                                       QStringView(u"rupee"),
+                                       QStringView(u"pound"),
+                                       QStringView(u"euro"),
+                                       QStringView(u"Kshs."),
+                                       QStringView(u"Kshs"),
+                                       QStringView(u"Ksh"),
+                                       QStringView(u"R"),
+                                       QStringView(u"\u0930\u0941\u092a\u092f\u0947"),
+                                       QStringView(u"\u0930\u0941\u092a\u090f"),
+                                       QStringView(u"rupiah"),
+                                       QStringView(u"\u062f\u0648\u0644\u0627\u0631"),
+                                       QStringView(u"\u064a\u0648\u0631\u0648"),
+                                       QStringView(u"reais")}) {
             Out << Word.toString();
         }
         std::stable_sort(Out.begin(), Out.end(),
@@ -171,7 +326,7 @@ const QRegularExpression& currency_pattern() {
         for (const QStringView Word : AFTER_FIGURE_WORDS) {
             After << token_pattern(Word.toString());
         }
-        const QString Scale = SCALE_WORD_PATTERN.toString();
+        const QString Scale = scale_word_pattern();
         const QString Blank = AMOUNT_BLANK_PATTERN.toString() + u'?';
         // The figure keeps a full stop or comma that closes it ("USD 5,000.").
         const QString Figure = AMOUNT_FIGURE_PATTERN.toString() + QStringLiteral("(?:[.,](?!\\d))?");
@@ -187,9 +342,8 @@ const QRegularExpression& currency_pattern() {
 }
 
 const QRegularExpression& bounded_scale_word_pattern() {
-    static const QRegularExpression Pattern =
-        text_pattern(QStringLiteral("(?<![A-Za-z])%1(?![A-Za-z])").arg(SCALE_WORD_PATTERN),
-                     QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Pattern = text_pattern(
+        QStringLiteral("(?<![\\p{L}\\p{M}])%1").arg(scale_word_pattern()), QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
 
@@ -1361,7 +1515,7 @@ struct CurrencyWord {
     QStringView Code;      // the currency it names
     QStringView NameWord;  // a region whose currency's name holds this word means its own
 };
-constexpr std::array<CurrencyWord, 17> CURRENCY_WORDS = {{
+constexpr std::array<CurrencyWord, 23> CURRENCY_WORDS = {{
     {u"euros", u"EUR", u""},
     {u"euro", u"EUR", u""},
     {u"pounds sterling", u"GBP", u""},
@@ -1379,6 +1533,14 @@ constexpr std::array<CurrencyWord, 17> CURRENCY_WORDS = {{
     {u"won", u"KRW", u""},
     {u"\u5186", u"JPY", u""},
     {u"\uc6d0", u"KRW", u""},
+    // The words of the regions' other languages: rupees in Hindi, rupiah, and dollars and
+    // euros in Arabic.
+    {u"\u0930\u0941\u092a\u092f\u0947", u"INR", u"Rupee"},
+    {u"\u0930\u0941\u092a\u090f", u"INR", u"Rupee"},
+    {u"rupiah", u"IDR", u""},
+    {u"\u062f\u0648\u0644\u0627\u0631", u"USD", u"Dollar"},
+    {u"\u064a\u0648\u0631\u0648", u"EUR", u""},
+    {u"reais", u"BRL", u""},
 }};
 
 const CurrencyWord* currency_word_in(const QString& Text) {
@@ -1454,8 +1616,16 @@ QString number_format_of(const QString& Display, QStringView RegionKey, const QS
 // The number an amount's text says, read in the way its digits group; a typographic
 // apostrophe ("80’000") groups as the plain one does.
 std::optional<double> figure_value(const QString& Display, QStringView RegionKey, const QString& CurrencyCode) {
-    const QString Plain = QString(Display).replace(QChar(0x2019), u'\'');
-    return parse_number(Plain, number_format_of(Plain, RegionKey, CurrencyCode));
+    QString Plain = QString(Display).replace(QChar(0x2019), u'\'');
+    const QString Format = number_format_of(Plain, RegionKey, CurrencyCode);
+    // The scale word of any language multiplies the figure read without it.
+    double Multiplier = 1.0;
+    if (const QRegularExpressionMatch Scale = bounded_scale_word_pattern().match(Plain); Scale.hasMatch()) {
+        Multiplier = scale_multiplier_of(Scale.capturedView());
+        Plain.replace(Scale.capturedStart(), Scale.capturedLength(), QStringLiteral(" "));
+    }
+    const std::optional<double> Figure = parse_number(Plain, Format);
+    return Figure ? std::optional<double>(*Figure * Multiplier) : std::nullopt;
 }
 
 // What the words around an amount make of it.
@@ -1472,6 +1642,8 @@ struct CallAmount {
     // A floor that is the grant's own: a range's lower end, a minimum named as the grant's
     // or a table's minimum column; never a floor of income or co-funding.
     bool IsGrantFloor = false;
+    // A word of scale this reader does not know follows the figure: the amount is unread.
+    bool IsScaleUnread = false;
 };
 
 // A minimum named as the grant's ("Minimum grant:", "smallest award").
@@ -1524,12 +1696,15 @@ const QRegularExpression& total_after_pattern() {
     return Pattern;
 }
 
-// The upper end of a range after an amount: "– €150,000", "to 1 crore", "and USD 2m".
+// The upper end of a range after an amount: "– €150,000", "to 1 crore", "and USD 2m",
+// "से 1 करोड़", "hingga 500 juta", "a 1,2 milioni" (never "a year").
 const QRegularExpression& range_upper_pattern() {
     static const QRegularExpression Pattern = text_pattern(
-        QStringLiteral("^\\s*(-|\u2013|\u2014|to|and|\u00e0|et|y|e|hasta|at\u00e9)\\s*(?:[^\\s\\d]{1,4}\\s?)?") + u'(' +
-            AMOUNT_FIGURE_PATTERN.toString() + QStringLiteral(")(?:") + AMOUNT_BLANK_PATTERN.toString() + u'?' +
-            SCALE_WORD_PATTERN.toString() + QStringLiteral("(?![A-Za-z]))?"),
+        QStringLiteral(
+            "^\\s*(-|\u2013|\u2014|(?:to|and|\u00e0|et|y|e|hasta|at\u00e9|tot|hingga|sampai|hadi|\u0938\u0947|"
+            "\u0625\u0644\u0649)(?![\\p{L}\\p{M}])|(?:a|al)(?=\\s*[^\\s\\p{L}]))\\s*(?:[^\\s\\d]{1,4}\\s?)?") +
+            u'(' + AMOUNT_FIGURE_PATTERN.toString() + QStringLiteral(")(?:") + AMOUNT_BLANK_PATTERN.toString() + u'?' +
+            scale_word_pattern() + QStringLiteral(")?"),
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
@@ -1760,6 +1935,10 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
         Amount.CurrencyCode = currency_token_in(Amount.Display, ReaderCurrency);
         Amount.Amount = figure_value(Amount.Display, Region.NumberFormatKey, Amount.CurrencyCode);
         const QString After = Text.mid(Amount.End, 40);
+        if (unknown_scale_word_pattern().match(After).hasMatch()) {
+            Amount.IsScaleUnread = true;
+            Amount.Amount = std::nullopt;
+        }
         const QString Before = words_before(Text, Amount.Start, PreviousEnd);
         Amount.Role = role_of(Before, After);
         if (Amount.Role == AmountRole::Plain) {
@@ -1838,22 +2017,61 @@ std::optional<double> grant_floor(const QList<CallAmount>& Amounts, const MaxFun
     return Smallest;
 }
 
-MaxFunding ceiling_of(const QList<CallAmount>& Amounts, bool* IsUnclear);
+MaxFunding ceiling_of(const QList<CallAmount>& Amounts, bool* IsUnclear, bool* IsUnread);
 
 }  // namespace
 
-MaxFunding extract_max_funding(const QString& RawText, const CallReadingRegion& Region, bool* IsUnclear) {
+MaxFunding extract_max_funding(const QString& RawText, const CallReadingRegion& Region, bool* IsUnclear,
+                               bool* IsUnread) {
     const QList<CallAmount> Amounts = call_amounts(RawText, Region);
-    MaxFunding Out = ceiling_of(Amounts, IsUnclear);
+    MaxFunding Out = ceiling_of(Amounts, IsUnclear, IsUnread);
     Out.MinAmount = grant_floor(Amounts, Out);
     return Out;
 }
 
 namespace {
 
-MaxFunding ceiling_of(const QList<CallAmount>& Amounts, bool* IsUnclear) {
+// The currency all of Amounts are written in, as a ceiling without an amount; nothing
+// when they are in several.
+MaxFunding currency_only(const QList<CallAmount>& Amounts) {
+    MaxFunding Out;
+    for (const CallAmount& Amount : Amounts) {
+        if (Amount.CurrencyCode.isEmpty()) {
+            continue;
+        }
+        if (Out.CurrencyCode.isEmpty()) {
+            Out.CurrencyCode = Amount.CurrencyCode;
+        } else if (Out.CurrencyCode != Amount.CurrencyCode) {
+            return {};
+        }
+    }
+    return Out;
+}
+
+MaxFunding ceiling_of(const QList<CallAmount>& Amounts, bool* IsUnclear, bool* IsUnread) {
     if (IsUnclear != nullptr) {
         *IsUnclear = false;
+    }
+    if (IsUnread != nullptr) {
+        *IsUnread = false;
+    }
+    // An amount that may be the ceiling and whose scale word is not known: no other amount,
+    // nor its bare figure, stands in for it.
+    const bool HasCeiling = std::any_of(Amounts.cbegin(), Amounts.cend(), [](const CallAmount& Amount) {
+        return Amount.Role == AmountRole::Ceiling && !Amount.IsScaleUnread;
+    });
+    const AmountRole Candidate =
+        std::any_of(Amounts.cbegin(), Amounts.cend(),
+                    [](const CallAmount& Amount) { return Amount.Role == AmountRole::Ceiling; })
+            ? AmountRole::Ceiling
+            : AmountRole::Plain;
+    if (!HasCeiling && std::any_of(Amounts.cbegin(), Amounts.cend(), [&](const CallAmount& Amount) {
+            return Amount.IsScaleUnread && Amount.Role == Candidate;
+        })) {
+        if (IsUnread != nullptr) {
+            *IsUnread = true;
+        }
+        return currency_only(Amounts);
     }
     const auto Result = [](const CallAmount& Amount) {
         return MaxFunding{Amount.Display, Amount.Amount, Amount.CurrencyCode, std::nullopt};
@@ -1888,18 +2106,7 @@ MaxFunding ceiling_of(const QList<CallAmount>& Amounts, bool* IsUnclear) {
     }
     // No ceiling: the currency the call's amounts are all written in still tells the form
     // which currency the call is in.
-    MaxFunding Out;
-    for (const CallAmount& Amount : Amounts) {
-        if (Amount.CurrencyCode.isEmpty()) {
-            continue;
-        }
-        if (Out.CurrencyCode.isEmpty()) {
-            Out.CurrencyCode = Amount.CurrencyCode;
-        } else if (Out.CurrencyCode != Amount.CurrencyCode) {
-            return {};
-        }
-    }
-    return Out;
+    return currency_only(Amounts);
 }
 
 }  // namespace
@@ -1922,6 +2129,11 @@ QString detect_currency_code(const QString& MatchText, const QString& RegionCurr
         return QStringLiteral("ZAR");
     }
     for (const LocalDollarSign& Sign : LOCAL_DOLLAR_SIGNS) {
+        if (holds_sign(MatchText, Sign.Sign)) {
+            return Sign.Code.toString();
+        }
+    }
+    for (const LocalDollarSign& Sign : LOCAL_CURRENCY_SIGNS) {
         if (holds_sign(MatchText, Sign.Sign)) {
             return Sign.Code.toString();
         }
@@ -2092,7 +2304,8 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, QStringView Nu
 GrantCallFields extract_grant_call_fields(const QString& RawText, const CallReadingRegion& Region) {
     const QStringList NonEmptyLines = non_empty_lines(RawText);
     bool IsCeilingUnclear = false;
-    const MaxFunding Funding = extract_max_funding(RawText, Region, &IsCeilingUnclear);
+    bool IsCeilingUnread = false;
+    const MaxFunding Funding = extract_max_funding(RawText, Region, &IsCeilingUnclear, &IsCeilingUnread);
     const DescriptionAndRequirements Split = split_description_and_requirements(RawText);
     GrantCallFields Out;
     Out.Title = extract_title(RawText, NonEmptyLines);
@@ -2102,7 +2315,7 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, const CallRead
     Out.MaxFundingAmount = Funding.Amount;
     Out.MaxFundingCurrency = Funding.CurrencyCode;
     Out.MinFundingAmount = Funding.MinAmount;
-    Out.Deadline = extract_deadline(RawText, Region.DateFormatKey);
+    Out.Deadline = call_deadline(RawText, numeric_date_order(Region.DateFormatKey), &Out.IsDeadlineUnread);
     if (Out.Deadline) {
         Out.DeadlineTime = deadline_time(RawText, *Out.Deadline, numeric_date_order(Region.DateFormatKey));
     }
@@ -2110,6 +2323,7 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, const CallRead
     Out.KeyPoints = key_points_of(Split.Requirements, NonEmptyLines);
     Out.Description = Split.Description;
     Out.IsCeilingUnclear = IsCeilingUnclear;
+    Out.IsCeilingUnread = IsCeilingUnread;
     return Out;
 }
 

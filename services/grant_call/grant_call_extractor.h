@@ -26,6 +26,12 @@ struct GrantCallFields {
     // The call names several amounts and none of them as the ceiling: the form asks the
     // writer for it rather than guess.
     bool IsCeilingUnclear = false;
+    // A deadline phrase of the call holds a date this reader cannot read: the Deadline is
+    // left empty and the form asks the writer for it rather than take another date.
+    bool IsDeadlineUnread = false;
+    // An amount of the call stands with a word of scale this reader does not know ("EUR 5
+    // Billiarden"): the ceiling is left empty and the form asks the writer for it.
+    bool IsCeilingUnread = false;
 
     bool operator==(const GrantCallFields&) const = default;
 };
@@ -109,7 +115,10 @@ QStringList extract_focus_areas(const QString& RawText);
 // With the reader's region: the ceiling among the amounts, and IsUnclear when several
 // amounts name no ceiling.
 MaxFunding extract_max_funding(const QString& RawText, QStringView NumberFormatKey);
-MaxFunding extract_max_funding(const QString& RawText, const CallReadingRegion& Region, bool* IsUnclear = nullptr);
+// IsUnread when an amount that may be the ceiling stands with a word of scale this reader
+// does not know: the ceiling is then left empty.
+MaxFunding extract_max_funding(const QString& RawText, const CallReadingRegion& Region, bool* IsUnclear = nullptr,
+                               bool* IsUnread = nullptr);
 QString detect_currency_code(const QString& MatchText, const QString& RegionCurrency = QString());
 std::optional<QDate> extract_deadline(const QString& RawText, QStringView DateFormatKey = u"DMY");
 QStringList extract_required_documents(const QString& RawText);

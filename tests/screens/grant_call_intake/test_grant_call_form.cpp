@@ -503,6 +503,32 @@ TEST_F(GrantCallFormTest, APastedCallKeepsItsOwnCurrencyAndSaysWhatItCannotTell)
     }
     EXPECT_EQ(max_funding_input(*_form)->amount(), std::nullopt);
     EXPECT_TRUE(Note->isVisible());
+
+    // A deadline the reader cannot read: the date stays empty, never another date of the
+    // call, and the form says so.
+    auto* DeadlineNote = _form->findChild<QLabel*>(QStringLiteral("deadlineNote"));
+    ASSERT_NE(DeadlineNote, nullptr);
+    EXPECT_FALSE(DeadlineNote->isVisible());
+    GrantCallFormProbe::reset_form(*_form);
+    {
+        DialogScript Script(paste(QStringLiteral(
+            "Aufruf 2027: Saatgutbanken\n\nEinsendeschluss: 15.03.27\nVer\u00f6ffentlicht am 2. Februar 2027\n")));
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
+    }
+    EXPECT_EQ(deadline_date_edit(*_form)->date(), std::nullopt);
+    EXPECT_TRUE(DeadlineNote->isVisible());
+
+    // An amount with a word of scale the reader does not know: no bare figure, and a note.
+    auto* UnreadNote = _form->findChild<QLabel*>(QStringLiteral("maxFundingUnreadNote"));
+    ASSERT_NE(UnreadNote, nullptr);
+    EXPECT_FALSE(UnreadNote->isVisible());
+    GrantCallFormProbe::reset_form(*_form);
+    {
+        DialogScript Script(paste(QStringLiteral("Aufruf 2027: Saatgutbanken\n\nH\u00f6chstbetrag: EUR 5 Billiarden\n")));
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
+    }
+    EXPECT_EQ(max_funding_input(*_form)->amount(), std::nullopt);
+    EXPECT_TRUE(UnreadNote->isVisible());
 }
 
 // A second call pasted over the first leaves nothing of the first where it tells nothing:

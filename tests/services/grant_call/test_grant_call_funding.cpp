@@ -111,3 +111,59 @@ TEST(GrantCallFunding, ADollarIsTheRegionsOnlyWhereTheCallNamesThatCurrency) {
         EXPECT_EQ(Fields.MaxFundingCurrency.toStdString(), Currency);
     }
 }
+
+// A scale word of the call's own language multiplies its figure ("25 लाख" is 2,500,000), and
+// a local sign ("Rp") names its currency; a figure followed by a word of scale the reader
+// does not know leaves the ceiling empty with a note, never the bare figure.
+TEST(GrantCallFunding, ScaleWordsOfEveryLanguageMultiplyTheFigure) {
+    struct ScaleRow {
+        const char* Text;
+        std::optional<double> Ceiling;
+        const char* Currency;
+        bool IsUnread;
+    };
+    const QList<ScaleRow> Rows = {
+        {"Maximum grant: \u20b9 25 \u0932\u093e\u0916", 2'500'000.0, "INR", false},
+        {"Maximum grant: \u20b9 1 \u0915\u0930\u094b\u0921\u093c per NGO", 10'000'000.0, "INR", false},
+        {"CSR grant of up to Rs. 2.5 cr per NGO.", 25'000'000.0, "INR", false},
+        {"Hibah maksimal Rp 500 juta per lembaga.", 500'000'000.0, "IDR", false},
+        {"Hibah maksimal Rp 1,5 miliar per lembaga.", 1'500'000'000.0, "IDR", false},
+        {"F\u00f6rderung bis zu 1,5 Millionen Euro je Projekt.", 1'500'000.0, "EUR", false},
+        {"F\u00f6rderung bis zu 2 Mio. \u20ac je Projekt.", 2'000'000.0, "EUR", false},
+        {"Contributo massimo: fino a \u20ac 1,2 milioni.", 1'200'000.0, "EUR", false},
+        {"Subsidie van maximaal \u20ac 1 miljoen per project.", 1'000'000.0, "EUR", false},
+        {"Financiaci\u00f3n m\u00e1xima: hasta USD 2 millones.", 2'000'000.0, "USD", false},
+        {"Financiaci\u00f3n m\u00e1xima: hasta USD 3 mil millones.", 3'000'000'000.0, "USD", false},
+        {"Apoio m\u00e1ximo de R$ 2 milh\u00f5es por projeto.", 2'000'000.0, "BRL", false},
+        {"Ruzuku ya juu ni TZS 50 milioni.", 50'000'000.0, "TZS", false},
+        {"\u0627\u0644\u062d\u062f \u0627\u0644\u0623\u0642\u0635\u0649 \u0644\u0644\u0645\u0646\u062d\u0629: USD 2 "
+         "\u0645\u0644\u064a\u0648\u0646",
+         2'000'000.0, "USD", false},
+        {"\u0905\u0927\u093f\u0915\u0924\u092e \u0905\u0928\u0941\u0926\u093e\u0928: 25 \u0932\u093e\u0916 "
+         "\u0930\u0941\u092a\u092f\u0947",
+         2'500'000.0, "INR", false},
+        {"Maximum grant: \u20b9 \u0968\u096b \u0932\u093e\u0916", 2'500'000.0, "INR", false},
+        {"Hibah maksimal Rp500.000.000 per lembaga.", 500'000'000.0, "IDR", false},
+        {"Hibah hingga 500 juta rupiah per lembaga.", 500'000'000.0, "IDR", false},
+        {"\u0645\u0646\u062d\u0629 \u062d\u062a\u0649 2 \u0645\u0644\u064a\u0648\u0646 \u062f\u0648\u0644\u0627\u0631",
+         2'000'000.0, "USD", false},
+        // A range's upper end with its own scale word is the ceiling.
+        {"\u0905\u0928\u0941\u0926\u093e\u0928 \u20b925 \u0932\u093e\u0916 \u0938\u0947 1 \u0915\u0930\u094b"
+         "\u0921\u093c \u0924\u0915",
+         10'000'000.0, "INR", false},
+        {"Hibah Rp 100 juta hingga 500 juta per lembaga.", 500'000'000.0, "IDR", false},
+        {"Contributi da \u20ac 50 mila a 1,2 milioni.", 1'200'000.0, "EUR", false},
+        {"Maximum grant: EUR 5 Billiarden.", std::nullopt, "EUR", true},
+        {"Financiaci\u00f3n m\u00e1xima: hasta USD 2 trillones.", std::nullopt, "USD", true},
+    };
+    for (const ScaleRow& Row : Rows) {
+        SCOPED_TRACE(Row.Text);
+        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Row.Text), CallReadingRegion{});
+        EXPECT_EQ(Fields.MaxFundingAmount, Row.Ceiling) << Fields.MaxFunding.toStdString();
+        EXPECT_EQ(Fields.MaxFundingCurrency.toStdString(), Row.Currency);
+        EXPECT_EQ(Fields.IsCeilingUnread, Row.IsUnread);
+        if (Row.IsUnread) {
+            EXPECT_TRUE(Fields.MaxFunding.isEmpty()) << Fields.MaxFunding.toStdString();
+        }
+    }
+}

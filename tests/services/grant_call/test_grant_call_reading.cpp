@@ -5,6 +5,7 @@
 #include "services/eligibility/eligibility_check.h"
 #include "services/grant_call/grant_call_extractor.h"
 #include "tests/support/sample_call_texts.h"
+#include "utils/call_dates.h"
 
 // Whole call texts of the shapes funders write, read as a grant writer would fill the form.
 
@@ -247,5 +248,107 @@ TEST(GrantCallReading, EachTimetableLineIsItsOwnPointAndTheDeadlineCardCountsToT
         }
         EXPECT_EQ(Seen.join(u'\n').toStdString(),
                   (QString::fromUtf8(Card) + QStringLiteral(" \u2192 45 days left (due 15 Apr 2027).")).toStdString());
+    }
+}
+
+// A deadline in the call's own language and digits is read from the locale data; a date the
+// reader cannot read leaves the deadline empty with a note rather than another date, and a
+// decision, an opening or a webinar is never the deadline.
+TEST(GrantCallReading, TheDeadlineIsReadInEveryLanguageOrLeftEmptyWithANote) {
+    struct DeadlineRow {
+        const char* Name;
+        const char* Text;
+        std::optional<QDate> Deadline;
+        bool IsUnread;
+    };
+    const QList<DeadlineRow> Rows = {
+        {"German, day with a full stop", "Einsendeschluss: 15. M\u00e4rz 2027", QDate(2027, 3, 15), false},
+        {"German sentence", "Antr\u00e4ge sind bis zum 15. M\u00e4rz 2027 einzureichen.", QDate(2027, 3, 15), false},
+        {"Dutch, with its decision date",
+         "Aanvragen kunnen tot en met 1 maart 2027 worden ingediend. U hoort uiterlijk 15 mei 2027 of uw aanvraag "
+         "is toegekend.",
+         QDate(2027, 3, 1), false},
+        {"Dutch, with the project's own end",
+         "Aanvragen kunnen tot en met 1 maart 2027 worden ingediend. Het project loopt tot en met 31 december 2028.",
+         QDate(2027, 3, 1), false},
+        {"German, with the project's own end",
+         "Antr\u00e4ge bis zum 15. M\u00e4rz 2027. Die Laufzeit endet sp\u00e4testens am 31. Dezember 2028.",
+         QDate(2027, 3, 15), false},
+        {"Thai, in the Buddhist era",
+         "\u0e01\u0e33\u0e2b\u0e19\u0e14\u0e2a\u0e48\u0e07: 15 \u0e21\u0e35\u0e19\u0e32\u0e04\u0e21 2570",
+         QDate(2027, 3, 15), false},
+        {"Dutch, with the day the applicant hears",
+         "Indienen kan tot en met 1 maart 2027. U ontvangt uiterlijk 15 mei 2027 bericht.", QDate(2027, 3, 1), false},
+        {"German, with the day the applicant hears",
+         "Antr\u00e4ge bis zum 15. M\u00e4rz 2027. Sie erhalten sp\u00e4testens am 30. Juni 2027 eine Antwort.",
+         QDate(2027, 3, 15), false},
+        {"Arabic comma before the year",
+         "\u0622\u062e\u0631 \u0645\u0648\u0639\u062f: \u0661\u0665 \u0645\u0627\u0631\u0633\u060c "
+         "\u0662\u0660\u0662\u0667",
+         QDate(2027, 3, 15), false},
+        {"Dutch abbreviation", "Sluitingsdatum: 1 mrt. 2027", QDate(2027, 3, 1), false},
+        {"Portuguese abbreviation", "Prazo: 15 out. 2027", QDate(2027, 10, 15), false},
+        {"Italian", "Le proposte devono pervenire entro il 30 aprile 2027.", QDate(2027, 4, 30), false},
+        {"Italian label", "Scadenza: 30 aprile 2027", QDate(2027, 4, 30), false},
+        {"Indonesian", "Batas waktu pengajuan proposal: 15 Maret 2027", QDate(2027, 3, 15), false},
+        {"Swahili", "Mwisho wa kutuma maombi ni tarehe 15 Machi 2027.", QDate(2027, 3, 15), false},
+        {"Hindi with Devanagari digits",
+         "\u0906\u0935\u0947\u0926\u0928 \u0915\u0940 \u0905\u0902\u0924\u093f\u092e \u0924\u093f\u0925\u093f: "
+         "\u0967\u096b \u092e\u093e\u0930\u094d\u091a \u0968\u0966\u0968\u096d",
+         QDate(2027, 3, 15), false},
+        {"Arabic with Eastern Arabic digits",
+         "\u0622\u062e\u0631 \u0645\u0648\u0639\u062f \u0644\u062a\u0642\u062f\u064a\u0645 \u0627\u0644\u0637\u0644"
+         "\u0628\u0627\u062a: \u0661\u0665 \u0645\u0627\u0631\u0633 \u0662\u0660\u0662\u0667",
+         QDate(2027, 3, 15), false},
+        {"Arabic, Levantine month",
+         "\u0627\u0644\u0645\u0648\u0639\u062f \u0627\u0644\u0646\u0647\u0627\u0626\u064a: \u0661\u0665 \u0622\u0630"
+         "\u0627\u0631 \u0662\u0660\u0662\u0667",
+         QDate(2027, 3, 15), false},
+        {"Hindi, with a webinar",
+         "\u0906\u0935\u0947\u0926\u0928 \u0915\u0940 \u0906\u0916\u093f\u0930\u0940 \u0924\u093e\u0930"
+         "\u0940\u0916: \u0967\u096b \u092e\u093e\u0930\u094d\u091a \u0968\u0966\u0968\u096d\u0964 \u0935"
+         "\u0947\u092c\u093f\u0928\u093e\u0930: \u0969 \u092b\u093c\u0930\u0935\u0930\u0940 \u0968\u0966"
+         "\u0968\u096d",
+         QDate(2027, 3, 15), false},
+        {"Indonesian, with the project's start", "Pendaftaran ditutup 15 Maret 2027; proyek dimulai 1 Juni 2027.",
+         QDate(2027, 3, 15), false},
+        {"Polish genitive, the call's one date", "Wnioski przyjmujemy do 15 marca 2027.", QDate(2027, 3, 15), false},
+        {"a decision alone", "Decisions will be communicated by 30 June 2027.", std::nullopt, false},
+        {"a decision after the deadline",
+         "Applications close on 1 April 2027. Decisions will be communicated by 30 June 2027.", QDate(2027, 4, 1),
+         false},
+        {"a French opening alone", "Ouverture de l'appel : 1 mars 2027", std::nullopt, false},
+        {"a webinar in German", "Informationsveranstaltung (Webinar): 3. Februar 2027", std::nullopt, false},
+        {"an unread month beside another date", "Deadline: 15 Brumaire 2027\nThe project starts on 1 June 2027.",
+         std::nullopt, true},
+        {"a two-digit year", "Einsendeschluss: 15.03.27\nVer\u00f6ffentlicht am 2. Februar 2027", std::nullopt, true},
+        {"a date that is no date in the region's order", "Deadline: 03/15/2027", std::nullopt, true},
+        {"a deadline phrase without a date", "Deadline: see the portal.", std::nullopt, false},
+    };
+    for (const DeadlineRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Row.Text), CallReadingRegion{});
+        EXPECT_EQ(Fields.Deadline, Row.Deadline);
+        EXPECT_EQ(Fields.IsDeadlineUnread, Row.IsUnread);
+    }
+}
+
+// The zone a call writes after "hours" or beside a place's time is kept with the time, and
+// the moment is read from it.
+TEST(GrantCallReading, TheZoneAfterHoursAndAPlacesOffsetIsKept) {
+    const QList<std::tuple<const char*, const char*, int>> Cases = {
+        {"Deadline: 30 June 2027 at 17:00 hours CET", "17:00 hours CET", 60 * 60},
+        {"Deadline: 30 June 2027, 5:00 PM Manila time (GMT+8)", "5:00 PM Manila time (GMT+8)", 8 * 60 * 60},
+        {"Einsendeschluss: 30. Juni 2027, 17:00 Uhr MESZ", "17:00 Uhr MESZ", 2 * 60 * 60},
+        {"Batas waktu pengajuan: 30 Juni 2027 pukul 23.59 WIB", "23.59 WIB", 7 * 60 * 60},
+    };
+    for (const auto& [Text, Time, OffsetSeconds] : Cases) {
+        SCOPED_TRACE(Text);
+        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Text), CallReadingRegion{});
+        EXPECT_EQ(Fields.Deadline, QDate(2027, 6, 30));
+        EXPECT_EQ(Fields.DeadlineTime.toStdString(), Time);
+        const std::optional<QDateTime> Moment = deadline_moment(QDate(2027, 6, 30), Fields.DeadlineTime);
+        ASSERT_TRUE(Moment.has_value());
+        EXPECT_EQ(Moment->offsetFromUtc(), OffsetSeconds);
     }
 }
