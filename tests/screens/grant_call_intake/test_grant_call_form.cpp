@@ -524,7 +524,8 @@ TEST_F(GrantCallFormTest, APastedCallKeepsItsOwnCurrencyAndSaysWhatItCannotTell)
     EXPECT_FALSE(UnreadNote->isVisible());
     GrantCallFormProbe::reset_form(*_form);
     {
-        DialogScript Script(paste(QStringLiteral("Aufruf 2027: Saatgutbanken\n\nH\u00f6chstbetrag: EUR 5 Billiarden\n")));
+        DialogScript Script(
+            paste(QStringLiteral("Aufruf 2027: Saatgutbanken\n\nH\u00f6chstbetrag: EUR 5 Billiarden\n")));
         ASSERT_TRUE(click_and_wait(paste_button(*_form)));
     }
     EXPECT_EQ(max_funding_input(*_form)->amount(), std::nullopt);
