@@ -919,19 +919,88 @@ std::pair<QString, qsizetype> figure_number(const QRegularExpressionMatch& Match
     return {Raw, NumberEnd};
 }
 
-// The figures Text states, each as its figure_key().
-void insert_stated_figures(const QString& Text, QSet<QString>& Keys) {
+// A currency as written before a figure, in one spelling: "₹", "Rs." and "INR" are "INR".
+QString currency_key(const QString& Written) {
+    const QString Folded = Written.trimmed().toLower().remove(u'.');
+    if (Folded.isEmpty()) {
+        return QString();
+    }
+    static const QHash<QString, QString> Codes = {
+        {QStringLiteral("\u20B9"), QStringLiteral("INR")}, {QStringLiteral("rs"), QStringLiteral("INR")},
+        {QStringLiteral("inr"), QStringLiteral("INR")},    {QStringLiteral("$"), QStringLiteral("USD")},
+        {QStringLiteral("usd"), QStringLiteral("USD")},    {QStringLiteral("\u20AC"), QStringLiteral("EUR")},
+        {QStringLiteral("eur"), QStringLiteral("EUR")},    {QStringLiteral("\u00A3"), QStringLiteral("GBP")},
+        {QStringLiteral("gbp"), QStringLiteral("GBP")}};
+    return Codes.value(Folded, Folded.toUpper());
+}
+
+// What a figure counts, from From on: up to three lower-case words before a word of no
+// count, each singular ("4,800 households" → household; "12 trained nurses" → trained,
+// nurse; "4,800 people with safe water" → people). Empty when it says nothing it counts.
+QStringList counted_nouns(const QString& Text, qsizetype From) {
+    static const QRegularExpression WORD = unicode_pattern(QStringLiteral("\\G\\s+([a-z][a-z\\-]*)\\b"));
+    QStringList Words;
+    qsizetype At = From;
+    while (Words.size() < 3) {
+        const QRegularExpressionMatch Word = WORD.match(Text, At);
+        if (!Word.hasMatch() || uncounted_words().contains(Word.captured(1))) {
+            break;
+        }
+        QString Each = Word.captured(1);
+        if (Each.endsWith(QStringLiteral("ies")) && Each.size() > 4) {
+            Each = Each.chopped(3) + u'y';
+        } else if (Each.endsWith(u's') && !Each.endsWith(QStringLiteral("ss")) && Each.size() > 3) {
+            Each.chop(1);
+        }
+        Words << Each;
+        At = Word.capturedEnd(0);
+    }
+    return Words;
+}
+
+// A figure a fact states: its number and unit (figure_key), its currency and what it counts.
+struct StatedFigure {
+    QString Currency;
+    QStringList Nouns;
+};
+using StatedFigures = QMultiHash<QString, StatedFigure>;
+
+// Whether a draft's figure is one a fact states: the same number in the same unit, in the
+// same currency when it names one, counting the same thing (a word of it in common) when
+// both say what they count; a figure of money counts nothing ("250,000 people" is not
+// "USD 250,000").
+bool is_stated(const StatedFigures& Approved, const QString& Key, const QString& Currency, const QStringList& Nouns) {
+    for (auto Found = Approved.constFind(Key); Found != Approved.cend() && Found.key() == Key; ++Found) {
+        if (!Currency.isEmpty() && Found->Currency != Currency) {
+            continue;
+        }
+        const bool IsSameCount = Found->Nouns.isEmpty() ||
+                                 std::any_of(Nouns.cbegin(), Nouns.cend(),
+                                             [&Found](const QString& Noun) { return Found->Nouns.contains(Noun); });
+        if (!Nouns.isEmpty() && Currency.isEmpty() && (!Found->Currency.isEmpty() || !IsSameCount)) {
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The figures Text states, each under its figure_key().
+void insert_stated_figures(const QString& Text, StatedFigures& Keys) {
     QRegularExpressionMatchIterator Matches = figure_pattern().globalMatch(Text);
     while (Matches.hasNext()) {
         const QRegularExpressionMatch Match = Matches.next();
         const auto [Raw, NumberEnd] = figure_number(Match);
-        Keys.insert(figure_key(QString(Raw).remove(u','), figure_unit(Text, Match, NumberEnd).Key));
+        const FigureUnit Unit = figure_unit(Text, Match, NumberEnd);
+        Keys.insert(
+            figure_key(QString(Raw).remove(u','), Unit.Key),
+            StatedFigure{currency_key(Match.captured(QStringLiteral("currency"))), counted_nouns(Text, Unit.End)});
     }
 }
 
 // The figures the writer's facts state, number and unit together.
-QSet<QString> approved_digits(const AIWritingPreferences& Preferences, const QStringList& FurtherApproved) {
-    QSet<QString> Approved;
+StatedFigures approved_digits(const AIWritingPreferences& Preferences, const QStringList& FurtherApproved) {
+    StatedFigures Approved;
     for (const QString& Figure : Preferences.approved_figures()) {
         insert_stated_figures(Figure, Approved);
     }
@@ -951,7 +1020,7 @@ QSet<QString> approved_digits(const AIWritingPreferences& Preferences, const QSt
 
 QList<DraftFigure> find_unapproved_figures(const QString& Text, const AIWritingPreferences& Preferences,
                                            const QStringList& FurtherApproved) {
-    const QSet<QString> Approved = approved_digits(Preferences, FurtherApproved);
+    const StatedFigures Approved = approved_digits(Preferences, FurtherApproved);
     const QList<std::pair<qsizetype, qsizetype>> Placeholders = find_placeholders(Text);
     const auto IsInPlaceholder = [&Placeholders](qsizetype Position) {
         return std::any_of(Placeholders.begin(), Placeholders.end(),
@@ -965,7 +1034,8 @@ QList<DraftFigure> find_unapproved_figures(const QString& Text, const AIWritingP
         const auto [Raw, NumberEnd] = figure_number(Match);
         const QString Digits = QString(Raw).remove(u',');
         const FigureUnit Unit = figure_unit(Text, Match, NumberEnd);
-        if (Approved.contains(figure_key(Digits, Unit.Key)) ||
+        if (is_stated(Approved, figure_key(Digits, Unit.Key), currency_key(Match.captured(QStringLiteral("currency"))),
+                      counted_nouns(Text, Unit.End)) ||
             IsInPlaceholder(Match.capturedStart(QStringLiteral("number")))) {
             continue;
         }
@@ -1040,8 +1110,10 @@ QList<DraftFigure> find_unapproved_figures(const QString& Text, const AIWritingP
             const QRegularExpressionMatch Counted = counted_word_pattern().match(Text, WordsEnd);
             IsFigure = Counted.hasMatch() && !uncounted_words().contains(Counted.captured(1).toLower());
         }
-        if (!IsFigure || Approved.contains(figure_key(QString::number(*Value, 'f', 0),
-                                                      IsPercent ? QStringLiteral("%") : QString()))) {
+        if (!IsFigure ||
+            is_stated(Approved,
+                      figure_key(QString::number(*Value, 'f', 0), IsPercent ? QStringLiteral("%") : QString()),
+                      QString(), IsPercent ? QStringList() : counted_nouns(Text, WordsEnd))) {
             continue;
         }
         Figures << DraftFigure{Start, Match.capturedEnd(0), Text.mid(Start, Match.capturedEnd(0) - Start)};

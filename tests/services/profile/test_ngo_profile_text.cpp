@@ -268,7 +268,7 @@ TEST(UnapprovedFigures, UnitsAsTheyAreWritten) {
 
 // A fact approves a figure when both state the same number in the same unit, however each
 // spells it; the same number in another unit, or bare, approves nothing.
-TEST(UnapprovedFigures, AFactApprovesTheSameNumberInTheSameUnit) {
+TEST(UnapprovedFigures, AFactApprovesTheSameNumberInTheSameUnitCurrencyAndCount) {
     const struct {
         QString Draft;
         QString Fact;
@@ -283,6 +283,15 @@ TEST(UnapprovedFigures, AFactApprovesTheSameNumberInTheSameUnit) {
         {"We raised \u20B93.2 crore.", "3.2 lakh", {"\u20B93.2 crore"}},
         {"We raised \u20B93.2 crore.", "Rs 3.2 Cr", {}},
         {"It reaches half a million people.", "500,000 people", {}},
+        // The same number counting another thing, or in another currency, is another fact.
+        {"We reached 4,800 households.", "4,800 people with safe water", {"4,800"}},
+        {"We reached 4,800 households.", "4,800 households in the district", {}},
+        {"We trained 120 health workers.", "120 community health workers", {}},
+        {"The budget is \u20AC48 lakh.", "\u20B948 lakh", {"\u20AC48 lakh"}},
+        {"We ask EUR 250,000.", "USD 250,000", {"EUR 250,000"}},
+        {"It will reach 250,000 people.", "a ceiling of USD 250,000", {"250,000"}},
+        {"It will reach 250,000 people.", "250,000 in the district", {}},
+        {"The ceiling is 250,000.", "USD 250,000", {}},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(unapproved_figures(Case.Draft, AIWritingPreferences(), {Case.Fact}), Case.Unapproved)
