@@ -396,14 +396,6 @@ void ImportRun::_change_import_match(const QString& SourceId, const QString& Key
     _regenerate_import_section(SourceId, true);
 }
 
-bool ImportRun::_reset_import_section(const QString& SourceId) {
-    if (!_document.Open.import_plan()) {
-        return false;
-    }
-    return reset_section_slots(_document.Open.text(), SourceId,
-                               section_slots(slots_from_plan(*_document.Open.import_plan()), SourceId));
-}
-
 void ImportRun::_reset_import_sections(const QStringList& SourceIds, const SlotsBySection& Slots,
                                        std::function<void(const QSet<QString>& OnlyIds)> Then) {
     _pending_reset = PendingReset{
@@ -532,7 +524,8 @@ void ImportRun::_regenerate_import_section(const QString& SourceId, bool IsConfi
     if (_import_retries) {
         _import_retries->forget(SourceId);
     }
-    _reset_import_section(SourceId);
+    // The section keeps its words until the rewrite replaces them.
+    note_kept_slot_words(*_document.Open.import_plan(), _document.Open.text(), QSet<QString>{SourceId});
     if (PlanItem* Written = _document.Open.import_plan()->item(SourceId)) {
         Written->IsChecked = false;
     }
@@ -591,9 +584,10 @@ void ImportRun::_regenerate_all_import_sections() {
     _import_recheck_round = 0;
     // A budget of its own: threads of a retired run that are still ending spend the old one.
     _import_retries = std::make_shared<ImportRetryBudget>();
-    for (const QString& SourceId : Ids) {
-        _reset_import_section(SourceId);
-    }
+    // Each section keeps its words until its rewrite replaces them: a model that fails
+    // leaves the page as it was.
+    note_kept_slot_words(Plan, _document.Open.text(), Ids);
+    _landing.save_plan();
     _start_import_rewrite(Ids);
 }
 

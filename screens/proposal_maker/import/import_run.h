@@ -201,14 +201,11 @@ private:
     void _update_import_score_line(ImportPlan& Plan);
 
     void _change_import_match(const QString& SourceId, const QString& Key);
-    // Takes back what the writer put into the section's slots, as one undo step; false when
-    // the plan records no slot for it or its heading is gone.
-    bool _reset_import_section(const QString& SourceId);
-    // The same for several sections of the open import, as one undo step, a few sections per
-    // turn of the event loop (a turn's edit is laid out at once, and a long proposal's every
-    // section in one turn holds the window); Then follows the last. A section that holds the
-    // writer's words by its turn is left as it is and out of OnlyIds. Nothing follows when the
-    // document is replaced or another reset begins meanwhile.
+    // Takes back what the program wrote into several sections of the open import, as one undo
+    // step, a few sections per turn of the event loop (a turn's edit is laid out at once, and
+    // a long proposal's every section in one turn holds the window); Then follows the last. A
+    // section that holds the writer's words by its turn is left as it is and out of OnlyIds.
+    // Nothing follows when the document is replaced or another reset begins meanwhile.
     void _reset_import_sections(const QStringList& SourceIds, const SlotsBySection& Slots,
                                 std::function<void(const QSet<QString>& OnlyIds)> Then);
     void _reset_next_import_sections();

@@ -126,25 +126,29 @@ bool holds_only_program_text(const ImportPlan& Plan, const QString& SourceId, co
     return Digest.is_string() && Digest.to_string() == slot_texts_digest(Texts);
 }
 
-bool note_kept_slot_words(ImportPlan& Plan, const QTextDocument& Document) {
+bool note_kept_slot_words(ImportPlan& Plan, const QTextDocument& Document, const std::optional<QSet<QString>>& Only) {
     const SlotsBySection Slots = slots_from_plan(Plan);
     SlotsBySection Rewritten;
     for (const PlanItem& Item : Plan.Items) {
-        if (Item.Action == ACTION_FILL_AI) {
+        if (Item.Action == ACTION_FILL_AI && (!Only || Only->contains(Item.SourceId))) {
             Rewritten.append({Item.SourceId, section_slots(Slots, Item.SourceId)});
         }
     }
     if (Rewritten.isEmpty()) {
         return false;
     }
-    JsonValue::Array Kept;
+    JsonValue::Array Kept = plan_extra(Plan, KEPT_WORDS_KEY).items();
+    bool IsAny = false;
     for (const auto& [SourceId, Texts] : written_slot_texts(Document, Rewritten)) {
         if (!Texts.isEmpty()) {
             note_written_slots(Plan, SourceId, Texts);
-            Kept.append(JsonValue(SourceId));
+            if (!holds_kept_words(Plan, SourceId)) {
+                Kept.append(JsonValue(SourceId));
+            }
+            IsAny = true;
         }
     }
-    if (Kept.isEmpty()) {
+    if (!IsAny) {
         return false;
     }
     set_plan_extra(Plan, KEPT_WORDS_KEY, JsonValue(Kept));

@@ -3,6 +3,7 @@
 // What an imported proposal's stored plan keeps beyond its rows, for later rewrites: the
 // source outline, the donor's requirements and the answer slots of the built document.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -55,7 +56,9 @@ bool holds_only_program_text(const ImportPlan& Plan, const QString& SourceId, co
 // draft, read from the landed Document, stand as the program's own (note_written_slots),
 // and those sections are listed under "kept_words": a draft replaces them, a writer's edit
 // makes them the writer's. True when any section holds such words.
-bool note_kept_slot_words(ImportPlan& Plan, const QTextDocument& Document);
+// Only, when given, names the sections to note (a rewrite of those sections asked for).
+bool note_kept_slot_words(ImportPlan& Plan, const QTextDocument& Document,
+                          const std::optional<QSet<QString>>& Only = std::nullopt);
 // Whether the section still holds the source's words kept at the landing.
 bool holds_kept_words(const ImportPlan& Plan, const QString& SourceId);
 // The section's draft has replaced the source's words.

@@ -475,7 +475,8 @@ TEST_F(ImportReviewTest, RematchStoresTheChoiceAndWritesTheSectionAgain) {
     EXPECT_EQ(Asked, 0);
     EXPECT_EQ(stored_plan().Items[1].OrgKey, QStringLiteral("executive summary"));
     EXPECT_EQ(version_labels(), QStringList({QStringLiteral("Before writing again \u00B7 Methodology")}));
-    EXPECT_EQ(document().findBlockByNumber(4).text(), QString(ZERO_WIDTH));  // written again from empty
+    // Written again: its words stay, the program's now, until the rewrite replaces them.
+    EXPECT_TRUE(holds_kept_words(live_plan(), QStringLiteral("s2")));
 }
 
 // ---- Writing sections again ---------------------------------------------------------------
@@ -523,18 +524,21 @@ TEST_F(ImportReviewTest, WritingOneSectionAgainAsksSavesAVersionAndResets) {
             EXPECT_EQ(version_labels(), QStringList({Each.Version}));
             EXPECT_FALSE(live_plan().Items[1].IsChecked);
             EXPECT_EQ(ProposalMakerProbe::import_recheck_round(Controller), 0);
-            EXPECT_EQ(document().findBlockByNumber(4).text(), QString(ZERO_WIDTH));  // the slot is empty again
-            maker_editor(_screen.get())->undo();
-            EXPECT_EQ(block_texts(document()), Before);  // one undo step
+            // The section keeps its words, the program's now, until its rewrite replaces them.
+            EXPECT_EQ(block_texts(document()), Before);
+            EXPECT_TRUE(holds_kept_words(live_plan(), QStringLiteral("s2")));
         }
         close_maker_screen(_screen);
     }
 }
 
-TEST_F(ImportReviewTest, WritingEverySectionAgainResetsTheModelsSections) {
+// Written again, every section the model wrote keeps its words, marked as the program's,
+// until its rewrite lands: a model that fails leaves the page as it was.
+TEST_F(ImportReviewTest, WritingEverySectionAgainKeepsTheModelsWordsUntilTheirRewrite) {
     QList<Section> Sections = three_sections();
     Sections[0].IsWrittenByTheModel = Sections[1].IsWrittenByTheModel = true;
     ImportController& Controller = open_import(Sections);
+    const QString Before = block_texts(document());
     QString Asked;
     const ScopedDialogHandlers Handlers({.Exec = [&](QDialog& Dialog) {
         const auto* Box = qobject_cast<QMessageBox*>(&Dialog);
@@ -548,9 +552,10 @@ TEST_F(ImportReviewTest, WritingEverySectionAgainResetsTheModelsSections) {
                              "and tone of their plan.docx.\n\nA version is saved first \u2014 \U0001F552 History "
                              "restores the current text."));
     EXPECT_EQ(version_labels(), QStringList({QStringLiteral("Before AI regenerate \u00B7 imported their plan.docx")}));
-    // The two sections the model writes are empty again; the template's annex stays.
-    EXPECT_EQ(document().findBlockByNumber(2).text(), QString(ZERO_WIDTH));
-    EXPECT_EQ(document().findBlockByNumber(4).text(), QString(ZERO_WIDTH));
+    // Nothing is emptied: no model answers here.
+    EXPECT_EQ(block_texts(document()), Before);
+    EXPECT_TRUE(holds_kept_words(live_plan(), QStringLiteral("s1")));
+    EXPECT_TRUE(holds_kept_words(live_plan(), QStringLiteral("s2")));
     EXPECT_EQ(document().findBlockByNumber(6).text(), QStringLiteral("Signed form."));
 }
 
@@ -571,7 +576,8 @@ TEST_F(ImportReviewTest, WritingEverySectionAgainKeepsTheSectionsTheWriterWrote)
     EXPECT_TRUE(
         Asked.contains(QStringLiteral("The sections you wrote yourself stay as they are: \u201CMethodology\u201D.")))
         << Asked.toStdString();
-    EXPECT_EQ(document().findBlockByNumber(2).text(), QString(ZERO_WIDTH));
+    EXPECT_TRUE(holds_kept_words(live_plan(), QStringLiteral("s1")));
+    EXPECT_FALSE(holds_kept_words(live_plan(), QStringLiteral("s2")));
     EXPECT_EQ(document().findBlockByNumber(4).text(), QStringLiteral("Our own plan, as we wrote it."));
 }
 
