@@ -120,10 +120,24 @@ QString SelectionActions::shorten_text(const QString& Text) {
     return Target + QStringLiteral("\u2026");
 }
 
+QTextCursor without_closing_separator(QTextCursor Cursor) {
+    const int Start = Cursor.selectionStart();
+    const int End = Cursor.selectionEnd();
+    // A paragraph chosen whole (a triple click) reaches the start of the next block: the
+    // passage ends before that block's separator, so its replacement never joins the next
+    // block or takes its format.
+    if (End > Start && Cursor.document() != nullptr && Cursor.document()->findBlock(End).position() == End &&
+        Cursor.document()->findBlock(Start).position() != End) {
+        Cursor.setPosition(Start);
+        Cursor.setPosition(End - 1, QTextCursor::KeepAnchor);
+    }
+    return Cursor;
+}
+
 // ---- A request ------------------------------------------------------------------------------
 
 void SelectionActions::on_selection_action_requested(const QString& ActionKey) {
-    const QTextCursor Cursor = _document.View.caret();
+    const QTextCursor Cursor = without_closing_separator(_document.View.caret());
     if (!Cursor.hasSelection()) {
         return;
     }

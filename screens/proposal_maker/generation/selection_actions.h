@@ -25,6 +25,10 @@ class ProposalMakerProbe;
 class SelectionRewriteCall;
 class Toast;
 
+// Cursor's selection, less the separator of its last paragraph when it reaches the start of
+// the next block (a paragraph chosen whole): what a selection action replaces.
+QTextCursor without_closing_separator(QTextCursor Cursor);
+
 class SelectionActions : public QObject {
     Q_OBJECT
 

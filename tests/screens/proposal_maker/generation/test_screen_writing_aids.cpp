@@ -237,6 +237,30 @@ TEST_F(WritingAidsTest, ShortenAppliesAtOnceAsOneUndoStep) {
     EXPECT_EQ(message(), QStringLiteral("Already short enough \u2014 nothing to trim."));
 }
 
+// A section's last paragraph chosen whole (a triple click takes its separator) is shortened in
+// its place: it stays a paragraph of its own, before the next heading, in its own format.
+TEST_F(WritingAidsTest, AParagraphChosenWholeIsShortenedInItsPlace) {
+    ProposalMakerScreen* Maker = make_screen();
+    ProposalEditor* Editor = maker_editor(Maker);
+    Editor->setHtml(
+        QStringLiteral("<h1>Summary</h1><p>one two three four five six seven eight nine ten eleven twelve "
+                       "thirteen people.</p><h1>Conclusion</h1>"));
+    QTextCursor Whole(Editor->document()->findBlockByNumber(1));
+    Whole.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    Editor->setTextCursor(Whole);
+    emit Editor->SelectionActionRequested(QStringLiteral("shorten"));
+    ASSERT_EQ(Editor->document()->blockCount(), 3);
+    const QTextBlock Shortened = Editor->document()->findBlockByNumber(1);
+    EXPECT_EQ(Shortened.text(), QStringLiteral("one two three four five six seven eight nine\u2026"));
+    EXPECT_EQ(Shortened.blockFormat().headingLevel(), 0);
+    EXPECT_EQ(Editor->document()->findBlockByNumber(2).text(), QStringLiteral("Conclusion"));
+    EXPECT_EQ(Editor->document()->findBlockByNumber(2).blockFormat().headingLevel(), 1);
+    // A selection inside one block, or none, is as it was.
+    QTextCursor Inside(Editor->document()->findBlockByNumber(1));
+    Inside.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    EXPECT_EQ(without_closing_separator(Inside).selectionEnd(), Inside.selectionEnd());
+}
+
 // ---- Model-backed actions ---------------------------------------------------------------------
 
 TEST_F(WritingAidsTest, EachActionsMessagesAndOneStepUndo) {
