@@ -172,7 +172,7 @@ constexpr std::array<CurrencyRow, CURRENCY_ROW_COUNT> CURRENCY_ROWS = {{
     {u"NZ", u"New Zealand", u"NZD", u"NZ$", 2, u"New Zealand Dollar"},
     {u"NI", u"Nicaragua", u"NIO", u"NIO", 2, u"Nicaraguan C\u00f3rdoba"},
     {u"NE", u"Niger", u"XOF", u"F CFA", 0, u"West African CFA Franc"},
-    {u"NG", u"Nigeria", u"NGN", u"NGN", 2, u"Nigerian Naira"},
+    {u"NG", u"Nigeria", u"NGN", u"\u20A6", 2, u"Nigerian Naira"},
     {u"NU", u"Niue", u"NZD", u"NZ$", 2, u"New Zealand Dollar"},
     {u"NF", u"Norfolk Island", u"AUD", u"A$", 2, u"Australian Dollar"},
     {u"KP", u"North Korea", u"KPW", u"KPW", 0, u"North Korean Won"},

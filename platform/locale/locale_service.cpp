@@ -387,7 +387,13 @@ QString place_symbol(const AppConfig& Config, QStringView Symbol, QStringView Co
     if (Config.currency_symbol_position.value() == QLatin1String("after")) {
         Text.append(Number).append(QLatin1Char(' ')).append(Symbol);
     } else {
-        Text.append(Symbol).append(Number);
+        Text.append(Symbol);
+        // A symbol of letters ("NGN", "CHF", "KSh") stands apart from the figure; a sign
+        // ("$", "€", "₹") stands against it.
+        if (!Symbol.isEmpty() && Symbol.back().isLetter()) {
+            Text.append(QLatin1Char(' '));
+        }
+        Text.append(Number);
     }
     if (Config.currency_show_code) {
         Text.append(QLatin1Char(' ')).append(Code);

@@ -83,7 +83,8 @@ TEST(CurrencyData, TableHoldsEveryRowInCodePointOrder) {
         OwnSymbols += Row.Symbol != Row.CurrencyCode ? 1 : 0;
         ++CurrenciesByPlaces[Row.DecimalPlaces];
     }
-    EXPECT_EQ(OwnSymbols, 22);
+    // The naira is written with its sign, ₦.
+    EXPECT_EQ(OwnSymbols, 23);
     EXPECT_EQ(CurrenciesByPlaces, (QMap<int, int>{{0, 28}, {2, 119}, {3, 7}}));
 }
 

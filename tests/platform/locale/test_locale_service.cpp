@@ -121,7 +121,7 @@ TEST(NumberFormats, ParseNumberReadsTypedAndPastedAmounts) {
 
 TEST(NumberFormats, CurrencyTokensLongestFirstAndUnique) {
     const QStringList Tokens = currency_tokens();
-    EXPECT_EQ(Tokens.size(), 179);
+    EXPECT_EQ(Tokens.size(), 180);
     EXPECT_EQ(Tokens.first(), QStringLiteral("F CFA"));
     EXPECT_EQ(QSet<QString>(Tokens.begin(), Tokens.end()).size(), Tokens.size());
     for (qsizetype Index = 1; Index < Tokens.size(); ++Index) {
@@ -212,8 +212,11 @@ TEST_F(LocaleServiceTest, FormatsAmountsInTheConfiguredCurrency) {
     _config->date_format = QStringLiteral("LONG");
     EXPECT_EQ(_service->format_configured_date(QDate(2026, 3, 4)), QStringLiteral("4 March 2026"));
 
+    // A code standing for the symbol stands apart from the figure; the naira has its sign.
     configure("KE", "KES");
-    EXPECT_EQ(_service->format_currency(1234.5), QStringLiteral("KES1,234.50"));
+    EXPECT_EQ(_service->format_currency(1234.5), QStringLiteral("KES 1,234.50"));
+    configure("NG", "NGN");
+    EXPECT_EQ(_service->format_currency(0.0), QStringLiteral("\u20A60.00"));
     configure("JP", "JPY", "US", "before", false, 0);
     EXPECT_EQ(_service->format_currency(1234.5), QStringLiteral("\u00a51,234"));
 }
