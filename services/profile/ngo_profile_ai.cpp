@@ -938,7 +938,7 @@ QString currency_key(const QString& Written) {
 // count, each singular ("4,800 households" → household; "12 trained nurses" → trained,
 // nurse; "4,800 people with safe water" → people). Empty when it says nothing it counts.
 QStringList counted_nouns(const QString& Text, qsizetype From) {
-    static const QRegularExpression WORD = unicode_pattern(QStringLiteral("\\G\\s+([a-z][a-z\\-]*)\\b"));
+    const QRegularExpression& WORD = counted_word_pattern();
     QStringList Words;
     qsizetype At = From;
     while (Words.size() < 3) {

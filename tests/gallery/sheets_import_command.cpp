@@ -23,15 +23,13 @@
 
 namespace {
 
-std::unique_ptr<QWidget> proposal_maker_imported_sheet() {
+// The maker screen with Source imported through the Import command by an organisation named
+// NgoName, once the page count has settled; the profile is the one it was before.
+std::unique_ptr<ProposalMakerScreen> screen_with_import(const QString& NgoName, const QString& Source) {
     const NGOProfile Before = NGOProfileRepository().get_or_create(DEFAULT_ORGANIZATION_ID);
     NGOProfile Profile = Before;
-    Profile.NGOName = QStringLiteral("Asha Foundation");
+    Profile.NGOName = NgoName;
     NGOProfileRepository().save(Profile);
-    static QTemporaryDir Files;
-    const QString Source = import_fixtures::write_docx(import_fixtures::other_organisation_proposal(),
-                                                       Files.filePath(QStringLiteral("Kestrel Valley proposal.docx")));
-
     std::unique_ptr<ProposalMakerScreen> Screen = gallery::shown_maker_screen();
     DialogHandlers Handlers;
     Handlers.OpenFile = [Source](QWidget*, const QString&, const QString&, const QString&) { return Source; };
@@ -51,6 +49,17 @@ std::unique_ptr<QWidget> proposal_maker_imported_sheet() {
     auto* Editor = Screen->findChild<ProposalEditor*>();
     static_cast<void>(QTest::qWaitFor([Editor] { return Editor->is_page_count_settled(); }, 10000));
     QApplication::processEvents();
+    // The sheets after this one show the profile as it was.
+    NGOProfileRepository().save(Before);
+    return Screen;
+}
+
+std::unique_ptr<QWidget> proposal_maker_imported_sheet() {
+    static QTemporaryDir Files;
+    const QString Source = import_fixtures::write_docx(import_fixtures::other_organisation_proposal(),
+                                                       Files.filePath(QStringLiteral("Kestrel Valley proposal.docx")));
+    std::unique_ptr<ProposalMakerScreen> Screen = screen_with_import(QStringLiteral("Asha Foundation"), Source);
+    auto* Editor = Screen->findChild<ProposalEditor*>();
     // The page after the cover, with its header strip and the numbered Contents, once the
     // sheet is shown at its size.
     QTimer::singleShot(0, Editor, [Editor] {
@@ -69,37 +78,17 @@ std::unique_ptr<QWidget> proposal_maker_imported_sheet() {
         }
     });
     QApplication::processEvents();
-    // The sheets after this one show the profile as it was.
-    NGOProfileRepository().save(Before);
     return Screen;
 }
 
 // A proposal of the own-roads set imported by a Nigerian health NGO as its writer would,
 // shown at the section named Shown.
 std::unique_ptr<QWidget> arewa_import_sheet(const char* Case, const char* Shown) {
-    const NGOProfile Before = NGOProfileRepository().get_or_create(DEFAULT_ORGANIZATION_ID);
-    NGOProfile Profile = Before;
-    Profile.NGOName = QStringLiteral("Arewa Community Health Initiative");
-    NGOProfileRepository().save(Profile);
     const QString Source =
         QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/golden/own_roads/") + QLatin1String(Case) + "/source.docx";
-    std::unique_ptr<ProposalMakerScreen> Screen = gallery::shown_maker_screen();
-    DialogHandlers Handlers;
-    Handlers.OpenFile = [Source](QWidget*, const QString&, const QString&, const QString&) { return Source; };
-    const ScopedDialogHandlers Answering(Handlers);
-    ProposalMakerScreen* Maker = Screen.get();
-    const std::optional<Proposal>& Open = ProposalMakerProbe::open(Maker).record();
-    const std::optional<qint64> ShownId = Open ? Open->Id : std::nullopt;
-    Screen->import_existing_proposal();
-    static_cast<void>(QTest::qWaitFor(
-        [Maker, ShownId] {
-            const OpenProposal& Landed = ProposalMakerProbe::open(Maker);
-            return Landed.is_open() && Landed.record()->Id != ShownId && !Landed.record()->ImportedFrom.isEmpty();
-        },
-        120000));
+    std::unique_ptr<ProposalMakerScreen> Screen =
+        screen_with_import(QStringLiteral("Arewa Community Health Initiative"), Source);
     auto* Editor = Screen->findChild<ProposalEditor*>();
-    static_cast<void>(QTest::qWaitFor([Editor] { return Editor->is_page_count_settled(); }, 10000));
-    QApplication::processEvents();
     const QString Heading = QString::fromUtf8(Shown);
     QTimer::singleShot(0, Editor, [Editor, Heading] {
         const QTextCursor Found = Editor->document()->find(Heading);
@@ -109,7 +98,6 @@ std::unique_ptr<QWidget> arewa_import_sheet(const char* Case, const char* Shown)
         }
     });
     QApplication::processEvents();
-    NGOProfileRepository().save(Before);
     return Screen;
 }
 
