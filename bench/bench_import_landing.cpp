@@ -103,7 +103,7 @@
 
 namespace {
 
-constexpr int ROAD_LIMIT_MS = 600000;  // a road that never ends is reported, not waited for
+constexpr int ROAD_LIMIT_MS = 120000;  // a road that never ends is reported, not waited for
 constexpr int WAIT_MS = 120000;        // for the threads of a run let go
 constexpr size_t TURNS_SHOWN = 8;      // the longest dispatches named in the label
 
@@ -354,8 +354,10 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
                     State.counters["read_peak_rss_mb"] = process_mb("VmHWM");
                     State.counters["read_rss_mb"] = process_mb("VmRSS");
                 }
+                // A donor's form is landed for the writer to answer: no writing run follows it.
                 const ImportGenerationController* Run = ImportProbe::import_generation(Import);
-                const bool IsRunStarted = Run && (!Run->active_ids().isEmpty() || !Run->is_running());
+                const bool IsRunStarted =
+                    Kind == Road::LAND_OR_REFUSE || (Run && (!Run->active_ids().isEmpty() || !Run->is_running()));
                 return IsRunStarted && !ImportProbe::is_reading(Import) && !Landing.is_unfinished() &&
                        SavesAfterLanding > 0;
             });
