@@ -6,13 +6,15 @@
 // every moment of the maker's debounced work), and the key goes through the event loop and
 // the shortcut map into the focused editor. A key's time is what the writer waits for: from
 // the moment it was handed over to the end of the window's first repaint after it was
-// handled. Goal: the maker's worst key within 1.5x the bare widget's worst. Beside it: the
+// handled; the same keys in the proposal's title field too. Goal: the maker's worst key within
+// 1.5x the bare widget's worst. Beside it: the
 // median and the 90th percentile, each key's own handling, the longest stretch the GUI
 // thread was busy while typing, the events that held the longest stretches, and the load
 // average.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -110,23 +112,30 @@ private:
     int _next = 0;
 };
 
-// Types Bursts bursts of keys on the second line of page 1 of Editor (the cover), or in the
-// middle of the body when IsInTheBody, shown in Window, and waits until
-// the last one is painted and the debounced work after it has run.
-TypingFigures type_into(QTextEdit& Editor, QWidget& Window, int Bursts, bool IsInTheBody) {
-    TimedApplication& App = *TimedApplication::instance();
+// Where the keys go: on the second line of page 1 (the cover), in the middle of the body, or
+// at the end of the proposal's title field.
+enum class Place { COVER, BODY, TITLE };
+
+// Puts the caret of Editor where Where says.
+void put_caret(QTextEdit& Editor, Place Where) {
     QTextCursor Cursor(Editor.document());
-    const int Block = IsInTheBody ? Editor.document()->blockCount() / 2 : 1;
+    const int Block = Where == Place::BODY ? Editor.document()->blockCount() / 2 : 1;
     Cursor.setPosition(Editor.document()->findBlockByNumber(Block).position() + 3);
     Editor.setTextCursor(Cursor);
+}
+
+// Types Bursts bursts of keys into Target (its caret already placed), shown in Window, and
+// waits until the last one is painted and the debounced work after it has run.
+TypingFigures type_into(QWidget& Target, QWidget& Window, int Bursts) {
+    TimedApplication& App = *TimedApplication::instance();
     Window.activateWindow();
     QApplication::setActiveWindow(&Window);
-    Editor.setFocus();
+    Target.setFocus();
     QApplication::processEvents();
 
     const std::vector<int> Schedule = key_schedule(Bursts);
     std::vector<KeyTimes> Times(Schedule.size());
-    Keyboard Board(Editor, Times);
+    Keyboard Board(Target, Times);
     // Any of the window's repaints counts as the one that shows a key handled before it.
     const QObject* WindowHandle = Window.windowHandle();
     qint64 LongestNs = 0;
@@ -213,7 +222,7 @@ void put(benchmark::State& State, const std::string& Prefix, const TypingFigures
 constexpr int BURSTS = 40;
 
 void BM_TypingInTheShownMakerAtOneMegabyte(benchmark::State& State) {
-    const bool IsInTheBody = State.range(0) == 1;
+    const auto Where = static_cast<Place>(State.range(0));
     const Proposal& Record = proposal_fixture::megabyte_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
     static const qint64 Id = ProposalRepository().save(Record);
     for (auto _ : State) {
@@ -227,7 +236,9 @@ void BM_TypingInTheShownMakerAtOneMegabyte(benchmark::State& State) {
             // Laid out to its end before the first key, as the maker's pages are counted.
             benchmark::DoNotOptimize(Editor.document()->pageCount());
             QApplication::processEvents();
-            Bare = type_into(Editor, Editor, BURSTS, IsInTheBody);
+            // The title's peer is the bare page's own line: a key in a line edit is no slower.
+            put_caret(Editor, Where == Place::BODY ? Place::BODY : Place::COVER);
+            Bare = type_into(Editor, Editor, BURSTS);
         }
         auto Screen = shown_maker(Id);
         ProposalEditor* Editor = maker_editor(Screen.get());
@@ -236,7 +247,16 @@ void BM_TypingInTheShownMakerAtOneMegabyte(benchmark::State& State) {
         while (!Editor->is_page_count_settled() && Settling.elapsed() < 60000) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         }
-        const TypingFigures Maker = type_into(*Editor, *Screen, BURSTS, IsInTheBody);
+        QWidget* Target = Editor;
+        if (Where == Place::TITLE) {
+            QLineEdit* Title = maker_title_field(Screen.get());
+            Title->setFocus();
+            Title->end(false);
+            Target = Title;
+        } else {
+            put_caret(*Editor, Where);
+        }
+        const TypingFigures Maker = type_into(*Target, *Screen, BURSTS);
         State.SetIterationTime(Maker.WorstMs / 1000.0);
         put(State, "maker_", Maker);
         put(State, "bare_", Bare);
@@ -248,11 +268,13 @@ void BM_TypingInTheShownMakerAtOneMegabyte(benchmark::State& State) {
         close_maker_screen(Screen);
     }
 }
-// 0: on the cover (page 1), 1: in the middle of the body.
+// 0: on the cover (page 1), 1: in the middle of the body, 2: in the title field (beside the
+// bare page's line: the title's keys should cost what the body's do).
 BENCHMARK(BM_TypingInTheShownMakerAtOneMegabyte)
-    ->ArgName("in_body")
+    ->ArgName("place")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextTable>
 #include <QThread>
 #include <algorithm>
@@ -313,9 +314,18 @@ bool is_direction_given(const QString& Html) {
 
 }  // namespace
 
+void drop_read_root_border(QTextDocument& Document) {
+    QTextFrameFormat Root = Document.rootFrame()->frameFormat();
+    if (Root.hasProperty(QTextFormat::FrameBorder) && Root.border() == 0.0) {
+        Root.clearProperty(QTextFormat::FrameBorder);
+        Document.rootFrame()->setFrameFormat(Root);
+    }
+}
+
 void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html, qsizetype SliceCharacters) {
     if (Html.size() <= SliceCharacters || is_direction_given(Html)) {
         Document.setHtml(html_with_quick_anchors(Html));
+        drop_read_root_border(Document);
         settle_anchors(Document);
         return;
     }
@@ -330,6 +340,7 @@ void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html, 
     for_each_html_body_slice(Marked, SliceCharacters, [&Document](const HtmlBodySlice& Slice) {
         if (Slice.IsFirst) {
             Document.setHtml(html_slice_document(Slice));
+            drop_read_root_border(Document);
             settle_anchors(Document);
         } else {
             append_run(Document, html_slice_document(Slice, RUN_OPENING));

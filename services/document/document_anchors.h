@@ -64,6 +64,10 @@ void settle_named_anchors(QTextDocument& Document);
 // character's grapheme cluster, and over the rest of its word where the word has the
 // anchor's look, so the word is drawn whole. A zero-width carrier is left as it is.
 void keep_anchored_words_whole(QTextDocument& Document);
+// Qt's reader gives the page's root frame the border every <table> has by default, and its
+// writer then names that border (border="0") where the text stored had none: the text read
+// back would differ from the text stored by markup no one made. Clears a read border of 0.
+void drop_read_root_border(QTextDocument& Document);
 // Puts Html in as Document's whole text, as setHtml does, through the steps above. A body
 // longer than SliceCharacters is read a run of whole blocks of about that size at a time,
 // and reads as the whole text read at once does.

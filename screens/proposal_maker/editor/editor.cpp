@@ -982,6 +982,7 @@ void ProposalEditor::load_html(const QString& Html) {
         return;
     }
     setHtml(html_with_quick_anchors(Html));
+    drop_read_root_border(*document());
     // An empty text keeps the type the caret last had (a grey guide line of the proposal
     // left): a new one starts in the document's own body type.
     if (document()->isEmpty()) {

@@ -410,8 +410,9 @@ QStringList Autosave::save_pending_changes() {
     if (!_document.is_alive() || !_document.Open.is_open()) {
         return {};
     }
-    _autosave_timer->stop();
-    save_now();
+    // A proposal only looked at is not stored again: its stored time says when it was last
+    // changed, and the "Open:" list's order with it.
+    flush_pending_save();
     return {};
 }
 

@@ -283,6 +283,7 @@ TEST_F(MakerScreenTest, PendingTypingSurvivesARestartAndAFailedSaveIsNamed) {
     EXPECT_TRUE(maker_editor(Restarted)->toPlainText().contains(QStringLiteral("Our wells serve 4,000 people")));
 
     // A failure is raised, and the main window's flush names the screen.
+    QTest::keyClicks(maker_editor(Restarted), QStringLiteral(" today"));
     SqliteConnection(maker_db_path()).exec(QStringLiteral("DROP TABLE proposal_versions; DROP TABLE proposals;"));
     EXPECT_ANY_THROW(Restarted->save_pending_changes());
     EXPECT_EQ(save_all_pending_work({Restarted}), QStringList{QStringLiteral("changes in ProposalMaker")});

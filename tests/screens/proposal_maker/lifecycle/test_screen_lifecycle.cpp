@@ -352,8 +352,9 @@ TEST_F(ProposalLifecycleTest, AnImportsStoredHtmlIsReadWithItsAnchorsFiledApart)
         QTextDocument Plain;
         Plain.setDefaultFont(Font);
         Plain.setHtml(Html);
-        // Both keep the word an anchor opens whole.
+        // Both keep the word an anchor opens whole, and leave no border Qt's reader gave.
         keep_anchored_words_whole(Plain);
+        drop_read_root_border(Plain);
         EXPECT_EQ(Read->toHtml(), Plain.toHtml());
         EXPECT_EQ(anchor_map(*Read).keys(), anchor_map(Plain).keys());
     }
@@ -874,6 +875,43 @@ TEST_F(ProposalLifecycleTest, OpeningSwitchingBackAndLookingAroundNeverRewriteTh
         EXPECT_TRUE(After == Before) << Html.toStdString();
         Screen->hide();
     }
+}
+
+TEST_F(ProposalLifecycleTest, AProposalTypedHereIsNeverStoredAgainByOpeningItAndLooking) {
+    ProposalRepository().list_all();
+    const qint64 Other = store_proposal(proposal_titled(QStringLiteral("Other")));
+    ProposalMakerScreen* Screen = make_screen();
+    Screen->resize(1280, 800);
+    Screen->show();
+    ASSERT_TRUE(Screen->open_blank_proposal());
+    const qint64 Typed = ProposalMakerProbe::open(Screen).record()->Id.value();
+    type(Screen, QStringLiteral("Wells for the ward."));
+    QTest::keyClick(maker_editor(Screen), Qt::Key_Return);
+    QTest::keyClicks(maker_editor(Screen), QStringLiteral("Four new wells by June, each with a pump committee."));
+    Screen->save_pending_changes();
+    ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+    const Proposal Before = *ProposalRepository().get_by_id(Typed);
+    count_writes();
+    for (int Round = 1; Round <= 5; ++Round) {
+        choose_data(maker_open_chooser(Screen), Other);
+        choose_data(maker_open_chooser(Screen), Typed);
+        ASSERT_EQ(ProposalMakerProbe::open(Screen).record()->Id.value_or(-1), Typed);
+        QTest::keyClick(maker_editor(Screen), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(maker_editor(Screen), Qt::Key_Home, Qt::ControlModifier);
+        Screen->save_pending_changes();
+        ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+        const Proposal After = *ProposalRepository().get_by_id(Typed);
+        EXPECT_EQ(writes(), 0) << "round " << Round;
+        EXPECT_EQ(After.ContentHtml, Before.ContentHtml) << "round " << Round;
+        EXPECT_EQ(After.UpdatedAt, Before.UpdatedAt) << "round " << Round;
+    }
+    // A letter typed and taken back stores the text as it was, with no markup added.
+    type(Screen, QStringLiteral("x"));
+    QTest::keyClick(maker_editor(Screen), Qt::Key_Backspace);
+    Screen->save_pending_changes();
+    ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+    EXPECT_EQ(stored_html(Typed), Before.ContentHtml);
+    Screen->hide();
 }
 
 // ---- Autosave ----------------------------------------------------------------------------
