@@ -264,8 +264,7 @@ void ImportRun::_store_finished_import() {
     const std::shared_ptr<ImportPlan> Finished = _finishing_plan;
     ImportPlan& Plan = *Finished;
     if (_finishing_step++ == 0) {
-        _update_import_score_line(Plan);
-        _import_finish_store_timer->start(0);
+        _update_import_score_line(Plan, [this] { _import_finish_store_timer->start(0); });
         return;
     }
     _finishing_plan.reset();
@@ -343,7 +342,34 @@ void ImportRun::_store_finished_import() {
         FINISH_TOAST_MS);
 }
 
-void ImportRun::_update_import_score_line(ImportPlan& Plan) {
+namespace {
+
+// One section's text as the scorecard reads it.
+struct ScoredSection {
+    QString SourceId;
+    QString Heading;
+    std::optional<QString> OrgKey;
+    QString Text;
+};
+
+// The scorecard's line for Sections: the house rules and the score of each, then of the whole.
+std::optional<QString> score_line_of(const QList<ScoredSection>& Sections, const AIWritingPreferences& Preferences,
+                                     const QStringList& Terms, const FactMap& Facts) {
+    QList<SectionScore> Scores;
+    for (const ScoredSection& Section : Sections) {
+        const QList<LintIssue> Issues = grantsmanship_lint(Section.Text, Section.OrgKey, &Preferences, Terms, Facts);
+        Scores.append(
+            score_section(Section.SourceId, Section.Heading, Section.OrgKey, Section.Text, Facts, Issues, Terms));
+    }
+    const auto [Average, Raise] = score_proposal(Scores);
+    return score_line(Average, Raise);
+}
+
+}  // namespace
+
+void ImportRun::_update_import_score_line(ImportPlan& Plan, std::function<void()> Then) {
+    // The sections' texts are taken here, in one walk of the page; the rules and scores, which
+    // in a long proposal take longer than a turn of the window, run on a thread of their own.
     const QTextDocument& Document = _document.Open.text();
     const auto Ranges = section_ranges(Document);
     FactMap Facts;
@@ -351,29 +377,37 @@ void ImportRun::_update_import_score_line(ImportPlan& Plan) {
         Facts.insert(Name, Text);
     }
     const std::optional<GrantCall>& Call = _document.Open.grant_call();
-    const QStringList Terms = grant_call_terms(Call ? &*Call : nullptr);
-    QList<SectionScore> Scores;
+    QStringList Terms = grant_call_terms(Call ? &*Call : nullptr);
+    QList<ScoredSection> Sections;
     for (const PlanItem& Item : Plan.Items) {
         const std::optional<std::pair<int, int>> Range = find_section_range(Ranges, Item.SourceId);
         if (!Range) {
             continue;
         }
         QStringList Parts;
-        for (int Number = Range->first + 1; Number <= Range->second; ++Number) {
-            Parts.append(without_zero_width(Document.findBlockByNumber(Number).text()));
+        QTextBlock Block = Document.findBlockByNumber(Range->first + 1);
+        for (int Number = Range->first + 1; Number <= Range->second && Block.isValid(); ++Number) {
+            Parts.append(without_zero_width(Block.text()));
+            Block = Block.next();
         }
-        const QString Text = Parts.join(QLatin1Char(' ')).trimmed();
-        if (Text.isEmpty()) {
-            continue;
+        QString Text = Parts.join(QLatin1Char(' ')).trimmed();
+        if (!Text.isEmpty()) {
+            Sections.append({Item.SourceId, Item.Heading, Item.OrgKey, std::move(Text)});
         }
-        const QList<LintIssue> Issues =
-            grantsmanship_lint(Text, Item.OrgKey, &_document.Open.profile().AIPreferences, Terms, Facts);
-        Scores.append(score_section(Item.SourceId, Item.Heading, Item.OrgKey, Text, Facts, Issues, Terms));
     }
-    const auto [Average, Raise] = score_proposal(Scores);
-    if (const std::optional<QString> Line = score_line(Average, Raise)) {
-        set_plan_extra(Plan, QStringLiteral("score_line"), JsonValue(*Line));
-    }
+    const std::shared_ptr<ImportPlan> Scored = _finishing_plan;
+    BackgroundOptions Options;
+    Options.IsStillCurrent = [this, Scored] { return _finishing_plan == Scored; };
+    run_in_background(
+        this, std::move(Options),
+        [Sections = std::move(Sections), Preferences = _document.Open.profile().AIPreferences, Terms = std::move(Terms),
+         Facts = std::move(Facts)] { return score_line_of(Sections, Preferences, Terms, Facts); },
+        [Scored, Then = std::move(Then)](const std::optional<QString>& Line) {
+            if (Line && Scored) {
+                set_plan_extra(*Scored, QStringLiteral("score_line"), JsonValue(*Line));
+            }
+            Then();
+        });
 }
 
 // ---- Writing sections again -------------------------------------------------------------

@@ -198,7 +198,9 @@ private:
     // and proposal stored, markers and the toast. Nothing when the page shows another
     // document or a run writes by then.
     void _store_finished_import();
-    void _update_import_score_line(ImportPlan& Plan);
+    // Sets the plan's score line on a thread of its own, then runs Then (unless the finish
+    // went meanwhile).
+    void _update_import_score_line(ImportPlan& Plan, std::function<void()> Then);
 
     void _change_import_match(const QString& SourceId, const QString& Key);
     // Takes back what the program wrote into several sections of the open import, as one undo

@@ -538,6 +538,7 @@ TEST_F(ImportRunTest, WithAiDraftingOffAnImportNeverTouchesTheModelAndSaysHowToT
         EXPECT_FALSE(ImportProbe::resume_import_if_model_ready(Import, true));
         ImportProbe::finish_import_generation(Import);
         ASSERT_TRUE(wait_until([&] { return ProposalMakerProbe::import_check_thread(Import).isNull(); }, WAIT_MS));
+        ASSERT_TRUE(wait_until([&] { return !ImportProbe::is_import_finishing(Import); }, WAIT_MS));
         QCoreApplication::processEvents();
 
         EXPECT_FALSE(ProposalMakerProbe::ai_check_worker(_screen.get()));
