@@ -95,6 +95,16 @@ VersionHistoryDialog::VersionHistoryDialog(const ProposalRepository& Repository,
     _reload_versions();
 }
 
+void VersionHistoryDialog::_follow_ticks() {
+    // Nothing ticked, nothing to act on: the commands wait for a tick. A tick too many or too
+    // few leaves them on, and the command says what it needs.
+    const bool IsAnyTicked = !_selected_version_ids().isEmpty();
+    for (QPushButton* Button :
+         {_compare_button, _open_button, _restore_button, _rename_button, _pin_button, _delete_button}) {
+        Button->setEnabled(IsAnyTicked);
+    }
+}
+
 // ---- List -----------------------------------------------------------------------------
 
 void VersionHistoryDialog::_reload_versions() {
@@ -112,6 +122,7 @@ void VersionHistoryDialog::_reload_versions() {
     for (const ProposalVersion& Version : _versions) {
         _list_container->addWidget(_build_version_row(Version));
     }
+    _follow_ticks();
 }
 
 QWidget* VersionHistoryDialog::_build_version_row(const ProposalVersion& Version) {
@@ -126,6 +137,7 @@ QWidget* VersionHistoryDialog::_build_version_row(const ProposalVersion& Version
     auto* Checkbox = new QCheckBox;
     name_control(Checkbox, QStringLiteral("Select ") + version_name(Version));
     _checkboxes_by_version_id.insert(*Version.Id, Checkbox);
+    connect(Checkbox, &QCheckBox::toggled, this, &VersionHistoryDialog::_follow_ticks);
     Layout->addWidget(Checkbox);
 
     const QString PinPrefix = Version.IsPinned ? QStringLiteral("\U0001F4CC ") : QString();

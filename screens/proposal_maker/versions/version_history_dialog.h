@@ -53,6 +53,8 @@ signals:
 
 private:
     void _reload_versions();
+    // The commands are on while a version is ticked.
+    void _follow_ticks();
     QWidget* _build_version_row(const ProposalVersion& Version);
     QList<qint64> _selected_version_ids() const;
     QList<ProposalVersion> _selected_versions() const;

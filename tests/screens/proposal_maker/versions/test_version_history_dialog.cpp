@@ -94,10 +94,9 @@ TEST_F(VersionHistoryTest, EachActionSaysWhatSelectionItNeedsAndLeavesTheTicks) 
         {Dialog->compare_button(),
          {1, 2, 3},
          QStringLiteral("Select Two Versions: Check exactly two versions to compare.")},
-        {Dialog->open_button(), {}, QStringLiteral("Select One Version: Check exactly one version to open.")},
+        {Dialog->open_button(), {1, 3}, QStringLiteral("Select One Version: Check exactly one version to open.")},
         {Dialog->restore_button(), {1, 2}, QStringLiteral("Select One Version: Check exactly one version to restore.")},
-        {Dialog->rename_button(), {}, QStringLiteral("Select One Version: Check exactly one version to rename.")},
-        {Dialog->pin_button(), {}, QStringLiteral("Select a Version: Check at least one version to pin/unpin.")},
+        {Dialog->rename_button(), {2, 3}, QStringLiteral("Select One Version: Check exactly one version to rename.")},
         {Dialog->delete_button(), {2, 3}, QStringLiteral("Select One Version: Check exactly one version to delete.")},
     };
     for (const auto& Case : Cases) {
@@ -112,6 +111,29 @@ TEST_F(VersionHistoryTest, EachActionSaysWhatSelectionItNeedsAndLeavesTheTicks) 
         EXPECT_EQ(ticks(*Dialog), Before) << Case.Message.toStdString();
     }
     EXPECT_EQ(_store->list_versions(*_proposal.Id).size(), 3);
+}
+
+TEST_F(VersionHistoryTest, TheCommandsWaitForATick) {
+    add_versions(2);
+    const auto Dialog = make_dialog();
+    const QList<QPushButton*> Buttons = {Dialog->compare_button(), Dialog->open_button(), Dialog->restore_button(),
+                                         Dialog->rename_button(),  Dialog->pin_button(),  Dialog->delete_button()};
+    const auto enabled = [&Buttons] {
+        QList<bool> States;
+        for (const QPushButton* Button : Buttons) {
+            States << Button->isEnabled();
+        }
+        return States;
+    };
+    EXPECT_EQ(enabled(), QList<bool>(Buttons.size(), false));
+    tick_versions(*Dialog, {1});
+    EXPECT_EQ(enabled(), QList<bool>(Buttons.size(), true));
+    tick_versions(*Dialog, {2});
+    EXPECT_EQ(enabled(), QList<bool>(Buttons.size(), true));
+    for (QCheckBox* Box : Dialog->findChildren<QCheckBox*>()) {
+        Box->setChecked(false);
+    }
+    EXPECT_EQ(enabled(), QList<bool>(Buttons.size(), false));
 }
 
 TEST_F(VersionHistoryTest, CompareAlwaysPutsTheEarlierVersionLeft) {
