@@ -333,6 +333,10 @@ private:
     // opened for them, before the guide from its start and after it from anywhere else.
     // Called inside the edit block of the words that follow, so one undo takes both back.
     void _leave_guide_line();
+    // Nor into a spacer (a blank block one pixel high that holds room on a cover or between
+    // an import's paragraphs): with the caret in one and nothing selected, the caret goes to
+    // the start of the next block that takes words, where they can be seen.
+    void _leave_spacer_block();
     // The caret's paragraph (Caret, empty) takes the body type, whatever line it came from.
     void _start_body_paragraph(QTextCursor Caret);
     // A key that deletes into a guide, or over part of one, takes the guide whole; one that

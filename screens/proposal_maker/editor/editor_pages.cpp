@@ -166,6 +166,7 @@ void ProposalEditor::insertFromMimeData(const QMimeData* Source) {
     QTextCursor Group(document());
     Group.beginEditBlock();
     _take_selection_over_guides();
+    _leave_spacer_block();
     _leave_guide_line();
     QTextEdit::insertFromMimeData(Source);
     Group.endEditBlock();

@@ -561,6 +561,7 @@ void ProposalEditor::_key_press(QKeyEvent* Event) {
     }
     if (!Event->text().isEmpty() && Event->text().front().isPrint()) {
         _take_selection_over_guides();
+        _leave_spacer_block();
         _leave_guide_line();
     }
     QTextEdit::keyPressEvent(Event);
@@ -577,9 +578,39 @@ void ProposalEditor::inputMethodEvent(QInputMethodEvent* Event) {
     QTextCursor Group(document());
     Group.beginEditBlock();
     _take_selection_over_guides();
+    _leave_spacer_block();
     _leave_guide_line();
     QTextEdit::inputMethodEvent(Event);
     Group.endEditBlock();
+}
+
+namespace {
+
+// A blank block laid out one or two pixels high: room, not a line to write on.
+bool is_spacer_block(const QTextBlock& Block) {
+    const QTextBlockFormat Format = Block.blockFormat();
+    // Qt reads a line height in pixels as the least height of the line.
+    const int Type = Format.lineHeightType();
+    return (Type == QTextBlockFormat::FixedHeight || Type == QTextBlockFormat::MinimumHeight) &&
+           Format.lineHeight() <= 2.0 && is_blank_text(Block.text());
+}
+
+}  // namespace
+
+void ProposalEditor::_leave_spacer_block() {
+    QTextCursor Caret = textCursor();
+    if (isReadOnly() || Caret.hasSelection() || !is_spacer_block(Caret.block())) {
+        return;
+    }
+    QTextBlock Next = Caret.block().next();
+    while (Next.isValid() && is_spacer_block(Next)) {
+        Next = Next.next();
+    }
+    if (!Next.isValid()) {
+        return;
+    }
+    Caret.setPosition(Next.position());
+    setTextCursor(Caret);
 }
 
 void ProposalEditor::_leave_guide_line() {

@@ -26,6 +26,7 @@
 #include "services/document/placeholder_marks.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_text_format.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -494,6 +495,36 @@ TEST(GuideLine, AParagraphBegunAfterAGuideOrACaptionIsInTheBodyType) {
         EXPECT_NE(Typed.charFormat().foreground().color(), QColor(QStringLiteral("#6b7280"))) << Case.What;
         // The guide line or caption itself keeps its look.
         EXPECT_TRUE(Editor.document()->find(Case.Last).charFormat().fontItalic()) << Case.What;
+    }
+}
+
+// A spacer (a blank block a pixel high that keeps room on a cover or between an import's
+// paragraphs) never takes the writer's words, which would be a pixel high too: typed, pasted
+// or committed with the caret in it, they go to the start of the next block that takes words.
+TEST(SpacerBlock, WordsGivenInASpacerGoToTheNextBlockThatTakesThem) {
+    const QString Spacer =
+        QStringLiteral("<p style=\"margin-top:40px; margin-bottom:0px; font-size:1px; line-height:1px;\">\u200B</p>");
+    const QString Html = Spacer + Spacer + QStringLiteral("<h1>Clean Water for Ward 7</h1><p>Wells run dry.</p>");
+    enum class Road { KEYS, PASTE, INPUT_METHOD };
+    for (const Road How : {Road::KEYS, Road::PASTE, Road::INPUT_METHOD}) {
+        ProposalEditor Editor;
+        Editor.setHtml(Html);
+        Editor.moveCursor(QTextCursor::Start);
+        const QString Words = QStringLiteral("Ward 7 ");
+        if (How == Road::PASTE) {
+            QApplication::clipboard()->setText(Words);
+            Editor.paste();
+        } else if (How == Road::INPUT_METHOD) {
+            QInputMethodEvent Commit;
+            Commit.setCommitString(Words);
+            QApplication::sendEvent(&Editor, &Commit);
+        } else {
+            QTest::keyClicks(&Editor, Words);
+        }
+        const QTextDocument& Document = *Editor.document();
+        EXPECT_TRUE(is_blank_text(Document.findBlockByNumber(0).text())) << int(How);
+        EXPECT_TRUE(is_blank_text(Document.findBlockByNumber(1).text())) << int(How);
+        EXPECT_EQ(Document.findBlockByNumber(2).text(), QStringLiteral("Ward 7 Clean Water for Ward 7")) << int(How);
     }
 }
 
