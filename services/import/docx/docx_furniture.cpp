@@ -177,6 +177,53 @@ bool holds_element_named(const xmlNode* Node, const char* Local) {
     return false;
 }
 
+// What an embedded or linked object (an OLE object, w:object) is, named from its program
+// id as the writer knows it ("Excel worksheet"), for the sentence that tells of its frame.
+QString object_kind(const QString& ProgramId) {
+    static const std::pair<const char*, const char*> KINDS[] = {
+        {"Excel.Chart", "Excel chart"},       {"Excel.", "Excel worksheet"},       {"Word.", "Word document"},
+        {"PowerPoint.", "PowerPoint slide"},  {"Equation.", "equation"},           {"Visio.", "Visio drawing"},
+        {"AcroExch.", "PDF document"},        {"Acrobat.", "PDF document"},        {"Package", "file"},
+        {"opendocument.Calc", "spreadsheet"}, {"opendocument.Writer", "document"}, {"MSGraph.", "chart"},
+    };
+    for (const auto& [Start, Kind] : KINDS) {
+        if (ProgramId.startsWith(QLatin1StringView(Start), Qt::CaseInsensitive)) {
+            return QString::fromLatin1(Kind);
+        }
+    }
+    return QStringLiteral("object");
+}
+
+// The sentence that tells of an object whose picture (the one Word keeps to show it, often
+// a Windows metafile) could not be read, for a v:imagedata of a w:object; empty for any
+// other picture.
+QString object_frame_warning(const xmlNode* ImageData) {
+    const xmlNode* Object = ImageData != nullptr ? ImageData->parent : nullptr;
+    while (Object != nullptr && !docx_reader::is_w(Object, "object")) {
+        Object = Object->parent;
+    }
+    if (Object == nullptr) {
+        return {};
+    }
+    for (xmlNode* Child = Object->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE || xmlStrcmp(Child->name, BAD_CAST "OLEObject") != 0) {
+            continue;
+        }
+        xmlChar* Program = xmlGetProp(Child, BAD_CAST "ProgID");
+        xmlChar* Type = xmlGetProp(Child, BAD_CAST "Type");
+        const QString Kind =
+            object_kind(Program != nullptr ? QString::fromUtf8(reinterpret_cast<const char*>(Program)) : QString());
+        const bool IsLinked = Type != nullptr && xmlStrcmp(Type, BAD_CAST "Link") == 0;
+        xmlFree(Program);
+        xmlFree(Type);
+        return (IsLinked ? QStringLiteral("A linked ") : QStringLiteral("An embedded ")) + Kind +
+               QStringLiteral(
+                   " is shown as an empty frame: the picture Word keeps of it could not be read. Open the "
+                   "original file to see it.");
+    }
+    return {};
+}
+
 }  // namespace
 
 qsizetype _picture_queries_for_tests() {
@@ -210,7 +257,15 @@ QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Doc
         }
         auto Known = Pictures.UriByPart.constFind(*Part);
         if (Known == Pictures.UriByPart.cend()) {
-            Known = Pictures.UriByPart.insert(*Part, _picture_uri(*Part, Document, Warnings, _blip_size_px(Blip)));
+            // An object's picture that cannot be read is told as the object it shows.
+            QStringList Told;
+            Known = Pictures.UriByPart.insert(*Part, _picture_uri(*Part, Document, Told, _blip_size_px(Blip)));
+            const QString ObjectWarning = IsVml ? object_frame_warning(Blip) : QString();
+            for (const QString& Warning : std::as_const(Told)) {
+                pdf_layout_reader::_warn(Warnings, Warning == PICTURE_UNREADABLE_WARNING && !ObjectWarning.isEmpty()
+                                                       ? ObjectWarning
+                                                       : Warning);
+            }
             ++Pictures.PartsRead;
         }
         const QString& Uri = *Known;

@@ -490,7 +490,7 @@ DocxDocument DocxDocument::open(const QString& Path,
             throw DocxReadError(QStringLiteral("%1 has no content types").arg(Name));
         }
         const QString ContentType = content_type_of(Doc.Package, Doc.MainPart);
-        if (ContentType != WORD_MAIN_CONTENT_TYPE) {
+        if (!WORD_MAIN_CONTENT_TYPES.contains(ContentType, Qt::CaseInsensitive)) {
             throw DocxReadError(QStringLiteral("%1 is not a Word document but %2")
                                     .arg(Name, ContentType.isEmpty() ? "untyped" : ContentType));
         }

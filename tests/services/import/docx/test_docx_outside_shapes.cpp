@@ -1,0 +1,259 @@
+// Shapes of Word files people outside the team write: Word's cover pages, diagrams, embedded
+// worksheets, notes that hold tables, templates and macro-enabled documents, legal numbering.
+// Each lands on the page, and the import's own count of the file's words finds none missing.
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "services/import/base/import_file_kind.h"
+#include "services/import/docx/docx_proposal_importer.h"
+#include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/import_word_check.h"
+#include "tests/support/word_fixture.h"
+#include "utils/html_entities.h"
+
+using namespace proposal_import;
+
+namespace {
+
+class DocxOutsideShapes : public ::testing::Test {
+protected:
+    QTemporaryDir _folder;
+
+    // The file's import, with the words of the file its page lacks as the import's own check
+    // counts them (a failure of the case when there is any).
+    ImportedProposal import(const WordFixture& Fixture, const QString& Name = QStringLiteral("fixture.docx")) {
+        const QString Path = write_word_fixture(Fixture, _folder.filePath(Name));
+        ImportedProposal Result = DocxProposalImporter(Path).load();
+        static const QRegularExpression TAG(QStringLiteral("<[^>]*>"));
+        const QString PageText = decode_html_entities(QString(Result.ContentHtml).replace(TAG, QStringLiteral(" ")));
+        const std::optional<QStringList> Plain = plain_file_paragraphs(Path);
+        EXPECT_TRUE(Plain.has_value());
+        const WordShortfall Shortfall = word_shortfall(Plain.value_or(QStringList()), PageText);
+        EXPECT_EQ(Shortfall.Missing, 0) << Shortfall.Examples.join(u'\n').toStdString() << "\n"
+                                        << PageText.toStdString();
+        return Result;
+    }
+    QStringList texts(const WordFixture& Fixture) {
+        QStringList Out;
+        for (const Block& Item : import(Fixture).Blocks) {
+            Out << Item.Kind + u':' + Item.PlainText;
+        }
+        return Out;
+    }
+};
+
+const QByteArray HEADING_STYLE =
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/></w:style>";
+
+// A content control as Word writes a document property on a cover page: its alias names it,
+// and w:showingPlcHdr says whether it still shows its prompt (Showing "" leaves it out).
+QByteArray control(const QByteArray& Alias, const QByteArray& Showing, const QByteArray& Text) {
+    return "<w:sdt><w:sdtPr><w:alias w:val=\"" + Alias + "\"/><w:tag w:val=\"\"/>" + Showing +
+           "<w:text/></w:sdtPr><w:sdtContent>" + word_paragraph(Text) + "</w:sdtContent></w:sdt>";
+}
+
+// A text box as Word writes one: a DrawingML shape as the choice, the same box in VML as the
+// fallback, both holding Content.
+QByteArray text_box(const QByteArray& Content) {
+    return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><wp:extent cx=\"5486400\" "
+           "cy=\"2743200\"/><wp:docPr id=\"1\" name=\"Text Box 1\"/><a:graphic><a:graphicData><wps:wsp><wps:txbx>"
+           "<w:txbxContent>" +
+           Content +
+           "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice>"
+           "<mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent>" +
+           Content + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+}
+
+// Word's cover page: a building block of the cover-page gallery whose first paragraph anchors
+// a text box of the document's title and subtitle controls, then a page break.
+QByteArray cover_page(const QByteArray& Showing) {
+    return "<w:sdt><w:sdtPr><w:id w:val=\"10\"/><w:docPartObj><w:docPartGallery w:val=\"Cover Pages\"/>"
+           "<w:docPartUnique/></w:docPartObj></w:sdtPr><w:sdtContent><w:p>" +
+           text_box(control("Title", Showing, "Clean Water for Dala") +
+                    control("Subtitle", Showing, "A proposal to the Northbridge Foundation") +
+                    word_paragraph("Prepared by Asha Trust")) +
+           "</w:p><w:p><w:r><w:br w:type=\"page\"/></w:r></w:p></w:sdtContent></w:sdt>";
+}
+
+}  // namespace
+
+// The cover page opens the page with its title and subtitle, each once; each control is one
+// form field, and one that says it shows no prompt holds the writer's words.
+TEST_F(DocxOutsideShapes, WordsCoverPageOpensThePageWithItsTitleAndSubtitle) {
+    const QByteArray Body = word_paragraph("Summary", "<w:pStyle w:val=\"Heading1\"/>") +
+                            word_paragraph("Wells for 4,200 people in three villages.");
+    const ImportedProposal Result =
+        import({.Body = cover_page("<w:showingPlcHdr w:val=\"0\"/>") + Body, .Styles = HEADING_STYLE});
+    QStringList Landed;
+    for (const Block& Item : Result.Blocks) {
+        Landed << Item.Kind + u':' + Item.PlainText;
+    }
+    EXPECT_EQ(Landed,
+              QStringList({"paragraph:Clean Water for Dala", "paragraph:A proposal to the Northbridge Foundation",
+                           "paragraph:Prepared by Asha Trust", "heading:Summary",
+                           "paragraph:Wells for 4,200 people in three villages."}));
+    QStringList Fields;
+    for (const FormField& Field : Result.FormFields) {
+        Fields << Field.Label + u'=' + Field.Value + u'|' + Field.Placeholder;
+    }
+    EXPECT_EQ(Fields,
+              QStringList({"=Clean Water for DalaA proposal to the Northbridge FoundationPrepared by Asha Trust|",
+                           "Title=Clean Water for Dala|", "Subtitle=A proposal to the Northbridge Foundation|"}));
+
+    // A control that shows its prompt, marked so bare or switched on, holds no value.
+    for (const QByteArray& Showing :
+         {QByteArray("<w:showingPlcHdr/>"), QByteArray("<w:showingPlcHdr w:val=\"true\"/>")}) {
+        const ImportedProposal Prompting =
+            import({.Body = cover_page(Showing) + Body, .Styles = HEADING_STYLE}, "prompting.docx");
+        ASSERT_EQ(Prompting.FormFields.size(), 3) << Showing.constData();
+        EXPECT_EQ(Prompting.FormFields[1].Value, QString());
+        EXPECT_EQ(Prompting.FormFields[1].Placeholder, QStringLiteral("Clean Water for Dala"));
+    }
+}
+
+// A proposal whose cover page and budget cells are controls the writer filled in (each says
+// it shows no prompt) is the writer's proposal, not a donor's form to fill.
+TEST_F(DocxOutsideShapes, FilledControlsMakeNoDonorsForm) {
+    const QByteArray Filled = "<w:showingPlcHdr w:val=\"0\"/>";
+    const auto budget_cell = [&](const QByteArray& Figure) {
+        return "<w:tc><w:sdt><w:sdtPr><w:alias w:val=\"Amount\"/>" + Filled + "</w:sdtPr><w:sdtContent>" +
+               word_paragraph(Figure) + "</w:sdtContent></w:sdt></w:tc>";
+    };
+    const QByteArray Prose = word_paragraph(
+        "The trust has dug and kept wells in the valley since 2009, and each village keeps a committee that counts "
+        "the working pumps every month and reports to the district water office.");
+    const QByteArray Body = cover_page(Filled) + word_paragraph("Summary", "<w:pStyle w:val=\"Heading1\"/>") +
+                            Prose.repeated(10) + word_paragraph("Budget", "<w:pStyle w:val=\"Heading1\"/>") +
+                            "<w:tbl><w:tr><w:tc>" + word_paragraph("Pumps") + "</w:tc>" + budget_cell("12,000") +
+                            "</w:tr><w:tr><w:tc>" + word_paragraph("Training") + "</w:tc>" + budget_cell("3,500") +
+                            "</w:tr></w:tbl>";
+    const QString Path =
+        write_word_fixture({.Body = Body, .Styles = HEADING_STYLE}, _folder.filePath(QStringLiteral("filled.docx")));
+    const ImportAnalysis Analysis = analyse_import(Path);
+    EXPECT_EQ(Analysis.Classification.Kind, KIND_PROPOSAL) << Analysis.Classification.Description.toStdString();
+    EXPECT_EQ(Analysis.Classification.signal(QStringLiteral("form_fields")), 0);
+}
+
+namespace {
+
+const QByteArray DIAGRAM_NS = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+
+// A diagram point of the given type ("" for a node of the writer's) holding Paragraphs.
+QByteArray diagram_point(const QByteArray& Type, const QList<QByteArray>& Paragraphs) {
+    QByteArray Text;
+    for (const QByteArray& Paragraph : Paragraphs) {
+        Text += Paragraph.isEmpty() ? QByteArray("<a:p><a:endParaRPr lang=\"en-GB\"/></a:p>")
+                                    : "<a:p><a:r><a:rPr lang=\"en-GB\"/><a:t>" + Paragraph + "</a:t></a:r></a:p>";
+    }
+    return "<dgm:pt modelId=\"{" + QByteArray::number(qHash(Text)) + "}\"" +
+           (Type.isEmpty() ? QByteArray() : " type=\"" + Type + "\"") +
+           "><dgm:prSet phldrT=\"[Text]\"/><dgm:spPr/><dgm:t><a:bodyPr/><a:lstStyle/>" + Text + "</dgm:t></dgm:pt>";
+}
+
+}  // namespace
+
+// A diagram's words (SmartArt) land where it stands, a paragraph for each of its paragraphs,
+// its prompts and the connections between its points left out.
+TEST_F(DocxOutsideShapes, ADiagramsWordsLandWhereItStands) {
+    const QByteArray Data = "<?xml version=\"1.0\"?><dgm:dataModel xmlns:dgm=\"" + DIAGRAM_NS +
+                            "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dgm:ptLst>" +
+                            diagram_point("doc", {""}) + diagram_point("", {"Wells dug"}) +
+                            diagram_point("parTrans", {""}) + diagram_point("sibTrans", {""}) +
+                            diagram_point("", {"Committees trained", "in every village"}) + diagram_point("pres", {}) +
+                            "</dgm:ptLst><dgm:cxnLst/></dgm:dataModel>";
+    const QByteArray Diagram =
+        "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"5486400\" cy=\"3200400\"/><wp:docPr id=\"3\" "
+        "name=\"Diagram 3\"/><a:graphic><a:graphicData uri=\"" +
+        DIAGRAM_NS + "\"><dgm:relIds xmlns:dgm=\"" + DIAGRAM_NS +
+        "\" r:dm=\"rIdDm\" r:lo=\"rIdLo\" r:qs=\"rIdQs\" r:cs=\"rIdCs\"/></a:graphicData></a:graphic></wp:inline>"
+        "</w:drawing></w:r></w:p>";
+    const WordFixture Fixture{
+        .Body = word_paragraph("Our theory of change") + Diagram + word_paragraph("After the diagram"),
+        .ExtraRelationships =
+            "<Relationship Id=\"rIdDm\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData\" "
+            "Target=\"diagrams/data1.xml\"/>",
+        .ExtraParts = {{QStringLiteral("word/diagrams/data1.xml"), Data}}};
+    EXPECT_EQ(texts(Fixture),
+              QStringList({"paragraph:Our theory of change", "paragraph:Wells dug", "paragraph:Committees trained",
+                           "paragraph:in every village", "paragraph:After the diagram"}));
+}
+
+// A note lands with every word it holds: a table's cells, a control's and a text box's
+// paragraphs, each once.
+TEST_F(DocxOutsideShapes, ANoteKeepsItsTablesAndControls) {
+    const QByteArray Note = "<w:footnote w:id=\"1\">" + word_paragraph("Costs by year:") + "<w:tbl><w:tr><w:tc>" +
+                            word_paragraph("2025") + "</w:tc><w:tc>" + word_paragraph("EUR 4,000") +
+                            "</w:tc></w:tr></w:tbl><w:sdt><w:sdtContent>" + word_paragraph("Source: district office") +
+                            "</w:sdtContent></w:sdt><w:p>" + text_box(word_paragraph("Checked in 2024")) +
+                            "</w:p></w:footnote>";
+    const QByteArray Endnote = "<w:endnote w:id=\"2\"><w:tbl><w:tr><w:tc>" +
+                               word_paragraph("This is endnote text in a table") + "</w:tc></w:tr></w:tbl></w:endnote>";
+    EXPECT_EQ(texts({.Body = "<w:p><w:r><w:t>Pumps</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+                             "<w:r><w:t xml:space=\"preserve\"> and wells</w:t></w:r><w:r><w:endnoteReference "
+                             "w:id=\"2\"/></w:r></w:p>",
+                     .Footnotes = Note,
+                     .Endnotes = Endnote}),
+              QStringList({"paragraph:Pumps [1] and wells [2]",
+                           "paragraph:Note 1: Costs by year: 2025 EUR 4,000 Source: district office Checked in 2024",
+                           "paragraph:Note 2: This is endnote text in a table"}));
+}
+
+// An embedded worksheet whose picture cannot be read stands as a frame named for what it is.
+TEST_F(DocxOutsideShapes, AnEmbeddedObjectIsNamedForWhatItIs) {
+    const auto object = [](const QByteArray& ProgId) {
+        return "<w:p><w:r><w:object w:dxaOrig=\"7200\" w:dyaOrig=\"2880\"><v:shape id=\"_x0000_i1025\" "
+               "style=\"width:360pt;height:144pt\" o:ole=\"\"><v:imagedata r:id=\"rIdImg1\" o:title=\"\"/></v:shape>"
+               "<o:OLEObject Type=\"Embed\" ProgID=\"" +
+               ProgId +
+               "\" ShapeID=\"_x0000_i1025\" DrawAspect=\"Content\" ObjectID=\"_1\" r:id=\"rIdOle\"/>"
+               "</w:object></w:r></w:p>";
+    };
+    const struct {
+        QByteArray ProgId;
+        QString Warning;
+    } Cases[] = {
+        {"Excel.Sheet.12",
+         QStringLiteral(
+             "An embedded Excel worksheet is shown as an empty frame: the picture Word keeps of it could not "
+             "be read. Open the original file to see it.")},
+        {"Equation.3",
+         QStringLiteral("An embedded equation is shown as an empty frame: the picture Word keeps of it could not be "
+                        "read. Open the original file to see it.")},
+        {"Acme.Thing",
+         QStringLiteral(
+             "An embedded object is shown as an empty frame: the picture Word keeps of it could not be read. "
+             "Open the original file to see it.")},
+    };
+    for (const auto& Case : Cases) {
+        const ImportedProposal Result =
+            import({.Body = word_paragraph("Budget by year") + object(Case.ProgId),
+                    .Media = {{QStringLiteral("image1.emf"), QByteArray("\x01\x00\x00\x00\x6c\x00\x00\x00", 8)}}},
+                   QString::fromLatin1(Case.ProgId) + QStringLiteral(".docx"));
+        ASSERT_EQ(Result.Blocks.size(), 2);
+        EXPECT_EQ(Result.Blocks[1].Kind, QStringLiteral("image"));
+        EXPECT_TRUE(Result.Warnings.contains(Case.Warning)) << Result.Warnings.join(u'\n').toStdString();
+        EXPECT_FALSE(Result.Warnings.contains(PICTURE_UNREADABLE_WARNING));
+    }
+}
+
+// A Word template (donors send .dotx) and a macro-enabled document or template are read as the
+// documents they are; their macros are never run.
+TEST_F(DocxOutsideShapes, TemplatesAndMacroEnabledDocumentsAreRead) {
+    for (const char* Type : {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+                             "application/vnd.ms-word.document.macroEnabled.main+xml",
+                             "application/vnd.ms-word.template.macroEnabledTemplate.main+xml"}) {
+        const WordFixture Fixture{
+            .Body = word_paragraph("Applicant name:") + word_paragraph("Project summary"),
+            .ExtraParts = {{QStringLiteral("word/vbaProject.bin"), QByteArray("\xd0\xcf\x11\xe0")}},
+            .MainPart = QStringLiteral("word/main.xml"),
+            .MainContentType = QString::fromLatin1(Type)};
+        EXPECT_EQ(texts(Fixture), QStringList({"paragraph:Applicant name:", "paragraph:Project summary"})) << Type;
+        const FileCheck Check = check_import_file(_folder.filePath(QStringLiteral("fixture.docx")));
+        EXPECT_TRUE(Check.IsAccepted) << Type << " " << Check.Message.toStdString();
+        EXPECT_EQ(Check.Kind, KIND_DOCX);
+    }
+}
