@@ -150,6 +150,9 @@ private:
         QString Format{};
         QString Text{};
         QString StyleId{};  // the paragraph style whose paragraphs take this level
+        // Legal numbering (w:isLgl): the counts this level draws stand as Arabic numerals
+        // ("Section 1.01" under "Article I"), a zero-padded one as it is.
+        bool IsLegal = false;
     };
     struct Definition {
         QString AbstractId{};

@@ -257,3 +257,31 @@ TEST_F(DocxOutsideShapes, TemplatesAndMacroEnabledDocumentsAreRead) {
         EXPECT_EQ(Check.Kind, KIND_DOCX);
     }
 }
+
+// Legal numbering draws the counts of every level as Arabic numerals: Word's "Section 1.01"
+// under "Article I", not "Section I.01".
+TEST_F(DocxOutsideShapes, LegalNumberingDrawsArabicNumerals) {
+    const QByteArray Numbering =
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt "
+        "w:val=\"upperRoman\"/><w:lvlText w:val=\"Article %1.\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/>"
+        "<w:isLgl/><w:numFmt w:val=\"decimalZero\"/><w:lvlText w:val=\"Section %1.%2\"/></w:lvl><w:lvl w:ilvl=\"2\">"
+        "<w:start w:val=\"1\"/><w:isLgl w:val=\"0\"/><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%1.%3)\"/>"
+        "</w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+    const QByteArray Styles =
+        HEADING_STYLE +
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading3\"><w:name w:val=\"heading 3\"/></w:style>";
+    const auto numbered = [](const QByteArray& Style, int Level, const QByteArray& Text) {
+        return word_paragraph(Text, "<w:pStyle w:val=\"" + Style + "\"/><w:numPr><w:ilvl w:val=\"" +
+                                        QByteArray::number(Level) + "\"/><w:numId w:val=\"1\"/></w:numPr>");
+    };
+    const QByteArray Body = numbered("Heading1", 0, "Definitions") + numbered("Heading2", 1, "Terms") +
+                            numbered("Heading2", 1, "Parties") + numbered("Heading3", 2, "Lead applicant") +
+                            numbered("Heading1", 0, "Obligations") + numbered("Heading2", 1, "Reporting");
+    QStringList Headings;
+    for (const Block& Item : import({.Body = Body, .Styles = Styles, .Numbering = Numbering}).Blocks) {
+        Headings << Item.PlainText;
+    }
+    EXPECT_EQ(Headings, QStringList({"Article I. Definitions", "Section 1.01 Terms", "Section 1.02 Parties",
+                                     "I.a) Lead applicant", "Article II. Obligations", "Section 2.01 Reporting"}));
+}
