@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -243,18 +244,24 @@ TEST_F(DocxOutsideShapes, AnEmbeddedObjectIsNamedForWhatItIs) {
 // A Word template (donors send .dotx) and a macro-enabled document or template are read as the
 // documents they are; their macros are never run.
 TEST_F(DocxOutsideShapes, TemplatesAndMacroEnabledDocumentsAreRead) {
-    for (const char* Type : {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
-                             "application/vnd.ms-word.document.macroEnabled.main+xml",
-                             "application/vnd.ms-word.template.macroEnabledTemplate.main+xml"}) {
+    const std::pair<const char*, const char*> Files[] = {
+        {"form.dotx", "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"},
+        {"macros.docm", "application/vnd.ms-word.document.macroEnabled.main+xml"},
+        {"macros.dotm", "application/vnd.ms-word.template.macroEnabledTemplate.main+xml"},
+    };
+    for (const auto& [Name, Type] : Files) {
         const WordFixture Fixture{
             .Body = word_paragraph("Applicant name:") + word_paragraph("Project summary"),
             .ExtraParts = {{QStringLiteral("word/vbaProject.bin"), QByteArray("\xd0\xcf\x11\xe0")}},
             .MainPart = QStringLiteral("word/main.xml"),
             .MainContentType = QString::fromLatin1(Type)};
-        EXPECT_EQ(texts(Fixture), QStringList({"paragraph:Applicant name:", "paragraph:Project summary"})) << Type;
-        const FileCheck Check = check_import_file(_folder.filePath(QStringLiteral("fixture.docx")));
-        EXPECT_TRUE(Check.IsAccepted) << Type << " " << Check.Message.toStdString();
+        const ImportedProposal Result = import(Fixture, QString::fromLatin1(Name));
+        ASSERT_EQ(Result.Blocks.size(), 2) << Name;
+        EXPECT_EQ(Result.Blocks[0].PlainText, QStringLiteral("Applicant name:"));
+        const FileCheck Check = check_import_file(_folder.filePath(QString::fromLatin1(Name)));
+        EXPECT_TRUE(Check.IsAccepted) << Name << " " << Check.Message.toStdString();
         EXPECT_EQ(Check.Kind, KIND_DOCX);
+        EXPECT_TRUE(SUPPORTED_IMPORT_EXTENSIONS.contains(u'.' + QFileInfo(QString::fromLatin1(Name)).suffix()));
     }
 }
 
