@@ -595,6 +595,10 @@ void add_drawing_text(xmlNode* Element, QString& Text) {
     }
 }
 
+// The lines of each diagram data part the load() running on this thread has read, by part:
+// a diagram placed again is not read again.
+thread_local QHash<QString, QStringList> DiagramLines;
+
 // The words of the diagrams a paragraph places, a line for each paragraph of their points,
 // from each diagram's data part: the points of the writer's, in the data's order; the
 // connections between them and the points of the layout hold none. A data part that cannot
@@ -609,6 +613,11 @@ QStringList diagram_paragraphs(xmlNode* Paragraph, const DocxDocument& Document,
         if (!Part) {
             continue;
         }
+        if (const auto Known = DiagramLines.constFind(*Part); Known != DiagramLines.cend()) {
+            Lines << *Known;
+            continue;
+        }
+        QStringList& Read = DiagramLines[*Part];
         XmlDocument Data;
         try {
             Data = docx_reader::parse_part(Document.part_bytes(*Part), *Part);
@@ -637,12 +646,13 @@ QStringList diagram_paragraphs(xmlNode* Paragraph, const DocxDocument& Document,
                             add_drawing_text(Line, Words);
                         }
                         if (const QString Trimmed = collapse_whitespace(trim_unicode(Words)); !Trimmed.isEmpty()) {
-                            Lines << Trimmed;
+                            Read << Trimmed;
                         }
                     }
                 }
             }
         }
+        Lines << Read;
     }
     return Lines;
 }
@@ -699,6 +709,8 @@ ImportedProposal DocxProposalImporter::load() {
                 .arg(Reason)));
     }
     const DocxDocument& Document = *Opened;
+    DiagramLines.clear();
+    const auto ForgetDiagrams = qScopeGuard([] { DiagramLines.clear(); });
     QStringList Warnings;
     const DocxListKinds NumberingFormats = _docx_numbering_formats(Document);
     DocxNumbering Numbers(Document);
