@@ -558,6 +558,9 @@ void refuse_past_limit_unparsed(const QByteArray& MainPart) {
     }
 }
 
+const QString MACROS_NOT_RUN_WARNING =
+    QStringLiteral("The file holds macros: none of them was run, and they are not part of the new document.");
+
 const QString DIAGRAM_UNREADABLE_WARNING = QStringLiteral(
     "The words of a diagram (SmartArt) could not be read and are not on the page. Copy them from the "
     "original file.");
@@ -837,6 +840,19 @@ ImportedProposal DocxProposalImporter::load() {
                             .arg(PicturesFromCells));
     }
     const QList<FormField> FormFields = _docx_content_controls(Body);
+    // A cover page's title control (bound to the document's title) names the proposal when the
+    // file's properties do not.
+    if (TitleLine.isEmpty()) {
+        for (const FormField& Field : FormFields) {
+            if (Field.Label.compare(u"title", Qt::CaseInsensitive) == 0 && !Field.Value.isEmpty()) {
+                TitleLine = Field.Value;
+                break;
+            }
+        }
+    }
+    if (Document.has_related_part(QStringLiteral("/vbaProject"))) {
+        Warnings.append(MACROS_NOT_RUN_WARNING);
+    }
     _drop_leading_empty(Blocks);
     _demote_contents_entries(Blocks);
     if (Blocks.isEmpty()) {

@@ -659,6 +659,11 @@ _xmlNode* DocxDocument::related_part_root(const QString& TypeEnd) const {
     return cached_part_root(*_state, *Part);
 }
 
+bool DocxDocument::has_related_part(const QString& TypeEnd) const {
+    const std::optional<QString> Part = part_of_type(_state->Relationships, TypeEnd);
+    return Part && _state->Package.has_part(*Part);
+}
+
 QString DocxDocument::hyperlink_address(const QString& RelationshipId) const {
     State& Doc = *_state;
     if (!Doc.HyperlinkAddresses) {

@@ -198,6 +198,9 @@ public:
     // TypeEnd ("/footnotes", "/endnotes"), read once; null when there is none or it cannot
     // be read.
     _xmlNode* related_part_root(const QString& TypeEnd) const;
+    // Whether the main part relates a part of the package with a relationship type ending in
+    // TypeEnd ("/vbaProject"), whatever the part holds; it is not read.
+    bool has_related_part(const QString& TypeEnd) const;
     // The address an external hyperlink relationship of the main part points to, by id,
     // when it is a web or mail address (http, https, mailto); empty for any other.
     QString hyperlink_address(const QString& RelationshipId) const;

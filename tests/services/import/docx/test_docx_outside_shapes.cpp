@@ -96,6 +96,8 @@ TEST_F(DocxOutsideShapes, WordsCoverPageOpensThePageWithItsTitleAndSubtitle) {
               QStringList({"paragraph:Clean Water for Dala", "paragraph:A proposal to the Northbridge Foundation",
                            "paragraph:Prepared by Asha Trust", "heading:Summary",
                            "paragraph:Wells for 4,200 people in three villages."}));
+    // The title control names the proposal when the file's properties give no title.
+    EXPECT_EQ(Result.Title, QStringLiteral("Clean Water for Dala"));
     QStringList Fields;
     for (const FormField& Field : Result.FormFields) {
         Fields << Field.Label + u'=' + Field.Value + u'|' + Field.Placeholder;
@@ -244,24 +246,37 @@ TEST_F(DocxOutsideShapes, AnEmbeddedObjectIsNamedForWhatItIs) {
 // A Word template (donors send .dotx) and a macro-enabled document or template are read as the
 // documents they are; their macros are never run.
 TEST_F(DocxOutsideShapes, TemplatesAndMacroEnabledDocumentsAreRead) {
-    const std::pair<const char*, const char*> Files[] = {
-        {"form.dotx", "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"},
-        {"macros.docm", "application/vnd.ms-word.document.macroEnabled.main+xml"},
-        {"macros.dotm", "application/vnd.ms-word.template.macroEnabledTemplate.main+xml"},
+    const struct {
+        const char* Name;
+        const char* Type;
+        bool HasMacros;
+    } Files[] = {
+        {"form.dotx", "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml", false},
+        {"macros.docm", "application/vnd.ms-word.document.macroEnabled.main+xml", true},
+        {"macros.dotm", "application/vnd.ms-word.template.macroEnabledTemplate.main+xml", true},
     };
-    for (const auto& [Name, Type] : Files) {
-        const WordFixture Fixture{
-            .Body = word_paragraph("Applicant name:") + word_paragraph("Project summary"),
-            .ExtraParts = {{QStringLiteral("word/vbaProject.bin"), QByteArray("\xd0\xcf\x11\xe0")}},
-            .MainPart = QStringLiteral("word/main.xml"),
-            .MainContentType = QString::fromLatin1(Type)};
-        const ImportedProposal Result = import(Fixture, QString::fromLatin1(Name));
-        ASSERT_EQ(Result.Blocks.size(), 2) << Name;
+    for (const auto& File : Files) {
+        WordFixture Fixture{.Body = word_paragraph("Applicant name:") + word_paragraph("Project summary"),
+                            .MainPart = QStringLiteral("word/main.xml"),
+                            .MainContentType = QString::fromLatin1(File.Type)};
+        if (File.HasMacros) {
+            Fixture.ExtraRelationships =
+                "<Relationship Id=\"rIdVba\" "
+                "Type=\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\" "
+                "Target=\"vbaProject.bin\"/>";
+            Fixture.ExtraParts = {{QStringLiteral("word/vbaProject.bin"), QByteArray("\xd0\xcf\x11\xe0")}};
+        }
+        const ImportedProposal Result = import(Fixture, QString::fromLatin1(File.Name));
+        ASSERT_EQ(Result.Blocks.size(), 2) << File.Name;
         EXPECT_EQ(Result.Blocks[0].PlainText, QStringLiteral("Applicant name:"));
-        const FileCheck Check = check_import_file(_folder.filePath(QString::fromLatin1(Name)));
-        EXPECT_TRUE(Check.IsAccepted) << Name << " " << Check.Message.toStdString();
+        EXPECT_EQ(Result.Warnings.contains(QStringLiteral("The file holds macros: none of them was run, and they are "
+                                                          "not part of the new document.")),
+                  File.HasMacros)
+            << File.Name;
+        const FileCheck Check = check_import_file(_folder.filePath(QString::fromLatin1(File.Name)));
+        EXPECT_TRUE(Check.IsAccepted) << File.Name << " " << Check.Message.toStdString();
         EXPECT_EQ(Check.Kind, KIND_DOCX);
-        EXPECT_TRUE(SUPPORTED_IMPORT_EXTENSIONS.contains(u'.' + QFileInfo(QString::fromLatin1(Name)).suffix()));
+        EXPECT_TRUE(SUPPORTED_IMPORT_EXTENSIONS.contains(u'.' + QFileInfo(QString::fromLatin1(File.Name)).suffix()));
     }
 }
 
