@@ -558,6 +558,9 @@ void refuse_past_limit_unparsed(const QByteArray& MainPart) {
     }
 }
 
+const QString OBJECT_TEXT_WARNING =
+    QStringLiteral("The words an embedded object shows (a worksheet's cells, say) follow its frame as lines of text.");
+
 const QString MACROS_NOT_RUN_WARNING =
     QStringLiteral("The file holds macros: none of them was run, and they are not part of the new document.");
 
@@ -898,6 +901,13 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
                                                      const DocxListKinds& NumberingFormats, QStringList& Warnings,
                                                      DocxPictures& Pictures, const QString& ListNumber) {
     QList<Block> Blocks = picture_blocks(Paragraph, Document, Warnings, Pictures);
+    // An object's frame is followed by the words its picture shows.
+    if (const QStringList ObjectLines = _object_text_lines(Paragraph, Document); !ObjectLines.isEmpty()) {
+        for (const QString& Line : ObjectLines) {
+            Blocks.append(_text_block(QStringLiteral("paragraph"), {Run{.Text = Line}}));
+        }
+        pdf_layout_reader::_warn(Warnings, OBJECT_TEXT_WARNING);
+    }
     const QString Text = trim_unicode(docx_reader::paragraph_text(Paragraph));
     if (Text.isEmpty()) {
         return Blocks;

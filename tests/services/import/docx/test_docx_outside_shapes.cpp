@@ -205,7 +205,39 @@ TEST_F(DocxOutsideShapes, ANoteKeepsItsTablesAndControls) {
                            "paragraph:Note 2: This is endnote text in a table"}));
 }
 
-// An embedded worksheet whose picture cannot be read stands as a frame named for what it is.
+namespace {
+
+QByteArray little_endian(quint32 Value) {
+    QByteArray Bytes;
+    for (int Shift = 0; Shift < 32; Shift += 8) {
+        Bytes += char((Value >> Shift) & 0xFF);
+    }
+    return Bytes;
+}
+
+// A text an enhanced metafile draws at (X, Y), as Word's picture of a worksheet holds its
+// cells; Options 0x10 draws glyph numbers, no characters.
+QByteArray metafile_text(qint32 X, qint32 Y, const QString& Text, quint32 Options = 0) {
+    QByteArray Characters;
+    for (const QChar Each : Text) {
+        Characters += char(Each.unicode() & 0xFF);
+        Characters += char(Each.unicode() >> 8);
+    }
+    Characters.append((4 - Characters.size() % 4) % 4, '\0');
+    return little_endian(84) + little_endian(76 + Characters.size()) + QByteArray(16, '\0') + little_endian(1) +
+           QByteArray(8, '\0') + little_endian(quint32(X)) + little_endian(quint32(Y)) + little_endian(Text.size()) +
+           little_endian(76) + little_endian(Options) + QByteArray(20, '\0') + Characters;
+}
+
+QByteArray metafile(const QByteArray& Records) {
+    return little_endian(1) + little_endian(108) + QByteArray(32, '\0') + little_endian(0x464D4520) +
+           QByteArray(64, '\0') + Records + little_endian(14) + little_endian(20) + QByteArray(12, '\0');
+}
+
+}  // namespace
+
+// An embedded worksheet whose picture cannot be read stands as a frame named for what it is,
+// and the words its picture draws (the cells as Word shows them) follow it, a line a row.
 TEST_F(DocxOutsideShapes, AnEmbeddedObjectIsNamedForWhatItIs) {
     const auto object = [](const QByteArray& ProgId) {
         return "<w:p><w:r><w:object w:dxaOrig=\"7200\" w:dyaOrig=\"2880\"><v:shape id=\"_x0000_i1025\" "
@@ -215,29 +247,45 @@ TEST_F(DocxOutsideShapes, AnEmbeddedObjectIsNamedForWhatItIs) {
                "\" ShapeID=\"_x0000_i1025\" DrawAspect=\"Content\" ObjectID=\"_1\" r:id=\"rIdOle\"/>"
                "</w:object></w:r></w:p>";
     };
+    const QByteArray Cells =
+        metafile(metafile_text(900, 40, QStringLiteral("12,000")) + metafile_text(10, 20, QStringLiteral("Item")) +
+                 metafile_text(900, 20, QStringLiteral("Cost (EUR)")) + metafile_text(10, 40, QStringLiteral("Pumps")) +
+                 metafile_text(10, 60, QStringLiteral("\u0013\u0027"), 0x10));
     const struct {
         QByteArray ProgId;
+        QByteArray Picture;
         QString Warning;
+        QStringList Lines;
     } Cases[] = {
         {"Excel.Sheet.12",
+         Cells,
          QStringLiteral(
              "An embedded Excel worksheet is shown as an empty frame: the picture Word keeps of it could not "
-             "be read. Open the original file to see it.")},
+             "be read. Open the original file to see it."),
+         {"Item\tCost (EUR)", "Pumps\t12,000"}},
         {"Equation.3",
+         QByteArray("\x01\x00\x00\x00\x6c\x00\x00\x00", 8),
          QStringLiteral("An embedded equation is shown as an empty frame: the picture Word keeps of it could not be "
-                        "read. Open the original file to see it.")},
+                        "read. Open the original file to see it."),
+         {}},
         {"Acme.Thing",
+         metafile({}),
          QStringLiteral(
              "An embedded object is shown as an empty frame: the picture Word keeps of it could not be read. "
-             "Open the original file to see it.")},
+             "Open the original file to see it."),
+         {}},
     };
     for (const auto& Case : Cases) {
-        const ImportedProposal Result =
-            import({.Body = word_paragraph("Budget by year") + object(Case.ProgId),
-                    .Media = {{QStringLiteral("image1.emf"), QByteArray("\x01\x00\x00\x00\x6c\x00\x00\x00", 8)}}},
-                   QString::fromLatin1(Case.ProgId) + QStringLiteral(".docx"));
-        ASSERT_EQ(Result.Blocks.size(), 2);
+        const ImportedProposal Result = import({.Body = word_paragraph("Budget by year") + object(Case.ProgId),
+                                                .Media = {{QStringLiteral("image1.emf"), Case.Picture}}},
+                                               QString::fromLatin1(Case.ProgId) + QStringLiteral(".docx"));
+        ASSERT_EQ(Result.Blocks.size(), 2 + Case.Lines.size()) << Case.ProgId.constData();
         EXPECT_EQ(Result.Blocks[1].Kind, QStringLiteral("image"));
+        QStringList Lines;
+        for (qsizetype Index = 2; Index < Result.Blocks.size(); ++Index) {
+            Lines << Result.Blocks[Index].PlainText;
+        }
+        EXPECT_EQ(Lines, Case.Lines);
         EXPECT_TRUE(Result.Warnings.contains(Case.Warning)) << Result.Warnings.join(u'\n').toStdString();
         EXPECT_FALSE(Result.Warnings.contains(PICTURE_UNREADABLE_WARNING));
     }
