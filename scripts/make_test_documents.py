@@ -51,6 +51,9 @@ SHAPES = [
     "deleted-mark",
     "column-break",
     "cell-picture",
+    "cover-page",
+    "note-table",
+    "diagram",
 ]
 
 ORGANISATIONS = ["Asha Trust", "Kestrel Valley Water Society", "Green Hands Collective", "Mwangaza Foundation",
@@ -152,6 +155,7 @@ class Proposal:
         self.pictures_of = {"vml-picture": 0, "picture": 0, "cell-picture": 0}
         self.deleted = []  # text struck out under tracked changes: no reader shows it
         self.bookmark = 0
+        self.diagrams = []  # the data parts of the diagrams (SmartArt), in order
 
     def choose_shapes(self):
         # Seed s always carries shape s mod N, so any run of N seeds holds every shape; the
@@ -189,7 +193,15 @@ class Proposal:
     def body_paragraph(self):
         text = self.paragraph_text()
         inner = run(text)
-        if self.has("footnotes") and (not self.footnotes or self.rng.random() < 0.4):
+        if self.has("note-table") and not any(isinstance(n, tuple) for n in self.footnotes):
+            rows = [["Year 1", f"EUR {self.rng.randint(2, 40) * 500:,}"],
+                    ["Year 2", f"EUR {self.rng.randint(2, 40) * 500:,}"]]
+            lead = "Costs by year:"
+            self.footnotes.append((lead, simple_table(rows, [1800, 1800])))
+            inner += f'<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id="{len(self.footnotes)}"/></w:r>'
+            for text in [lead] + [text for row in rows for text in row]:
+                self.note("note-table", text)
+        elif self.has("footnotes") and (not self.footnotes or self.rng.random() < 0.4):
             note_text = f"Figures from the {self.rng.choice(PLACES)} district survey of {self.rng.randint(2015, 2023)}."
             self.footnotes.append(note_text)
             inner += f'<w:r><w:rPr><w:rStyle w:val="FootnoteReference"/></w:rPr><w:footnoteReference w:id="{len(self.footnotes)}"/></w:r>'
@@ -302,6 +314,62 @@ class Proposal:
             f'<w:r><mc:AlternateContent><mc:Choice Requires="wps">{drawing}</mc:Choice>'
             f'<mc:Fallback>{fallback}</mc:Fallback></mc:AlternateContent></w:r>'))
         self.note("text-box", text)
+
+    def cover_page(self, title, subtitle):
+        # Word's cover page: a building block whose text box holds the title and subtitle as
+        # controls bound to the document's properties, filled in (no prompt shown).
+        def control(alias, text):
+            return (f'<w:sdt><w:sdtPr><w:alias w:val="{alias}"/><w:tag w:val=""/><w:showingPlcHdr w:val="0"/>'
+                    f'<w:text/></w:sdtPr><w:sdtContent>{para(run(text))}</w:sdtContent></w:sdt>')
+        box = control("Title", title) + control("Subtitle", subtitle)
+        self.bookmark += 1
+        drawing = (
+            '<w:drawing><wp:anchor distT="0" distB="0" distL="114300" distR="114300" simplePos="0" relativeHeight="2" '
+            'behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/>'
+            '<wp:positionH relativeFrom="page"><wp:posOffset>914400</wp:posOffset></wp:positionH>'
+            '<wp:positionV relativeFrom="page"><wp:posOffset>2743200</wp:posOffset></wp:positionV>'
+            '<wp:extent cx="5486400" cy="1828800"/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapSquare wrapText="bothSides"/>'
+            f'<wp:docPr id="{100 + self.bookmark}" name="Cover {self.bookmark}"/><wp:cNvGraphicFramePr/>'
+            '<a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">'
+            '<wps:wsp><wps:cNvSpPr txBox="1"/><wps:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="5486400" cy="1828800"/></a:xfrm>'
+            '<a:prstGeom prst="rect"><a:avLst/></a:prstGeom></wps:spPr>'
+            f'<wps:txbx><w:txbxContent>{box}</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp>'
+            '</a:graphicData></a:graphic></wp:anchor></w:drawing>')
+        fallback = (f'<w:pict><v:shape id="Cover{self.bookmark}" type="#_x0000_t202" style="width:432pt;height:144pt">'
+                    f'<v:textbox><w:txbxContent>{box}</w:txbxContent></v:textbox></v:shape></w:pict>')
+        self.body.append(
+            '<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val="Cover Pages"/><w:docPartUnique/></w:docPartObj>'
+            '</w:sdtPr><w:sdtContent>'
+            + para(f'<w:r><mc:AlternateContent><mc:Choice Requires="wps">{drawing}</mc:Choice>'
+                   f'<mc:Fallback>{fallback}</mc:Fallback></mc:AlternateContent></w:r>')
+            + para('<w:r><w:br w:type="page"/></w:r>') + '</w:sdtContent></w:sdt>')
+        self.note("cover-page", title)
+        self.note("cover-page", subtitle)
+
+    def diagram(self):
+        # A diagram (SmartArt) of three steps: its words stand in its data part alone (no
+        # drawing of it is kept beside).
+        steps = [f"{self.rng.choice(VERBS).capitalize()} {self.rng.randint(2, 30)} {self.rng.choice(PEOPLE)}"
+                 for _ in range(3)]
+        index = len(self.diagrams) + 1
+        points = '<dgm:pt modelId="{0}" type="doc"><dgm:prSet/><dgm:spPr/><dgm:t><a:bodyPr/><a:p><a:endParaRPr lang="en-GB"/></a:p></dgm:t></dgm:pt>'
+        connections = ""
+        for number, step in enumerate(steps, 1):
+            points += (f'<dgm:pt modelId="{{{number}}}"><dgm:prSet phldrT="[Text]"/><dgm:spPr/><dgm:t><a:bodyPr/><a:lstStyle/>'
+                       f'<a:p><a:r><a:rPr lang="en-GB"/><a:t>{escape(step)}</a:t></a:r></a:p></dgm:t></dgm:pt>')
+            connections += f'<dgm:cxn modelId="{{c{number}}}" srcId="{{0}}" destId="{{{number}}}" srcOrd="{number - 1}" destOrd="0"/>'
+            self.note("diagram", step)
+        self.diagrams.append(
+            f'{XML_HEAD}<dgm:dataModel xmlns:dgm="http://schemas.openxmlformats.org/drawingml/2006/diagram" '
+            f'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><dgm:ptLst>{points}</dgm:ptLst>'
+            f'<dgm:cxnLst>{connections}</dgm:cxnLst><dgm:bg/><dgm:whole/></dgm:dataModel>')
+        self.body.append(para(
+            '<w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0"><wp:extent cx="5486400" cy="1600200"/>'
+            f'<wp:docPr id="{300 + index}" name="Diagram {index}"/><wp:cNvGraphicFramePr/>'
+            '<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/diagram">'
+            '<dgm:relIds xmlns:dgm="http://schemas.openxmlformats.org/drawingml/2006/diagram" '
+            f'r:dm="rIdDgm{index}" r:lo="rIdDgmLo{index}" r:qs="rIdDgmQs{index}" r:cs="rIdDgmCs{index}"/>'
+            '</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>'))
 
     def add_picture(self, rgb):
         rid = f"rIdPic{len(self.pictures) + 1}"
@@ -446,8 +514,12 @@ class Proposal:
         r = self.rng
         org = r.choice(ORGANISATIONS)
         title = f"{r.choice(THEMES).capitalize()} for {r.choice(PLACES)}"
-        self.body.append(styled("Title", title))
-        self.body.append(para(run(f"A proposal by {org} to {r.choice(DONORS)}")))
+        subtitle = f"A proposal by {org} to {r.choice(DONORS)}"
+        if self.has("cover-page"):
+            self.cover_page(title, subtitle)
+        else:
+            self.body.append(styled("Title", title))
+            self.body.append(para(run(subtitle)))
         sections = r.sample(SECTION_NAMES, r.randint(4, 6))
         plan = []
         for name in sections:
@@ -466,7 +538,8 @@ class Proposal:
         writers = {"tracked-changes": self.tracked_paragraph, "fields": self.field_paragraph, "text-box": self.text_box,
                    "vml-picture": self.vml_picture, "picture": self.drawing_picture, "symbols": self.symbols_paragraph,
                    "cell-text-box": self.cell_text_box, "deleted-mark": self.deleted_mark_paragraph,
-                   "column-break": self.column_break_paragraph, "cell-picture": self.cell_picture}
+                   "column-break": self.column_break_paragraph, "cell-picture": self.cell_picture,
+                   "diagram": self.diagram}
         inline_shapes = [s for s in writers if self.has(s)]
         for index, (name, subs) in enumerate(plan):
             if self.has("two-columns") and index == 1:
@@ -518,9 +591,11 @@ class Proposal:
                       f'<w:{tag} w:type="continuationSeparator" w:id="0"><w:p><w:r><w:continuationSeparator/></w:r></w:p></w:{tag}>')
         style = "FootnoteReference" if tag == "footnote" else "EndnoteReference"
         ref = "footnoteRef" if tag == "footnote" else "endnoteRef"
+        # A note is its text, or its text and the XML that follows it (a table in the note).
         notes = "".join(
             f'<w:{tag} w:id="{i + 1}"><w:p><w:pPr><w:pStyle w:val="{"FootnoteText" if tag == "footnote" else "EndnoteText"}"/></w:pPr>'
-            f'<w:r><w:rPr><w:rStyle w:val="{style}"/></w:rPr><w:{ref}/></w:r>{run(" " + text)}</w:p></w:{tag}>'
+            f'<w:r><w:rPr><w:rStyle w:val="{style}"/></w:rPr><w:{ref}/></w:r>{run(" " + (text if isinstance(text, str) else text[0]))}</w:p>'
+            f'{"" if isinstance(text, str) else text[1] + para("")}</w:{tag}>'
             for i, text in enumerate(texts))
         return f"{XML_HEAD}<w:{kind} {W_NS}>{separators}{notes}</w:{kind}>"
 
@@ -534,6 +609,8 @@ class Proposal:
         doc_rels = "".join(f'<Relationship Id="{i}" Type="{rel_base}{t}" Target="{target}"/>' for i, t, target in rels)
         doc_rels += "".join(f'<Relationship Id="{rid}" Type="{rel_base}image" Target="media/{name}"/>'
                             for rid, name, _ in self.pictures)
+        doc_rels += "".join(f'<Relationship Id="rIdDgm{i + 1}" Type="{rel_base}diagramData" Target="diagrams/data{i + 1}.xml"/>'
+                            for i in range(len(self.diagrams)))
         ct = "application/vnd.openxmlformats-officedocument.wordprocessingml."
         overrides = [("/word/document.xml", ct + "document.main+xml"), ("/word/styles.xml", ct + "styles+xml"),
                      ("/word/numbering.xml", ct + "numbering+xml"), ("/word/settings.xml", ct + "settings+xml"),
@@ -541,6 +618,8 @@ class Proposal:
                      ("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml")]
         if self.has("header-footer"):
             overrides += [("/word/header1.xml", ct + "header+xml"), ("/word/footer1.xml", ct + "footer+xml")]
+        overrides += [(f"/word/diagrams/data{i + 1}.xml", "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml")
+                      for i in range(len(self.diagrams))]
         content_types = (f'{XML_HEAD}<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
                          '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
                          '<Default Extension="xml" ContentType="application/xml"/>'
@@ -566,6 +645,7 @@ class Proposal:
                  ("word/endnotes.xml", self.notes_xml("endnotes", self.endnotes))]
         if self.has("header-footer"):
             parts += [("word/header1.xml", header), ("word/footer1.xml", footer)]
+        parts += [(f"word/diagrams/data{i + 1}.xml", data) for i, data in enumerate(self.diagrams)]
         with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as archive:
             for name, text in parts:
                 archive.writestr(zipfile.ZipInfo(name, ZIP_TIME), text.encode("utf-8"), zipfile.ZIP_DEFLATED)

@@ -23,7 +23,7 @@ fi
 
 generate=0
 seed=0
-count=22
+count=25
 formats=docx,doc,rtf
 pass=()
 folders=()

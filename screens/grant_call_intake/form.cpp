@@ -956,7 +956,7 @@ void GrantCallForm::_on_import_clicked() {
     }
     const QPointer<GrantCallForm> Guard(this);
     const QString Path = get_open_file_name(this, QStringLiteral("Import Grant Call Document"), FileKind::Import,
-                                            QStringLiteral("Documents (*.docx *.pdf *.doc)"));
+                                            QStringLiteral("Documents (*.docx *.dotx *.docm *.dotm *.pdf *.doc)"));
     if (Path.isEmpty() || !Guard) {
         return;
     }

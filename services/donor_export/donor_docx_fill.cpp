@@ -480,6 +480,31 @@ const SectionAnswers& answer_of(const QList<std::pair<QString, SectionAnswers>>&
     return EMPTY;
 }
 
+// The donor's form made a document: a Word template's or a macro-enabled file's main part
+// typed as a document's (Word opens no .docx of another type), and the macros' relationship
+// taken out, so the answered form carries none.
+void make_plain_document(DocxPackage& Package) {
+    const QString Types = QStringLiteral("[Content_Types].xml");
+    QByteArray Declared = Package.read_part(Types);
+    for (const char* Main : {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+                             "application/vnd.ms-word.document.macroEnabled.main+xml",
+                             "application/vnd.ms-word.template.macroEnabledTemplate.main+xml"}) {
+        Declared.replace(Main, "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    }
+    if (Declared != Package.read_part(Types)) {
+        Package.write_part(Types, Declared);
+    }
+    const QString Relationships = QStringLiteral("word/_rels/document.xml.rels");
+    if (!Package.has_part(Relationships)) {
+        return;
+    }
+    static const QRegularExpression MACROS(QStringLiteral(R"(<Relationship\b[^>]*/vbaProject"[^>]*/>)"));
+    QString Related = QString::fromUtf8(Package.read_part(Relationships));
+    if (Related.contains(MACROS)) {
+        Package.write_part(Relationships, Related.remove(MACROS).toUtf8());
+    }
+}
+
 template <typename Value>
 void set_ordered(QList<std::pair<QString, Value>>& Map, const QString& Key, Value Item) {
     for (auto& Entry : Map) {
@@ -728,6 +753,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         }
     }
     Package.write_part(DOCUMENT_PART, serialize_package_xml(Document.get()));
+    make_plain_document(Package);
     Package.save(OutputPath);
     return donor_template_exporter::_check_docx(OutputPath, Found, Checked, style_count(Package));
 }

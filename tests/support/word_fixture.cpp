@@ -90,6 +90,9 @@ QString write_word_fixture(const WordFixture& Fixture, const QString& Path) {
         MainRels +=
             relationship("rIdImg" + QByteArray::number(Index + 1), OFFICE_RELATIONSHIPS + "image", Name.toUtf8());
     }
+    for (const auto& [Name, Bytes] : Fixture.ExtraParts) {
+        write_file(Root, Name, Bytes);
+    }
     write_file(Root,
                MainFolder + QStringLiteral("_rels/") + Fixture.MainPart.section(u'/', -1) + QStringLiteral(".rels"),
                RelsOpen + MainRels + "</Relationships>");

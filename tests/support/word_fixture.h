@@ -21,6 +21,9 @@ struct WordFixture {
     QList<std::pair<QString, QByteArray>> Media{};
     // Further Relationship elements of the main part, written as they are.
     QByteArray ExtraRelationships{};
+    // Further parts (a diagram's data, an embedded workbook), by their name in the package,
+    // written as they are; ExtraRelationships relates them.
+    QList<std::pair<QString, QByteArray>> ExtraParts{};
     QByteArray Footnotes{};  // inside w:footnotes, related as "rIdFootnotes"; no part when empty
     QByteArray Endnotes{};   // inside w:endnotes, related as "rIdEndnotes"
     // Where the main part stands in the package (the package relationship points at it).

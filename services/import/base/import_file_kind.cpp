@@ -13,10 +13,13 @@
 
 const QString KIND_DOC = QStringLiteral("doc");
 const QString KIND_HTML = QStringLiteral("html");
-const QStringList SUPPORTED_IMPORT_EXTENSIONS = {QStringLiteral(".docx"), QStringLiteral(".pdf"),
-                                                 QStringLiteral(".doc"), QStringLiteral(".rtf")};
+const QStringList SUPPORTED_IMPORT_EXTENSIONS = {
+    QStringLiteral(".docx"), QStringLiteral(".pdf"),  QStringLiteral(".doc"),  QStringLiteral(".rtf"),
+    QStringLiteral(".dotx"), QStringLiteral(".docm"), QStringLiteral(".dotm"),
+};
 const QString IMPORT_FILE_DIALOG_FILTER = QStringLiteral(
-    "Proposal documents (*.docx *.doc *.rtf *.pdf);;Word document (*.docx *.doc);;Rich Text (*.rtf);;PDF (*.pdf)");
+    "Proposal documents (*.docx *.doc *.dotx *.docm *.dotm *.rtf *.pdf);;Word document (*.docx *.doc *.dotx *.docm "
+    "*.dotm);;Rich Text (*.rtf);;PDF (*.pdf)");
 
 extern "C" {
 #include <mupdf/pdf.h>
@@ -109,9 +112,14 @@ bool zip_has_document(const QString& Path) {
     bool Found = zip_name_locate(Archive, "word/document.xml", ZIP_FL_ENC_RAW) >= 0;
     if (!Found) {
         const QString MainPart = package_main_part(zip_entry_head(Archive, "_rels/.rels"));
+        // A document's, a template's and a macro-enabled one's main part alike.
+        const QByteArray Types = zip_entry_head(Archive, "[Content_Types].xml").toLower();
         Found = !MainPart.isEmpty() &&
                 zip_name_locate(Archive, QFile::encodeName(MainPart).constData(), ZIP_FL_ENC_RAW) >= 0 &&
-                zip_entry_head(Archive, "[Content_Types].xml").contains("wordprocessingml.document.main+xml");
+                (Types.contains("wordprocessingml.document.main+xml") ||
+                 Types.contains("wordprocessingml.template.main+xml") ||
+                 Types.contains("ms-word.document.macroenabled.main+xml") ||
+                 Types.contains("ms-word.template.macroenabledtemplate.main+xml"));
     }
     zip_discard(Archive);
     return Found;

@@ -290,7 +290,8 @@ QString pdf_text_of_bytes(const QByteArray& Bytes, std::optional<int> MaxPages) 
 
 QString extract_text(const QString& FilePath) {
     const QString Extension = lower_extension(FilePath);
-    if (Extension == u".docx") {
+    // A Word template and a macro-enabled document hold a document's text as a .docx does.
+    if (Extension == u".docx" || Extension == u".dotx" || Extension == u".docm" || Extension == u".dotm") {
         try {
             return document_text_extractor::_extract_from_docx(FilePath, MAX_CALL_DOCUMENT_CHARS)
                 .left(MAX_CALL_DOCUMENT_CHARS + 1);

@@ -177,6 +177,53 @@ bool holds_element_named(const xmlNode* Node, const char* Local) {
     return false;
 }
 
+// What an embedded or linked object (an OLE object, w:object) is, named from its program
+// id as the writer knows it ("Excel worksheet"), for the sentence that tells of its frame.
+QString object_kind(const QString& ProgramId) {
+    static const std::pair<const char*, const char*> KINDS[] = {
+        {"Excel.Chart", "Excel chart"},       {"Excel.", "Excel worksheet"},       {"Word.", "Word document"},
+        {"PowerPoint.", "PowerPoint slide"},  {"Equation.", "equation"},           {"Visio.", "Visio drawing"},
+        {"AcroExch.", "PDF document"},        {"Acrobat.", "PDF document"},        {"Package", "file"},
+        {"opendocument.Calc", "spreadsheet"}, {"opendocument.Writer", "document"}, {"MSGraph.", "chart"},
+    };
+    for (const auto& [Start, Kind] : KINDS) {
+        if (ProgramId.startsWith(QLatin1StringView(Start), Qt::CaseInsensitive)) {
+            return QString::fromLatin1(Kind);
+        }
+    }
+    return QStringLiteral("object");
+}
+
+// The sentence that tells of an object whose picture (the one Word keeps to show it, often
+// a Windows metafile) could not be read, for a v:imagedata of a w:object; empty for any
+// other picture.
+QString object_frame_warning(const xmlNode* ImageData) {
+    const xmlNode* Object = ImageData != nullptr ? ImageData->parent : nullptr;
+    while (Object != nullptr && !docx_reader::is_w(Object, "object")) {
+        Object = Object->parent;
+    }
+    if (Object == nullptr) {
+        return {};
+    }
+    for (xmlNode* Child = Object->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE || xmlStrcmp(Child->name, BAD_CAST "OLEObject") != 0) {
+            continue;
+        }
+        xmlChar* Program = xmlGetProp(Child, BAD_CAST "ProgID");
+        xmlChar* Type = xmlGetProp(Child, BAD_CAST "Type");
+        const QString Kind =
+            object_kind(Program != nullptr ? QString::fromUtf8(reinterpret_cast<const char*>(Program)) : QString());
+        const bool IsLinked = Type != nullptr && xmlStrcmp(Type, BAD_CAST "Link") == 0;
+        xmlFree(Program);
+        xmlFree(Type);
+        return (IsLinked ? QStringLiteral("A linked ") : QStringLiteral("An embedded ")) + Kind +
+               QStringLiteral(
+                   " is shown as an empty frame: the picture Word keeps of it could not be read. Open the "
+                   "original file to see it.");
+    }
+    return {};
+}
+
 }  // namespace
 
 qsizetype _picture_queries_for_tests() {
@@ -210,7 +257,15 @@ QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Doc
         }
         auto Known = Pictures.UriByPart.constFind(*Part);
         if (Known == Pictures.UriByPart.cend()) {
-            Known = Pictures.UriByPart.insert(*Part, _picture_uri(*Part, Document, Warnings, _blip_size_px(Blip)));
+            // An object's picture that cannot be read is told as the object it shows.
+            QStringList Told;
+            Known = Pictures.UriByPart.insert(*Part, _picture_uri(*Part, Document, Told, _blip_size_px(Blip)));
+            const QString ObjectWarning = IsVml ? object_frame_warning(Blip) : QString();
+            for (const QString& Warning : std::as_const(Told)) {
+                pdf_layout_reader::_warn(Warnings, Warning == PICTURE_UNREADABLE_WARNING && !ObjectWarning.isEmpty()
+                                                       ? ObjectWarning
+                                                       : Warning);
+            }
             ++Pictures.PartsRead;
         }
         const QString& Uri = *Known;
@@ -229,6 +284,95 @@ QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Doc
         }
     }
     return Placed;
+}
+
+namespace {
+
+quint32 emf_word(const QByteArray& Bytes, qsizetype At) {
+    const auto* Data = reinterpret_cast<const uchar*>(Bytes.constData()) + At;
+    return quint32(Data[0]) | quint32(Data[1]) << 8 | quint32(Data[2]) << 16 | quint32(Data[3]) << 24;
+}
+
+}  // namespace
+
+QStringList _emf_text_lines(const QByteArray& Emf) {
+    // The header record (EMR_HEADER, 1) with the signature " EMF" at its 41st byte.
+    constexpr quint32 HEADER = 1, END = 14, TEXT = 84, GLYPH_INDICES = 0x10;
+    if (Emf.size() < 88 || emf_word(Emf, 0) != HEADER || emf_word(Emf, 40) != 0x464D4520) {
+        return {};
+    }
+    struct Piece {
+        qint32 X = 0;
+        qint32 Y = 0;
+        QString Text{};
+    };
+    QList<Piece> Pieces;
+    constexpr qsizetype MOST_PIECES = 20000;
+    for (qsizetype At = 0; At + 8 <= Emf.size() && Pieces.size() < MOST_PIECES;) {
+        const quint32 Type = emf_word(Emf, At);
+        const quint32 Size = emf_word(Emf, At + 4);
+        if (Size < 8 || Size % 4 != 0 || Size > quint32(Emf.size() - At) || Type == END) {
+            break;
+        }
+        // EMR_EXTTEXTOUTW: bounds, mode and scales, then the text's reference point, its
+        // length, where it stands in the record and how it is drawn.
+        if (Type == TEXT && Size >= 76) {
+            const quint32 Count = emf_word(Emf, At + 44);
+            const quint32 Offset = emf_word(Emf, At + 48);
+            const bool IsGlyphs = (emf_word(Emf, At + 52) & GLYPH_INDICES) != 0;
+            if (!IsGlyphs && Count > 0 && Offset >= 76 && Offset <= Size && Count <= (Size - Offset) / 2) {
+                QString Text;
+                Text.reserve(Count);
+                for (quint32 Index = 0; Index < Count; ++Index) {
+                    const qsizetype Char = At + Offset + 2 * Index;
+                    Text += QChar(char16_t(uchar(Emf[Char]) | uchar(Emf[Char + 1]) << 8));
+                }
+                if (!trim_unicode(Text).isEmpty()) {
+                    Pieces.append({qint32(emf_word(Emf, At + 36)), qint32(emf_word(Emf, At + 40)), trim_unicode(Text)});
+                }
+            }
+        }
+        At += Size;
+    }
+    // A line for each height the texts stand at, top to bottom, its texts left to right.
+    std::stable_sort(Pieces.begin(), Pieces.end(),
+                     [](const Piece& A, const Piece& B) { return A.Y != B.Y ? A.Y < B.Y : A.X < B.X; });
+    QStringList Lines;
+    for (qsizetype Index = 0; Index < Pieces.size(); ++Index) {
+        if (Index > 0 && Pieces[Index].Y == Pieces[Index - 1].Y) {
+            Lines.last() += u'\t' + Pieces[Index].Text;
+        } else {
+            Lines.append(Pieces[Index].Text);
+        }
+    }
+    return Lines;
+}
+
+QStringList _object_text_lines(_xmlNode* Paragraph, const DocxDocument& Document) {
+    QStringList Lines;
+    if (!holds_element_named(Paragraph, "OLEObject")) {
+        return Lines;
+    }
+    static const docx_reader::XPathQuery OBJECT_PICTURES(".//w:object//v:imagedata");
+    for (xmlNode* ImageData : OBJECT_PICTURES.nodes(Paragraph)) {
+        const std::optional<QString> Id = docx_reader::ns_attribute(ImageData, "id", R_NS);
+        const std::optional<QString> Part = Id ? Document.related_part(*Id) : std::nullopt;
+        if (docx_reader::stands_apart(ImageData, Paragraph) || object_frame_warning(ImageData).isEmpty() || !Part) {
+            continue;
+        }
+        QByteArray Bytes;
+        try {
+            Bytes = Document.part_bytes(*Part);
+        } catch (const DocxPackageError&) {
+            continue;
+        }
+        QBuffer Buffer(&Bytes);
+        Buffer.open(QIODevice::ReadOnly);
+        if (!QImageReader(&Buffer).canRead()) {
+            Lines << _emf_text_lines(Bytes);
+        }
+    }
+    return Lines;
 }
 
 QString _picture_uri(const QString& Part, const DocxDocument& Document, QStringList& Warnings, const QSize& FramePx) {

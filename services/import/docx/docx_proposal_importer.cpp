@@ -21,6 +21,7 @@
 #include "services/import/docx/proposal_import.h"
 #include "services/import/outline/contents_entries.h"
 #include "services/import/outline/imported_heading_levels.h"
+#include "services/import/pdf_layout/picture_data.h"
 #include "services/package/docx_package.h"
 #include "services/package/docx_table_grid.h"
 #include "utils/interruption.h"
@@ -136,6 +137,22 @@ struct DocxNotes {
     }
 };
 
+// Every paragraph below Element in document order, at any depth (in tables, content
+// controls and text boxes), each once: a choice's fallback copy is passed over.
+void collect_paragraphs(xmlNode* Element, QList<xmlNode*>& Paragraphs) {
+    for (xmlNode* Child = Element->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_fallback(Child)) {
+            continue;
+        }
+        if (docx_reader::is_w(Child, "p")) {
+            Paragraphs << Child;
+        }
+        collect_paragraphs(Child, Paragraphs);
+    }
+}
+
+// Each note's text by its id: its paragraphs at any depth (a table's cells, a control's and a
+// text box's paragraphs) joined with a space.
 QHash<QString, QString> note_texts(const DocxDocument& Document, const QString& TypeEnd, const char* NoteName) {
     QHash<QString, QString> Texts;
     xmlNode* Root = Document.related_part_root(TypeEnd);
@@ -143,8 +160,10 @@ QHash<QString, QString> note_texts(const DocxDocument& Document, const QString& 
         if (docx_reader::w_attribute(Note, "type").has_value()) {
             continue;  // the separators Word draws above the notes
         }
+        QList<xmlNode*> Found;
+        collect_paragraphs(Note, Found);
         QStringList Paragraphs;
-        for (xmlNode* Paragraph : docx_reader::child_paragraphs(Note)) {
+        for (xmlNode* Paragraph : std::as_const(Found)) {
             Paragraphs << trim_unicode(docx_reader::paragraph_text(Paragraph));
         }
         const QString Text = collapse_whitespace(Paragraphs.join(u' '));
@@ -539,6 +558,120 @@ void refuse_past_limit_unparsed(const QByteArray& MainPart) {
     }
 }
 
+const QString OBJECT_TEXT_WARNING =
+    QStringLiteral("The words an embedded object shows (a worksheet's cells, say) follow its frame as lines of text.");
+
+const QString MACROS_NOT_RUN_WARNING =
+    QStringLiteral("The file holds macros: none of them was run, and they are not part of the new document.");
+
+const QString DIAGRAM_UNREADABLE_WARNING = QStringLiteral(
+    "The words of a diagram (SmartArt) could not be read and are not on the page. Copy them from the "
+    "original file.");
+
+bool has_local_name(const xmlNode* Node, const char* Name) {
+    return Node != nullptr && Node->type == XML_ELEMENT_NODE && xmlStrcmp(Node->name, BAD_CAST Name) == 0;
+}
+
+// The diagrams (SmartArt) a paragraph places, each once, in document order: the dgm:relIds
+// of their graphic data, those of its text boxes and of a choice's fallback left out.
+void collect_diagrams(xmlNode* Parent, QList<xmlNode*>& Diagrams) {
+    for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_fallback(Child) ||
+            docx_reader::is_w(Child, "txbxContent")) {
+            continue;
+        }
+        if (has_local_name(Child, "relIds") && has_local_name(Child->parent, "graphicData")) {
+            Diagrams << Child;
+        } else {
+            collect_diagrams(Child, Diagrams);
+        }
+    }
+}
+
+// The text of every a:t below Element, in order.
+void add_drawing_text(xmlNode* Element, QString& Text) {
+    for (xmlNode* Child = Element->children; Child != nullptr; Child = Child->next) {
+        if (has_local_name(Child, "t")) {
+            Text += docx_reader::element_text(Child);
+        } else if (has_local_name(Child, "br")) {
+            Text += u' ';
+        } else if (Child->type == XML_ELEMENT_NODE) {
+            add_drawing_text(Child, Text);
+        }
+    }
+}
+
+// The lines of each diagram data part the load() running on this thread has read, by part:
+// a diagram placed again is not read again.
+thread_local QHash<QString, QStringList> DiagramLines;
+
+// The words of the diagrams a paragraph places, a line for each paragraph of their points,
+// from each diagram's data part: the points of the writer's, in the data's order; the
+// connections between them and the points of the layout hold none. A data part that cannot
+// be read is told in Warnings.
+QStringList diagram_paragraphs(xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings) {
+    QStringList Lines;
+    QList<xmlNode*> Diagrams;
+    collect_diagrams(Paragraph, Diagrams);
+    for (xmlNode* Diagram : std::as_const(Diagrams)) {
+        const std::optional<QString> Id = docx_reader::ns_attribute(Diagram, "dm", R_NS);
+        const std::optional<QString> Part = Id ? Document.related_part(*Id) : std::nullopt;
+        if (!Part) {
+            continue;
+        }
+        if (const auto Known = DiagramLines.constFind(*Part); Known != DiagramLines.cend()) {
+            Lines << *Known;
+            continue;
+        }
+        QStringList& Read = DiagramLines[*Part];
+        XmlDocument Data;
+        try {
+            Data = docx_reader::parse_part(Document.part_bytes(*Part), *Part);
+        } catch (const DocxPackageError&) {
+            pdf_layout_reader::_warn(Warnings, DIAGRAM_UNREADABLE_WARNING);
+            continue;
+        }
+        xmlNode* Root = xmlDocGetRootElement(Data.get());
+        for (xmlNode* List = Root != nullptr ? Root->children : nullptr; List != nullptr; List = List->next) {
+            if (!has_local_name(List, "ptLst")) {
+                continue;
+            }
+            for (xmlNode* Point = List->children; Point != nullptr; Point = Point->next) {
+                xmlChar* Type = has_local_name(Point, "pt") ? xmlGetProp(Point, BAD_CAST "type") : nullptr;
+                const QString Kind =
+                    Type != nullptr ? QString::fromUtf8(reinterpret_cast<const char*>(Type)) : QString();
+                xmlFree(Type);
+                if (!has_local_name(Point, "pt") || Kind == u"parTrans" || Kind == u"sibTrans" || Kind == u"pres") {
+                    continue;
+                }
+                for (xmlNode* Text = Point->children; Text != nullptr; Text = Text->next) {
+                    for (xmlNode* Line = has_local_name(Text, "t") ? Text->children : nullptr; Line != nullptr;
+                         Line = Line->next) {
+                        QString Words;
+                        if (has_local_name(Line, "p")) {
+                            add_drawing_text(Line, Words);
+                        }
+                        if (const QString Trimmed = collapse_whitespace(trim_unicode(Words)); !Trimmed.isEmpty()) {
+                            Read << Trimmed;
+                        }
+                    }
+                }
+            }
+        }
+        Lines << Read;
+    }
+    return Lines;
+}
+
+// A paragraph block for each line of the paragraph's diagrams.
+QList<Block> diagram_blocks(xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings) {
+    QList<Block> Blocks;
+    for (const QString& Line : diagram_paragraphs(Paragraph, Document, Warnings)) {
+        Blocks << _text_block(QStringLiteral("paragraph"), {Run{.Text = Line}});
+    }
+    return Blocks;
+}
+
 // What a refusal of a file that no word processor wrote ends with.
 const QString HARMFUL_FILE_ADVICE = QStringLiteral(" It may be damaged, or made to harm programs that open it.");
 
@@ -582,6 +715,8 @@ ImportedProposal DocxProposalImporter::load() {
                 .arg(Reason)));
     }
     const DocxDocument& Document = *Opened;
+    DiagramLines.clear();
+    const auto ForgetDiagrams = qScopeGuard([] { DiagramLines.clear(); });
     QStringList Warnings;
     const DocxListKinds NumberingFormats = _docx_numbering_formats(Document);
     DocxNumbering Numbers(Document);
@@ -626,13 +761,15 @@ ImportedProposal DocxProposalImporter::load() {
         return Out;
     };
     // The text boxes a paragraph anchors come in after it, as paragraphs and tables of their
-    // own, and so do the boxes those anchor.
+    // own, those in the box's content controls among them (a cover page's title and
+    // subtitle), and so do the boxes those anchor.
     std::function<QList<Block>(xmlNode*)> text_box_blocks = [&](xmlNode* Anchor) {
         QList<Block> Out;
         for (xmlNode* Box : docx_reader::text_boxes(Anchor)) {
-            for (xmlNode* Child = Box->children; Child != nullptr; Child = Child->next) {
+            for (const auto& [Child, IsInBoxControl] : _docx_body_children(Box)) {
                 if (docx_reader::is_w(Child, "p")) {
                     Out.append(_paragraph_blocks(Child, Document, NumberingFormats, Warnings, Pictures));
+                    Out.append(diagram_blocks(Child, Document, Warnings));
                     Out.append(text_box_blocks(Child));
                 } else if (docx_reader::is_w(Child, "tbl")) {
                     Out.append(table_blocks(Child));
@@ -665,6 +802,7 @@ ImportedProposal DocxProposalImporter::load() {
                     _apply_docx_spacing(Item, Element, Document);
                 }
             }
+            NewBlocks.append(diagram_blocks(Element, Document, Warnings));
             NewBlocks.append(text_box_blocks(Element));
         } else if (docx_reader::is_w(Element, "tbl")) {
             NewBlocks = table_blocks(Element);
@@ -705,6 +843,19 @@ ImportedProposal DocxProposalImporter::load() {
                             .arg(PicturesFromCells));
     }
     const QList<FormField> FormFields = _docx_content_controls(Body);
+    // A cover page's title control (bound to the document's title) names the proposal when the
+    // file's properties do not.
+    if (TitleLine.isEmpty()) {
+        for (const FormField& Field : FormFields) {
+            if (Field.Label.compare(u"title", Qt::CaseInsensitive) == 0 && !Field.Value.isEmpty()) {
+                TitleLine = Field.Value;
+                break;
+            }
+        }
+    }
+    if (Document.has_related_part(QStringLiteral("/vbaProject"))) {
+        Warnings.append(MACROS_NOT_RUN_WARNING);
+    }
     _drop_leading_empty(Blocks);
     _demote_contents_entries(Blocks);
     if (Blocks.isEmpty()) {
@@ -750,6 +901,13 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
                                                      const DocxListKinds& NumberingFormats, QStringList& Warnings,
                                                      DocxPictures& Pictures, const QString& ListNumber) {
     QList<Block> Blocks = picture_blocks(Paragraph, Document, Warnings, Pictures);
+    // An object's frame is followed by the words its picture shows.
+    if (const QStringList ObjectLines = _object_text_lines(Paragraph, Document); !ObjectLines.isEmpty()) {
+        for (const QString& Line : ObjectLines) {
+            Blocks.append(_text_block(QStringLiteral("paragraph"), {Run{.Text = Line}}));
+        }
+        pdf_layout_reader::_warn(Warnings, OBJECT_TEXT_WARNING);
+    }
     const QString Text = trim_unicode(docx_reader::paragraph_text(Paragraph));
     if (Text.isEmpty()) {
         return Blocks;
@@ -842,7 +1000,7 @@ qsizetype landed_cells(const QList<QList<xmlNode*>>& Grid, const QList<QStringLi
 // cell holds at any depth, those of its nested tables' cells left to NestedTable.
 void add_cell_content(xmlNode* Parent, const DocxDocument& Document, QList<Run>& Runs, QString& Html,
                       const std::function<Block(xmlNode*)>& NestedTable,
-                      const std::function<void(xmlNode*)>& CellParagraph) {
+                      const std::function<void(xmlNode*)>& CellParagraph, QStringList& Warnings) {
     for (xmlNode* Child = Parent != nullptr ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
         if (docx_reader::is_w(Child, "p")) {
             CellParagraph(Child);
@@ -850,9 +1008,13 @@ void add_cell_content(xmlNode* Parent, const DocxDocument& Document, QList<Run>&
                 Runs.append(Run{.Text = QStringLiteral(" ")});
             }
             Runs.append(_docx_runs(Child, Document));
-            // The text boxes the paragraph anchors hold words of the cell too.
+            // The diagrams and text boxes the paragraph anchors hold words of the cell too.
+            for (const QString& Line : diagram_paragraphs(Child, Document, Warnings)) {
+                Runs.append(Run{.Text = QStringLiteral(" ")});
+                Runs.append(Run{.Text = Line});
+            }
             for (xmlNode* Box : docx_reader::text_boxes(Child)) {
-                add_cell_content(Box, Document, Runs, Html, NestedTable, CellParagraph);
+                add_cell_content(Box, Document, Runs, Html, NestedTable, CellParagraph, Warnings);
             }
         } else if (docx_reader::is_w(Child, "tbl")) {
             Html += _cell_html(Runs);
@@ -860,9 +1022,9 @@ void add_cell_content(xmlNode* Parent, const DocxDocument& Document, QList<Run>&
             Html += _table_html(NestedTable(Child));
         } else if (docx_reader::is_w(Child, "sdt")) {
             add_cell_content(docx_reader::w_child(Child, "sdtContent"), Document, Runs, Html, NestedTable,
-                             CellParagraph);
+                             CellParagraph, Warnings);
         } else if (docx_reader::is_w(Child, "customXml")) {
-            add_cell_content(Child, Document, Runs, Html, NestedTable, CellParagraph);
+            add_cell_content(Child, Document, Runs, Html, NestedTable, CellParagraph, Warnings);
         }
     }
 }
@@ -929,7 +1091,8 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
                 [&](xmlNode* Nested) { return _table_block(Nested, Document, Warnings, Pictures, CellPictures); },
                 [&](xmlNode* Paragraph) {
                     CellPictures.append(picture_blocks(Paragraph, Document, Warnings, Pictures));
-                });
+                },
+                Warnings);
             Cells.append(CellHtml + _cell_html(CellRuns));
         }
         Result.Rows.append(Cells);

@@ -150,6 +150,9 @@ private:
         QString Format{};
         QString Text{};
         QString StyleId{};  // the paragraph style whose paragraphs take this level
+        // Legal numbering (w:isLgl): the counts this level draws stand as Arabic numerals
+        // ("Section 1.01" under "Article I"), a zero-padded one as it is.
+        bool IsLegal = false;
     };
     struct Definition {
         QString AbstractId{};
@@ -175,6 +178,14 @@ qsizetype _picture_queries_for_tests();
 // Warnings) for one that is too large. One that cannot be read as a picture is told and
 // stands as an empty frame of FramePx (as _empty_frame_uri makes it).
 QString _picture_uri(const QString& Part, const DocxDocument& Document, QStringList& Warnings, const QSize& FramePx);
+// The texts a Windows enhanced metafile draws (its EMR_EXTTEXTOUTW records, those drawn as
+// glyph numbers left out), a line for each height they stand at, top to bottom, the texts of
+// a line left to right and parted by a tab; none for bytes that are no such metafile.
+QStringList _emf_text_lines(const QByteArray& Emf);
+// The texts the pictures Word keeps of the paragraph's embedded and linked objects draw (a
+// worksheet's cells as Word shows them), for the objects whose picture no reader here takes:
+// as _emf_text_lines reads them.
+QStringList _object_text_lines(_xmlNode* Paragraph, const DocxDocument& Document);
 // A PNG data URI of an empty frame: a thin grey border around a pale inside, FramePx in
 // size, or EMPTY_FRAME_WIDTH_PX by EMPTY_FRAME_HEIGHT_PX (the width kept when only the
 // height is missing) when FramePx gives none; at most MAX_IMAGE_WIDTH_PX wide.

@@ -490,7 +490,7 @@ DocxDocument DocxDocument::open(const QString& Path,
             throw DocxReadError(QStringLiteral("%1 has no content types").arg(Name));
         }
         const QString ContentType = content_type_of(Doc.Package, Doc.MainPart);
-        if (ContentType != WORD_MAIN_CONTENT_TYPE) {
+        if (!WORD_MAIN_CONTENT_TYPES.contains(ContentType, Qt::CaseInsensitive)) {
             throw DocxReadError(QStringLiteral("%1 is not a Word document but %2")
                                     .arg(Name, ContentType.isEmpty() ? "untyped" : ContentType));
         }
@@ -657,6 +657,11 @@ _xmlNode* DocxDocument::related_part_root(const QString& TypeEnd) const {
         return nullptr;
     }
     return cached_part_root(*_state, *Part);
+}
+
+bool DocxDocument::has_related_part(const QString& TypeEnd) const {
+    const std::optional<QString> Part = part_of_type(_state->Relationships, TypeEnd);
+    return Part && _state->Package.has_part(*Part);
 }
 
 QString DocxDocument::hyperlink_address(const QString& RelationshipId) const {

@@ -52,6 +52,15 @@ public:
 
 inline const QString WORD_MAIN_CONTENT_TYPE =
     QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+// The main parts of a Word template (.dotx), a macro-enabled document (.docm) and a
+// macro-enabled template (.dotm): the same WordprocessingML, read as a document is. Their
+// macros are parts of their own, which nothing here reads or runs.
+inline const QStringList WORD_MAIN_CONTENT_TYPES = {
+    WORD_MAIN_CONTENT_TYPE,
+    QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"),
+    QStringLiteral("application/vnd.ms-word.document.macroEnabled.main+xml"),
+    QStringLiteral("application/vnd.ms-word.template.macroEnabledTemplate.main+xml"),
+};
 
 namespace docx_reader {
 
@@ -133,8 +142,8 @@ private:
 class DocxDocument {
 public:
     // Opens the file; DocxReadError with a one-line reason when it is no readable ZIP
-    // package, has no main document part, or its main part is not a Word document (a
-    // template or macro-enabled document) or cannot be read.
+    // package, has no main document part, or its main part is not of one of the
+    // WORD_MAIN_CONTENT_TYPES or cannot be read.
     // CheckMainPart, when given, is handed the main part's text before its tree is built;
     // what it throws passes out of open unchanged.
     static DocxDocument open(const QString& Path,
@@ -189,6 +198,9 @@ public:
     // TypeEnd ("/footnotes", "/endnotes"), read once; null when there is none or it cannot
     // be read.
     _xmlNode* related_part_root(const QString& TypeEnd) const;
+    // Whether the main part relates a part of the package with a relationship type ending in
+    // TypeEnd ("/vbaProject"), whatever the part holds; it is not read.
+    bool has_related_part(const QString& TypeEnd) const;
     // The address an external hyperlink relationship of the main part points to, by id,
     // when it is a web or mail address (http, https, mailto); empty for any other.
     QString hyperlink_address(const QString& RelationshipId) const;

@@ -440,7 +440,8 @@ DocxNumbering::DocxNumbering(const DocxDocument& Document) : _document(Document)
             Levels[Depth] = Level{.Start = IsStart ? Start : 1,
                                   .Format = w_child_value(Each, "numFmt").value_or(QString()),
                                   .Text = w_child_value(Each, "lvlText").value_or(QString()),
-                                  .StyleId = w_child_value(Each, "pStyle").value_or(QString())};
+                                  .StyleId = w_child_value(Each, "pStyle").value_or(QString()),
+                                  .IsLegal = docx_reader::on_off(w_child(Each, "isLgl")).value_or(false)};
         }
         Abstracts.insert(w_attribute(Abstract, "abstractNumId").value_or(QString()), Levels);
     }
@@ -508,7 +509,9 @@ QString DocxNumbering::next(_xmlNode* Paragraph) {
         if (Drawn.Text.at(At) == u'%' && Digit >= u'1' && Digit <= u'9') {
             const int Referred = Digit.unicode() - u'1';
             const Level& Each = Numbering.Levels[Referred];
-            Number += list_count_text(Counts[Referred] == 0 ? Each.Start : Counts[Referred], Each.Format);
+            const QString Format =
+                Drawn.IsLegal && Each.Format != u"decimalZero" ? QStringLiteral("decimal") : Each.Format;
+            Number += list_count_text(Counts[Referred] == 0 ? Each.Start : Counts[Referred], Format);
             ++At;
         } else {
             Number += Drawn.Text.at(At);

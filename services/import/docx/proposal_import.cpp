@@ -19,10 +19,11 @@ using docx_reader::is_w;
 using docx_reader::w_attribute;
 using docx_reader::w_child;
 
-// Every w: element named Name below Root, in document order (Root itself not included).
+// Every w: element named Name below Root, in document order (Root itself not included); the
+// copies a markup-compatibility fallback holds of its choice are not among them.
 void collect_w(xmlNode* Root, const char* Name, QList<xmlNode*>& Found) {
     for (xmlNode* Child = Root->children; Child != nullptr; Child = Child->next) {
-        if (Child->type != XML_ELEMENT_NODE) {
+        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_fallback(Child)) {
             continue;
         }
         if (is_w(Child, Name)) {
@@ -113,7 +114,8 @@ QList<FormField> _docx_content_controls(_xmlNode* Body) {
         if (xmlNode* Properties = w_child(Control, "sdtPr")) {
             Tag = docx_reader::w_child_value(Properties, "tag").value_or(QString());
             Alias = docx_reader::w_child_value(Properties, "alias").value_or(QString());
-            IsPlaceholder = w_child(Properties, "showingPlcHdr") != nullptr;
+            // An on/off property: w:val "0" says the control holds the writer's words.
+            IsPlaceholder = docx_reader::on_off(w_child(Properties, "showingPlcHdr")).value_or(false);
         }
         QString Text;
         if (xmlNode* Content = w_child(Control, "sdtContent")) {

@@ -30,6 +30,9 @@ const QString BUILD_GATE_MESSAGE =
     QStringLiteral("The new document could not be built consistently (internal check G8). Nothing was changed.");
 const QString LIST_OUTLINE_NOTE = QStringLiteral(
     "The file holds a list: its items are read as sections, each nested item a sub-section at its depth.");
+const QString LINES_AND_LISTS_NOTE = QStringLiteral(
+    "The file holds short lines and lists only: each line and list item is read as a section, each nested item a "
+    "sub-section at its depth.");
 
 namespace {
 
@@ -100,8 +103,17 @@ ImportAnalysis analyse_import(const QString& FilePath) {
     throw_if_interrupted();
     // Promoted in the result itself: the outline, the builder and the stored import all
     // read these blocks later.
-    promote_short_lines_to_headings(Blocks);
+    const qsizetype ListItems = std::count_if(Blocks.cbegin(), Blocks.cend(), [](const proposal_import::Block& Each) {
+        return (Each.Kind == QLatin1String("bullet") || Each.Kind == QLatin1String("number")) &&
+               !trim_unicode(Each.PlainText).isEmpty();
+    });
+    const bool IsPromoted = promote_short_lines_to_headings(Blocks);
     Analysis.Outline = build_source_outline(Analysis.Imported);
+    // List items read as sections are told: a file of a list alone in the plan's notes
+    // (LIST_OUTLINE_NOTE), one of lists beside short lines here.
+    if (IsPromoted && ListItems >= 2 && !Analysis.Outline.IsListOnly) {
+        Analysis.Warnings.append(LINES_AND_LISTS_NOTE);
+    }
     Analysis.Classification = classify_import_document(Analysis.Outline, Analysis.Imported.FormFields);
     return Analysis;
 }

@@ -38,6 +38,8 @@ extern const QString OUTLINE_GATE_MESSAGE;
 extern const QString BUILD_GATE_MESSAGE;
 // The note of an outline read from a file that holds only a list.
 extern const QString LIST_OUTLINE_NOTE;
+// The notice of a file of short lines and lists whose items were read as sections.
+extern const QString LINES_AND_LISTS_NOTE;
 
 // A gate turned the import away: nothing is shown or saved, and the message is for the user.
 class ImportGateError : public AppError {

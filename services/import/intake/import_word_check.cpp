@@ -191,7 +191,9 @@ int named_figures(const ImportPlan& Plan) {
 
 std::optional<QStringList> plain_file_paragraphs(const QString& FilePath) {
     const QString Suffix = QFileInfo(FilePath).suffix().toLower();
-    if (Suffix == QLatin1String("docx")) {
+    // A Word template and a macro-enabled document or template are packages as a .docx is.
+    if (Suffix == QLatin1String("docx") || Suffix == QLatin1String("dotx") || Suffix == QLatin1String("docm") ||
+        Suffix == QLatin1String("dotm")) {
         return plain_docx_paragraphs(FilePath);
     }
     if (Suffix == QLatin1String("pdf")) {

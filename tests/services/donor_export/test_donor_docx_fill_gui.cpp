@@ -121,6 +121,39 @@ TEST_F(DonorDocxFill, AnswersGoUnderTheirQuestions) {
     EXPECT_FALSE(Xml.contains("Logo"));
 }
 
+// A donor's form sent as a Word template or a macro-enabled file is answered as a document:
+// the written .docx is typed as one and carries no macros.
+TEST_F(DonorDocxFill, ATemplateOrMacroEnabledFormIsWrittenAsADocument) {
+    for (const char* Type : {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+                             "application/vnd.ms-word.document.macroEnabled.main+xml"}) {
+        {
+            DocxPackage Source = DocxPackage::from_folder(TALLOWMERE_TEST_DATA_DIR "/donor_template/small_template");
+            Source.write_part("[Content_Types].xml",
+                              Source.read_part("[Content_Types].xml")
+                                  .replace("application/vnd.openxmlformats-officedocument.wordprocessingml.document."
+                                           "main+xml",
+                                           Type));
+            Source.add_related_part("word/document.xml", "word/vbaProject.bin", "\xd0\xcf\x11\xe0",
+                                    "application/vnd.ms-office.vbaProject",
+                                    "http://schemas.microsoft.com/office/2006/relationships/vbaProject");
+            Source.save(_source);
+        }
+        const Proposal Item = proposal_with({"1. Summary", "Budget", "Budget"}, EDITOR_HTML);
+        EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList()) << Type;
+        const DocxPackage Written = DocxPackage::open(_output);
+        const QByteArray Types = Written.read_part("[Content_Types].xml");
+        EXPECT_TRUE(Types.contains(
+            "\"/word/document.xml\" "
+            "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\""))
+            << Types.constData();
+        EXPECT_FALSE(Types.contains(Type)) << Types.constData();
+        for (const PackageRelationship& Each : Written.relationships("word/document.xml")) {
+            EXPECT_FALSE(Each.Type.endsWith("/vbaProject")) << Type;
+        }
+        EXPECT_TRUE(written_body().contains("p:We train farmers.")) << Type;
+    }
+}
+
 // A "delete this" note that ends a section of the file (a landscape budget page after it) and
 // a placeholder that carries the page break go as text; the break and the section end stay,
 // once each: the answers written in the placeholder's look carry neither.

@@ -92,3 +92,14 @@ TEST(CallDocumentText, AWordCallStopsBeingReadWhereTheBoundIsPassed) {
         EXPECT_TRUE(Text.contains(QStringLiteral("Applicants show their eligibility"))) << Text.left(80).toStdString();
     }
 }
+
+// A call sent as a Word template or a macro-enabled document is read as a .docx is.
+TEST(CallDocumentText, ACallSentAsATemplateOrMacroEnabledFileIsRead) {
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    for (const char* Name : {"call.dotx", "call.docm", "call.dotm"}) {
+        const QString Text = extract_text(write_word_fixture({.Body = word_paragraph("Deadline: 30 June 2027")},
+                                                             Folder.filePath(QString::fromLatin1(Name))));
+        EXPECT_TRUE(Text.contains(QStringLiteral("Deadline: 30 June 2027"))) << Name;
+    }
+}

@@ -750,9 +750,11 @@ TEST_F(DocxImport, DamagedAndHostileFilesEndInAMessage) {
     File.close();
     EXPECT_TRUE(failure(NotZip).startsWith(COULD_NOT_READ));
     EXPECT_TRUE(failure(_folder.filePath("missing.docx")).startsWith(COULD_NOT_READ));
-    WordFixture Macro{.Body = word_paragraph("x")};
-    Macro.MainContentType = QStringLiteral("application/vnd.ms-word.document.macroEnabled.main+xml");
-    EXPECT_TRUE(failure(write(Macro, "macro.docx")).startsWith(COULD_NOT_READ));
+    // A main part of another kind than Word's (a workbook's).
+    WordFixture Sheet{.Body = word_paragraph("x")};
+    Sheet.MainContentType =
+        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
+    EXPECT_TRUE(failure(write(Sheet, "sheet.docx")).startsWith(COULD_NOT_READ));
     EXPECT_EQ(failure(write({.Body = word_paragraph(" ") + "<w:p/><w:sectPr/>"}, "empty.docx")), NO_TEXT);
     // Nested entities: the document is refused before any entity is declared.
     QByteArray Entities = "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\">";

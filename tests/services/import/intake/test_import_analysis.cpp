@@ -266,3 +266,35 @@ TEST_F(ImportAnalysisOfWordFiles, ReadingInChunksGivesWhatOnePassGives) {
         }
     }
 }
+
+// List items read as sections beside short lines are told; a list alone is told in the plan's
+// notes instead, and a list beside prose stays a list.
+TEST_F(ImportAnalysisOfWordFiles, ListItemsReadAsSectionsAreTold) {
+    const QByteArray Numbering =
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/>"
+        "<w:lvlText w:val=\"-\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+    QByteArray List;
+    for (const char* Item : {"Repair fourteen hand pumps in the valley", "Train two mechanics for every committee",
+                             "Drill two new boreholes near the school"}) {
+        List += word_paragraph(Item, "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>");
+    }
+    const struct {
+        const char* Name;
+        QByteArray Body;
+        bool IsHeadings;
+        QStringList Warnings;
+    } Cases[] = {
+        {"a title line and a list", word_paragraph("Work plan for the valley") + List, true, {LINES_AND_LISTS_NOTE}},
+        {"a list alone", List, true, {}},
+        {"a list beside prose",
+         word_paragraph("The trust has kept the wells of the valley since 2009 with the committees.") + List,
+         false,
+         {}},
+    };
+    for (const auto& Case : Cases) {
+        const ImportAnalysis Analysis = analyse_import(write_word_fixture(
+            {.Body = Case.Body, .Numbering = Numbering}, _folder.filePath(QString::fromUtf8(Case.Name) + ".docx")));
+        EXPECT_EQ(Analysis.Warnings, Case.Warnings) << Case.Name;
+        EXPECT_EQ(Analysis.Imported.Blocks.last().Kind, Case.IsHeadings ? "heading" : "bullet") << Case.Name;
+    }
+}
