@@ -175,18 +175,27 @@ void OpenProposal::clear_origin_hints() {
 }
 
 void OpenProposal::set_grant_call(const std::optional<GrantCall>& Call) {
+    if (Call == _grant_call) {
+        return;
+    }
     _grant_call = Call;
     emit GrantCallChanged();
 }
 
 void OpenProposal::set_profile(const NGOProfile& Profile) {
+    if (Profile == _profile) {
+        return;
+    }
     _profile = Profile;
     emit ProfileChanged();
 }
 
 void OpenProposal::edit_profile(const std::function<void(NGOProfile&)>& Edit) {
+    const NGOProfile Before = _profile;
     Edit(_profile);
-    emit ProfileChanged();
+    if (_profile != Before) {
+        emit ProfileChanged();
+    }
 }
 
 void OpenProposal::set_import_plan(const std::optional<ImportPlan>& Plan) {
@@ -194,6 +203,9 @@ void OpenProposal::set_import_plan(const std::optional<ImportPlan>& Plan) {
 }
 
 void OpenProposal::set_budget(const std::optional<ProposalBudget>& Budget) {
+    if (Budget == _budget) {
+        return;
+    }
     _budget = Budget;
     emit BudgetChanged();
 }
@@ -202,8 +214,11 @@ void OpenProposal::edit_budget(const std::function<void(ProposalBudget&)>& Edit)
     if (!_budget) {
         return;
     }
+    const ProposalBudget Before = *_budget;
     Edit(*_budget);
-    emit BudgetChanged();
+    if (*_budget != Before) {
+        emit BudgetChanged();
+    }
 }
 
 void OpenProposal::release_saved_plan_text() {

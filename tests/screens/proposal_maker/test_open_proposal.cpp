@@ -266,6 +266,94 @@ TEST(OpenProposalRecord, EachChangeIsToldOnceByItsOwnSignalHoweverManyFieldsItSe
     EXPECT_EQ(Open.profile().NGOName, QStringLiteral("Turkana Water Trust"));
 }
 
+// Each field the store holds tells its own flag when it changes, and no other; one field
+// changed to the value it has tells nothing.
+TEST(OpenProposalRecord, EveryStoredFieldTellsItsOwnFlag) {
+    using Edit = std::function<void(Proposal&)>;
+    const struct {
+        const char* Field;
+        Edit Change;
+        ProposalFields Expected;
+    } Cases[] = {
+        {"Id", [](Proposal& P) { P.Id = 41; }, ProposalField::Identity},
+        {"OrganizationId", [](Proposal& P) { P.OrganizationId = QStringLiteral("org-2"); }, ProposalField::Identity},
+        {"CreatedAt", [](Proposal& P) { P.CreatedAt = QStringLiteral("2027-01-01T09:00:00"); },
+         ProposalField::Identity},
+        {"UpdatedAt", [](Proposal& P) { P.UpdatedAt = QStringLiteral("2027-01-01T09:00:00"); },
+         ProposalField::Identity},
+        {"Title", [](Proposal& P) { P.Title = QStringLiteral("Boreholes"); }, ProposalField::Title},
+        {"GrantCallId", [](Proposal& P) { P.GrantCallId = 7; }, ProposalField::GrantCall},
+        {"DonorName", [](Proposal& P) { P.DonorName = QStringLiteral("Rural Water Fund"); }, ProposalField::GrantCall},
+        {"ContentHtml", [](Proposal& P) { P.ContentHtml = QStringLiteral("<p>Wells.</p>"); }, ProposalField::Content},
+        {"Status", [](Proposal& P) { P.Status = QStringLiteral("Submitted"); }, ProposalField::Status},
+        {"CustomSectionNames", [](Proposal& P) { P.CustomSectionNames = {QStringLiteral("Our Story")}; },
+         ProposalField::SectionNames},
+        {"ThemeName", [](Proposal& P) { P.ThemeName = QStringLiteral("Formal Tender"); }, ProposalField::PageSetup},
+        {"MarginTopCm", [](Proposal& P) { P.MarginTopCm += 1.0; }, ProposalField::PageSetup},
+        {"MarginBottomCm", [](Proposal& P) { P.MarginBottomCm += 1.0; }, ProposalField::PageSetup},
+        {"MarginLeftCm", [](Proposal& P) { P.MarginLeftCm += 1.0; }, ProposalField::PageSetup},
+        {"MarginRightCm", [](Proposal& P) { P.MarginRightCm += 1.0; }, ProposalField::PageSetup},
+        {"HeaderText", [](Proposal& P) { P.HeaderText = QStringLiteral("{title}"); }, ProposalField::PageSetup},
+        {"FooterText", [](Proposal& P) { P.FooterText = QStringLiteral("Asha Foundation"); }, ProposalField::PageSetup},
+        {"ShowPageNumbers", [](Proposal& P) { P.ShowPageNumbers = !P.ShowPageNumbers; }, ProposalField::PageSetup},
+        {"PreserveSourceFormatting", [](Proposal& P) { P.PreserveSourceFormatting = !P.PreserveSourceFormatting; },
+         ProposalField::PageSetup},
+        {"ImportedFrom", [](Proposal& P) { P.ImportedFrom = QStringLiteral("plan.docx"); },
+         ProposalField::ImportSource},
+        {"ImportKind", [](Proposal& P) { P.ImportKind = QStringLiteral("proposal"); }, ProposalField::ImportSource},
+        {"ImportPlanJson", [](Proposal& P) { P.ImportPlanJson = QStringLiteral("{\"items\": []}"); },
+         ProposalField::ImportPlanText},
+        {"TemplateId", [](Proposal& P) { P.TemplateId = QStringLiteral("un-01"); }, ProposalField::Template},
+    };
+    for (const auto& Case : Cases) {
+        OpenProposal Open;
+        Open.load(Proposal());
+        QList<ProposalFields> Told;
+        QObject::connect(&Open, &OpenProposal::RecordChanged, [&Told](ProposalFields Fields) { Told << Fields; });
+        Open.edit_record(Case.Change);
+        EXPECT_EQ(Told, QList<ProposalFields>{Case.Expected}) << Case.Field;
+        // Every field it names is one the store holds, so the change is saved.
+        EXPECT_EQ(Case.Expected & STORED_PROPOSAL_FIELDS, Case.Expected) << Case.Field;
+        Told.clear();
+        const Proposal Changed = *Open.record();
+        Open.edit_record([&Changed](Proposal& P) { P = Changed; });
+        EXPECT_TRUE(Told.isEmpty()) << Case.Field;
+    }
+}
+
+// What the document holds beside its record (the call, the profile, the budget) is told when
+// it changes, and a setting to what it holds already tells nothing.
+TEST(OpenProposalRecord, TheCallProfileAndBudgetTellOnlyAChange) {
+    OpenProposal Open;
+    Open.load(Proposal());
+    QSignalSpy Calls(&Open, &OpenProposal::GrantCallChanged);
+    QSignalSpy Profiles(&Open, &OpenProposal::ProfileChanged);
+    QSignalSpy Budgets(&Open, &OpenProposal::BudgetChanged);
+    GrantCall Call;
+    Call.Title = QStringLiteral("Water for All");
+    Open.set_grant_call(Call);
+    Open.set_grant_call(Call);
+    EXPECT_EQ(Calls.count(), 1);
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("Asha Foundation");
+    Open.set_profile(Profile);
+    Open.set_profile(Profile);
+    Open.edit_profile([](NGOProfile& Edited) { Edited.NGOName = QStringLiteral("Asha Foundation"); });
+    EXPECT_EQ(Profiles.count(), 1);
+    Open.edit_profile([](NGOProfile& Edited) { Edited.NGOName = QStringLiteral("Asha Trust"); });
+    EXPECT_EQ(Profiles.count(), 2);
+    ProposalBudget Budget;
+    Open.set_budget(Budget);
+    Open.set_budget(Budget);
+    Open.edit_budget([](ProposalBudget&) {});
+    EXPECT_EQ(Budgets.count(), 1);
+    Open.edit_budget([](ProposalBudget& Edited) { Edited.Lines.append(ProposalBudgetLine()); });
+    EXPECT_EQ(Budgets.count(), 2);
+    Open.set_budget(std::nullopt);
+    Open.set_budget(std::nullopt);
+    EXPECT_EQ(Budgets.count(), 3);
+}
+
 // Every change of the open document beside its text tells which of its fields it changed,
 // the import plan, the organisation and the headings' origins included; a change that leaves
 // a field as it was tells nothing.

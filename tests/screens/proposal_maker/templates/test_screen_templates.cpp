@@ -305,6 +305,22 @@ TEST_F(TemplateProposalScreen, ABurstOfEditsGivesOneRefresh) {
     EXPECT_EQ(Seen->Refreshes, 2);
 }
 
+// The Contents numbers follow what moves the pages (the page set-up), not the record's other
+// fields: a new title or status numbers nothing again.
+TEST_F(TemplateProposalScreen, TheContentsNumbersFollowThePageSetUpAlone) {
+    screen_with_catalogue();
+    ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
+    const ContentsFollower* Follower = _screen->findChild<ContentsFollower*>();
+    ASSERT_NE(Follower, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!Follower->is_due(), 10000);
+    OpenProposal& Open = ProposalMakerProbe::open(*_screen);
+    Open.edit_record([](Proposal& Record) { Record.Title = QStringLiteral("Boreholes for Ward 7"); });
+    Open.edit_record([](Proposal& Record) { Record.Status = QStringLiteral("Submitted"); });
+    EXPECT_FALSE(Follower->is_due());
+    Open.edit_record([](Proposal& Record) { Record.MarginTopCm += 1.0; });
+    EXPECT_TRUE(Follower->is_due());
+}
+
 TEST_F(TemplateProposalScreen, ContentsNumbersCountFromThePageAfterTheCover) {
     screen_with_catalogue();
     ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
