@@ -24,11 +24,16 @@ Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerBudget& Budge
     // Only a choice the writer makes runs a handler; filling from code runs none.
     connect(_grant_call_combo, &QComboBox::activated, this, &Pickers::_on_grant_call_selected);
     connect(_ngo_profile_combo, &QComboBox::activated, this, &Pickers::_on_ngo_profile_selected);
-    // Both show the open proposal's call and profile, whoever sets them.
+    // Both show the open proposal's call and profile, whoever sets them; a proposal loaded
+    // shows its own even when they are the ones the last proposal had (no change is told).
     OpenProposal* Open = &_document.Open;
     connect(Open, &OpenProposal::GrantCallChanged, this, &Pickers::_show_grant_call);
     connect(Open, &OpenProposal::Closed, this, &Pickers::_show_grant_call);
     connect(Open, &OpenProposal::ProfileChanged, this, &Pickers::_show_profile);
+    connect(Open, &OpenProposal::Loaded, this, [this] {
+        _show_grant_call();
+        _show_profile();
+    });
 }
 
 std::optional<qint64> chooser_row_id(const QComboBox* Combo, int Index) {
