@@ -58,6 +58,7 @@
 #include <thread>
 #include <vector>
 
+#include "services/import/base/import_file_kind.h"
 #include "services/import/base/import_kinds.h"
 #include "services/import/doc/word97_reader.h"
 #include "services/import/docx/docx_reader.h"
@@ -106,6 +107,7 @@ struct Reading {
     QString Error{};               // the import's refusal in its own words, or why pandoc failed
     QString ReadAs{};              // the kind the import took the file for
     QString Converter{};           // which reader of ours read it
+    int PicturesTold = 0;          // ours only: pictures the import names as left out
 };
 
 // ---- text
@@ -529,6 +531,12 @@ int read_one(const QString& Path, const QString& ForcedKind) {
             LandedText << Entry.Text;
         }
         Out.insert("landed", items_json(Landed));
+        // The built-in reading of an old Word file names the pictures and drawn objects it
+        // leaves out (the plan says so): a picture lost so is told, not lost unnamed.
+        if (Analysis.Imported.ConverterName == u"built-in reader" && detect_file_kind(Path) == KIND_DOC) {
+            const auto [Pictures, Objects] = word97_pictures_and_objects(Path);
+            Out.insert("picturesTold", static_cast<int>(Pictures + Objects));
+        }
         // A donor template lands with the source's own text as its body: its words are held
         // to pandoc's too, with what the build says it took out.
         if (Kind == KIND_TEMPLATE) {
@@ -681,6 +689,7 @@ Outcome read_file(const QString& Path, const QString& ForcedKind, int TimeoutSec
         Result.Ours.Error = Root.value(u"error").toString();
         Result.Ours.ReadAs = Root.value(u"readAs").toString();
         Result.Ours.Converter = Root.value(u"converter").toString();
+        Result.Ours.PicturesTold = Root.value(u"picturesTold").toInt();
     } else if (!Result.IsHung) {
         Result.IsCrashed = true;
     }
@@ -1276,6 +1285,10 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
                 KnownPictures += Own.Pictures;
                 KnownNames << known(Name);
             }
+        }
+        if (Result.Ours.PicturesTold > 0) {
+            KnownPictures += Result.Ours.PicturesTold;
+            KnownNames << QStringLiteral("%1 left out and told by the import").arg(Result.Ours.PicturesTold);
         }
         const QString Line = QStringLiteral("lost picture: %1 of %2 landed").arg(OurPictures).arg(WantedPictures);
         if (WantedPictures - OurPictures <= KnownPictures) {
