@@ -716,6 +716,8 @@ void GrantCallForm::load(const GrantCall& GrantCallModel) {
         _import_status_label->setText(LOADED_STATUS);
     }
     _stored_status = GrantCallModel.Status;
+    // The call's own text comes with it, to be read again.
+    _last_raw_text = GrantCallModel.SourceText.isEmpty() ? std::nullopt : std::optional(GrantCallModel.SourceText);
     _load_ngo_profile();
     _refresh_checklist();
     if (GrantCallModel.Sdgs.isEmpty() && !GrantCallModel.IsSdgSelectionManual) {
@@ -782,6 +784,7 @@ GrantCall GrantCallForm::_collect_grant_call(const QString& Status) const {
     Call.RequiredDocuments = _required_documents_chip_field->values();
     Call.Description = _description_text_edit->toPlainText();
     Call.KeyPoints = _key_points_text_edit->toPlainText();
+    Call.SourceText = _last_raw_text.value_or(QString());
     Call.Sdgs = _sdg_picker->values();
     Call.IsSdgSelectionManual = _is_sdg_selection_manual;
     Call.Checklist = _checklist_items;

@@ -459,6 +459,26 @@ TEST_F(GrantCallFormTest, ACeilingInTheCallsOwnCurrencyIsShownStoredAndReopenedI
     EXPECT_EQ(max_funding_input(*_form)->text(), QStringLiteral("$50,000.00"));
 }
 
+// The call's text is saved with it, and a loaded call is saved again with its text.
+TEST_F(GrantCallFormTest, ASavedCallKeepsTheTextItWasReadFrom) {
+    // As pasted, without the blank lines around it.
+    const QString Text = pasted_text(UK_FOUNDATION_CALL).trimmed();
+    {
+        DialogScript Script(paste(pasted_text(UK_FOUNDATION_CALL)));
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
+    }
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
+    const std::optional<qint64> Id = _repository->list_all().constFirst().Id;
+    ASSERT_TRUE(Id.has_value());
+    EXPECT_EQ(_repository->get_by_id(*Id)->SourceText, Text);
+
+    GrantCallFormProbe::reset_form(*_form);
+    _form->load(*_repository->get_by_id(*Id));
+    title_input(*_form)->setText(QStringLiteral("Renamed"));
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
+    EXPECT_EQ(_repository->get_by_id(*Id)->SourceText, Text);
+}
+
 // The program is set to US dollars in the United States; the calls pasted are not.
 TEST_F(GrantCallFormTest, APastedCallKeepsItsOwnCurrencyAndSaysWhatItCannotTell) {
     _form->show();
