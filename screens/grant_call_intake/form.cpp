@@ -29,6 +29,7 @@
 #include "desktop/look/theme.h"
 #include "platform/crash_logger.h"
 #include "platform/locale/locale_service.h"
+#include "screens/grant_call_intake/call_file_text.h"
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/import/doc/document_text_extractor.h"
@@ -1003,7 +1004,7 @@ void GrantCallForm::_start_extraction(CallTextSource Source, const QString& Path
             };
             if (!File.isEmpty()) {
                 try {
-                    Read.Text = extract_text(File);
+                    Read.Text = call_file_text(File);
                 } catch (const UnsupportedDocumentError& Error) {
                     Read.IsUnsupported = true;
                     Read.Failure = Error.message();
