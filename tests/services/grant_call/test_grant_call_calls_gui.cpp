@@ -885,6 +885,17 @@ const QList<CallBlock> SYMBOL_BULLET_CALL = {
     {CallBlock::Paragraph, "Deadline: 30 June 2027"},
 };
 
+// A German call with its donor's label, a range and lists.
+const QList<CallBlock> GERMAN_CALL = {
+    {CallBlock::Paragraph, "F\u00f6rderaufruf 2027: Digitale Bildung im l\u00e4ndlichen Raum"},
+    {CallBlock::Paragraph, "F\u00f6rdergeber: Stiftung Zukunft Lernen"},
+    {CallBlock::Paragraph, "Gef\u00f6rdert werden Projekte von 10.000 \u20ac bis 80.000 \u20ac."},
+    {CallBlock::Paragraph, "Voraussetzungen"},
+    {CallBlock::ListItem, "Der Antragsteller muss gemeinn\u00fctzig sein."},
+    {CallBlock::ListItem, "Ein Eigenanteil von 10 % ist erforderlich."},
+    {CallBlock::Paragraph, "Einsendeschluss: 15. M\u00e4rz 2027"},
+};
+
 // A call in Arabic, as its funders write it.
 const QList<CallBlock> ARABIC_CALL = {
     {CallBlock::Paragraph, "\u0645\u0624\u0633\u0633\u0629 \u0627\u0644\u0623\u0645\u0644"},
@@ -915,6 +926,7 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
         {"a Spanish call from Colombia", &SPANISH_CALL, COLOMBIA},
         {"a call whose lists are on Word's Symbol bullet", &SYMBOL_BULLET_CALL, FRANCE, true},
         {"an Arabic call", &ARABIC_CALL, CallReadingRegion{"US", "DMY", "EGP", "EG"}},
+        {"a German call", &GERMAN_CALL, CallReadingRegion{"EU", "DMY", "EUR", "DE"}},
     };
     QTemporaryDir Folder;
     ASSERT_TRUE(Folder.isValid());
