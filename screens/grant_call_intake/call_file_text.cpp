@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "services/import/doc/document_text_extractor.h"
+#include "services/import/pdf/pdf_unreadable_text.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "utils/list_marks.h"
 #include "utils/text_utils.h"
@@ -99,19 +100,30 @@ QString _layout_text(const PdfLayoutResult& Layout) {
 
 }  // namespace call_file_text_detail
 
-QString call_file_text(const QString& FilePath) {
-    const QString Text = extract_text(FilePath);
+CallFileText read_call_file(const QString& FilePath) {
+    CallFileText Read{extract_text(FilePath), QString()};
+    const bool IsUnmapped = Read.Text.contains(QChar::ReplacementCharacter);
     if (QFileInfo(FilePath).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0 ||
-        !holds_right_to_left(Text)) {
-        return Text;
+        (!holds_right_to_left(Read.Text) && !IsUnmapped)) {
+        return Read;
     }
     // The plain text gives right-to-left lines as drawn, from the left: the layout reading
     // knows where each letter stands and reads them in order. The plain reading has already
     // checked the file and its bounds; should the layout reading fail, its text stays.
     try {
-        const QString InOrder = call_file_text_detail::_layout_text(read_pdf_layout(FilePath, 0));
-        return trim_unicode(InOrder).isEmpty() ? Text : InOrder;
+        const PdfLayoutResult Layout = read_pdf_layout(FilePath, 0);
+        if (IsUnmapped) {
+            Read.Warning = proposal_import::_unreadable_text_warning(Layout.Pages);
+        }
+        if (holds_right_to_left(Read.Text)) {
+            const QString InOrder = call_file_text_detail::_layout_text(Layout);
+            Read.Text = trim_unicode(InOrder).isEmpty() ? Read.Text : InOrder;
+        }
     } catch (const std::exception&) {
-        return Text;
     }
+    return Read;
+}
+
+QString call_file_text(const QString& FilePath) {
+    return read_call_file(FilePath).Text;
 }

@@ -1004,7 +1004,9 @@ void GrantCallForm::_start_extraction(CallTextSource Source, const QString& Path
             };
             if (!File.isEmpty()) {
                 try {
-                    Read.Text = call_file_text(File);
+                    CallFileText FileText = read_call_file(File);
+                    Read.Text = std::move(FileText.Text);
+                    Read.Warning = std::move(FileText.Warning);
                 } catch (const UnsupportedDocumentError& Error) {
                     Read.IsUnsupported = true;
                     Read.Failure = Error.message();
@@ -1117,7 +1119,8 @@ void GrantCallForm::_on_text_read(CallTextSource Source, const QString& FileName
         _import_status_label->setText(_extraction_failed_status());
     } else if (Source == CallTextSource::File) {
         _import_status_label->setText(QStringLiteral("Imported ") + FileName +
-                                      QStringLiteral(" \u2014 requirements extracted offline."));
+                                      QStringLiteral(" \u2014 requirements extracted offline.") +
+                                      (Read->Warning.isEmpty() ? QString() : u' ' + Read->Warning));
     } else if (Source == CallTextSource::Paste) {
         _import_status_label->setText(QStringLiteral("Pasted text \u2014 requirements extracted offline."));
     } else {

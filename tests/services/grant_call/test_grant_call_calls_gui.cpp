@@ -961,6 +961,35 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
     }
 }
 
+// A Hindi call's PDF whose fonts do not say which letters their shapes stand for reads with
+// garbled words: Call Intake says so in the proposal import's words; its Word file reads
+// whole.
+TEST(GrantCallCalls, APdfWhoseFontsHideTheirLettersSaysSo) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    const QList<CallBlock> Hindi = {
+        {CallBlock::Paragraph,
+         "\u0938\u094d\u0935\u091a\u094d\u091b \u091c\u0932 \u0905\u0928\u0941\u0926\u093e\u0928 \u0915"
+         "\u093e\u0930\u094d\u092f\u0915\u094d\u0930\u092e 2027"},
+        {CallBlock::Paragraph,
+         "\u0906\u0935\u0947\u0926\u0928 \u0915\u0940 \u0905\u0902\u0924\u093f\u092e \u0924\u093f\u0925"
+         "\u093f: 15 \u092e\u093e\u0930\u094d\u091a 2027"},
+    };
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    const QString Word = Folder.filePath(QStringLiteral("call.docx"));
+    write_word_file(Word, Hindi);
+    EXPECT_EQ(read_call_file(Word).Warning, QString());
+    QString Error;
+    const QString Pdf = soffice_convert(Word, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    const CallFileText Read = read_call_file(Pdf);
+    if (!Read.Text.contains(QChar::ReplacementCharacter)) {
+        GTEST_SKIP() << "this PDF reader maps every letter";
+    }
+    EXPECT_TRUE(Read.Warning.startsWith(u"Some Devanagari words of this PDF could not be read"))
+        << Read.Warning.toStdString();
+}
+
 // A heading of a call in Spanish, French or Portuguese over its paragraph heads it as an
 // English one does; the paragraph never begins with it.
 TEST(GrantCallCalls, HeadingsInTheCallsLanguageStandApartFromTheirParagraph) {
