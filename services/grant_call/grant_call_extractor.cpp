@@ -147,13 +147,14 @@ double scale_multiplier_of(QStringView Matched) {
     return 1.0;
 }
 
-// A word right after a figure that looks like a word of scale this reader has no table row
-// for ("Billiarden", "trillones", "Mia."): the figure alone would be far from what the call
-// means.
+// How the words of scale of the languages the regions write begin.
 constexpr QStringView UNKNOWN_SCALE_STEMS =
     u"(?:mil|bil|tril|quadril|mrd|mia|mio|mln|mld|lakh|lac|crore|juta|miliar|triliun|ribu|elfu|tausend|thousand|"
     u"mille)";
 
+// A word right after a figure that looks like a word of scale this reader has no table row
+// for ("Billiarden", "trillones", "Mia."): the figure alone would be far from what the call
+// means.
 const QRegularExpression& unknown_scale_word_pattern() {
     static const QRegularExpression Pattern = text_pattern(
         QStringLiteral("^\\p{Zs}?") + UNKNOWN_SCALE_STEMS.toString() + QStringLiteral("[\\p{L}\\p{M}]*\\.?"),
@@ -341,12 +342,12 @@ const QRegularExpression& currency_pattern() {
         const QString Blank = AMOUNT_BLANK_PATTERN.toString() + u'?';
         // The figure keeps a full stop or comma that closes it ("USD 5,000.").
         const QString Figure = AMOUNT_FIGURE_PATTERN.toString() + QStringLiteral("(?:[.,](?!\\d))?");
-        // A year before "won" or "yen" is no amount ("in 2019 won the prize").
         // A word of scale may also stand between the token and its figure, as Swahili and
         // Indonesian calls write it ("TSh milioni 50", "Rp miliar 2"); a scale-like word there
         // that the tables lack is taken in too, so that the amount is known to be unread.
         const QString ScaleBefore = QStringLiteral("(?:") + Scale + u'|' + UNKNOWN_SCALE_STEMS.toString() +
                                     QStringLiteral("[\\p{L}\\p{M}]*\\.?)");
+        // A year before "won" or "yen" is no amount ("in 2019 won the prize").
         const QString Text = QStringLiteral("(?:(?:") + Tokens + u')' + Blank + Figure + QStringLiteral("(?:") + Blank +
                              Scale + QStringLiteral(")?|(?:") + Tokens + u')' + Blank + ScaleBefore + Blank + Figure +
                              QStringLiteral("|(?!(?:19|20)\\d{2}\\s?(?i:won|yen)\\b)") + Figure + Blank + Scale + u'?' +
@@ -1073,6 +1074,7 @@ struct Unit {
     // An item of a list that asks nothing, or a list's lead-in: the Description keeps it
     // whatever its length, so that no line of the call is lost from every field.
     bool IsListItem = false;
+    bool IsLeadIn = false;
 };
 
 // What the bullets under the latest heading are: focus areas of the call, points under a
@@ -1157,7 +1159,7 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 // the focus areas.
                 if (Context == BulletContext::Focus && Line.Text.endsWith(u':') &&
                     split_whitespace(Line.Text).size() >= MIN_SENTENCE_WORDS && !opens_focus_list(Line.Text)) {
-                    Units.append({false, Line.Text, true});
+                    Units.append({false, Line.Text, false, true});
                     break;
                 }
                 Context = context_of_heading(Line.Text);
@@ -2329,12 +2331,13 @@ bool is_requirement_text(const QString& Text) {
 
 DescriptionAndRequirements split_description_and_requirements(const QString& RawText) {
     QStringList Requirements;
-    QStringList Sentences;
-    qsizetype ListItems = 0;
+    // The description's sentences, and whether each is an item of a list.
+    QList<std::pair<QString, bool>> Sentences;
+    qsizetype Kept = 0;
     for (const Unit& Each : paragraph_units(RawText)) {
-        if (Each.IsListItem) {
-            Sentences << Each.Text;
-            ++ListItems;
+        if (Each.IsListItem || Each.IsLeadIn) {
+            Sentences.append({Each.Text, Each.IsListItem});
+            ++Kept;
             continue;
         }
         if (!Each.IsBullet && split_whitespace(Each.Text).size() < MIN_SENTENCE_WORDS) {
@@ -2350,12 +2353,23 @@ DescriptionAndRequirements split_description_and_requirements(const QString& Raw
                 Requirements << Each.Text;
             }
         } else if (code_point_count(Each.Text) >= MIN_PROSE_CHARS) {
-            Sentences << Each.Text;
+            Sentences.append({Each.Text, false});
         }
     }
-    // The list items come on top of the sentences the Description is limited to.
-    return {Sentences.mid(0, MAX_DESCRIPTION_SENTENCES + ListItems).join(u' '),
-            Requirements.mid(0, MAX_REQUIREMENT_POINTS).join(u'\n')};
+    // The list items and lead-ins come on top of the sentences the Description is limited
+    // to; an item stands on a line of its own after a bullet, as the call lists it.
+    QString Description;
+    bool AfterItem = false;
+    for (const auto& [Sentence, IsItem] : Sentences.mid(0, MAX_DESCRIPTION_SENTENCES + Kept)) {
+        if (IsItem) {
+            Description += (Description.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("\u2022 ");
+        } else if (!Description.isEmpty()) {
+            Description += AfterItem ? u'\n' : u' ';
+        }
+        Description += Sentence;
+        AfterItem = IsItem;
+    }
+    return {Description, Requirements.mid(0, MAX_REQUIREMENT_POINTS).join(u'\n')};
 }
 
 QString currency_of_amount(const QString& Text, const QString& RegionCurrency) {

@@ -291,7 +291,7 @@ TEST(GrantCallSplit, DescriptionAndRequirements) {
         // description; focus areas never are points.
         {"About the foundation\n- Founded in 1990\n- Registered in 12 states\n\nWho can apply\n- Women-led "
          "groups\n\nWe fund these themes:\n- Water\n- Health",
-         "Founded in 1990", "Registered in 12 states\nWomen-led groups"},
+         "\u2022 Founded in 1990", "Registered in 12 states\nWomen-led groups"},
         {"Call for proposals\nThe foundation supports community health\nprogrammes in rural districts of Bihar.\n\n"
          "- Work in Bihar",
          "Call for proposals The foundation supports community health programmes in rural districts of Bihar.",
