@@ -385,7 +385,9 @@ public:
             // "Submitted by 30 June", never "submitted by e-mail": a time must follow the "by".
             u"\\b(?:submit(?:ted)?|received|reach(?:es)? us|be with us)\\s+(?:\\w+\\s+){0,2}?by\\s+(?:the\\s+)?(?:\\d|"
             u"jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec|end\\b|midnight|noon)");
-        return found(WORDS, LowerText);
+        // Or a deadline phrase of another language with its date ("Einsendeschluss: 15. März
+        // 2027", "अंतिम तिथि: १५ मार्च २०२७").
+        return found(WORDS, LowerText) || (names_a_deadline(LowerText) && !bare_dates(LowerText).isEmpty());
     }
 
     EligibilityVerdict evaluate(const QString& Text, const QString&, const EligibilityContext& Context) const override {

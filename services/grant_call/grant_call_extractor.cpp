@@ -1147,8 +1147,10 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 Flush();
                 CountryList.clear();
                 Context = opens_focus_list(Line.Text) ? BulletContext::Focus : BulletContext::Asking;
-                // A labelled demand ("Deadline: 31 March") is a point; other fields are not.
-                if (requirement_label_pattern().match(line_label(Line.Text)).hasMatch()) {
+                // A labelled demand ("Deadline: 31 March", "Scadenza: 15 marzo") is a point;
+                // other fields are not.
+                if (requirement_label_pattern().match(line_label(Line.Text)).hasMatch() ||
+                    names_a_deadline(line_label(Line.Text))) {
                     Units.append({true, Line.Text});
                 }
                 break;
@@ -1235,10 +1237,13 @@ const std::array<QRegularExpression, 4>& category_patterns() {
     return Patterns;
 }
 
-// The first category whose words Text holds, or none.
+// The first category whose words Text holds, or none; a deadline phrase of any language
+// with a date names the Deadline.
 std::optional<QString> category_named_in(const QString& Text) {
     for (qsizetype Index = 0; Index < qsizetype(CATEGORY_PATTERNS.size()); ++Index) {
-        if (category_patterns()[Index].match(Text).hasMatch()) {
+        if (category_patterns()[Index].match(Text).hasMatch() ||
+            (CATEGORY_PATTERNS[Index].Category == u"Deadline" && names_a_deadline(Text) &&
+             !bare_dates(Text).isEmpty())) {
             return CATEGORY_PATTERNS[Index].Category.toString();
         }
     }

@@ -461,3 +461,35 @@ TEST(GrantCallReading, EveryListItemReachesAField) {
     EXPECT_TRUE(Focus.Description.contains(u"The Fund supports projects in the following areas:"))
         << Focus.Description.toStdString();
 }
+
+// A deadline line in the call's own language is a Deadline point, and its card counts down
+// to the date it names.
+TEST(GrantCallReading, ADeadlineLineInAnyLanguageIsADeadlineCard) {
+    const QList<std::pair<const char*, const char*>> Cases = {
+        {"German", "Einsendeschluss: 15. M\u00e4rz 2027"},
+        {"Dutch", "Sluitingsdatum: 15 maart 2027"},
+        {"Italian", "Scadenza: 15 marzo 2027"},
+        {"Indonesian", "Batas waktu pengajuan proposal: 15 Maret 2027"},
+        {"Swahili", "Tarehe ya mwisho ya kutuma maombi: 15 Machi 2027"},
+        {"Hindi",
+         "\u0906\u0935\u0947\u0926\u0928 \u0915\u0940 \u0905\u0902\u0924\u093f\u092e \u0924\u093f\u0925"
+         "\u093f: \u0967\u096b \u092e\u093e\u0930\u094d\u091a \u0968\u0966\u0968\u096d"},
+        {"Arabic",
+         "\u0622\u062e\u0631 \u0645\u0648\u0639\u062f \u0644\u062a\u0642\u062f\u064a\u0645 \u0627\u0644\u0637"
+         "\u0644\u0628\u0627\u062a: \u0661\u0665 \u0645\u0627\u0631\u0633 \u0662\u0660\u0662\u0667"},
+    };
+    for (const auto& [Name, Line] : Cases) {
+        SCOPED_TRACE(Name);
+        const GrantCallFields Fields = extract_grant_call_fields(
+            QStringLiteral("Community Grants 2027\n\n") + QString::fromUtf8(Line) + u'\n', CallReadingRegion{});
+        ASSERT_EQ(Fields.Deadline, QDate(2027, 3, 15));
+        GrantCall Call;
+        Call.Deadline = Fields.Deadline;
+        const EligibilityContext Context{std::nullopt, Call, QDate(2027, 3, 1)};
+        const QList<ChecklistPoint> Points = generate_checklist(Fields.KeyPoints);
+        ASSERT_EQ(Points.size(), 1) << Fields.KeyPoints.toStdString();
+        EXPECT_EQ(Points.front().Category, QStringLiteral("Deadline"));
+        EXPECT_EQ(evaluate_requirement(Points.front().Text, Context).Reason.toStdString(),
+                  "14 days left (due 15 Mar 2027).");
+    }
+}
