@@ -48,6 +48,9 @@ struct GrantCall {
     QStringList RequiredDocuments;
     QString Description;
     QString KeyPoints;  // one point per line
+    // The call's text as it was read (pasted, or taken from its file), so that a saved call
+    // can be read again and nothing the call says is lost.
+    QString SourceText;
     QList<GrantChecklistItem> Checklist;
     QStringList Sdgs;  // labels of ALL_SDGS
     bool IsSdgSelectionManual = false;

@@ -211,7 +211,8 @@ void AppConfig::validate() {
         currency_symbol_position._value = QStringLiteral("before");
     currency_decimals._value = std::max(std::min(currency_decimals._value, 3), 0);
     if (!one_of(number_format._value, {"US", "EU", "SPACE", "INDIAN"})) number_format._value = QStringLiteral("US");
-    if (!one_of(date_format._value, {"DMY", "MDY", "ISO", "LONG"})) date_format._value = QStringLiteral("MDY");
+    if (!one_of(date_format._value, {"DMY", "MDY", "ISO", "LONG", "DMY_DOT"}))
+        date_format._value = QStringLiteral("MDY");
     if (!one_of(paper_size._value, {"A4", "Letter"})) paper_size._value = QStringLiteral("A4");
     if (fiscal_year_start_month._value < 1 || fiscal_year_start_month._value > 12) fiscal_year_start_month._value = 1;
     if (!one_of(measurement_unit._value, {"cm", "inch"})) measurement_unit._value = QStringLiteral("cm");

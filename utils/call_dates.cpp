@@ -413,6 +413,14 @@ bool names_no_deadline(const QString& Text) {
     return NO_DEADLINE.match(Text).hasMatch();
 }
 
+bool names_a_deadline(const QString& Text) {
+    const QString WellFormed = call_dates::_well_formed(Text);
+    const QList<call_dates::DateCue>& Cues = call_dates::_deadline_cues();
+    return std::any_of(Cues.cbegin(), Cues.cend(), [&](const call_dates::DateCue& Cue) {
+        return call_dates::_matches_in(Cue.Pattern, WellFormed).hasNext();
+    });
+}
+
 namespace call_dates {
 
 QString _well_formed(const QString& Text) {

@@ -37,6 +37,9 @@ QList<QDate> bare_dates(const QString& Text, NumericDateOrder Order = NumericDat
 // no other date of the call stands in for it.
 std::optional<QDate> call_deadline(const QString& Text, NumericDateOrder Order, bool* IsUnread = nullptr);
 
+// Whether Text holds a phrase that names the last day to apply, in any language this reader
+// knows ("Deadline", "Einsendeschluss", "Sluitingsdatum", "अंतिम तिथि", "آخر موعد").
+bool names_a_deadline(const QString& Text);
 // Whether Text says the call has no deadline ("There is no deadline", "open on a rolling
 // basis", "apply at any time").
 bool names_no_deadline(const QString& Text);

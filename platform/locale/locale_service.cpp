@@ -1,6 +1,7 @@
 #include "platform/locale/locale_service.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QThread>
@@ -321,12 +322,12 @@ struct TerritoryFormatsRow {
 // The territories that write numbers or dates otherwise than comma grouping and day-first
 // dates, or whose fiscal year does not start in January.
 constexpr std::array<TerritoryFormatsRow, 71> TERRITORY_FORMATS{{
-    {u"AR", u"EU", u"DMY", 1},     {u"AS", u"US", u"MDY", 10},   {u"AT", u"EU", u"DMY", 1},
+    {u"AR", u"EU", u"DMY", 1},     {u"AS", u"US", u"MDY", 10},   {u"AT", u"EU", u"DMY_DOT", 1},
     {u"AU", u"US", u"DMY", 7},     {u"BA", u"EU", u"DMY", 1},    {u"BD", u"INDIAN", u"DMY", 7},
     {u"BE", u"EU", u"DMY", 1},     {u"BG", u"SPACE", u"DMY", 1}, {u"BR", u"EU", u"DMY", 1},
     {u"BT", u"INDIAN", u"DMY", 7}, {u"CA", u"US", u"DMY", 4},    {u"CL", u"EU", u"DMY", 1},
     {u"CN", u"US", u"ISO", 1},     {u"CO", u"EU", u"DMY", 1},    {u"CZ", u"SPACE", u"DMY", 1},
-    {u"DE", u"EU", u"DMY", 1},     {u"DK", u"EU", u"DMY", 1},    {u"EE", u"SPACE", u"DMY", 1},
+    {u"DE", u"EU", u"DMY_DOT", 1}, {u"DK", u"EU", u"DMY", 1},    {u"EE", u"SPACE", u"DMY", 1},
     {u"EG", u"US", u"DMY", 7},     {u"ES", u"EU", u"DMY", 1},    {u"ET", u"US", u"DMY", 7},
     {u"FI", u"SPACE", u"DMY", 1},  {u"FR", u"SPACE", u"DMY", 1}, {u"GB", u"US", u"DMY", 4},
     {u"GR", u"EU", u"DMY", 1},     {u"GU", u"US", u"MDY", 10},   {u"HK", u"US", u"DMY", 4},
@@ -356,6 +357,18 @@ TerritoryFormats territory_formats(QStringView TerritoryCode) {
         }
     }
     return {QStringLiteral("US"), QStringLiteral("DMY"), 1};
+}
+
+QString territory_symbol_position(QStringView TerritoryCode) {
+    const QLocale::Territory Territory = QLocale::codeToTerritory(TerritoryCode);
+    const QLocale Locale(QLocale::AnyLanguage, Territory);
+    if (Territory == QLocale::AnyTerritory || Locale.territory() != Territory) {
+        return QStringLiteral("before");
+    }
+    const QString Symbol = Locale.currencySymbol(QLocale::CurrencySymbol);
+    const QString Written = trim_unicode(Locale.toCurrencyString(1.0));
+    return !Symbol.isEmpty() && Written.endsWith(Symbol) && !Written.startsWith(Symbol) ? QStringLiteral("after")
+                                                                                        : QStringLiteral("before");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -525,6 +538,11 @@ QString LocaleService::currency_code() const {
     return current_currency_row().CurrencyCode.toString();
 }
 
+QString LocaleService::currency_symbol_position() const {
+    return snapshot().currency_symbol_position.value() == QLatin1String("after") ? QStringLiteral("after")
+                                                                                 : QStringLiteral("before");
+}
+
 int LocaleService::decimals() const {
     return snapshot().currency_decimals;
 }
@@ -586,6 +604,7 @@ void LocaleService::choose_region(const QString& TerritoryCode, const QString& C
         Config.number_format = Formats.NumberFormat;
         Config.date_format = Formats.DateFormat;
         Config.fiscal_year_start_month = Formats.FiscalYearStartMonth;
+        Config.currency_symbol_position = territory_symbol_position(TerritoryCode);
         Config.region_source = RegionSource;
     });
     emit CurrencyChanged();

@@ -44,18 +44,21 @@ inline constexpr std::array<std::pair<QStringView, QStringView>, 4> NUMBER_FORMA
 }};
 
 // strftime-style patterns (%d, %m, %Y); "LONG" has none: format_date writes it itself.
-inline constexpr std::array<std::pair<QStringView, QStringView>, 4> DATE_FORMATS{{
+// "DMY_DOT" is the day first with points, as German and Austrian dates are written.
+inline constexpr std::array<std::pair<QStringView, QStringView>, 5> DATE_FORMATS{{
     {u"DMY", u"%d/%m/%Y"},
     {u"MDY", u"%m/%d/%Y"},
     {u"ISO", u"%Y-%m-%d"},
     {u"LONG", u""},
+    {u"DMY_DOT", u"%d.%m.%Y"},
 }};
 
-inline constexpr std::array<std::pair<QStringView, QStringView>, 4> DATE_FORMAT_SAMPLES{{
+inline constexpr std::array<std::pair<QStringView, QStringView>, 5> DATE_FORMAT_SAMPLES{{
     {u"DMY", u"31/12/2026"},
     {u"MDY", u"12/31/2026"},
     {u"ISO", u"2026-12-31"},
     {u"LONG", u"31 December 2026"},
+    {u"DMY_DOT", u"31.12.2026"},
 }};
 
 // Scale words after a number, in the order they are tried: the first one found anywhere
@@ -100,6 +103,12 @@ struct TerritoryFormats {
     int FiscalYearStartMonth;  // 1 to 12
 };
 TerritoryFormats territory_formats(QStringView TerritoryCode);
+
+// The side of the amount on which the territory writes its currency's symbol, as the
+// platform's locale data gives it for the territory's main language: "after" for Germany
+// ("100.000,00 €"), "before" for India or the United States, and for a territory the data
+// does not know.
+QString territory_symbol_position(QStringView TerritoryCode);
 
 // ---------------------------------------------------------------------------------------
 
@@ -150,6 +159,8 @@ public:
     QString format_currency(double Amount) const;
     QString currency_symbol() const;
     QString currency_code() const;
+    // "before" or "after": where the symbol, or a code that stands for it, goes.
+    QString currency_symbol_position() const;
     int decimals() const;
     QString number_format_key() const;
     // The key of the date order the user chose ("DMY", "MDY", "ISO", "LONG").
@@ -175,7 +186,8 @@ public:
 
     // Sets the region as choosing its country does: the pair's territory and currency with
     // the currency's own decimals, the territory's number format, date order and
-    // fiscal-year start (territory_formats), and RegionSource. A pair that is not in the
+    // fiscal-year start (territory_formats), its symbol position (territory_symbol_position),
+    // and RegionSource. A pair that is not in the
     // table changes nothing. Saves once, then emits CurrencyChanged; a save error
     // propagates and then no signal is emitted.
     void choose_region(const QString& TerritoryCode, const QString& CurrencyCode, const QString& RegionSource);

@@ -159,8 +159,7 @@ QString DashboardScreen::_subtitle_for(const DashboardMetrics& Metrics) {
     Parts.append(counted_noun(OpenCalls, QStringLiteral("open call"), QStringLiteral("open calls")));
     for (qsizetype Index = 0; Index < qMin<qsizetype>(2, Metrics.Pipeline.size()); ++Index) {
         const PipelineTotal& Total = Metrics.Pipeline.at(Index);
-        Parts.append(Total.CurrencyCode + QLatin1Char(' ') + whole_amount_text(Total.Amount) +
-                     QStringLiteral(" requested"));
+        Parts.append(amount_with_code_text(Total.Amount, Total.CurrencyCode) + QStringLiteral(" requested"));
     }
     Parts.removeAll(QString());
     return Parts.join(QStringLiteral(" \u00B7 "));

@@ -29,6 +29,7 @@
 #include "desktop/look/theme.h"
 #include "platform/crash_logger.h"
 #include "platform/locale/locale_service.h"
+#include "screens/grant_call_intake/call_file_text.h"
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/import/doc/document_text_extractor.h"
@@ -716,6 +717,8 @@ void GrantCallForm::load(const GrantCall& GrantCallModel) {
         _import_status_label->setText(LOADED_STATUS);
     }
     _stored_status = GrantCallModel.Status;
+    // The call's own text comes with it, to be read again.
+    _last_raw_text = GrantCallModel.SourceText.isEmpty() ? std::nullopt : std::optional(GrantCallModel.SourceText);
     _load_ngo_profile();
     _refresh_checklist();
     if (GrantCallModel.Sdgs.isEmpty() && !GrantCallModel.IsSdgSelectionManual) {
@@ -782,6 +785,7 @@ GrantCall GrantCallForm::_collect_grant_call(const QString& Status) const {
     Call.RequiredDocuments = _required_documents_chip_field->values();
     Call.Description = _description_text_edit->toPlainText();
     Call.KeyPoints = _key_points_text_edit->toPlainText();
+    Call.SourceText = _last_raw_text.value_or(QString());
     Call.Sdgs = _sdg_picker->values();
     Call.IsSdgSelectionManual = _is_sdg_selection_manual;
     Call.Checklist = _checklist_items;
@@ -1000,7 +1004,9 @@ void GrantCallForm::_start_extraction(CallTextSource Source, const QString& Path
             };
             if (!File.isEmpty()) {
                 try {
-                    Read.Text = extract_text(File);
+                    CallFileText FileText = read_call_file(File);
+                    Read.Text = std::move(FileText.Text);
+                    Read.Warning = std::move(FileText.Warning);
                 } catch (const UnsupportedDocumentError& Error) {
                     Read.IsUnsupported = true;
                     Read.Failure = Error.message();
@@ -1113,7 +1119,8 @@ void GrantCallForm::_on_text_read(CallTextSource Source, const QString& FileName
         _import_status_label->setText(_extraction_failed_status());
     } else if (Source == CallTextSource::File) {
         _import_status_label->setText(QStringLiteral("Imported ") + FileName +
-                                      QStringLiteral(" \u2014 requirements extracted offline."));
+                                      QStringLiteral(" \u2014 requirements extracted offline.") +
+                                      (Read->Warning.isEmpty() ? QString() : u' ' + Read->Warning));
     } else if (Source == CallTextSource::Paste) {
         _import_status_label->setText(QStringLiteral("Pasted text \u2014 requirements extracted offline."));
     } else {

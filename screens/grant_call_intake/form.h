@@ -202,6 +202,7 @@ private:
     // What a worker made of a call's text (read from a file, or given), handed back to the form.
     struct CallTextRead {
         QString Text;
+        QString Warning;  // what the writer must be told of the file's text
         bool IsUnsupported = false;
         std::optional<QString> Failure;  // the reader's message when it could not read the file
         bool IsRefused = false;          // the reader refused the file in words of its own (Failure)

@@ -219,11 +219,12 @@ void SettingsScreen::_on_currency_changed(const QVariant& NewValue) {
     if (NewRow == nullptr) {
         return;
     }
-    // Choosing a country brings its number format with it: the question shows that.
+    // Choosing a country brings its number format and symbol position with it: the question
+    // shows that.
     const QString Number =
         format_number(100000, territory_formats(NewRow->TerritoryCode).NumberFormat, NewRow->DecimalPlaces);
     const QString Symbol = NewRow->Symbol.toString();
-    const QString NewSample = _config->currency_symbol_position.value() != QLatin1String("after")
+    const QString NewSample = territory_symbol_position(NewRow->TerritoryCode) != QLatin1String("after")
                                   ? Symbol + Number
                                   : Number + QLatin1Char(' ') + Symbol;
     const bool Confirmed =
@@ -244,7 +245,9 @@ void SettingsScreen::_on_currency_changed(const QVariant& NewValue) {
         const QSignalBlocker NumberFormat(_number_format_combo);
         const QSignalBlocker DateFormat(_date_format_combo);
         const QSignalBlocker FiscalYear(_fiscal_year_combo);
+        const QSignalBlocker SymbolPosition(_symbol_position_combo);
         _decimals_spin->setValue(_config->currency_decimals);
+        _symbol_position_combo->setCurrentData(_config->currency_symbol_position.value());
         _number_format_combo->setCurrentData(_config->number_format.value());
         _date_format_combo->setCurrentData(_config->date_format.value());
         _fiscal_year_combo->setCurrentIndex(_fiscal_year_combo->findData(_config->fiscal_year_start_month.value()));

@@ -154,12 +154,23 @@ QString whole_amount_text(double Amount) {
     return format_number(Amount, LocaleService::instance().number_format_key(), 0);
 }
 
+QString amount_with_code_text(double Amount, const QString& CurrencyCode) {
+    const QString Code = trim_unicode(CurrencyCode);
+    const QString Figure = whole_amount_text(Amount);
+    if (Code.isEmpty()) {
+        return Figure;
+    }
+    // The code stands where the chosen settings put the currency's symbol: "80.000 EUR"
+    // beside Call Intake's "80.000,00 €".
+    return LocaleService::instance().currency_symbol_position() == u"after" ? Figure + u' ' + Code
+                                                                            : Code + u' ' + Figure;
+}
+
 QString call_amount_text(const GrantCall& Call) {
     if (!Call.MaxFundingAmount) {
         return trim_unicode(Call.MaxFunding);
     }
-    return trim_unicode(trim_unicode(Call.MaxFundingCurrency) + QStringLiteral(" ") +
-                        whole_amount_text(*Call.MaxFundingAmount));
+    return amount_with_code_text(*Call.MaxFundingAmount, Call.MaxFundingCurrency);
 }
 
 int readiness_for_call(const GrantCall& Call, const std::optional<Proposal>& LinkedProposal) {

@@ -146,6 +146,9 @@ QString whole_amount_text(double Amount);
 // The donor's ceiling in the currency it was written in ("USD 60,000"), or the donor's
 // own wording when no number was read from it.
 QString call_amount_text(const GrantCall& Call);
+// An amount in whole units with its currency code on the side the settings put the symbol;
+// the figure alone for an empty code.
+QString amount_with_code_text(double Amount, const QString& CurrencyCode);
 // The share of the call's checklist the proposal answers, 0 to 100 (0 without either).
 int readiness_for_call(const GrantCall& Call, const std::optional<Proposal>& LinkedProposal);
 // Undated calls stay open; a dated one is open up to and including its closing day.

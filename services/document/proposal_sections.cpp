@@ -12,6 +12,7 @@
 #include <QTextTable>
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 #include "models/proposal.h"
 #include "services/document/body_typography.h"
@@ -717,12 +718,16 @@ const QSet<QString> STOPWORDS = {"a",      "an",   "and", "are",  "as",  "at",  
 }  // namespace
 
 QStringList significant_words(const QString& Text) {
-    static const QRegularExpression Letters(QStringLiteral("[a-zA-Z]+"));
+    // A word is a run of letters of any script with their marks ("पंजीकरण", "التسجيل").
+    static const QRegularExpression Letters = text_pattern(u"\\p{L}[\\p{L}\\p{M}]*");
     QStringList Words;
     auto Matches = Letters.globalMatch(Text.toLower());
     while (Matches.hasNext()) {
         const QString Word = Matches.next().captured(0);
-        if (Word.size() > 2 && !STOPWORDS.contains(Word)) {
+        const auto LetterCount = std::count_if(Word.cbegin(), Word.cend(), [](QChar Character) {
+            return Character.isLetter() || Character.isSurrogate();
+        });
+        if (LetterCount > 2 && !STOPWORDS.contains(Word)) {
             Words.append(Word);
         }
     }
@@ -731,14 +736,47 @@ QStringList significant_words(const QString& Text) {
 
 namespace {
 
-// The units a call states a length in, in English, French, Spanish and Portuguese.
-const QString LENGTH_UNITS =
-    QStringLiteral("(") + QString::fromUtf16(LENGTH_UNIT_ALTERNATIVES) + QStringLiteral(")\\b");
+// The units a call states a length in, in every language the regions write.
+const QString LENGTH_UNITS = QStringLiteral("(") + length_unit_alternatives() + QStringLiteral(")\\b");
+const QString LENGTH_FIGURE = QStringLiteral("(") + QString::fromUtf16(LENGTH_FIGURE_PATTERN) + u')';
+// Swahili names the unit before its figure: "kurasa 2", "maneno 500".
+const QString UNIT_FIRST = QStringLiteral("(?:(ukurasa|kurasa|maneno|herufi)\\s+") + LENGTH_FIGURE + u')';
 
 const QRegularExpression& length_pattern() {
     static const QRegularExpression Pattern =
-        text_pattern(QStringLiteral("\\b(\\d[\\d,]*)\\s*") + LENGTH_UNITS, QRegularExpression::CaseInsensitiveOption);
+        text_pattern(QStringLiteral("\\b(?:") + LENGTH_FIGURE + QStringLiteral("\\s*") + LENGTH_UNITS + u'|' +
+                         UNIT_FIRST + QStringLiteral("(?!\\d))"),
+                     QRegularExpression::CaseInsensitiveOption);
     return Pattern;
+}
+
+// The value of a figure in the digits of any script, its group separators left out.
+std::optional<int> figure_of(QStringView Figure) {
+    qint64 Value = 0;
+    bool HasDigit = false;
+    for (const QChar Character : Figure) {
+        if (Character.isDigit()) {
+            Value = Value * 10 + Character.digitValue();
+            HasDigit = true;
+            if (Value > std::numeric_limits<int>::max()) {
+                return std::nullopt;
+            }
+        }
+    }
+    return HasDigit ? std::optional<int>(int(Value)) : std::nullopt;
+}
+
+// The measure a unit of the call names.
+SectionLimit::Unit measure_of(const QString& Unit) {
+    static const QRegularExpression WORDS =
+        text_pattern(QStringLiteral("^(?:%1)$").arg(QString::fromUtf16(LENGTH_WORD_UNITS)),
+                     QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression CHARACTERS =
+        text_pattern(QStringLiteral("^(?:%1)$").arg(QString::fromUtf16(LENGTH_CHARACTER_UNITS)),
+                     QRegularExpression::CaseInsensitiveOption);
+    return WORDS.match(Unit).hasMatch()        ? SectionLimit::Words
+           : CHARACTERS.match(Unit).hasMatch() ? SectionLimit::Characters
+                                               : SectionLimit::Pages;
 }
 
 QVariantMap judged(const QVariantMap& Entry, bool IsMet, const QString& Note, bool IsToCheck = false) {
@@ -854,17 +892,23 @@ QVariantMap judged_section(const QTextDocument& Document, const QList<DocumentBl
 }
 
 // Whether most of the point's significant words occur in the lower-cased text.
-bool is_met_by_words(const QString& Lower, const QVariantMap& Entry) {
-    const QStringList Words = significant_words(Entry.value(QStringLiteral("Text")).toString());
+bool is_met_by_words(const QString& Lower, const QStringList& Words) {
     const auto Found =
         std::count_if(Words.cbegin(), Words.cend(), [&Lower](const QString& Word) { return Lower.contains(Word); });
     // Found / total >= 0.6, in whole numbers so that 3 of 5 is exactly the threshold.
     return !Words.isEmpty() && Found * 5 >= Words.size() * 3;
 }
 
+// A point with words to look for is judged by them; one with none (a figure, a mark) is
+// the writer's to check, never met.
 QVariantMap judged_by_words(const QString& Lower, const QVariantMap& Entry) {
+    const QString Text = Entry.value(QStringLiteral("Text")).toString();
+    const QStringList Words = significant_words(Text);
+    if (Words.isEmpty() && !trim_unicode(Text).isEmpty()) {
+        return to_check(Entry, QStringLiteral("this point has no words to look for in the proposal."));
+    }
     QVariantMap Result = Entry;
-    Result.insert(QStringLiteral("IsMet"), is_met_by_words(Lower, Entry));
+    Result.insert(QStringLiteral("IsMet"), is_met_by_words(Lower, Words));
     return Result;
 }
 
@@ -875,26 +919,24 @@ std::optional<SectionLimit> section_limit_of(const QString& PointText) {
         QStringLiteral(
             "^\\s*([^\\n:()|\u2013\u2014]{2,60}?)\\s*(?::|\\||\\(|\\s[-\u2013\u2014]\\s)\\s*(?:(?:max(?:imum)?|"
             "up\\s+to|no\\s+more\\s+than|not\\s+(?:to\\s+)?exceed(?:ing)?|at\\s+most|limit(?:ed)?\\s+(?:of|to)|"
-            "(?:no\\s+)?m\u00e1x(?:imo)?|hasta|at\u00e9)\\.?:?\\s*(?:of\\s+|de\\s+)?)?(\\d[\\d,]*)\\s*") +
-            LENGTH_UNITS,
+            "(?:no\\s+)?m\u00e1x(?:imo)?|hasta|at\u00e9|massimo|non\\s+pi\u00f9\\s+di|fino\\s+a|h\u00f6chstens|"
+            "maximal|nicht\\s+mehr\\s+als|maximaal|ten\\s+hoogste|niet\\s+meer\\s+dan|maksimal|maksimum|"
+            "paling\\s+banyak|tidak\\s+lebih\\s+dari|upeo\\s+wa|isizidi|\u0905\u0927\u093f\u0915\u0924\u092e|"
+            "(?:\u0628)?\u062d\u062f\\s+\u0623\u0642\u0635\u0649|\u0644\u0627\\s+\u062a\u062a\u062c\u0627"
+            "\u0648\u0632)\\.?:?\\s*(?:of\\s+|de\\s+|di\\s+)?)?(?:") +
+            LENGTH_FIGURE + QStringLiteral("\\s*") + LENGTH_UNITS + u'|' + UNIT_FIRST + u')',
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch Match = Pattern.match(PointText);
     if (!Match.hasMatch()) {
         return std::nullopt;
     }
     const QString Name = trim_unicode(Match.captured(1));
-    bool IsNumber = false;
-    const int Limit = QString(Match.captured(2)).remove(u',').toInt(&IsNumber);
-    if (Name.isEmpty() || split_whitespace(Name).size() > 6 || !IsNumber || Limit <= 0) {
+    const bool IsUnitFirst = Match.capturedStart(2) < 0;
+    const std::optional<int> Limit = figure_of(Match.capturedView(IsUnitFirst ? 5 : 2));
+    if (Name.isEmpty() || split_whitespace(Name).size() > 6 || !Limit || *Limit <= 0) {
         return std::nullopt;
     }
-    const QString Unit = Match.captured(3).toLower();
-    const bool IsWords = Unit.startsWith(u'w') || Unit.startsWith(u"mot") || Unit.startsWith(u"pala");
-    const bool IsCharacters = Unit.startsWith(u'c') || Unit == u"signes";
-    return SectionLimit{Name, Limit,
-                        IsWords        ? SectionLimit::Words
-                        : IsCharacters ? SectionLimit::Characters
-                                       : SectionLimit::Pages};
+    return SectionLimit{Name, *Limit, measure_of(Match.captured(IsUnitFirst ? 4 : 3))};
 }
 
 bool states_a_length(const QString& PointText) {

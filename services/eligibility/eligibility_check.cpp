@@ -163,7 +163,14 @@ public:
     bool recognises(const QString& LowerText) const override {
         static const QRegularExpression ORGANISATION_WORDS = case_insensitive(
             u"\\b(old|existence|exist|registered|registration|operation|operational|operating|established|track "
-            u"record|experience|experienced|working|work(?:ed)? in|active|standing|incorporated)\\b");
+            u"record|experience|experienced|working|work(?:ed)? in|active|standing|incorporated|"
+            // The same in the other languages the regions write.
+            u"bestehen|besteht|gegr\u00fcndet|registriert|eingetragen|t\u00e4tig|bestaan|bestaat|opgericht|"
+            u"geregistreerd|actief|costituit[oa]|registrat[oa]|attiv[oa]|operante|terdaftar|berdiri|beroperasi|"
+            u"berpengalaman|\\w*sajiliwa|\\w*fanya kazi|\u092a\u0902\u091c\u0940\u0915\u0943\u0924|\u0938\u094d"
+            u"\u0925\u093e\u092a\u093f\u0924|\u0915\u093e\u0930\u094d\u092f\u0930\u0924|\u0645\u0633\u062c\u0644"
+            u"\u0629?|\u062a\u0623\u0633\u0633\u062a|\u062a\u0639\u0645\u0644|registrad[oa]|constituid[oa]|"
+            u"enregistr\u00e9e?|existe)\\b");
         return years_required(LowerText).has_value() && found(ORGANISATION_WORDS, LowerText);
     }
 
@@ -207,18 +214,82 @@ public:
     }
 };
 
+// The words of scale after a figure, of the languages the regions write, and what they
+// multiply it by; longest first within each number.
+constexpr std::array<std::pair<QStringView, double>, 42> SCALE_FACTORS = {{
+    {u"lakhs", 1e5},
+    {u"lakh", 1e5},
+    {u"lacs", 1e5},
+    {u"lac", 1e5},
+    {u"crores", 1e7},
+    {u"crore", 1e7},
+    {u"cr", 1e7},
+    {u"millions", 1e6},
+    {u"million", 1e6},
+    {u"mn", 1e6},
+    {u"m", 1e6},
+    {u"billions", 1e9},
+    {u"billion", 1e9},
+    {u"bn", 1e9},
+    {u"k", 1e3},
+    {u"thousands", 1e3},
+    {u"thousand", 1e3},
+    {u"millionen", 1e6},
+    {u"mio.", 1e6},
+    {u"mio", 1e6},
+    {u"milliarden", 1e9},
+    {u"milliarde", 1e9},
+    {u"mrd.", 1e9},
+    {u"tausend", 1e3},
+    {u"miljoen", 1e6},
+    {u"miljard", 1e9},
+    {u"milioni", 1e6},
+    {u"milione", 1e6},
+    {u"miliardi", 1e9},
+    {u"mila", 1e3},
+    {u"juta", 1e6},
+    {u"miliar", 1e9},
+    {u"ribu", 1e3},
+    {u"elfu", 1e3},
+    {u"millones", 1e6},
+    {u"mill\u00f3n", 1e6},
+    {u"milh\u00f5es", 1e6},
+    {u"milh\u00e3o", 1e6},
+    {u"\u0932\u093e\u0916", 1e5},
+    {u"\u0915\u0930\u094b\u0921\u093c", 1e7},
+    {u"\u0915\u0930\u094b\u0921", 1e7},
+    {u"\u0645\u0644\u064a\u0648\u0646", 1e6},
+}};
+
+// A figure grouped the Indian way, or by threes with one separator (a comma, a point, a
+// space or an apostrophe), or not at all, with its decimals; then a word of scale.
 const QRegularExpression& amount_pattern() {
-    static const QRegularExpression Pattern = case_insensitive(
-        u"(\\d[\\d,]*(?:\\.\\d+)?)\\s*(lakhs?|lacs?|crores?|cr\\b|millions?|mn\\b|m\\b|billions?|bn\\b|k\\b|"
-        u"thousand)?");
+    static const QRegularExpression Pattern = [] {
+        QStringList Words;
+        for (const auto& [Word, Factor] : SCALE_FACTORS) {
+            Words << QRegularExpression::escape(Word.toString()) +
+                         (Word.back().isLetter() ? QStringLiteral("(?![\\p{L}\\p{M}])") : QString());
+        }
+        return case_insensitive(
+            QStringLiteral("(\\d{1,2}(?:,\\d{2})+,\\d{3}(?:\\.\\d+)?(?!\\d)|\\d{1,3}([,.\\x{a0}\\x{202f} "
+                           "'\\x{2019}])\\d{3}(?!\\d)(?:\\g{2}\\d{3}(?!\\d))*(?:(?!\\g{2})[.,]\\d+)?|\\d+(?:[.,]\\d+)?)"
+                           "\\s*(") +
+            Words.join(u'|') + QStringLiteral(")?"));
+    }();
     return Pattern;
 }
 
 std::optional<double> amount_of(const QRegularExpressionMatch& Match) {
+    // The group separator goes; the other mark, a point or a comma, is the decimal one.
+    const QString Separator = Match.captured(2);
     QString Digits;
-    for (const QChar Character : Match.capturedView(1)) {
-        if (Character != u',') {
-            Digits += Character.isDigit() ? QChar(u'0' + Character.digitValue()) : Character;
+    const QStringView Figure = Match.capturedView(1);
+    const bool IsIndian = Separator.isEmpty() && Figure.count(u',') > 1;
+    for (const QChar Character : Figure) {
+        if (Character.isDigit()) {
+            Digits += QChar(u'0' + Character.digitValue());
+        } else if (IsIndian ? Character == u'.' : Separator.isEmpty() || Character != Separator.front()) {
+            Digits += u'.';
         }
     }
     bool Ok = false;
@@ -226,20 +297,13 @@ std::optional<double> amount_of(const QRegularExpressionMatch& Match) {
     if (!Ok) {
         return std::nullopt;
     }
-    const QString Scale = lower_case(Match.captured(2));
-    double Factor = 1;
-    if (Scale.startsWith(u"lakh") || Scale.startsWith(u"lac")) {
-        Factor = 100000;
-    } else if (Scale.startsWith(u"cr")) {
-        Factor = 10000000;
-    } else if (Scale.startsWith(u"m")) {
-        Factor = 1000000;
-    } else if (Scale.startsWith(u"b")) {
-        Factor = 1000000000;
-    } else if (Scale == u"k" || Scale == u"thousand") {
-        Factor = 1000;
+    const QString Scale = lower_case(Match.captured(3));
+    for (const auto& [Word, Factor] : SCALE_FACTORS) {
+        if (Scale == Word) {
+            return Number * Factor;
+        }
     }
-    return Number * Factor;
+    return Number;
 }
 
 // The amount a point asks for: its first number that is not a count of years or months
@@ -257,8 +321,13 @@ std::optional<double> amount_asked(const QString& LowerText) {
 }
 
 const QRegularExpression& turnover_words() {
-    static const QRegularExpression Pattern =
-        case_insensitive(u"\\b(turnover|annual budget|annual income|annual expenditure|revenue)\\b");
+    static const QRegularExpression Pattern = case_insensitive(
+        u"\\b(turnover|annual budget|annual income|annual expenditure|revenue|jahresumsatz|umsatz|"
+        u"jahresbudget|jaaromzet|omzet|jaarbudget|fatturato|bilancio annuo|omzet tahunan|omset|"
+        u"pendapatan tahunan|anggaran tahunan|mapato ya mwaka|bajeti ya mwaka|"
+        u"\u0935\u093e\u0930\u094d\u0937\u093f\u0915 \u0915\u093e\u0930\u094b\u092c\u093e\u0930|"
+        u"\u091f\u0930\u094d\u0928\u0913\u0935\u0930|\u0627\u0644\u0625\u064a\u0631\u0627\u062f"
+        u"\u0627\u062a \u0627\u0644\u0633\u0646\u0648\u064a\u0629)\\b");
     return Pattern;
 }
 
@@ -316,7 +385,9 @@ public:
             // "Submitted by 30 June", never "submitted by e-mail": a time must follow the "by".
             u"\\b(?:submit(?:ted)?|received|reach(?:es)? us|be with us)\\s+(?:\\w+\\s+){0,2}?by\\s+(?:the\\s+)?(?:\\d|"
             u"jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec|end\\b|midnight|noon)");
-        return found(WORDS, LowerText);
+        // Or a deadline phrase of another language with its date ("Einsendeschluss: 15. März
+        // 2027", "अंतिम तिथि: १५ मार्च २०२७").
+        return found(WORDS, LowerText) || (names_a_deadline(LowerText) && !bare_dates(LowerText).isEmpty());
     }
 
     EligibilityVerdict evaluate(const QString& Text, const QString&, const EligibilityContext& Context) const override {
@@ -462,14 +533,23 @@ std::optional<int> years_required(const QString& LowerText) {
         }
         // Between the count and "years" a call may qualify them: "three consecutive
         // financial years", "3 full fiscal years".
+        // Years in the other languages the regions write ("3 Jahren", "5 anni", "3 tahun",
+        // "3 वर्ष", "3 سنوات"); Swahili names them first ("miaka 3").
         return case_insensitive(QStringLiteral("\\b(\\d{1,2}|") + Words.join(u'|') +
                                 QStringLiteral(")\\s*\\+?\\s*(?:\\(\\s*\\d+\\s*\\)\\s*)?(?:or more\\s+)?"
                                                "(?:(?:full|complete|completed|consecutive|financial|fiscal|audited|"
-                                               "calendar|operational)\\s+)*(?:years?|yrs?)\\b"));
+                                               "calendar|operational)\\s+)*(?:years?|yrs?|jahren?|jahre|jaar|jaren|"
+                                               "anni|anno|tahun|a\u00f1os?|ans?|anos?|\u0935\u0930\u094d\u0937|"
+                                               "\u0938\u093e\u0932|\u0633\u0646\u0648\u0627\u062a|\u0633\u0646"
+                                               "\u0629|\u0623\u0639\u0648\u0627\u0645|\u0639\u0627\u0645)\\b|"
+                                               "\\bmiaka\\s+(\\d{1,2})\\b"));
     }();
     const QRegularExpressionMatch Match = Pattern.match(LowerText);
     if (!Match.hasMatch()) {
         return fiscal_years_named(LowerText);
+    }
+    if (Match.capturedStart(1) < 0) {
+        return Match.captured(2).toInt();
     }
     const QString Count = lower_case(Match.captured(1));
     if (Count.front().isDigit()) {

@@ -147,15 +147,27 @@ double scale_multiplier_of(QStringView Matched) {
     return 1.0;
 }
 
+// How the words of scale of the languages the regions write begin.
+constexpr QStringView UNKNOWN_SCALE_STEMS =
+    u"(?:mil|bil|tril|quadril|mrd|mia|mio|mln|mld|lakh|lac|crore|juta|miliar|triliun|ribu|elfu|tausend|thousand|"
+    u"mille)";
+
 // A word right after a figure that looks like a word of scale this reader has no table row
 // for ("Billiarden", "trillones", "Mia."): the figure alone would be far from what the call
 // means.
 const QRegularExpression& unknown_scale_word_pattern() {
     static const QRegularExpression Pattern = text_pattern(
-        u"^\\p{Zs}?(?:mil|bil|tril|quadril|mrd|mia|mio|mln|mld|lakh|lac|crore|juta|miliar|triliun|ribu|elfu|tausend|"
-        u"thousand|mille)[\\p{L}\\p{M}]*\\.?",
+        QStringLiteral("^\\p{Zs}?") + UNKNOWN_SCALE_STEMS.toString() + QStringLiteral("[\\p{L}\\p{M}]*\\.?"),
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
+}
+
+// The word between an amount's token and its figure ("milioni" of "TSh milioni 50"), or
+// empty when the figure follows the token at once.
+QString scale_word_before_figure(const QString& Display) {
+    static const QRegularExpression Pattern =
+        text_pattern(u"^[^\\d\\p{L}]*[\\p{L}]+[^\\p{L}\\d]*\\p{Zs}?([\\p{L}\\p{M}]+\\.?)\\p{Zs}?\\d");
+    return Pattern.match(Display).captured(1);
 }
 
 // The figure of an amount: digits grouped the Indian way ("25,00,000"), or by threes with
@@ -330,11 +342,16 @@ const QRegularExpression& currency_pattern() {
         const QString Blank = AMOUNT_BLANK_PATTERN.toString() + u'?';
         // The figure keeps a full stop or comma that closes it ("USD 5,000.").
         const QString Figure = AMOUNT_FIGURE_PATTERN.toString() + QStringLiteral("(?:[.,](?!\\d))?");
+        // A word of scale may also stand between the token and its figure, as Swahili and
+        // Indonesian calls write it ("TSh milioni 50", "Rp miliar 2"); a scale-like word there
+        // that the tables lack is taken in too, so that the amount is known to be unread.
+        const QString ScaleBefore = QStringLiteral("(?:") + Scale + u'|' + UNKNOWN_SCALE_STEMS.toString() +
+                                    QStringLiteral("[\\p{L}\\p{M}]*\\.?)");
         // A year before "won" or "yen" is no amount ("in 2019 won the prize").
         const QString Text = QStringLiteral("(?:(?:") + Tokens + u')' + Blank + Figure + QStringLiteral("(?:") + Blank +
-                             Scale + QStringLiteral(")?|(?!(?:19|20)\\d{2}\\s?(?i:won|yen)\\b)") + Figure + Blank +
-                             Scale + u'?' + Blank + QStringLiteral("(?:") + Tokens + u'|' + After.join(u'|') +
-                             QStringLiteral("))");
+                             Scale + QStringLiteral(")?|(?:") + Tokens + u')' + Blank + ScaleBefore + Blank + Figure +
+                             QStringLiteral("|(?!(?:19|20)\\d{2}\\s?(?i:won|yen)\\b)") + Figure + Blank + Scale + u'?' +
+                             Blank + QStringLiteral("(?:") + Tokens + u'|' + After.join(u'|') + QStringLiteral("))");
         // Tried only where an amount may start (first_amount): "\\G" pins it there.
         return text_pattern(QStringLiteral("\\G") + Text, QRegularExpression::CaseInsensitiveOption);
     }();
@@ -450,7 +467,8 @@ const QRegularExpression& label_line_pattern() {
 const QRegularExpression& sentence_split_pattern() {
     // A time ("11:59 p.m. Eastern Time"), "U.S." and "e.g." end no sentence.
     static const QRegularExpression Pattern = text_pattern(
-        u"(?<=[.!?])(?<!\\b[AaPp]\\.[Mm]\\.)(?<!\\bU\\.S\\.)(?<!\\be\\.g\\.)(?<!\\bi\\.e\\.)\\s+(?=[A-Z0-9\"'(])");
+        u"(?<=[.!?\u0964\u061f])(?<!\\b[AaPp]\\.[Mm]\\.)(?<!\\bU\\.S\\.)(?<!\\be\\.g\\.)(?<!\\bi\\.e\\.)\\s+"
+        u"(?=[A-Z0-9\"'(\\p{Lo}])");
     return Pattern;
 }
 
@@ -467,7 +485,14 @@ const QRegularExpression& requirement_cue_pattern() {
         u"date limite|soumettre|soumis\\w*|joindre|enregistr\u00e9e?s?|debe|deben|deber\u00e1n?|requisitos?|"
         u"obligatori[oa]s?|elegib\\w*|al menos|como m\u00ednimo|fecha l\u00edmite|presentar|adjunt\\w*|"
         u"solicitantes|postulantes|deve|devem|dever\u00e3o|obrigat\u00f3ri[oa]s?|eleg\u00edve(?:l|is)|pelo menos|"
-        u"no m\u00ednimo|prazo|plazo|hasta el \\d{1,2}|anexa\\w*|proponentes)\\b",
+        u"no m\u00ednimo|prazo|plazo|hasta el \\d{1,2}|anexa\\w*|proponentes|"
+        // German, Dutch, Italian, Indonesian, Swahili, Hindi and Arabic.
+        u"muss|m\u00fcssen|erforderlich|verpflichtend|voraussetzung(?:en)?|antragsberechtigt\\w*|einzureichen|"
+        u"einsendeschluss|moet|moeten|verplicht|vereist|voorwaarden?|devono|dovranno|"
+        u"obbligatori[oa]|requisiti|ammissibil\\w*|entro il|scadenza|harus|wajib|persyaratan|syarat|batas waktu|"
+        u"paling lambat|lazima|masharti|anapaswa|wanapaswa|\u091a\u093e\u0939\u093f\u090f|\u0905\u0928\u093f"
+        u"\u0935\u093e\u0930\u094d\u092f|\u0906\u0935\u0936\u094d\u092f\u0915|\u092a\u093e\u0924\u094d\u0930|"
+        u"\u064a\u062c\u0628|\u064a\u0646\u0628\u063a\u064a|\u0634\u0631\u0648\u0637)\\b",
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
@@ -531,8 +556,10 @@ const QRegularExpression& strong_title_cue_pattern() {
 // Proposals", "Notice of Funding Opportunity"; an issuer's reference may follow.
 const QRegularExpression& generic_call_heading_pattern() {
     static const QRegularExpression Pattern = text_pattern(
-        u"^(?:(?:open|new|public)\\s+)?(?:call\\s+for\\s+(?:proposals|applications|expressions?\\s+of\\s+interest|"
-        u"concept\\s+notes|submissions)|requests?\\s+for\\s+(?:proposals|applications)|notice\\s+of\\s+funding\\s+"
+        u"^(?:(?:(?:fiscal\\s+year|fy)\\s*)?(?:19|20)\\d{2}\\s+)?(?:(?:open|new|public)\\s+)?(?:call\\s+for\\s+(?:(?:"
+        u"project|full|grant)\\s+)?(?:proposals|applications|expressions?\\s+of\\s+interest|concept\\s+notes|"
+        u"submissions)(?:\\s+and\\s+(?:full\\s+)?(?:proposals|applications))?|requests?\\s+for\\s+(?:proposals|"
+        u"applications)|notice\\s+of\\s+funding\\s+"
         u"opportunity|funding\\s+opportunity(?:\\s+announcement)?|expressions?\\s+of\\s+interest|invitation\\s+to\\s+"
         u"submit\\s+proposals|appel\\s+\\S+\\s+(?:projets|propositions|candidatures))(?:\\s*\\([A-Z]{2,6}\\))?(?:\\s*(?"
         u":\\(?[A-Z]{2,6}\\)?|[-"
@@ -567,8 +594,10 @@ const QRegularExpression& weak_title_cue_pattern() {
 const QRegularExpression& organisation_name_pattern() {
     static const QRegularExpression Pattern = text_pattern(
         u"^(?:(?:(?:U\\.S\\.|US|UK|Federal|State|National|Royal)\\s+)?(?:Ministry|Minist\u00e8re|Department|"
-        u"Government|Embassy|Consulate|Office|Fondation|Fundaci\u00f3n|Funda\u00e7\u00e3o|Stiftung|Agence)\\b.*|.*\\b(?"
-        u":"
+        u"Government|Embassy|Consulate|Office|Fondation|Fundaci\u00f3n|Funda\u00e7\u00e3o|Stiftung|Agence|Fondazione|"
+        u"Stichting|Yayasan|Perkumpulan|Taasisi|Shirika|\u0645\u0624\u0633\u0633\u0629|\u062c\u0645\u0639\u064a\u0629)"
+        u"\\b.*|.*\\b(?:"
+        u"\u092b\u093e\u0909\u0902\u0921\u0947\u0936\u0928|\u091f\u094d\u0930\u0938\u094d\u091f|"
         u"Foundation|Trust|Fund|"
         u"Society|Agency|Council|Institute|Association|Alliance|Bank|Corporation|Charity|Charities|Network|"
         u"Endowment|Commission|Organi[sz]ation|Federation|Limited|Ltd\\.?|Inc\\.?|Philanthropies|Authority|"
@@ -650,9 +679,9 @@ const QRegularExpression& documents_asked_pattern() {
 // A part of the proposal with its length: "Problem statement | 500 words", "Budget
 // narrative (max. 2 pages)", "Summary: 1,500 characters".
 const QRegularExpression& length_limit_pattern() {
-    static const QRegularExpression Pattern = text_pattern(
-        QStringLiteral("\\b\\d[\\d,.]*\\s*(?:") + QString::fromUtf16(LENGTH_UNIT_ALTERNATIVES) + QStringLiteral(")\\b"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Pattern =
+        text_pattern(QStringLiteral("\\b\\d[\\d,.]*\\s*(?:") + length_unit_alternatives() + QStringLiteral(")\\b"),
+                     QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
 
@@ -749,7 +778,7 @@ const QRegularExpression& requirement_label_pattern() {
 }
 
 bool ends_a_sentence(const QString& Line) {
-    return !Line.isEmpty() && QStringView(u".!?;,").contains(Line.back());
+    return !Line.isEmpty() && QStringView(u".!?;,\u0964\u061f").contains(Line.back());
 }
 
 // A short line without sentence punctuation or a demand: the shape of a heading or a
@@ -947,8 +976,8 @@ QList<ReadLine> read_lines(const QString& RawText) {
             Next.Kind == LineKind::Prose && (Next.Text.front().isUpper() || Next.Text.front().isDigit());
         const bool OverList = AfterProse && (Next.Kind == LineKind::Bullet || Next.Kind == LineKind::Section ||
                                              Next.Kind == LineKind::Label);
-        return (OverText || OverList) &&
-               (is_chapter_heading(Text) || is_title_cased(Text) || is_section_heading_in_any_language(Text));
+        return (OverText || OverList) && (is_chapter_heading(Text) || is_title_cased(Text) ||
+                                          is_section_heading_in_any_language(Text) || opens_focus_list(Text));
     };
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         ReadLine& Line = Lines[Index];
@@ -1042,6 +1071,10 @@ QList<ReadLine> read_lines(const QString& RawText) {
 struct Unit {
     bool IsBullet = false;
     QString Text;
+    // An item of a list that asks nothing, or a list's lead-in: the Description keeps it
+    // whatever its length, so that no line of the call is lost from every field.
+    bool IsListItem = false;
+    bool IsLeadIn = false;
 };
 
 // What the bullets under the latest heading are: focus areas of the call, points under a
@@ -1106,19 +1139,31 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 if (Context == BulletContext::Asking ||
                     (Context == BulletContext::Narrative && is_requirement_text(Line.Text))) {
                     Units.append({true, Line.Text});
+                } else if (Context == BulletContext::Narrative) {
+                    Units.append({false, Line.Text, true});
                 }
                 break;
             case LineKind::Label:
                 Flush();
                 CountryList.clear();
                 Context = opens_focus_list(Line.Text) ? BulletContext::Focus : BulletContext::Asking;
-                // A labelled demand ("Deadline: 31 March") is a point; other fields are not.
-                if (requirement_label_pattern().match(line_label(Line.Text)).hasMatch()) {
+                // A labelled demand ("Deadline: 31 March", "Scadenza: 15 marzo") is a point;
+                // other fields are not.
+                if (requirement_label_pattern().match(line_label(Line.Text)).hasMatch() ||
+                    names_a_deadline(line_label(Line.Text))) {
                     Units.append({true, Line.Text});
                 }
                 break;
             case LineKind::Heading:
                 Flush();
+                // The sentence under a focus heading that leads into its list ("The Fund
+                // supports projects in the following areas:") is narrative; the items stay
+                // the focus areas.
+                if (Context == BulletContext::Focus && Line.Text.endsWith(u':') &&
+                    split_whitespace(Line.Text).size() >= MIN_SENTENCE_WORDS && !opens_focus_list(Line.Text)) {
+                    Units.append({false, Line.Text, false, true});
+                    break;
+                }
                 Context = context_of_heading(Line.Text);
                 CountryList = country_list_name(Line.Text);
                 CountryUnit = -1;
@@ -1173,7 +1218,11 @@ constexpr std::array<CategoryPattern, 4> CATEGORY_PATTERNS = {{
      u"proposals? (?:must|should|shall|will) (?:include|contain|cover))\\b"},
     {u"Budget",
      u"\\b(?:budget\\w*|grant amount|grant size|grants? of up to|funding|co-?fund\\w*|costs?|costing|financ\\w*|"
-     u"overheads?|match(?:ed|ing)? funds?)\\b"},
+     u"overheads?|match(?:ed|ing)? funds?|cost[- ]?shar\\w*|\\d+\\s*%\\s*match\\w*|"
+     // The same words in the other languages the regions write.
+     u"cost[oi]|\\w*kosten|bijdrage|zuschuss\\w*|contribut[oi]|biaya|anggaran|gharama|bajeti|"
+     u"\u092c\u091c\u091f|\u0932\u093e\u0917\u0924|(?:\u0627\u0644)?(?:\u0645\u064a\u0632\u0627\u0646\u064a|"
+     u"\u062a\u0643\u0627\u0644\u064a|\u062a\u0643\u0644\u0641)\\w*)\\b"},
     {u"Eligibility", u"\\b(?:eligib\\w*|who (?:can|may) apply|criteria|qualif\\w*|must be|registered)\\b"},
 }};
 
@@ -1188,15 +1237,20 @@ const std::array<QRegularExpression, 4>& category_patterns() {
     return Patterns;
 }
 
-// The first category whose words Text holds, or none.
+// The first category whose words Text holds, or none; a deadline phrase of any language
+// with a date names the Deadline.
 std::optional<QString> category_named_in(const QString& Text) {
     for (qsizetype Index = 0; Index < qsizetype(CATEGORY_PATTERNS.size()); ++Index) {
-        if (category_patterns()[Index].match(Text).hasMatch()) {
+        if (category_patterns()[Index].match(Text).hasMatch() ||
+            (CATEGORY_PATTERNS[Index].Category == u"Deadline" && names_a_deadline(Text) &&
+             !bare_dates(Text).isEmpty())) {
             return CATEGORY_PATTERNS[Index].Category.toString();
         }
     }
     return std::nullopt;
 }
+
+bool reads_as_organisation(const QString& Line);
 
 }  // namespace
 
@@ -1227,10 +1281,17 @@ QString extract_title(const QString& RawText, const QStringList& NonEmptyLines) 
     // under it; a line holding an amount or a date is never the title. Of two lines of the
     // same strength the first wins.
     constexpr qsizetype TITLE_SEARCH_LINES = 8;
+    // An issuer's reference ("Funding Opportunity Number: HRSA-27-041") names no subject.
+    static const QRegularExpression REFERENCE = text_pattern(
+        u"^[^:]{0,50}\\b(?:number|no\\.?|nr\\.?|reference|ref\\.?|id|code|nummer|num\u00e9ro|numero|nomor|"
+        u"aktenzeichen|kenmerk)\\s*[:#]",
+        QRegularExpression::CaseInsensitiveOption);
     const auto IsTitleShaped = [&](const QString& Line) {
         const QString Label = line_label(Line);
         const QString Named = Label.isEmpty() ? Line : Label;
-        return !without_bullet_prefix(Line) && code_point_count(Line) <= 120 && split_whitespace(Line).size() <= 14 &&
+        // A lead-in ("Fokus program:", "Priority areas:") heads what follows it.
+        return !without_bullet_prefix(Line) && !Line.endsWith(u':') && !REFERENCE.match(Line).hasMatch() &&
+               code_point_count(Line) <= 120 && split_whitespace(Line).size() <= 14 &&
                !(ends_a_sentence(Line) && split_whitespace(Line).size() > 5) &&
                !grant_figure_heading_pattern().match(Named).hasMatch() && !holds_amount_or_date(Line);
     };
@@ -1270,7 +1331,19 @@ QString extract_title(const QString& RawText, const QStringList& NonEmptyLines) 
     if (Best >= 0) {
         return NonEmptyLines.at(Best);
     }
-    // Else the first line that is no funding or timing line, cut to 120 characters.
+    // Else the first line that is no funding or timing line, cut to 120 characters; a
+    // letterhead's organisation names the donor, so a short line under it that reads as a
+    // heading names the call.
+    constexpr qsizetype LETTERHEAD_LINES = 4;
+    for (qsizetype Index = 0; Index < std::min(NonEmptyLines.size(), LETTERHEAD_LINES); ++Index) {
+        const QString& Line = NonEmptyLines.at(Index);
+        if (!reads_as_organisation(Line)) {
+            if (IsTitleShaped(Line) && has_heading_shape(Line) && Index > 0) {
+                return Line;
+            }
+            break;
+        }
+    }
     for (const QString& Line : NonEmptyLines) {
         if (!holds_amount_or_date(Line)) {
             return left_code_points(Line, 120);
@@ -1338,7 +1411,15 @@ QString extract_donor(const QString& RawText) {
     }
     static const QRegularExpression ISSUER_LABEL = text_pattern(
         u"^[ \\t]*(?:issued by|issuing (?:agency|organi[sz]ation|office|body)|funder|grantor|contracting authority|"
-        u"(?:federal )?agency name|funding organi[sz]ation|bailleur(?: de fonds)?)[ \\t]*[:\\-][ \\t]*(\\S[^\\n]*)",
+        u"(?:federal )?agency name|funding organi[sz]ation|bailleur(?: de fonds)?|"
+        // The donor's label in the other languages the regions write.
+        u"f\u00f6rdergeber(?:in)?|zuwendungsgeber(?:in)?|geldgeber(?:in)?|f\u00f6rderer|financier|subsidiegever|"
+        u"subsidieverstrekker|ente (?:finanziatore|erogatore)|finanziatore|pemberi hibah|penyandang dana|mfadhili|"
+        u"financiador[a]?|doador|entidad financiadora|\u0926\u093e\u0924\u093e|"
+        u"\u0905\u0928\u0941\u0926\u093e\u0928\u0926\u093e\u0924\u093e|\u0935\u093f\u0924\u094d\u0924\u092a"
+        u"\u094b\u0937\u0915|\u0627\u0644\u062c\u0647\u0629 \u0627\u0644\u0645\u0627\u0646\u062d\u0629|"
+        u"\u0627\u0644\u062c\u0647\u0629 \u0627\u0644\u0645\u0645\u0648\u0644\u0629|\u0627\u0644\u0645\u0627"
+        u"\u0646\u062d)[ \\t]*[:\\-][ \\t]*(\\S[^\\n]*)",
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     if (const QRegularExpressionMatch Label = ISSUER_LABEL.match(RawText); Label.hasMatch()) {
         return trim_unicode(Label.captured(1));
@@ -1455,6 +1536,12 @@ QStringList extract_focus_areas(const QString& RawText) {
         QStringList Areas;
         qsizetype Next = Index + 1;
         while (Next < Lines.size() && Lines.at(Next).Kind == LineKind::Empty) {
+            ++Next;
+        }
+        // A sentence that leads into the list ("The Fund supports projects in the following
+        // areas:") is no area: the items after it are.
+        if (Next + 1 < Lines.size() && Lines.at(Next).Kind != LineKind::Bullet && Lines.at(Next).Text.endsWith(u':') &&
+            Lines.at(Next + 1).Kind == LineKind::Bullet) {
             ++Next;
         }
         for (; Next < Lines.size(); ++Next) {
@@ -1648,9 +1735,10 @@ struct CallAmount {
 
 // A minimum named as the grant's ("Minimum grant:", "smallest award").
 const QRegularExpression& grant_floor_cue_pattern() {
-    static const QRegularExpression Pattern =
-        text_pattern(u"\\b(?:minimum|min\\.?|smallest|lowest)\\s+(?:grant|award|amount|request|funding|size)s?\\b",
-                     QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:(?:minimum|min\\.?|smallest|lowest)\\s+(?:grant|award|amount|request|funding|size)s?|"
+        u"(?:award|grant|funding)\\s+floor)\\b",
+        QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
 
@@ -1701,7 +1789,7 @@ const QRegularExpression& total_after_pattern() {
 const QRegularExpression& range_upper_pattern() {
     static const QRegularExpression Pattern = text_pattern(
         QStringLiteral(
-            "^\\s*(-|\u2013|\u2014|(?:to|and|\u00e0|et|y|e|hasta|at\u00e9|tot|hingga|sampai|hadi|\u0938\u0947|"
+            "^\\s*(-|\u2013|\u2014|(?:to|and|\u00e0|et|y|e|hasta|at\u00e9|tot|bis|hingga|sampai|hadi|\u0938\u0947|"
             "\u0625\u0644\u0649)(?![\\p{L}\\p{M}])|(?:a|al)(?=\\s*[^\\s\\p{L}]))\\s*(?:[^\\s\\d]{1,4}\\s?)?") +
             u'(' + AMOUNT_FIGURE_PATTERN.toString() + QStringLiteral(")(?:") + AMOUNT_BLANK_PATTERN.toString() + u'?' +
             scale_word_pattern() + QStringLiteral(")?"),
@@ -1935,7 +2023,11 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
         Amount.CurrencyCode = currency_token_in(Amount.Display, ReaderCurrency);
         Amount.Amount = figure_value(Amount.Display, Region.NumberFormatKey, Amount.CurrencyCode);
         const QString After = Text.mid(Amount.End, 40);
-        if (unknown_scale_word_pattern().match(After).hasMatch()) {
+        const QString ScaleBefore = scale_word_before_figure(Amount.Display);
+        const bool IsScaleBeforeUnread = !ScaleBefore.isEmpty() &&
+                                         !bounded_scale_word_pattern().match(ScaleBefore).hasMatch() &&
+                                         unknown_scale_word_pattern().match(ScaleBefore).hasMatch();
+        if (IsScaleBeforeUnread || unknown_scale_word_pattern().match(After).hasMatch()) {
             Amount.IsScaleUnread = true;
             Amount.Amount = std::nullopt;
         }
@@ -2225,15 +2317,34 @@ bool is_requirement_text(const QString& Text) {
     static const QRegularExpression PERCENT_CAP = text_pattern(
         u"\\b(?:exceed\\w*|more than|maximum|max\\.?|cap(?:ped)?|up to|at most|limit\\w*|less than|within|"
         u"ne (?:peut|peuvent|doit|doivent) pas d\u00e9passer|plafonn\\w*|no (?:podr\\w+|deber\\w+) superar|"
-        u"n\u00e3o (?:poder\\w*|dever\\w*) (?:ultrapassar|exceder))\\b[^.\\n%]{0,40}?\\d+(?:[.,]\\d+)?\\s*%",
+        u"n\u00e3o (?:poder\\w*|dever\\w*) (?:ultrapassar|exceder)|"
+        // Italian, Dutch, German, Indonesian, Swahili and Arabic.
+        u"superare|massimo|(?:nooit|niet) meer dan|maximaal|ten hoogste|hooguit|h\u00f6chstens|maximal|nicht mehr "
+        u"als|tidak boleh melebihi|melebihi|maksimal|maksimum|paling banyak|isizidi|zisizidi|kisichozidi|usizidi|"
+        u"\u062a\u062a\u062c\u0627\u0648\u0632|\u064a\u062a\u062c\u0627\u0648\u0632|\u062d\u062f "
+        u"\u0623\u0642\u0635\u0649)\\b[^.\\n%]{0,40}?\\d+(?:[.,]\\d+)?\\s*%",
         QRegularExpression::CaseInsensitiveOption);
-    return !Text.isEmpty() && (requirement_cue_pattern().match(Text).hasMatch() || PERCENT_CAP.match(Text).hasMatch());
+    // The cap named after its share: "darf 80 % … nicht übersteigen", "10% से अधिक नहीं".
+    static const QRegularExpression PERCENT_CAP_AFTER = text_pattern(
+        u"\\d+(?:[.,]\\d+)?\\s*%[^.\\n\u0964]{0,60}?(?:nicht (?:\u00fcbersteigen|\u00fcberschreiten)|\u0938\u0947 "
+        u"(?:\u0905\u0927\u093f\u0915|\u091c\u093c\u094d\u092f\u093e\u0926\u093e|\u091c\u094d\u092f\u093e"
+        u"\u0926\u093e) \u0928\u0939\u0940\u0902)",
+        QRegularExpression::CaseInsensitiveOption);
+    return !Text.isEmpty() && (requirement_cue_pattern().match(Text).hasMatch() || PERCENT_CAP.match(Text).hasMatch() ||
+                               PERCENT_CAP_AFTER.match(Text).hasMatch());
 }
 
 DescriptionAndRequirements split_description_and_requirements(const QString& RawText) {
     QStringList Requirements;
-    QStringList Sentences;
+    // The description's sentences, and whether each is an item of a list.
+    QList<std::pair<QString, bool>> Sentences;
+    qsizetype Kept = 0;
     for (const Unit& Each : paragraph_units(RawText)) {
+        if (Each.IsListItem || Each.IsLeadIn) {
+            Sentences.append({Each.Text, Each.IsListItem});
+            ++Kept;
+            continue;
+        }
         if (!Each.IsBullet && split_whitespace(Each.Text).size() < MIN_SENTENCE_WORDS) {
             continue;
         }
@@ -2247,11 +2358,23 @@ DescriptionAndRequirements split_description_and_requirements(const QString& Raw
                 Requirements << Each.Text;
             }
         } else if (code_point_count(Each.Text) >= MIN_PROSE_CHARS) {
-            Sentences << Each.Text;
+            Sentences.append({Each.Text, false});
         }
     }
-    return {Sentences.mid(0, MAX_DESCRIPTION_SENTENCES).join(u' '),
-            Requirements.mid(0, MAX_REQUIREMENT_POINTS).join(u'\n')};
+    // The list items and lead-ins come on top of the sentences the Description is limited
+    // to; an item stands on a line of its own after a bullet, as the call lists it.
+    QString Description;
+    bool AfterItem = false;
+    for (const auto& [Sentence, IsItem] : Sentences.mid(0, MAX_DESCRIPTION_SENTENCES + Kept)) {
+        if (IsItem) {
+            Description += (Description.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("\u2022 ");
+        } else if (!Description.isEmpty()) {
+            Description += AfterItem ? u'\n' : u' ';
+        }
+        Description += Sentence;
+        AfterItem = IsItem;
+    }
+    return {Description, Requirements.mid(0, MAX_REQUIREMENT_POINTS).join(u'\n')};
 }
 
 QString currency_of_amount(const QString& Text, const QString& RegionCurrency) {

@@ -36,7 +36,8 @@ struct GrantCallFields {
     bool operator==(const GrantCallFields&) const = default;
 };
 
-// The description (narrative sentences on one line) and the requirements (one point a line).
+// The description (narrative sentences on one line, the items of a list that ask nothing
+// each on a line of its own) and the requirements (one point a line).
 struct DescriptionAndRequirements {
     QString Description;
     QString Requirements;

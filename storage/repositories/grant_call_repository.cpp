@@ -47,16 +47,17 @@ const AddedColumn ADDED_COLUMNS[] = {
     {"IsSdgSelectionManual", "INTEGER", "0"},
     {"MinFundingAmount", "REAL", "NULL"},
     {"DeadlineTime", "TEXT", "''"},
+    {"SourceText", "TEXT", "''"},
 };
 
 const QString ORGANIZATION_INDEX =
     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_grant_calls_organization ON grant_calls(OrganizationId)");
 
-// The seventeen columns save writes from the record, in the order of record_values().
+// The eighteen columns save writes from the record, in the order of record_values().
 const QString WRITTEN_COLUMNS = QStringLiteral(
     "Title, DonorName, FocusAreas, MaxFunding, MaxFundingAmount, MaxFundingCurrency, Deadline, RequiredDocuments,"
     " KeyPoints, Checklist, Status, OrganizationId, Description, Sdgs, IsSdgSelectionManual, MinFundingAmount,"
-    " DeadlineTime");
+    " DeadlineTime, SourceText");
 
 QString list_to_json(const QStringList& Items) {
     JsonValue Array = JsonValue::array();
@@ -92,7 +93,8 @@ QVariantList record_values(const GrantCall& Call) {
             list_to_json(Call.Sdgs),
             Call.IsSdgSelectionManual ? 1 : 0,
             Call.MinFundingAmount ? QVariant(*Call.MinFundingAmount) : QVariant(),
-            Call.DeadlineTime};
+            Call.DeadlineTime,
+            Call.SourceText};
 }
 
 bool has_value(const SqliteStatement& Row, const QString& Column) {
@@ -176,6 +178,7 @@ GrantCall GrantCallRepository::row_to_model(const SqliteStatement& Row) {
         Call.MinFundingAmount = Row.value(QStringLiteral("MinFundingAmount")).toDouble();
     }
     Call.DeadlineTime = text_or_empty(Row, QStringLiteral("DeadlineTime"));
+    Call.SourceText = text_or_empty(Row, QStringLiteral("SourceText"));
     Call.RequiredDocuments = stored_text_list(Row, QStringLiteral("RequiredDocuments"));
     Call.Description = text_or_empty(Row, QStringLiteral("Description"));
     Call.KeyPoints = Row.text(QStringLiteral("KeyPoints"));
@@ -206,7 +209,7 @@ qint64 GrantCallRepository::save(const GrantCall& Call) const {
     if (!Call.Id) {
         Values << Now << Now;
         Connection.execute(QStringLiteral("INSERT INTO grant_calls (%1, CreatedAt, UpdatedAt)"
-                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                .arg(WRITTEN_COLUMNS),
                            Values);
         RowId = Connection.last_insert_rowid();
@@ -217,7 +220,7 @@ qint64 GrantCallRepository::save(const GrantCall& Call) const {
                            " MaxFundingAmount = ?, MaxFundingCurrency = ?, Deadline = ?, RequiredDocuments = ?,"
                            " KeyPoints = ?, Checklist = ?, Status = ?, OrganizationId = ?, Description = ?,"
                            " Sdgs = ?, IsSdgSelectionManual = ?, MinFundingAmount = ?, DeadlineTime = ?,"
-                           " UpdatedAt = ? WHERE Id = ?"),
+                           " SourceText = ?, UpdatedAt = ? WHERE Id = ?"),
             Values);
         if (Changed == 0) {
             // The call was deleted since it was read; saying "saved" would lose the edit.

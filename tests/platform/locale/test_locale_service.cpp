@@ -429,7 +429,7 @@ TEST(TerritoryFormats, EachCountryWritesNumbersDatesAndItsFiscalYearItsOwnWay) {
         {"GB", QStringLiteral("US"), QStringLiteral("DMY"), 4},
         {"KE", QStringLiteral("US"), QStringLiteral("DMY"), 7},
         {"AU", QStringLiteral("US"), QStringLiteral("DMY"), 7},
-        {"DE", QStringLiteral("EU"), QStringLiteral("DMY"), 1},
+        {"DE", QStringLiteral("EU"), QStringLiteral("DMY_DOT"), 1},
         {"FR", QStringLiteral("SPACE"), QStringLiteral("DMY"), 1},
         {"JP", QStringLiteral("US"), QStringLiteral("ISO"), 4},
         {"BD", QStringLiteral("INDIAN"), QStringLiteral("DMY"), 7},
@@ -466,7 +466,7 @@ TEST_F(LocaleServiceTest, ChoosingARegionSetsItsCurrencyAndFormatsAtOnce) {
     EXPECT_EQ(OnDisk.date_format.value(), QStringLiteral("DMY"));
     EXPECT_EQ(OnDisk.fiscal_year_start_month.value(), 4);
     EXPECT_EQ(OnDisk.region_source.value(), QStringLiteral("user"));
-    EXPECT_EQ(OnDisk.currency_symbol_position.value(), QStringLiteral("after")) << "a preference of its own";
+    EXPECT_EQ(OnDisk.currency_symbol_position.value(), QStringLiteral("before")) << "as India writes it";
     EXPECT_EQ(_config->number_format.value(), QStringLiteral("INDIAN")) << "the shared record follows";
 
     // A pair that is not in the table changes nothing.
@@ -500,4 +500,27 @@ TEST_F(LocaleServiceTest, AnAmountIsWrittenInItsOwnCurrencyWithTheRegionsGroupin
     EXPECT_EQ(_service->format_money(2500000.0, QStringLiteral("INR")), QStringLiteral("\u20b92,500,000"));
     configure("DE", "EUR", "EU", "after");
     EXPECT_EQ(_service->format_money(2500000.0, QStringLiteral("INR")), QStringLiteral("2.500.000 \u20b9"));
+}
+
+// Choosing a country writes money and dates as its locale data does: the symbol on its side,
+// the digits grouped and the day, month and year in its order.
+TEST_F(LocaleServiceTest, ChoosingACountryWritesMoneyAndDatesAsItsPeopleDo) {
+    const struct {
+        const char* Territory;
+        const char* Currency;
+        const char* Money;
+        const char* Date;
+    } Cases[] = {
+        {"DE", "EUR", "100.000,00 \u20ac", "15.03.2027"}, {"AT", "EUR", "100.000,00 \u20ac", "15.03.2027"},
+        {"FR", "EUR", "100 000,00 \u20ac", "15/03/2027"}, {"US", "USD", "$100,000.00", "03/15/2027"},
+        {"IN", "INR", "\u20b91,00,000.00", "15/03/2027"}, {"KE", "KES", "KES 100,000.00", "15/03/2027"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Territory);
+        _service->choose_region(QString::fromLatin1(Case.Territory), QString::fromLatin1(Case.Currency),
+                                QStringLiteral("user"));
+        EXPECT_EQ(_service->format_currency(100000.0).toStdString(), Case.Money);
+        EXPECT_EQ(_service->format_configured_date(QDate(2027, 3, 15)).toStdString(), Case.Date);
+    }
+    EXPECT_EQ(territory_symbol_position(u"ZZ"), QStringLiteral("before"));
 }

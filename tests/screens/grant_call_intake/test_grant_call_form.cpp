@@ -459,6 +459,26 @@ TEST_F(GrantCallFormTest, ACeilingInTheCallsOwnCurrencyIsShownStoredAndReopenedI
     EXPECT_EQ(max_funding_input(*_form)->text(), QStringLiteral("$50,000.00"));
 }
 
+// The call's text is saved with it, and a loaded call is saved again with its text.
+TEST_F(GrantCallFormTest, ASavedCallKeepsTheTextItWasReadFrom) {
+    // As pasted, without the blank lines around it.
+    const QString Text = pasted_text(UK_FOUNDATION_CALL).trimmed();
+    {
+        DialogScript Script(paste(pasted_text(UK_FOUNDATION_CALL)));
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
+    }
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
+    const std::optional<qint64> Id = _repository->list_all().constFirst().Id;
+    ASSERT_TRUE(Id.has_value());
+    EXPECT_EQ(_repository->get_by_id(*Id)->SourceText, Text);
+
+    GrantCallFormProbe::reset_form(*_form);
+    _form->load(*_repository->get_by_id(*Id));
+    title_input(*_form)->setText(QStringLiteral("Renamed"));
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
+    EXPECT_EQ(_repository->get_by_id(*Id)->SourceText, Text);
+}
+
 // The program is set to US dollars in the United States; the calls pasted are not.
 TEST_F(GrantCallFormTest, APastedCallKeepsItsOwnCurrencyAndSaysWhatItCannotTell) {
     _form->show();
@@ -561,9 +581,9 @@ TEST_F(GrantCallFormTest, ASecondPasteClearsWhatTheFirstFilledAndItDoesNot) {
     }
 }
 
-// The same form in four regions: each call keeps its own currency and its own dates, the
+// The same form in five regions: each call keeps its own currency and its own dates, the
 // banner shows only where the call's currency is not the region's.
-TEST_F(GrantCallFormTest, CallsPastedInFourRegionsAreReadInTheirOwnCurrencyAndDates) {
+TEST_F(GrantCallFormTest, CallsPastedInFiveRegionsAreReadInTheirOwnCurrencyAndDates) {
     const struct {
         const char* Territory;
         const char* Currency;
@@ -572,8 +592,15 @@ TEST_F(GrantCallFormTest, CallsPastedInFourRegionsAreReadInTheirOwnCurrencyAndDa
         double Amount;
         QDate Deadline;
         bool HasBanner;
+        const char* Shown = nullptr;  // the ceiling as the field shows it, where the row says
     } Cases[] = {
         {"IN", "INR", pasted_text(EU_CHAPTERS_CALL), "Max funding (EUR)", 750000, QDate(2027, 4, 15), true},
+        // A German call in Germany: its range, its date and the euro sign after the figure.
+        {"DE", "EUR",
+         QStringLiteral("F\u00f6rderaufruf 2027: Digitale Bildung\n\nF\u00f6rdergeber: Stiftung Zukunft Lernen\n"
+                        "Gef\u00f6rdert werden Projekte von 10.000 \u20ac bis 80.000 \u20ac.\n"
+                        "Einsendeschluss: 15. M\u00e4rz 2027\n"),
+         "Max funding (EUR)", 80000, QDate(2027, 3, 15), false, "80.000,00 \u20ac"},
         {"IN", "INR",
          QStringLiteral("CSR Grant Call 2027: Skilling Rural Youth\n\nTotal CSR outlay for this call: \u20b95 "
                         "crore\nGrant size: \u20b925 lakh to \u20b91 crore per project\nLast date: 31/03/2027\n"),
@@ -611,6 +638,9 @@ TEST_F(GrantCallFormTest, CallsPastedInFourRegionsAreReadInTheirOwnCurrencyAndDa
         EXPECT_EQ(max_funding_input(*_form)->amount(), Case.Amount);
         EXPECT_EQ(deadline_date_edit(*_form)->date(), Case.Deadline);
         EXPECT_EQ(GrantCallFormProbe::currency_banner(*_form)->isVisible(), Case.HasBanner);
+        if (Case.Shown != nullptr) {
+            EXPECT_EQ(max_funding_input(*_form)->display_text().toStdString(), Case.Shown);
+        }
         EXPECT_EQ(key_points_text_edit(*_form)->placeholderText().contains(u"80G"),
                   QStringView(u"IN") == QString::fromLatin1(Case.Territory));
     }

@@ -231,12 +231,19 @@ TEST_F(SettingsCards, TheCurrencyQuestionShowsTheNewCurrencyInItsOwnDecimals) {
         QString Position;
         QString Shown;
         int Decimals;
+        QString NewPosition;  // the side on which the new country writes its symbol
     } Cases[] = {
-        // In the new country's own grouping, which the choice brings with it.
-        {"IN", "INR", QStringLiteral("US"), QStringLiteral("before"), QStringLiteral("\u20b91,00,000.00"), 2},
-        {"IN", "INR", QStringLiteral("INDIAN"), QStringLiteral("before"), QStringLiteral("\u20b91,00,000.00"), 2},
-        {"JP", "JPY", QStringLiteral("US"), QStringLiteral("before"), QStringLiteral("\u00a5100,000"), 0},
-        {"KW", "KWD", QStringLiteral("US"), QStringLiteral("after"), QStringLiteral("100,000.000 KWD"), 3},
+        // In the new country's own grouping and symbol position, which the choice brings.
+        {"IN", "INR", QStringLiteral("US"), QStringLiteral("before"), QStringLiteral("\u20b91,00,000.00"), 2,
+         QStringLiteral("before")},
+        {"IN", "INR", QStringLiteral("INDIAN"), QStringLiteral("after"), QStringLiteral("\u20b91,00,000.00"), 2,
+         QStringLiteral("before")},
+        {"JP", "JPY", QStringLiteral("US"), QStringLiteral("before"), QStringLiteral("\u00a5100,000"), 0,
+         QStringLiteral("before")},
+        {"KW", "KWD", QStringLiteral("US"), QStringLiteral("after"), QStringLiteral("100,000.000 KWD"), 3,
+         QStringLiteral("after")},
+        {"DE", "EUR", QStringLiteral("US"), QStringLiteral("before"), QStringLiteral("100.000,00 \u20ac"), 2,
+         QStringLiteral("after")},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Territory + Case.NumberFormat.toStdString());
@@ -261,7 +268,8 @@ TEST_F(SettingsCards, TheCurrencyQuestionShowsTheNewCurrencyInItsOwnDecimals) {
         EXPECT_EQ(Stored.currency_territory.value(), QString::fromLatin1(Case.Territory));
         EXPECT_EQ(Stored.currency_code.value(), QString::fromLatin1(Case.Currency));
         EXPECT_EQ(Stored.currency_decimals.value(), Case.Decimals);
-        EXPECT_EQ(Stored.currency_symbol_position.value(), Case.Position);
+        EXPECT_EQ(Stored.currency_symbol_position.value(), Case.NewPosition);
+        EXPECT_EQ(symbol_position_combo(*Screen)->currentData(), Case.NewPosition);
         EXPECT_EQ(Stored.region_source.value(), QStringLiteral("user"));
         EXPECT_EQ(decimals_spin(*Screen)->value(), Case.Decimals);
         EXPECT_EQ(DecimalsEdits.count(), 0);

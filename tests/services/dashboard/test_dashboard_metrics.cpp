@@ -347,5 +347,11 @@ TEST_F(DashboardGather, AmountsFollowTheChosenNumberFormat) {
     Call.MaxFundingCurrency = QStringLiteral("INR");
     EXPECT_EQ(call_amount_text(Call), QStringLiteral("INR 25,00,000"));
     EXPECT_EQ(whole_amount_text(12345678.4), QStringLiteral("1,23,45,678"));
+    // In Germany the code stands where the euro sign does, after the figure.
+    LocaleService::instance().choose_region(QStringLiteral("DE"), QStringLiteral("EUR"), QStringLiteral("user"));
+    Call.MaxFundingAmount = 80000.0;
+    Call.MaxFundingCurrency = QStringLiteral("EUR");
+    EXPECT_EQ(call_amount_text(Call), QStringLiteral("80.000 EUR"));
+    EXPECT_EQ(amount_with_code_text(80000.0, QString()), QStringLiteral("80.000"));
     LocaleService::instance().reload();
 }

@@ -154,15 +154,21 @@ TEST(ProposalSections, FindHeadingBlocksKeepsEveryMatchInOrder) {
     EXPECT_FALSE(proposal_sections::_find_heading_block(Headings, QStringLiteral("Conclusion")).has_value());
 }
 
-TEST(ProposalSections, SignificantWordsAreAsciiLettersWithoutStopWords) {
+TEST(ProposalSections, SignificantWordsAreLettersOfEveryScriptWithoutStopWords) {
     const struct {
         const char* Text;
         QStringList Words;
     } Cases[] = {
         {"The budget must not exceed 10% of total costs", {"budget", "exceed", "total", "costs"}},
         {"report report summary", {"report", "report", "summary"}},
-        {"\u00c9valuation of NGO's COVID-19 plan", {"valuation", "ngo", "covid", "plan"}},
+        {"\u00c9valuation of NGO's COVID-19 plan", {"\u00e9valuation", "ngo", "covid", "plan"}},
         {"it is to be as it should", {}},
+        // Letters of every script count, a letter's marks with it; a word of two letters or
+        // fewer is none ("\u0915\u0940", "\u0645\u0646").
+        {"\u092a\u0902\u091c\u0940\u0915\u0930\u0923 \u0915\u0940 \u092a\u094d\u0930\u0924\u093f",
+         {"\u092a\u0902\u091c\u0940\u0915\u0930\u0923", "\u092a\u094d\u0930\u0924\u093f"}},
+        {"\u0634\u0647\u0627\u062f\u0629 \u0645\u0646 \u0627\u0644\u062a\u0633\u062c\u064a\u0644",
+         {"\u0634\u0647\u0627\u062f\u0629", "\u0627\u0644\u062a\u0633\u062c\u064a\u0644"}},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(significant_words(QString::fromUtf8(Case.Text)), Case.Words) << Case.Text;
@@ -296,4 +302,61 @@ TEST(ProposalSections, ASectionsLimitIsJudgedByTheSection) {
               (SectionLimit{QString::fromUtf8("Resumen ejecutivo"), 1, SectionLimit::Pages}));
     EXPECT_EQ(section_limit_of(QString::fromUtf8("Justificaci\u00f3n: hasta 1 palabra")),
               (SectionLimit{QString::fromUtf8("Justificaci\u00f3n"), 1, SectionLimit::Words}));
+}
+
+// Limits and points in every language the regions write: the units of each ("Seiten",
+// "caratteri", "halaman", "kurasa", "\u092a\u0943\u0937\u094d\u0920", "\u0635\u0641\u062d\u0627\u062a"),
+// figures grouped any way ("6.000"); a point that cannot be judged is to check, never met.
+TEST(ProposalSections, LimitsAndPointsAreJudgedInEveryLanguage) {
+    QTextDocument Document;
+    Document.setHtml(QStringLiteral("<h1>Descrizione del progetto</h1><p>%1</p><h1>Samenvatting</h1><p>%2</p>"
+                                    "<h1>Muhtasari wa mradi</h1><p>Mradi huu unasaidia jamii.</p>"
+                                    "<p>\u0938\u0902\u0938\u094d\u0925\u093e \u0915\u093e \u092a\u0902\u091c"
+                                    "\u0940\u0915\u0930\u0923 \u092a\u094d\u0930\u092e\u093e\u0923\u092a\u0924"
+                                    "\u094d\u0930 \u0938\u0902\u0932\u0917\u094d\u0928 \u0939\u0948\u0964</p>")
+                         .arg(QString(8000, u'a'), words(400)));
+    const QList<std::pair<const char*, const char*>> Rows = {
+        {"Descrizione del progetto: massimo 6.000 caratteri",
+         "not met | 8,000 characters \u2014 the call allows 6,000."},
+        {"Samenvatting: maximaal 500 woorden", "met | 400 of 500 words."},
+        {"Muhtasari wa mradi: kurasa 2",
+         "to check | To check: the pages are counted once the page view has laid them out."},
+        {"Projektbeschreibung: h\u00f6chstens 3 Seiten",
+         "not met | No \u201cProjektbeschreibung\u201d heading in the proposal yet."},
+        {"Ringkasan proyek: maksimal 2 halaman",
+         "not met | No \u201cRingkasan proyek\u201d heading in the proposal yet."},
+        {"\u092a\u0930\u093f\u092f\u094b\u091c\u0928\u093e \u0938\u093e\u0930\u093e\u0902\u0936: \u0905"
+         "\u0927\u093f\u0915\u0924\u092e 2 \u092a\u0943\u0937\u094d\u0920",
+         "not met | No \u201c\u092a\u0930\u093f\u092f\u094b\u091c\u0928\u093e \u0938\u093e\u0930\u093e\u0902"
+         "\u0936\u201d heading in the proposal yet."},
+        {"\u0645\u0644\u062e\u0635 \u0627\u0644\u0645\u0634\u0631\u0648\u0639: 3 \u0635\u0641\u062d\u0627"
+         "\u062a \u0643\u062d\u062f \u0623\u0642\u0635\u0649",
+         "not met | No \u201c\u0645\u0644\u062e\u0635 \u0627\u0644\u0645\u0634\u0631\u0648\u0639\u201d heading "
+         "in the proposal yet."},
+        {"Pendekezo lisizidi kurasa 10.", "to check | To check: no section is named, so count this yourself."},
+        {"Der Antrag darf 6.000 Zeichen nicht \u00fcberschreiten.",
+         "to check | To check: no section is named, so count this yourself."},
+        {"\u092a\u0902\u091c\u0940\u0915\u0930\u0923 \u092a\u094d\u0930\u092e\u093e\u0923\u092a\u0924"
+         "\u094d\u0930 \u0938\u0902\u0932\u0917\u094d\u0928 \u0915\u0930\u0947\u0902",
+         "met | "},
+        {"\u0625\u0631\u0641\u0627\u0642 \u0634\u0647\u0627\u062f\u0629 \u0627\u0644\u062a\u0633\u062c\u064a"
+         "\u0644",
+         "not met | "},
+        {"1. \u2014 2.", "to check | To check: this point has no words to look for in the proposal."},
+    };
+    QList<QVariantMap> Checklist;
+    for (const auto& [Text, Verdict] : Rows) {
+        Checklist.append({{"Text", QString::fromUtf8(Text)}});
+    }
+    const QList<QVariantMap> Results = compute_requirement_compliance(Document, Checklist);
+    ASSERT_EQ(Results.size(), Rows.size());
+    for (qsizetype Index = 0; Index < Rows.size(); ++Index) {
+        const QVariantMap& Entry = Results.at(Index);
+        SCOPED_TRACE(Rows.at(Index).first);
+        const QString Seen = (Entry.value("IsMet").toBool()       ? QStringLiteral("met")
+                              : Entry.value("IsToCheck").toBool() ? QStringLiteral("to check")
+                                                                  : QStringLiteral("not met")) +
+                             QStringLiteral(" | ") + Entry.value("Note").toString();
+        EXPECT_EQ(Seen.toStdString(), Rows.at(Index).second);
+    }
 }

@@ -272,6 +272,42 @@ TEST(EligibilityRules, AgeTurnoverDistrictReasons) {
               STATUS_MET);
 }
 
+// An organisation's age and its turnover are judged in every language the regions write, its
+// figures grouped as they are written ("50.000"), never met by a figure read short.
+TEST(EligibilityRules, AgeAndTurnoverAreJudgedInEveryLanguage) {
+    const struct {
+        const char* Point;
+        NGOProfile Profile;
+        QString Status;
+    } Cases[] = {
+        {"Die Organisation muss seit mindestens 3 Jahren bestehen.", established("2015"), STATUS_MET},
+        {"De organisatie moet minimaal 3 jaar geregistreerd zijn.", established("2015"), STATUS_MET},
+        {"L'ente deve essere costituito da almeno 5 anni.", established("2023"), STATUS_NOT_MET},
+        {"Lembaga harus terdaftar minimal 3 tahun.", established("2015"), STATUS_MET},
+        {"Shirika lazima liwe limesajiliwa kwa angalau miaka 3.", established("2023"), STATUS_NOT_MET},
+        {"\u0938\u0902\u0938\u094d\u0925\u093e \u0915\u092e \u0938\u0947 \u0915\u092e 3 \u0935\u0930\u094d"
+         "\u0937 \u0938\u0947 \u092a\u0902\u091c\u0940\u0915\u0943\u0924 \u0939\u094b\u0928\u0940 \u091a"
+         "\u093e\u0939\u093f\u090f\u0964",
+         established("2015"), STATUS_MET},
+        {"\u064a\u062c\u0628 \u0623\u0646 \u062a\u0643\u0648\u0646 \u0627\u0644\u062c\u0645\u0639\u064a\u0629 "
+         "\u0645\u0633\u062c\u0644\u0629 \u0645\u0646\u0630 3 \u0633\u0646\u0648\u0627\u062a.",
+         established("2023"), STATUS_NOT_MET},
+        {"Annual turnover of at least EUR 50.000", budget("EUR 40.000"), STATUS_NOT_MET},
+        {"Annual turnover of at least EUR 50.000", budget("EUR 80.000"), STATUS_MET},
+        {"Jahresumsatz von mindestens 50.000 \u20ac", budget("\u20ac 40.000"), STATUS_NOT_MET},
+        {"Jahresumsatz von mindestens 2,5 Mio. \u20ac", budget("\u20ac 3.000.000"), STATUS_MET},
+        {"Fatturato annuo di almeno 200 mila euro", budget("\u20ac 150.000"), STATUS_NOT_MET},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(evaluate_requirement(QString::fromUtf8(Case.Point), context_with(Case.Profile)).Status, Case.Status)
+            << Case.Point;
+    }
+    EXPECT_EQ(parse_amount(QStringLiteral("EUR 1.234.567,50")), 1234567.5);
+    EXPECT_EQ(parse_amount(QStringLiteral("CHF 80\u2019000")), 80000.0);
+    EXPECT_EQ(parse_amount(QStringLiteral("\u20b9 1,00,000.50")), 100000.5);
+    EXPECT_EQ(parse_amount(QStringLiteral("USD 2,5 Mio.")), 2500000.0);
+}
+
 TEST(EligibilityRules, DeadlineCountsDaysFromToday) {
     const auto On = [](std::optional<QDate> Deadline) {
         GrantCall Call;

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <tuple>
 
+#include "screens/grant_call_intake/call_file_text.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/grant_call/grant_call_extractor.h"
 #include "services/import/doc/document_text_extractor.h"
@@ -884,10 +885,36 @@ const QList<CallBlock> SYMBOL_BULLET_CALL = {
     {CallBlock::Paragraph, "Deadline: 30 June 2027"},
 };
 
+// A German call with its donor's label, a range and lists.
+const QList<CallBlock> GERMAN_CALL = {
+    {CallBlock::Paragraph, "F\u00f6rderaufruf 2027: Digitale Bildung im l\u00e4ndlichen Raum"},
+    {CallBlock::Paragraph, "F\u00f6rdergeber: Stiftung Zukunft Lernen"},
+    {CallBlock::Paragraph, "Gef\u00f6rdert werden Projekte von 10.000 \u20ac bis 80.000 \u20ac."},
+    {CallBlock::Paragraph, "Voraussetzungen"},
+    {CallBlock::ListItem, "Der Antragsteller muss gemeinn\u00fctzig sein."},
+    {CallBlock::ListItem, "Ein Eigenanteil von 10 % ist erforderlich."},
+    {CallBlock::Paragraph, "Einsendeschluss: 15. M\u00e4rz 2027"},
+};
+
+// A call in Arabic, as its funders write it.
+const QList<CallBlock> ARABIC_CALL = {
+    {CallBlock::Paragraph, "\u0645\u0624\u0633\u0633\u0629 \u0627\u0644\u0623\u0645\u0644"},
+    {CallBlock::Paragraph,
+     "\u0645\u0646\u062d \u0627\u0644\u0645\u064a\u0627\u0647 \u0627\u0644\u0631\u064a\u0641\u064a\u0629 2027"},
+    {CallBlock::Paragraph,
+     "\u0622\u062e\u0631 \u0645\u0648\u0639\u062f \u0644\u062a\u0642\u062f\u064a\u0645 \u0627\u0644\u0637"
+     "\u0644\u0628\u0627\u062a: 15 \u0645\u0627\u0631\u0633 2027"},
+    {CallBlock::ListItem,
+     "\u064a\u062c\u0628 \u0623\u0646 \u062a\u0643\u0648\u0646 \u0627\u0644\u062c\u0645\u0639\u064a\u0629 "
+     "\u0645\u0633\u062c\u0644\u0629 \u0645\u0646\u0630 \u062b\u0644\u0627\u062b \u0633\u0646\u0648\u0627"
+     "\u062a."},
+};
+
 }  // namespace
 
 // The same call pasted, imported from Word and imported from the PDF that LibreOffice
-// prints of that Word file gives the same fields.
+// prints of that Word file gives the same fields, as Call Intake reads its files; an Arabic
+// call's PDF is read in its reading order.
 TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
     const QList<DocumentRoad> Roads = {
@@ -898,6 +925,8 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
         {"a South African trust with its grant windows in a table", &GRANT_WINDOWS_CALL, SOUTH_AFRICA},
         {"a Spanish call from Colombia", &SPANISH_CALL, COLOMBIA},
         {"a call whose lists are on Word's Symbol bullet", &SYMBOL_BULLET_CALL, FRANCE, true},
+        {"an Arabic call", &ARABIC_CALL, CallReadingRegion{"US", "DMY", "EGP", "EG"}},
+        {"a German call", &GERMAN_CALL, CallReadingRegion{"EU", "DMY", "EUR", "DE"}},
     };
     QTemporaryDir Folder;
     ASSERT_TRUE(Folder.isValid());
@@ -906,12 +935,12 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
         const GrantCallFields Pasted = extract_grant_call_fields(pasted_text(*Road.Blocks), Road.Region);
         const QString Word = Folder.filePath(QStringLiteral("call.docx"));
         write_word_file(Word, *Road.Blocks, Road.IsSymbolBullet);
-        const QString WordText = extract_text(Word);
+        const QString WordText = call_file_text(Word);
         const GrantCallFields FromWord = extract_grant_call_fields(WordText, Road.Region);
         QString Error;
         const QString Pdf = soffice_convert(Word, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
         ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
-        const QString PdfText = extract_text(Pdf);
+        const QString PdfText = call_file_text(Pdf);
         const GrantCallFields FromPdf = extract_grant_call_fields(PdfText, Road.Region);
         for (const auto& [Road2, Fields, Text] : {std::tuple{"docx", FromWord, WordText}, {"pdf", FromPdf, PdfText}}) {
             SCOPED_TRACE(std::string(Road2) + ":\n" + Text.toStdString());
@@ -930,6 +959,35 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
             }
         }
     }
+}
+
+// A Hindi call's PDF whose fonts do not say which letters their shapes stand for reads with
+// garbled words: Call Intake says so in the proposal import's words; its Word file reads
+// whole.
+TEST(GrantCallCalls, APdfWhoseFontsHideTheirLettersSaysSo) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    const QList<CallBlock> Hindi = {
+        {CallBlock::Paragraph,
+         "\u0938\u094d\u0935\u091a\u094d\u091b \u091c\u0932 \u0905\u0928\u0941\u0926\u093e\u0928 \u0915"
+         "\u093e\u0930\u094d\u092f\u0915\u094d\u0930\u092e 2027"},
+        {CallBlock::Paragraph,
+         "\u0906\u0935\u0947\u0926\u0928 \u0915\u0940 \u0905\u0902\u0924\u093f\u092e \u0924\u093f\u0925"
+         "\u093f: 15 \u092e\u093e\u0930\u094d\u091a 2027"},
+    };
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    const QString Word = Folder.filePath(QStringLiteral("call.docx"));
+    write_word_file(Word, Hindi);
+    EXPECT_EQ(read_call_file(Word).Warning, QString());
+    QString Error;
+    const QString Pdf = soffice_convert(Word, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    const CallFileText Read = read_call_file(Pdf);
+    if (!Read.Text.contains(QChar::ReplacementCharacter)) {
+        GTEST_SKIP() << "this PDF reader maps every letter";
+    }
+    EXPECT_TRUE(Read.Warning.startsWith(u"Some Devanagari words of this PDF could not be read"))
+        << Read.Warning.toStdString();
 }
 
 // A heading of a call in Spanish, French or Portuguese over its paragraph heads it as an

@@ -287,10 +287,11 @@ TEST(GrantCallSplit, DescriptionAndRequirements) {
         // A short line standing alone is a heading unless it asks something; a line that
         // goes on in lower case is a wrapped sentence, however short.
         {"Who can apply\n\nApplicants registered under FCRA only\n", "", "Applicants registered under FCRA only"},
-        // Under a narrative heading only the items that ask are points; focus areas never are.
+        // Under a narrative heading only the items that ask are points, the others go to the
+        // description; focus areas never are points.
         {"About the foundation\n- Founded in 1990\n- Registered in 12 states\n\nWho can apply\n- Women-led "
          "groups\n\nWe fund these themes:\n- Water\n- Health",
-         "", "Registered in 12 states\nWomen-led groups"},
+         "\u2022 Founded in 1990", "Registered in 12 states\nWomen-led groups"},
         {"Call for proposals\nThe foundation supports community health\nprogrammes in rural districts of Bihar.\n\n"
          "- Work in Bihar",
          "Call for proposals The foundation supports community health programmes in rural districts of Bihar.",
@@ -362,4 +363,36 @@ TEST(RequirementsChecklist, PointsAreFiledByTheFirstMatchingRow) {
     EXPECT_EQ(Points, Expected);
     EXPECT_TRUE(generate_checklist("").isEmpty());
     EXPECT_TRUE(generate_checklist(" \r\n\u2028 ").isEmpty());
+}
+
+// A share of the budget the call caps, in any language the regions write, is a Budget point
+// of the checklist; the narrative around it stays in the Description.
+TEST(RequirementsChecklist, PercentageCapsInEveryLanguageAreBudgetPoints) {
+    const QList<std::pair<const char*, const char*>> Cases = {
+        {"Italian", "Il contributo della Fondazione non potr\u00e0 superare il 70% del costo totale del progetto."},
+        {"Dutch", "De bijdrage van het fonds bedraagt nooit meer dan 50% van de totale projectkosten."},
+        {"English match", "A 25% match from non-federal sources is required."},
+        {"German", "Der Zuschuss darf 80 % der f\u00f6rderf\u00e4higen Kosten nicht \u00fcbersteigen."},
+        {"Indonesian", "Biaya operasional tidak boleh melebihi 15% dari total anggaran."},
+        {"Swahili", "Gharama za utawala zisizidi 10% ya bajeti yote ya mradi."},
+        {"Hindi",
+         "\u092a\u094d\u0930\u0936\u093e\u0938\u0928\u093f\u0915 \u0932\u093e\u0917\u0924 \u0915\u0941\u0932 "
+         "\u092c\u091c\u091f \u0915\u0947 10% \u0938\u0947 \u0905\u0927\u093f\u0915 \u0928\u0939\u0940\u0902 "
+         "\u0939\u094b\u0928\u0940 \u091a\u093e\u0939\u093f\u090f\u0964"},
+        {"Arabic",
+         "\u0644\u0627 \u062a\u062a\u062c\u0627\u0648\u0632 \u0627\u0644\u062a\u0643\u0627\u0644\u064a\u0641 "
+         "\u0627\u0644\u0625\u062f\u0627\u0631\u064a\u0629 10% \u0645\u0646 \u0627\u0644\u0645\u064a\u0632\u0627"
+         "\u0646\u064a\u0629."},
+    };
+    for (const auto& [Name, Sentence] : Cases) {
+        SCOPED_TRACE(Name);
+        const QString Cap = QString::fromUtf8(Sentence);
+        const GrantCallFields Fields = extract_grant_call_fields(
+            QStringLiteral("Community Grants 2027\n\nThe programme supports local groups across the region for two "
+                           "years. ") +
+            Cap + u'\n');
+        const QList<ChecklistPoint> Points = generate_checklist(Fields.KeyPoints);
+        EXPECT_TRUE(Points.contains(ChecklistPoint{Cap, QStringLiteral("Budget")})) << Fields.KeyPoints.toStdString();
+        EXPECT_FALSE(Fields.Description.contains(Cap)) << Fields.Description.toStdString();
+    }
 }

@@ -153,6 +153,11 @@ TEST(GrantCallFunding, ScaleWordsOfEveryLanguageMultiplyTheFigure) {
          10'000'000.0, "INR", false},
         {"Hibah Rp 100 juta hingga 500 juta per lembaga.", 500'000'000.0, "IDR", false},
         {"Contributi da \u20ac 50 mila a 1,2 milioni.", 1'200'000.0, "EUR", false},
+        // The word of scale before the figure, as Swahili and Indonesian calls write it.
+        {"Ruzuku ya juu ni TSh milioni 50 kwa kila mradi.", 50'000'000.0, "TZS", false},
+        {"Hibah maksimal Rp miliar 2 per lembaga.", 2'000'000'000.0, "IDR", false},
+        {"Hibah maksimal Rp juta 750 per lembaga.", 750'000'000.0, "IDR", false},
+        {"Ruzuku ya juu ni TSh trilioni 5.", std::nullopt, "TZS", true},
         {"Maximum grant: EUR 5 Billiarden.", std::nullopt, "EUR", true},
         {"Financiaci\u00f3n m\u00e1xima: hasta USD 2 trillones.", std::nullopt, "USD", true},
     };
@@ -165,5 +170,24 @@ TEST(GrantCallFunding, ScaleWordsOfEveryLanguageMultiplyTheFigure) {
         if (Row.IsUnread) {
             EXPECT_TRUE(Fields.MaxFunding.isEmpty()) << Fields.MaxFunding.toStdString();
         }
+    }
+}
+
+// The smallest grant a call states in its own words, and only in the ceiling's currency.
+TEST(GrantCallFunding, TheFloorIsReadInTheCallsLanguageAndCurrency) {
+    const CallReadingRegion Germany{"EU", "DMY", "EUR", "DE"};
+    const CallReadingRegion UnitedStates{"US", "MDY", "USD", "US"};
+    const QList<std::tuple<const char*, CallReadingRegion, std::optional<double>, std::optional<double>>> Cases = {
+        {"Award Ceiling: $500,000\nAward Floor: $100,000\n", UnitedStates, 100000.0, 500000.0},
+        {"Gef\u00f6rdert werden Projekte von 10.000 \u20ac bis 80.000 \u20ac.", Germany, 10000.0, 80000.0},
+        {"F\u00f6rdersumme: von EUR 10.000 bis EUR 80.000 je Projekt.", Germany, 10000.0, 80000.0},
+        {"Maximum grant: EUR 80,000. Minimum grant: USD 10,000.", UnitedStates, std::nullopt, 80000.0},
+        {"Grants range from USD 10,000 to EUR 80,000.", UnitedStates, std::nullopt, 80000.0},
+    };
+    for (const auto& [Text, Region, Minimum, Maximum] : Cases) {
+        SCOPED_TRACE(Text);
+        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Text), Region);
+        EXPECT_EQ(Fields.MaxFundingAmount, Maximum) << Fields.MaxFunding.toStdString();
+        EXPECT_EQ(Fields.MinFundingAmount, Minimum);
     }
 }

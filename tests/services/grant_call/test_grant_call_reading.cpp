@@ -352,3 +352,144 @@ TEST(GrantCallReading, TheZoneAfterHoursAndAPlacesOffsetIsKept) {
         EXPECT_EQ(Moment->offsetFromUtc(), OffsetSeconds);
     }
 }
+
+// The call's subject is its title, not a generic heading over it, a reference label or a
+// lead-in; a letterhead names the donor, in any language, as does the donor's label.
+TEST(GrantCallReading, TheTitleIsTheCallsSubjectAndTheLetterheadItsDonor) {
+    struct TitleRow {
+        const char* Name;
+        const char* Text;
+        const char* Title;
+        const char* Donor;
+    };
+    const QList<TitleRow> Rows = {
+        {"a generic heading with a year over the subject",
+         "Call for Project Proposals 2027\nSafe Water for Rural Schools\n\nApplicants must be registered NGOs.\n",
+         "Safe Water for Rural Schools", ""},
+        {"a year before a generic heading",
+         "2027 Call for Concept Notes and Proposals\nYouth Employment in the Sahel\n\nDeadline: 30 June 2027\n",
+         "Youth Employment in the Sahel", ""},
+        {"a fiscal year before a request for applications",
+         "Fiscal Year 2027 Request for Applications\nRural Health Workforce Grants\n\nDeadline: 30 June 2027\n",
+         "Rural Health Workforce Grants", ""},
+        {"a reference label is no title",
+         "U.S. Department of Health and Human Services\nFunding Opportunity Number: HRSA-27-041\n"
+         "Rural Maternity Care Networks Program\n\nApplications are due on 30 June 2027.\n",
+         "Rural Maternity Care Networks Program", "U.S. Department of Health and Human Services"},
+        {"a letterhead over a title without a cue",
+         "Greenfield Water Foundation\nWater for All 2027\n\nApplicants must be registered NGOs.\n",
+         "Water for All 2027", "Greenfield Water Foundation"},
+        {"an Indonesian lead-in is no title",
+         "Yayasan Air Bersih Nusantara\nHibah Air Bersih Desa 2027\n\nFokus program:\n- Air minum\n- Sanitasi\n",
+         "Hibah Air Bersih Desa 2027", "Yayasan Air Bersih Nusantara"},
+        {"an Italian letterhead",
+         "Fondazione Comunit\u00e0 Solidale\nBando 2027 per l'inclusione sociale\n\nLe proposte devono pervenire "
+         "entro il 30 aprile 2027.\n",
+         "Bando 2027 per l'inclusione sociale", "Fondazione Comunit\u00e0 Solidale"},
+        {"a Dutch letterhead",
+         "Stichting Groene Toekomst\nOproep 2027: Klimaatadaptatie in steden\n\nSluitingsdatum: 1 maart 2027\n",
+         "Oproep 2027: Klimaatadaptatie in steden", "Stichting Groene Toekomst"},
+        {"a German donor's label",
+         "F\u00f6rderaufruf 2027: Digitale Bildung im l\u00e4ndlichen Raum\n\nF\u00f6rdergeber: Stiftung Zukunft "
+         "Lernen\nEinsendeschluss: 15. M\u00e4rz 2027\n",
+         "F\u00f6rderaufruf 2027: Digitale Bildung im l\u00e4ndlichen Raum", "Stiftung Zukunft Lernen"},
+        {"a Hindi letterhead",
+         "\u0917\u094d\u0930\u093e\u092e \u0935\u093f\u0915\u093e\u0938 \u092b\u093e\u0909\u0902\u0921\u0947\u0936"
+         "\u0928\n\u0938\u094d\u0935\u091a\u094d\u091b \u091c\u0932 \u0905\u0928\u0941\u0926\u093e\u0928 \u0915"
+         "\u093e\u0930\u094d\u092f\u0915\u094d\u0930\u092e 2027\n\n\u0905\u0902\u0924\u093f\u092e \u0924\u093f"
+         "\u0925\u093f: \u0967\u096b \u092e\u093e\u0930\u094d\u091a \u0968\u0966\u0968\u096d\n",
+         "\u0938\u094d\u0935\u091a\u094d\u091b \u091c\u0932 \u0905\u0928\u0941\u0926\u093e\u0928 \u0915\u093e\u0930"
+         "\u094d\u092f\u0915\u094d\u0930\u092e 2027",
+         "\u0917\u094d\u0930\u093e\u092e \u0935\u093f\u0915\u093e\u0938 \u092b\u093e\u0909\u0902\u0921\u0947\u0936"
+         "\u0928"},
+        {"an Arabic donor's label",
+         "\u0645\u0646\u062d \u0627\u0644\u0645\u064a\u0627\u0647 \u0627\u0644\u0631\u064a\u0641\u064a\u0629 2027\n\n"
+         "\u0627\u0644\u062c\u0647\u0629 \u0627\u0644\u0645\u0627\u0646\u062d\u0629: \u0645\u0624\u0633\u0633\u0629 "
+         "\u0627\u0644\u0623\u0645\u0644\n",
+         "\u0645\u0646\u062d \u0627\u0644\u0645\u064a\u0627\u0647 \u0627\u0644\u0631\u064a\u0641\u064a\u0629 2027",
+         "\u0645\u0624\u0633\u0633\u0629 \u0627\u0644\u0623\u0645\u0644"},
+    };
+    for (const TitleRow& Row : Rows) {
+        SCOPED_TRACE(Row.Name);
+        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Row.Text), CallReadingRegion{});
+        EXPECT_EQ(Fields.Title.toStdString(), Row.Title);
+        EXPECT_EQ(Fields.DonorName.toStdString(), Row.Donor);
+    }
+}
+
+// No item of a call's lists is dropped from every field: an item that is no point goes to
+// the Description, and the items under a focus heading, not the sentence that leads into
+// them, are the focus areas.
+TEST(GrantCallReading, EveryListItemReachesAField) {
+    const QList<std::pair<const char*, const char*>> Cases = {
+        {"German",
+         "Stiftung Zukunft Lernen\nF\u00f6rderaufruf 2027: Digitale Bildung\n\n"
+         "\u00dcber das Programm\n"
+         "- Lernwerkst\u00e4tten in Grundschulen\n- Tablets f\u00fcr Lehrkr\u00e4fte\n"
+         "- Fortbildungen f\u00fcr Eltern\n- Medienkompetenz im Unterricht\n\n"
+         "Voraussetzungen\n"
+         "- Der Antragsteller muss gemeinn\u00fctzig sein.\n- Ein Eigenanteil von 10 % ist erforderlich.\n\n"
+         "Einsendeschluss: 15. M\u00e4rz 2027\n"},
+        {"Hindi",
+         "\u0917\u094d\u0930\u093e\u092e \u0935\u093f\u0915\u093e\u0938 \u092b\u093e\u0909\u0902\u0921\u0947\u0936"
+         "\u0928\n\u0938\u094d\u0935\u091a\u094d\u091b \u091c\u0932 \u0905\u0928\u0941\u0926\u093e\u0928 2027\n\n"
+         "\u0915\u093e\u0930\u094d\u092f\u0915\u094d\u0930\u092e \u0915\u0947 \u092c\u093e\u0930\u0947 \u092e\u0947"
+         "\u0902\n- \u0939\u0948\u0902\u0921\u092a\u0902\u092a \u0915\u0940 \u092e\u0930\u092e\u094d\u092e\u0924\n"
+         "- \u0938\u094d\u0915\u0942\u0932\u094b\u0902 \u092e\u0947\u0902 \u0936\u094c\u091a\u093e\u0932\u092f\n"
+         "- \u092a\u093e\u0928\u0940 \u0915\u0940 \u091c\u093e\u0901\u091a\n"},
+        {"a funding notice's priorities and what to send",
+         "Rural Health Workforce Grants\n\nProgram priorities\n- Training community health workers\n"
+         "- Telehealth for remote clinics\n- Retention of rural nurses\n\nWhat to send\n- a simple budget\n"
+         "- a one-page summary\n"},
+    };
+    for (const auto& [Name, Text] : Cases) {
+        SCOPED_TRACE(Name);
+        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Text), CallReadingRegion{});
+        const QString Seen = Fields.Description + u'\n' + Fields.KeyPoints + u'\n' + Fields.FocusAreas.join(u'\n');
+        for (const QString& Line : QString::fromUtf8(Text).split(u'\n')) {
+            if (Line.startsWith(QStringLiteral("- "))) {
+                EXPECT_TRUE(Seen.contains(Line.mid(2))) << Line.toStdString() << "\nin\n" << Seen.toStdString();
+            }
+        }
+    }
+    const GrantCallFields Focus = extract_grant_call_fields(
+        QStringLiteral("Clean Water Fund 2027\n\nFocus areas\nThe Fund supports projects in the following areas:\n"
+                       "- Rainwater harvesting\n- School sanitation\n- Water quality testing\n"),
+        CallReadingRegion{});
+    EXPECT_EQ(Focus.FocusAreas.join(u'|').toStdString(),
+              "Rainwater harvesting|School sanitation|Water quality testing");
+    EXPECT_TRUE(Focus.Description.contains(u"The Fund supports projects in the following areas:"))
+        << Focus.Description.toStdString();
+}
+
+// A deadline line in the call's own language is a Deadline point, and its card counts down
+// to the date it names.
+TEST(GrantCallReading, ADeadlineLineInAnyLanguageIsADeadlineCard) {
+    const QList<std::pair<const char*, const char*>> Cases = {
+        {"German", "Einsendeschluss: 15. M\u00e4rz 2027"},
+        {"Dutch", "Sluitingsdatum: 15 maart 2027"},
+        {"Italian", "Scadenza: 15 marzo 2027"},
+        {"Indonesian", "Batas waktu pengajuan proposal: 15 Maret 2027"},
+        {"Swahili", "Tarehe ya mwisho ya kutuma maombi: 15 Machi 2027"},
+        {"Hindi",
+         "\u0906\u0935\u0947\u0926\u0928 \u0915\u0940 \u0905\u0902\u0924\u093f\u092e \u0924\u093f\u0925"
+         "\u093f: \u0967\u096b \u092e\u093e\u0930\u094d\u091a \u0968\u0966\u0968\u096d"},
+        {"Arabic",
+         "\u0622\u062e\u0631 \u0645\u0648\u0639\u062f \u0644\u062a\u0642\u062f\u064a\u0645 \u0627\u0644\u0637"
+         "\u0644\u0628\u0627\u062a: \u0661\u0665 \u0645\u0627\u0631\u0633 \u0662\u0660\u0662\u0667"},
+    };
+    for (const auto& [Name, Line] : Cases) {
+        SCOPED_TRACE(Name);
+        const GrantCallFields Fields = extract_grant_call_fields(
+            QStringLiteral("Community Grants 2027\n\n") + QString::fromUtf8(Line) + u'\n', CallReadingRegion{});
+        ASSERT_EQ(Fields.Deadline, QDate(2027, 3, 15));
+        GrantCall Call;
+        Call.Deadline = Fields.Deadline;
+        const EligibilityContext Context{std::nullopt, Call, QDate(2027, 3, 1)};
+        const QList<ChecklistPoint> Points = generate_checklist(Fields.KeyPoints);
+        ASSERT_EQ(Points.size(), 1) << Fields.KeyPoints.toStdString();
+        EXPECT_EQ(Points.front().Category, QStringLiteral("Deadline"));
+        EXPECT_EQ(evaluate_requirement(Points.front().Text, Context).Reason.toStdString(),
+                  "14 days left (due 15 Mar 2027).");
+    }
+}

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString HEAD = QStringLiteral("d8b3f6a1c0e5");
+const QString HEAD = QStringLiteral("e4a2c7b9d316");
 
 std::optional<QString> revision_of(const QString& DbPath) {
     SqliteConnection Connection(DbPath, SqliteConnection::OpenMode::ReadOnly);

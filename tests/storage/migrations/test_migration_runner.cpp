@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString HEAD = QStringLiteral("d8b3f6a1c0e5");
+const QString HEAD = QStringLiteral("e4a2c7b9d316");
 
 class MigrationRunnerTest : public TempHomeTest {
 protected:
@@ -53,6 +53,7 @@ TEST(RevisionChain, RunsFromTheRootToTheHeadAlongParentLinks) {
         {"c9d4e1f7a2b6", "grant_call_description_and_sdgs", "grant call: Description, SDGs and the manual-SDG flag"},
         {"d8b3f6a1c0e5", "grant_call_deadline_time_and_minimum",
          "grant call: the deadline's time and zone, and the smallest grant"},
+        {"e4a2c7b9d316", "grant_call_source_text", "grant call: the text of the call as it was read"},
     };
     const std::vector<Revision> Chain = revision_chain();
     ASSERT_EQ(Chain.size(), std::size(Expected));
@@ -160,10 +161,10 @@ TEST_F(MigrationRunnerTest, ColumnRevisionsAddOnlyMissingColumnsAndKeepExistingO
                   "CreatedAt=t, UpdatedAt=t,"
                   " MarginTopCm=2.5, MarginBottomCm=2.5, MarginLeftCm=2.5, MarginRightCm=2.5, FooterText=,"
                   " ShowPageNumbers=1, ImportedFrom=, PreserveSourceFormatting=0, ImportPlanJson=, TemplateId=")});
-    EXPECT_EQ(
-        Connection.column_names(QStringLiteral("grant_calls")),
-        (QStringList{"Id", "Title", "Sdgs", "CreatedAt", "UpdatedAt", "OrganizationId", "MaxFundingAmount",
-                     "MaxFundingCurrency", "Description", "IsSdgSelectionManual", "MinFundingAmount", "DeadlineTime"}));
+    EXPECT_EQ(Connection.column_names(QStringLiteral("grant_calls")),
+              (QStringList{"Id", "Title", "Sdgs", "CreatedAt", "UpdatedAt", "OrganizationId", "MaxFundingAmount",
+                           "MaxFundingCurrency", "Description", "IsSdgSelectionManual", "MinFundingAmount",
+                           "DeadlineTime", "SourceText"}));
 }
 
 TEST_F(MigrationRunnerTest, GrantCallRevisionsSkipAMissingTable) {

@@ -20,6 +20,7 @@ GrantCall full_call() {
     Call.RequiredDocuments = {QStringLiteral("Audit 2025"), QStringLiteral("Budget")};
     Call.Description = QStringLiteral("Clinics in \"remote\" districts.");
     Call.KeyPoints = QStringLiteral("Two years\nCo-funding 10%");
+    Call.SourceText = QStringLiteral("Sant\u00e9 rurale \u2014 appel 2027\n\n- Cliniques mobiles\n- Eau potable\n");
     Call.Checklist = {make_checklist_item(QStringLiteral("Audit 2025"), QStringLiteral("Document"),
                                           QStringLiteral("missing"), QString(), false),
                       make_checklist_item(QStringLiteral("Registered \u2265 3 years"), QStringLiteral("Eligibility"),

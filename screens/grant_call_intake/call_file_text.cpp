@@ -1,0 +1,129 @@
+#include "screens/grant_call_intake/call_file_text.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
+
+#include "services/import/doc/document_text_extractor.h"
+#include "services/import/pdf/pdf_unreadable_text.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+#include "utils/list_marks.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+bool is_right_to_left(char32_t Code) {
+    const QChar::Direction Direction = QChar::direction(Code);
+    return Direction == QChar::DirR || Direction == QChar::DirAL;
+}
+
+// Whether more of Text's letters run right to left than left to right.
+bool runs_right_to_left(QStringView Text) {
+    qsizetype RightToLeft = 0;
+    qsizetype LeftToRight = 0;
+    for (const char32_t Code : Text.toUcs4()) {
+        if (is_right_to_left(Code)) {
+            ++RightToLeft;
+        } else if (QChar::direction(Code) == QChar::DirL) {
+            ++LeftToRight;
+        }
+    }
+    return RightToLeft > LeftToRight;
+}
+
+bool holds_right_to_left(QStringView Text) {
+    const QList<uint> Codes = Text.toUcs4();
+    return std::any_of(Codes.cbegin(), Codes.cend(), [](uint Code) { return is_right_to_left(Code); });
+}
+
+// The runs of lines on one baseline joined in reading order; a blank between two runs that
+// bring none of their own. A right-to-left line is read from its right end, its bullet and
+// its figures in their places.
+QString line_text(QList<PdfRunPtr> Runs) {
+    QString Letters;
+    for (const PdfRunPtr& Run : Runs) {
+        Letters += Run->Text;
+    }
+    const bool IsRightToLeft = runs_right_to_left(Letters);
+    std::stable_sort(Runs.begin(), Runs.end(), [IsRightToLeft](const PdfRunPtr& Left, const PdfRunPtr& Right) {
+        return IsRightToLeft ? Left->X > Right->X : Left->X < Right->X;
+    });
+    QString Text;
+    for (const PdfRunPtr& Run : Runs) {
+        if (!Text.isEmpty() && !Run->Text.isEmpty() && !Text.back().isSpace() && !Run->Text.front().isSpace()) {
+            Text += u' ';
+        }
+        Text += Run->Text;
+    }
+    return trim_unicode(Text);
+}
+
+}  // namespace
+
+namespace call_file_text_detail {
+
+QString _layout_text(const PdfLayoutResult& Layout) {
+    QStringList Pages;
+    for (const PdfPageLayout& Page : Layout.Pages) {
+        QStringList Lines;
+        std::optional<double> PreviousY;
+        for (qsizetype Index = 0; Index < Page.Lines.size();) {
+            // The lines the reader completed on one baseline (a figure or a bullet of a
+            // right-to-left line drawn apart from its words) are one line of the call.
+            const PdfLine& First = *Page.Lines.at(Index);
+            const double Size = std::max(First.PointSize(), 1.0);
+            QList<PdfRunPtr> Runs = First.Runs;
+            qsizetype Next = Index + 1;
+            for (; Next < Page.Lines.size() && std::abs(Page.Lines.at(Next)->Y - First.Y) < 0.3 * Size; ++Next) {
+                Runs += Page.Lines.at(Next)->Runs;
+            }
+            Index = Next;
+            QString Text = line_text(Runs);
+            if (Text.isEmpty()) {
+                continue;
+            }
+            if (QStringView(SYMBOL_FONT_BULLET_MARKS).contains(Text.front())) {
+                Text[0] = QChar(0x2022);
+            }
+            if (PreviousY && std::abs(First.Y - *PreviousY) > 1.6 * Size) {
+                Lines << QString();
+            }
+            Lines << Text;
+            PreviousY = First.Y;
+        }
+        Pages << Lines.join(u'\n');
+    }
+    return Pages.join(u'\n');
+}
+
+}  // namespace call_file_text_detail
+
+CallFileText read_call_file(const QString& FilePath) {
+    CallFileText Read{extract_text(FilePath), QString()};
+    const bool IsUnmapped = Read.Text.contains(QChar::ReplacementCharacter);
+    if (QFileInfo(FilePath).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0 ||
+        (!holds_right_to_left(Read.Text) && !IsUnmapped)) {
+        return Read;
+    }
+    // The plain text gives right-to-left lines as drawn, from the left: the layout reading
+    // knows where each letter stands and reads them in order. The plain reading has already
+    // checked the file and its bounds; should the layout reading fail, its text stays.
+    try {
+        const PdfLayoutResult Layout = read_pdf_layout(FilePath, 0);
+        if (IsUnmapped) {
+            Read.Warning = proposal_import::_unreadable_text_warning(Layout.Pages);
+        }
+        if (holds_right_to_left(Read.Text)) {
+            const QString InOrder = call_file_text_detail::_layout_text(Layout);
+            Read.Text = trim_unicode(InOrder).isEmpty() ? Read.Text : InOrder;
+        }
+    } catch (const std::exception&) {
+    }
+    return Read;
+}
+
+QString call_file_text(const QString& FilePath) {
+    return read_call_file(FilePath).Text;
+}

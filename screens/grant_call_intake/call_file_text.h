@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include "services/import/pdf_layout/pdf_layout_records.h"
+
+// A call's file as Call Intake reads it: its text, and what the writer must be told of it.
+struct CallFileText {
+    QString Text;
+    // Words the file's fonts do not map to letters came out garbled (a Devanagari PDF
+    // whose fonts say nothing of their shapes): the proposal import's words for it.
+    QString Warning;
+};
+
+// The document reader's text, and for a PDF whose lines run right to left (an Arabic or
+// Hebrew call), its lines in reading order as the proposal import takes them from the same
+// file. Throws what the document reader throws. A plain function of its argument: any
+// thread.
+CallFileText read_call_file(const QString& FilePath);
+// Its text alone.
+QString call_file_text(const QString& FilePath);
+
+namespace call_file_text_detail {
+
+// The pages' lines in reading order: the runs of a right-to-left line from the right, a
+// blank line where the gap to the line above is wider than a line's own, a Symbol or
+// Wingdings bullet as the bullet itself.
+QString _layout_text(const PdfLayoutResult& Layout);
+
+}  // namespace call_file_text_detail
