@@ -51,6 +51,19 @@ public:
 // parser builds (what is above would land without it), or when the items would hold over
 // four times the page's text; HtmlTooLarge past its bounds, and ReadInterrupted when the
 // thread is asked to stop, which it checks while it parses and while it walks the page.
+// A page's list items are list items of their list's kind and depth, the text of their own
+// (a list nested in one is its own items); text set in a block of no paragraph of its own
+// (a <div> or <span> caption, a line beside a list) is a paragraph where it stands. A Word
+// XML document (the Word 2003 format, often saved under a .doc name) is read as the Word
+// document it is (_word_xml_items).
 ImportItems _html_items(const QByteArray& Data);
+
+// Whether Data is a Word 2003 XML document (its root "w:wordDocument").
+bool _is_word_xml(QByteArrayView Data);
+// A Word 2003 XML document's paragraphs, headings (by their "Heading N" styles), list items,
+// tables and its first header and footer line, its footnotes as "Note N: ..." paragraphs at
+// its end; deleted text, field codes, comments and pictures' data left out. Throws AppError
+// for a document that declares a DTD or is no well-formed XML before any paragraph.
+ImportItems _word_xml_items(const QByteArray& Data);
 
 }  // namespace import_text_readers
