@@ -196,6 +196,32 @@ std::pair<QString, qsizetype> text_and_words_of(const QString& Output) {
     }
 }
 
+// A converter's copy that is plainly broken is refused, told why: its reading otherwise
+// stands whatever the built-in reading counts (ReferenceWords, 0 when it has none).
+void refuse_broken_copy(const QString& Text, qsizetype Words, qsizetype ReferenceWords) {
+    if (ReferenceWords > 0 && double(Words) < CONVERSION_LEAST_WORD_SHARE * double(ReferenceWords)) {
+        throw AppError(QStringLiteral("its copy holds %1 where the file holds %2 words")
+                           .arg(Words == 0   ? QStringLiteral("no words")
+                                : Words == 1 ? QStringLiteral("1 word")
+                                             : QStringLiteral("%1 words").arg(Words))
+                           .arg(ReferenceWords));
+    }
+    qsizetype Shown = 0;
+    qsizetype Unreadable = 0;
+    for (const QChar Character : Text) {
+        if (Character.isSpace()) {
+            continue;
+        }
+        ++Shown;
+        if (Character == QChar::ReplacementCharacter || Character.category() == QChar::Other_Control) {
+            ++Unreadable;
+        }
+    }
+    if (Shown > 0 && double(Unreadable) > CONVERSION_JUNK_SHARE * double(Shown)) {
+        throw AppError(QStringLiteral("its copy holds unreadable characters"));
+    }
+}
+
 QString error_text(const std::exception& Error) {
     if (const auto* Own = dynamic_cast<const AppError*>(&Error)) {
         return Own->message();
@@ -440,9 +466,8 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
             // The built-in reading is the reference itself, its text boxes' words and all: only
             // another reader is held to the count.
             const bool IsReference = dynamic_cast<const BuiltInDocReader*>(Converter.get()) != nullptr;
-            if (!IsReference && ReferenceWords != 0 &&
-                std::abs(double(Words - ReferenceWords)) > CONVERSION_WORD_TOLERANCE * double(ReferenceWords)) {
-                throw AppError(QStringLiteral("word count %1 vs %2").arg(Words).arg(ReferenceWords));
+            if (!IsReference) {
+                refuse_broken_copy(Text, Words, ReferenceWords);
             }
             QStringList Notes;
             if (!Converter->is_high_fidelity() || Name.startsWith(u"textutil")) {

@@ -163,7 +163,9 @@ TEST_F(SofficeInputs, LibreOfficeConvertsWithoutANote) {
     EXPECT_TRUE(Result.Notes.isEmpty());
 }
 
-TEST(WordCountGate, ConvertersAreHeldToTheSourcesCount) {
+// An outside converter's reading stands whatever the built-in reading counts, unless it is
+// plainly broken: it lost nearly all the words (or wrote none) or ran out of time.
+TEST(WordCountGate, AConvertersReadingStandsUnlessPlainlyBroken) {
     QTemporaryDir Folder;
     const QString Source = Folder.filePath("thousand.doc");
     {
@@ -176,8 +178,10 @@ TEST(WordCountGate, ConvertersAreHeldToTheSourcesCount) {
         qsizetype Words;
         QString Failure;  // empty when accepted
     };
-    for (const Case& Item : {Case{900, ""}, Case{1100, ""}, Case{899, "Counting: word count 899 vs 1000"},
-                             Case{1101, "Counting: word count 1101 vs 1000"}, Case{0, "Counting: no output written"},
+    for (const Case& Item : {Case{900, ""}, Case{1100, ""}, Case{500, ""}, Case{3000, ""}, Case{100, ""},
+                             Case{99, "Counting: its copy holds 99 words where the file holds 1000 words"},
+                             Case{1, "Counting: its copy holds 1 word where the file holds 1000 words"},
+                             Case{0, "Counting: no output written"},
                              Case{-1, "Counting: the file is too slow for it (it took more than 60 seconds)"}}) {
         const DocConverterChain Chain = {std::make_shared<CountingConverter>(Item.Words)};
         const QString Work = Folder.filePath(QStringLiteral("work%1").arg(Item.Words));
@@ -193,7 +197,7 @@ TEST(WordCountGate, ConvertersAreHeldToTheSourcesCount) {
         }
     }
     // After the failing converters the built-in reader still converts the source.
-    const DocConverterChain Chain = {std::make_shared<CountingConverter>(899), std::make_shared<BuiltInDocReader>()};
+    const DocConverterChain Chain = {std::make_shared<CountingConverter>(99), std::make_shared<BuiltInDocReader>()};
     EXPECT_EQ(convert_doc_to_docx(Source, &Chain, Folder.filePath("last")).ConverterName, "built-in reader");
 }
 
