@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
@@ -22,6 +23,22 @@
 #include "utils/text_utils.h"
 
 namespace import_text_readers {
+
+QString _decode_code_page(QByteArrayView Bytes, int CodePage) {
+    if (CodePage != 1252 && CodePage > 0) {
+        const QByteArray Name = CodePage == 932     ? QByteArrayLiteral("Shift_JIS")
+                                : CodePage == 936   ? QByteArrayLiteral("GBK")
+                                : CodePage == 949   ? QByteArrayLiteral("EUC-KR")
+                                : CodePage == 950   ? QByteArrayLiteral("Big5")
+                                : CodePage == 65001 ? QByteArrayLiteral("UTF-8")
+                                                    : QByteArrayLiteral("windows-") + QByteArray::number(CodePage);
+        QStringDecoder Decoder(Name.constData());
+        if (Decoder.isValid()) {
+            return Decoder.decode(Bytes);
+        }
+    }
+    return decode_windows_1252(Bytes);
+}
 
 const QString HTML_TOO_DEEP_MESSAGE = QStringLiteral(
     "The web page nests its text deeper than it can be read, so its text was cut off. Open it in a browser, save "
@@ -166,6 +183,12 @@ QString with_escapes_decoded(const QString& Text) {
     QString Out;
     Out.reserve(Text.size());
     qsizetype StandInUnits = 1;
+    // The hex escapes are bytes in the document's code page (\ansicpg), one character of a
+    // Japanese or Chinese page taking two of them.
+    static const QRegularExpression CODE_PAGE(QStringLiteral(R"(\\ansicpg(\d{3,5}))"));
+    const QRegularExpressionMatch Page =
+        CODE_PAGE.match(QStringView(Text).first(std::min<qsizetype>(Text.size(), 4096)));
+    const int CodePage = Page.hasMatch() ? Page.captured(1).toInt() : 1252;
     for (qsizetype I = 0; I < Text.size(); ++I) {
         const QChar C = Text.at(I);
         if (C != u'\\' || I + 1 >= Text.size()) {
@@ -173,9 +196,13 @@ QString with_escapes_decoded(const QString& Text) {
             continue;
         }
         if (is_hex_escape(Text, I)) {
-            const char Byte = char(QStringView(Text).mid(I + 2, 2).toUInt(nullptr, 16));
-            Out += decode_windows_1252(QByteArrayView(&Byte, 1));
-            I += 3;
+            QByteArray Bytes;
+            while (is_hex_escape(Text, I)) {
+                Bytes += char(QStringView(Text).mid(I + 2, 2).toUInt(nullptr, 16));
+                I += 4;
+            }
+            Out += import_text_readers::_decode_code_page(Bytes, CodePage);
+            --I;
             continue;
         }
         const QChar Next = Text.at(I + 1);

@@ -4,6 +4,7 @@
 // No state; any thread.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,10 @@ qsizetype _rtf_picture_count(const QByteArray& Data);
 // The words of the file's text boxes (shapes with text), which _rtf_items lands after the
 // paragraphs that anchor them.
 qsizetype _rtf_shape_word_count(const QByteArray& Data);
+
+// Bytes in a Windows code page (1252, 1251, 932 for Japanese, 936 and 950 for Chinese...);
+// those of a code page this Qt cannot read as Windows 1252.
+QString _decode_code_page(QByteArrayView Bytes, int CodePage);
 
 // What a web page with text deeper than the parser builds is told as.
 extern const QString HTML_TOO_DEEP_MESSAGE;

@@ -44,24 +44,6 @@ private:
     QStringList _all;
 };
 
-// Bytes in a Windows code page; those of a code page this Qt cannot read as Windows 1252.
-QString decode_code_page(QByteArrayView Bytes, int CodePage) {
-    if (CodePage != 1252 && CodePage > 0) {
-        const QByteArray Name = CodePage == 932     ? QByteArrayLiteral("Shift_JIS")
-                                : CodePage == 936   ? QByteArrayLiteral("GBK")
-                                : CodePage == 949   ? QByteArrayLiteral("EUC-KR")
-                                : CodePage == 950   ? QByteArrayLiteral("Big5")
-                                : CodePage == 874   ? QByteArrayLiteral("windows-874")
-                                : CodePage == 65001 ? QByteArrayLiteral("UTF-8")
-                                                    : QByteArrayLiteral("windows-") + QByteArray::number(CodePage);
-        QStringDecoder Decoder(Name.constData());
-        if (Decoder.isValid()) {
-            return Decoder.decode(Bytes);
-        }
-    }
-    return decode_windows_1252(Bytes);
-}
-
 // The Windows code page of an RTF font's character set; 0 for the document's own.
 int code_page_of_charset(int Charset) {
     switch (Charset) {
@@ -184,7 +166,7 @@ QStringList rtf_paragraphs(const QByteArray& Data) {
     const auto flush = [&] {
         if (!Pending.isEmpty()) {
             const int Page = Stack.last().CodePage != 0 ? Stack.last().CodePage : DocumentPage;
-            Out.add(decode_code_page(Pending, Page));
+            Out.add(import_text_readers::_decode_code_page(Pending, Page));
             Pending.clear();
         }
     };

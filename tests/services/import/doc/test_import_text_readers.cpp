@@ -35,6 +35,10 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
         {"long unicode number", "{\\rtf1 \\u131137?}", {QString(QChar(0x41))}},
         {"surrogate pair as two escapes", "{\\rtf1 \\u-10179?\\u-8704?}", {QString::fromUtf16(u"\U0001F600")}},
         {"hex escapes", "{\\rtf1 caf\\'e9 \\'80 \\'81}", {QString::fromUtf16(u"caf\u00E9 \u20AC \uFFFD")}},
+        // In the document's code page: a Japanese character takes two bytes.
+        {"a Japanese code page",
+         "{\\rtf1\\ansi\\ansicpg932 \\'93\\'fa\\'96\\'7b\\par \\'b1}",
+         {QString::fromUtf16(u"\u65E5\u672C"), QString::fromUtf16(u"\uFF71")}},
         {"byte-order mark before the group", "\xEF\xBB\xBF{\\rtf1 Hello}", {"Hello"}},
         // Line ends in the file are no text (a writer wraps its lines anywhere); after a control
         // word they end it, as a blank would.
