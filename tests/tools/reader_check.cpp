@@ -537,7 +537,9 @@ int read_one(const QString& Path, const QString& ForcedKind) {
             LandedText << Entry.Text;
         }
         Out.insert("landed", items_json(Landed));
-        // The import's own word count, as the maker's import worker makes it.
+        // The import's own word count, as the maker's import worker makes it, on the file
+        // landed as the writer's own (as "Read as my own proposal" lands it): only a page kept
+        // as written is held to the file's words.
         std::optional<QStringList> Plain;
         try {
             Plain = is_outside_conversion(Analysis.Imported.ConverterName)
@@ -546,18 +548,24 @@ int read_one(const QString& Path, const QString& ForcedKind) {
         } catch (const std::exception&) {
             Plain.reset();
         }
-        if (Plain) {
-            const QString PageText = Document.toPlainText();
+        if (Plain && Kind == KIND_PROPOSAL) {
+            ImportAnalysis Own = Analysis;
+            Own.IsKeepAsked = true;
+            const PreparedImport Kept = prepare_import(Own, Kind, build_org_outline(OrgContext{&Profile}), Profile,
+                                                       std::nullopt, std::nullopt, Analysis.Imported.Title);
+            QTextDocument KeptPage;
+            KeptPage.setHtml(Kept.Build.Html);
+            const QString PageText = KeptPage.toPlainText();
             QStringList Paragraphs = *Plain;
             Paragraphs.removeAll(Analysis.Imported.HeaderText);
             Paragraphs.removeAll(Analysis.Imported.FooterText);
             const WordShortfall Shortfall = word_shortfall(Paragraphs, PageText);
-            ImportPlan Checked = Prepared.Plan;
+            ImportPlan Checked = Kept.Plan;
             note_import_word_shortfall(Checked, *Plain, PageText,
                                        {Analysis.Imported.HeaderText, Analysis.Imported.FooterText});
             Out.insert("fileWords", Shortfall.FileWords);
             Out.insert("missingWords", Shortfall.Missing);
-            if (Checked.Notes.size() > Prepared.Plan.Notes.size()) {
+            if (Checked.Notes.size() > Kept.Plan.Notes.size()) {
                 Out.insert("wordNote", Checked.Notes.last());
             }
         }
