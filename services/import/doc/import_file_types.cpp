@@ -91,10 +91,18 @@ qsizetype reference_word_count(const QString& SourcePath) {
         const ImportItems Items = items_of(SourcePath, Kind);
         // A reading that still holds control words is no measure of another reader's.
         static const QRegularExpression CONTROL_WORD(QStringLiteral(R"(\\[a-z]{1,32}-?\d*)"));
+        // Nor is a reading of unreadable characters (a file version read with the wrong tables).
+        qsizetype Unreadable = 0;
+        qsizetype Characters = 0;
         for (const ImportItem& Item : Items) {
             if (Item.Text.contains(CONTROL_WORD)) {
                 return 0;
             }
+            Characters += Item.Text.size();
+            Unreadable += Item.Text.count(QChar::ReplacementCharacter);
+        }
+        if (Characters > 0 && double(Unreadable) > CONVERSION_JUNK_SHARE * double(Characters)) {
+            return 0;
         }
         qsizetype Words = item_word_count(Items);
         // A converter's copy is counted without its text boxes (docx_word_count), so the
@@ -196,11 +204,12 @@ std::pair<QString, qsizetype> text_and_words_of(const QString& Output) {
     }
 }
 
-// A converter's copy that is plainly broken is refused, told why: its reading otherwise
-// stands whatever the built-in reading counts (ReferenceWords, 0 when it has none).
+// A converter's copy that is plainly broken is refused, told why: one that lost words the
+// built-in reading finds (ReferenceWords, 0 when it has none), or whose text is junk. One that
+// reads more words than the built-in reading stands.
 void refuse_broken_copy(const QString& Text, qsizetype Words, qsizetype ReferenceWords) {
-    if (ReferenceWords > 0 && double(Words) < CONVERSION_LEAST_WORD_SHARE * double(ReferenceWords)) {
-        throw AppError(QStringLiteral("its copy holds %1 where the file holds %2 words")
+    if (ReferenceWords > 0 && double(ReferenceWords - Words) > CONVERSION_WORD_TOLERANCE * double(ReferenceWords)) {
+        throw AppError(QStringLiteral("its copy holds %1 where the built-in reader reads %2")
                            .arg(Words == 0   ? QStringLiteral("no words")
                                 : Words == 1 ? QStringLiteral("1 word")
                                              : QStringLiteral("%1 words").arg(Words))

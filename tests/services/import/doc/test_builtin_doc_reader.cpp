@@ -163,8 +163,10 @@ TEST_F(SofficeInputs, LibreOfficeConvertsWithoutANote) {
     EXPECT_TRUE(Result.Notes.isEmpty());
 }
 
-// An outside converter's reading stands whatever the built-in reading counts, unless it is
-// plainly broken: it lost nearly all the words (or wrote none) or ran out of time.
+// An outside converter's reading stands however many more words it reads than the built-in
+// reading (which is the one to misread a file an outside converter reads whole), unless it is
+// plainly broken: it lost more than a tenth of the built-in reading's words (or wrote none) or
+// ran out of time.
 TEST(WordCountGate, AConvertersReadingStandsUnlessPlainlyBroken) {
     QTemporaryDir Folder;
     const QString Source = Folder.filePath("thousand.doc");
@@ -178,9 +180,9 @@ TEST(WordCountGate, AConvertersReadingStandsUnlessPlainlyBroken) {
         qsizetype Words;
         QString Failure;  // empty when accepted
     };
-    for (const Case& Item : {Case{900, ""}, Case{1100, ""}, Case{500, ""}, Case{3000, ""}, Case{100, ""},
-                             Case{99, "Counting: its copy holds 99 words where the file holds 1000 words"},
-                             Case{1, "Counting: its copy holds 1 word where the file holds 1000 words"},
+    for (const Case& Item : {Case{900, ""}, Case{1100, ""}, Case{1101, ""}, Case{3000, ""},
+                             Case{899, "Counting: its copy holds 899 words where the built-in reader reads 1000"},
+                             Case{1, "Counting: its copy holds 1 word where the built-in reader reads 1000"},
                              Case{0, "Counting: no output written"},
                              Case{-1, "Counting: the file is too slow for it (it took more than 60 seconds)"}}) {
         const DocConverterChain Chain = {std::make_shared<CountingConverter>(Item.Words)};
@@ -197,7 +199,7 @@ TEST(WordCountGate, AConvertersReadingStandsUnlessPlainlyBroken) {
         }
     }
     // After the failing converters the built-in reader still converts the source.
-    const DocConverterChain Chain = {std::make_shared<CountingConverter>(99), std::make_shared<BuiltInDocReader>()};
+    const DocConverterChain Chain = {std::make_shared<CountingConverter>(899), std::make_shared<BuiltInDocReader>()};
     EXPECT_EQ(convert_doc_to_docx(Source, &Chain, Folder.filePath("last")).ConverterName, "built-in reader");
 }
 

@@ -179,11 +179,12 @@ TEST(DocConversion, AReadingThatHoldsControlWordsIsNoMeasure) {
     EXPECT_EQ(convert_doc_to_docx(WithPath, &Chain, Folder.filePath("work")).ConverterName, "Reader");
     const DocConverterChain Lost = {std::make_shared<TextConverter>("Reader", QStringLiteral("Budget"))};
     EXPECT_EQ(failure_of(Lost, Plain, Folder.filePath("again")).section(u'(', 1).section(u')', 0, 0),
-              "Reader: its copy holds 1 word where the file holds 12 words");
+              "Reader: its copy holds 1 word where the built-in reader reads 12");
     // A reading of unreadable characters is junk, whatever its count.
     const DocConverterChain Junk = {std::make_shared<TextConverter>(
         "Reader",
-        QStringLiteral("The \uFFFD\uFFFD\uFFFD budget \uFFFD\uFFFD\uFFFD\uFFFD sheets \uFFFD\uFFFD\uFFFD are kept"))};
+        QStringLiteral("The \uFFFD\uFFFD\uFFFD budget \uFFFD\uFFFD\uFFFD\uFFFD sheets \uFFFD\uFFFD\uFFFD are kept on "
+                       "the shared drive of the trust today"))};
     EXPECT_EQ(failure_of(Junk, Plain, Folder.filePath("junk")).section(u'(', 1).section(u')', 0, 0),
               "Reader: its copy holds unreadable characters");
 }
