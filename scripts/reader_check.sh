@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The readers measured against pandoc.
+# The readers measured against pandoc, and the import's own word count (its plain second
+# reading of each file against the landed page: the words the page lacks, told or untold).
 #
 #   scripts/reader_check.sh DIR...          every .docx, .rtf and .doc under the folders
 #   scripts/reader_check.sh --generate [--seed N] [--count K] [--formats docx,doc,rtf]
@@ -48,7 +49,7 @@ if [ "$generate" = 1 ]; then
   folders+=("$work")
 fi
 if [ ${#folders[@]} -eq 0 ]; then
-  sed -n '2,12p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
 

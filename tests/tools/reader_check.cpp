@@ -9,7 +9,9 @@
 // level, paragraphs, list items with their depth, table cells with their depth of tables,
 // notes, pictures and words. For each file it prints what pandoc's reading has that ours
 // lacks and what ours adds, then one summary line; it ends non-zero when a loss is a fault.
-// What ours adds is told, never a fault.
+// What ours adds is told, never a fault. Beside pandoc's differences it prints the import's
+// own word count (its plain second reading of the file against the landed page): how many
+// of the file's words the page lacks, and whether the import's report tells them.
 //
 // Not every difference is a fault: the agreed ones are written down with a reason each
 // (reader_check_agreed.txt, --agreed). A document from scripts/make_test_documents.py has a
@@ -63,6 +65,7 @@
 #include "services/import/doc/word97_reader.h"
 #include "services/import/docx/docx_reader.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/import_word_check.h"
 #include "services/profile/import_section_map.h"
 #include "utils/text_utils.h"
 
@@ -108,6 +111,11 @@ struct Reading {
     QString ReadAs{};              // the kind the import took the file for
     QString Converter{};           // which reader of ours read it
     int PicturesTold = 0;          // ours only: pictures the import names as left out
+    // Ours only: the import's own word count, where the file has a plain reading: the file's
+    // words, those the landed page lacks, and the report's note of them (none when untold).
+    int FileWords = -1;
+    int MissingWords = 0;
+    QString WordNote{};
 };
 
 // ---- text
@@ -537,6 +545,38 @@ int read_one(const QString& Path, const QString& ForcedKind) {
             const auto [Pictures, Objects] = word97_pictures_and_objects(Path);
             Out.insert("picturesTold", static_cast<int>(Pictures + Objects));
         }
+        // The import's own word count, as the maker's import worker makes it, on the file
+        // landed as the writer's own (as "Read as my own proposal" lands it): only a page kept
+        // as written is held to the file's words.
+        std::optional<QStringList> Plain;
+        try {
+            Plain = is_outside_conversion(Analysis.Imported.ConverterName)
+                        ? plain_file_paragraphs(Analysis.Imported.ReadablePath)
+                        : plain_file_paragraphs(Path);
+        } catch (const std::exception&) {
+            Plain.reset();
+        }
+        if (Plain && Kind == KIND_PROPOSAL) {
+            ImportAnalysis Own = Analysis;
+            Own.IsKeepAsked = true;
+            const PreparedImport Kept = prepare_import(Own, Kind, build_org_outline(OrgContext{&Profile}), Profile,
+                                                       std::nullopt, std::nullopt, Analysis.Imported.Title);
+            QTextDocument KeptPage;
+            KeptPage.setHtml(Kept.Build.Html);
+            const QString PageText = KeptPage.toPlainText();
+            QStringList Paragraphs = *Plain;
+            Paragraphs.removeAll(Analysis.Imported.HeaderText);
+            Paragraphs.removeAll(Analysis.Imported.FooterText);
+            const WordShortfall Shortfall = word_shortfall(Paragraphs, PageText);
+            ImportPlan Checked = Kept.Plan;
+            note_import_word_shortfall(Checked, *Plain, PageText,
+                                       {Analysis.Imported.HeaderText, Analysis.Imported.FooterText});
+            Out.insert("fileWords", Shortfall.FileWords);
+            Out.insert("missingWords", Shortfall.Missing);
+            if (Checked.Notes.size() > Kept.Plan.Notes.size()) {
+                Out.insert("wordNote", Checked.Notes.last());
+            }
+        }
         // A donor template lands with the source's own text as its body: its words are held
         // to pandoc's too, with what the build says it took out.
         if (Kind == KIND_TEMPLATE) {
@@ -690,6 +730,9 @@ Outcome read_file(const QString& Path, const QString& ForcedKind, int TimeoutSec
         Result.Ours.ReadAs = Root.value(u"readAs").toString();
         Result.Ours.Converter = Root.value(u"converter").toString();
         Result.Ours.PicturesTold = Root.value(u"picturesTold").toInt();
+        Result.Ours.FileWords = Root.value(u"fileWords").toInt(-1);
+        Result.Ours.MissingWords = Root.value(u"missingWords").toInt();
+        Result.Ours.WordNote = Root.value(u"wordNote").toString();
     } else if (!Result.IsHung) {
         Result.IsCrashed = true;
     }
@@ -1579,6 +1622,9 @@ int main(int Count, char** Arguments) {
     int Crashed = 0, Hung = 0, Refused = 0, WithFaults = 0, WithKnown = 0, Headings = 0, HeadingsInOrder = 0;
     int HeadingsLanded = 0;
     int PandocFailed = 0;
+    // The import's own word count over the files it checked.
+    qint64 CountedWords = 0, CountedMissing = 0, CountedUntold = 0;
+    int CountedFiles = 0;
     std::map<QString, std::pair<int, QStringList>> ByKind;  // fault kind: count, example files
     QSet<QString> KnownSeen;
     QSet<QString> ShapesPresent;
@@ -1594,6 +1640,12 @@ int main(int Count, char** Arguments) {
                 std::printf("== %s\n  skipped: %s\n", qPrintable(Name), qPrintable(Result.Theirs.Error.left(300)));
             }
             continue;
+        }
+        if (Result.Ours.FileWords >= 0) {
+            ++CountedFiles;
+            CountedWords += Result.Ours.FileWords;
+            CountedMissing += Result.Ours.MissingWords;
+            CountedUntold += Result.Ours.WordNote.isEmpty() ? Result.Ours.MissingWords : 0;
         }
         const Verdict Found = compare(Result, Agreed, Known);
         Crashed += Result.IsCrashed ? 1 : 0;
@@ -1629,6 +1681,11 @@ int main(int Count, char** Arguments) {
                         Found.Headings, Found.HeadingsLanded);
         }
         print_differences("FAULT", Found.Faults);
+        if (Result.Ours.FileWords >= 0) {
+            std::printf("  word count: %d of the file's %d words not on the page%s%s\n", Result.Ours.MissingWords,
+                        Result.Ours.FileWords,
+                        Result.Ours.WordNote.isEmpty() ? "" : ", told: ", qPrintable(Result.Ours.WordNote));
+        }
         for (const QString& Note : Found.Notes) {
             std::printf("  %s\n", qPrintable(Note));
         }
@@ -1663,5 +1720,8 @@ int main(int Count, char** Arguments) {
         static_cast<long long>(Files.size()),
         static_cast<long long>(Files.size()) - Crashed - Hung - Refused - PandocFailed, Crashed, Hung, Refused,
         PandocFailed, HeadingsInOrder, Headings, HeadingsLanded, WithFaults, WithKnown);
+    std::printf("word count: %d file(s) checked, %lld of their %lld words not on the page, %lld of them untold\n",
+                CountedFiles, static_cast<long long>(CountedMissing), static_cast<long long>(CountedWords),
+                static_cast<long long>(CountedUntold));
     return WithFaults > 0 ? 1 : 0;
 }

@@ -315,9 +315,10 @@ void note_words_not_landed(ImportReadResult& Result, std::future<std::optional<Q
                            const QString& PageText) {
     std::optional<QStringList> Paragraphs = PlainReading.get();
     const ImportedProposal& Imported = Result.Analysis->Imported;
-    // An old Word or RTF file LibreOffice converted is read plainly in its converted copy:
-    // the converter's reading against the import's.
-    if (!Paragraphs && Imported.ReadablePath != Result.Request.FilePath &&
+    // An old Word or RTF file an outside converter (LibreOffice) read is read plainly in its
+    // converted copy: the converter's reading against the import's. One the built-in reader
+    // read is checked by the file's own plain reading.
+    if (is_outside_conversion(Imported.ConverterName) && Imported.ReadablePath != Result.Request.FilePath &&
         Imported.ReadablePath.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
         try {
             Paragraphs = plain_file_paragraphs(Imported.ReadablePath);

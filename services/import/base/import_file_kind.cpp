@@ -216,6 +216,10 @@ QString kind_of_head(const QByteArray& Head, const QString& FilePath) {
     if (Head.startsWith(QByteArray(import_file_kind::_OLE_MAGIC, 8))) {
         return import_file_kind::_ole_has_word_stream(FilePath) ? KIND_DOC : KIND_UNKNOWN;
     }
+    // Word 2.0 wrote its documents as one stream of their own, not a compound file.
+    if (Head.startsWith(import_file_kind::_WORD2_MAGIC)) {
+        return KIND_DOC;
+    }
     qsizetype Start = 0;
     while (Start < Head.size() && QByteArrayView("\xEF\xBB\xBF \t\r\n").contains(Head.at(Start))) {
         ++Start;
@@ -230,7 +234,9 @@ QString kind_of_head(const QByteArray& Head, const QString& FilePath) {
             Byte = static_cast<char>(Byte - 'A' + 'a');
         }
     }
-    if (Lowered.startsWith("<!doctype html") || Lowered.contains("<html") || Lowered.contains(WORD_NAMESPACE)) {
+    // A Word XML document (the Word 2003 format) is read with the web pages.
+    if (Lowered.startsWith("<!doctype html") || Lowered.contains("<html") || Lowered.contains(WORD_NAMESPACE) ||
+        Lowered.contains("<w:worddocument")) {
         return KIND_HTML;
     }
     return KIND_UNKNOWN;

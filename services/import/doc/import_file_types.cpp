@@ -91,10 +91,18 @@ qsizetype reference_word_count(const QString& SourcePath) {
         const ImportItems Items = items_of(SourcePath, Kind);
         // A reading that still holds control words is no measure of another reader's.
         static const QRegularExpression CONTROL_WORD(QStringLiteral(R"(\\[a-z]{1,32}-?\d*)"));
+        // Nor is a reading of unreadable characters (a file version read with the wrong tables).
+        qsizetype Unreadable = 0;
+        qsizetype Characters = 0;
         for (const ImportItem& Item : Items) {
             if (Item.Text.contains(CONTROL_WORD)) {
                 return 0;
             }
+            Characters += Item.Text.size();
+            Unreadable += Item.Text.count(QChar::ReplacementCharacter);
+        }
+        if (Characters > 0 && double(Unreadable) > CONVERSION_JUNK_SHARE * double(Characters)) {
+            return 0;
         }
         qsizetype Words = item_word_count(Items);
         // A converter's copy is counted without its text boxes (docx_word_count), so the
@@ -193,6 +201,33 @@ std::pair<QString, qsizetype> text_and_words_of(const QString& Output) {
         throw AppError(QStringLiteral("the copy it wrote is too large to read"));
     } catch (const DocxPackageError&) {
         throw AppError(QStringLiteral("the copy it wrote could not be read"));
+    }
+}
+
+// A converter's copy that is plainly broken is refused, told why: one that lost words the
+// built-in reading finds (ReferenceWords, 0 when it has none), or whose text is junk. One that
+// reads more words than the built-in reading stands.
+void refuse_broken_copy(const QString& Text, qsizetype Words, qsizetype ReferenceWords) {
+    if (ReferenceWords > 0 && double(ReferenceWords - Words) > CONVERSION_WORD_TOLERANCE * double(ReferenceWords)) {
+        throw AppError(QStringLiteral("its copy holds %1 where the built-in reader reads %2")
+                           .arg(Words == 0   ? QStringLiteral("no words")
+                                : Words == 1 ? QStringLiteral("1 word")
+                                             : QStringLiteral("%1 words").arg(Words))
+                           .arg(ReferenceWords));
+    }
+    qsizetype Shown = 0;
+    qsizetype Unreadable = 0;
+    for (const QChar Character : Text) {
+        if (Character.isSpace()) {
+            continue;
+        }
+        ++Shown;
+        if (Character == QChar::ReplacementCharacter || Character.category() == QChar::Other_Control) {
+            ++Unreadable;
+        }
+    }
+    if (Shown > 0 && double(Unreadable) > CONVERSION_JUNK_SHARE * double(Shown)) {
+        throw AppError(QStringLiteral("its copy holds unreadable characters"));
     }
 }
 
@@ -440,9 +475,8 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
             // The built-in reading is the reference itself, its text boxes' words and all: only
             // another reader is held to the count.
             const bool IsReference = dynamic_cast<const BuiltInDocReader*>(Converter.get()) != nullptr;
-            if (!IsReference && ReferenceWords != 0 &&
-                std::abs(double(Words - ReferenceWords)) > CONVERSION_WORD_TOLERANCE * double(ReferenceWords)) {
-                throw AppError(QStringLiteral("word count %1 vs %2").arg(Words).arg(ReferenceWords));
+            if (!IsReference) {
+                refuse_broken_copy(Text, Words, ReferenceWords);
             }
             QStringList Notes;
             if (!Converter->is_high_fidelity() || Name.startsWith(u"textutil")) {

@@ -24,8 +24,14 @@ inline constexpr qint64 CONVERTER_MEMORY_LIMIT_BYTES = 1024LL * 1024 * 1024;
 // The address space it may reserve, a last stop above its memory: LibreOffice reserves far
 // more than it uses.
 inline constexpr qint64 CONVERTER_ADDRESS_SPACE_BYTES = 3LL * 1024 * 1024 * 1024;
-// How far a converted file's word count may stray from the source's, as a fraction of it.
+// A converted copy holding fewer words than the built-in reading by more than this share of
+// them has lost some of the file's text; a copy holding more stands, however many more: the
+// built-in reading is the one to misread a file an outside converter reads whole (an older
+// Word's tables, cells it glues).
 inline constexpr double CONVERSION_WORD_TOLERANCE = 0.1;
+// A converted copy whose text holds more than this share of unreadable characters
+// (replacement characters, control codes) is junk.
+inline constexpr double CONVERSION_JUNK_SHARE = 0.1;
 
 // A successful conversion.
 struct ConversionResult {
@@ -131,7 +137,8 @@ public:
 
 // Converts the .doc at SourcePath to DOCX with the first converter of Chain (the default
 // chain when null, with the built-in reader first for a web page saved as .doc) whose
-// output opens as a DOCX with about the source's word count. The
+// output opens as a DOCX and is not plainly broken: fewer words than the built-in reading by
+// more than a tenth, unreadable characters, or the RTF markup shown as text. The
 // converters write under WorkDir, which is left in place; when WorkDir is empty, under a new
 // private "tm_doc_" folder in the system's temporary folder that the result's MadeFolder
 // holds, and that a failed conversion removes at once. Throws ImportFileError naming every

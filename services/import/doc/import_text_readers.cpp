@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
 
@@ -20,6 +23,22 @@
 #include "utils/text_utils.h"
 
 namespace import_text_readers {
+
+QString _decode_code_page(QByteArrayView Bytes, int CodePage) {
+    if (CodePage != 1252 && CodePage > 0) {
+        const QByteArray Name = CodePage == 932     ? QByteArrayLiteral("Shift_JIS")
+                                : CodePage == 936   ? QByteArrayLiteral("GBK")
+                                : CodePage == 949   ? QByteArrayLiteral("EUC-KR")
+                                : CodePage == 950   ? QByteArrayLiteral("Big5")
+                                : CodePage == 65001 ? QByteArrayLiteral("UTF-8")
+                                                    : QByteArrayLiteral("windows-") + QByteArray::number(CodePage);
+        QStringDecoder Decoder(Name.constData());
+        if (Decoder.isValid()) {
+            return Decoder.decode(Bytes);
+        }
+    }
+    return decode_windows_1252(Bytes);
+}
 
 const QString HTML_TOO_DEEP_MESSAGE = QStringLiteral(
     "The web page nests its text deeper than it can be read, so its text was cut off. Open it in a browser, save "
@@ -164,6 +183,12 @@ QString with_escapes_decoded(const QString& Text) {
     QString Out;
     Out.reserve(Text.size());
     qsizetype StandInUnits = 1;
+    // The hex escapes are bytes in the document's code page (\ansicpg), one character of a
+    // Japanese or Chinese page taking two of them.
+    static const QRegularExpression CODE_PAGE(QStringLiteral(R"(\\ansicpg(\d{3,5}))"));
+    const QRegularExpressionMatch Page =
+        CODE_PAGE.match(QStringView(Text).first(std::min<qsizetype>(Text.size(), 4096)));
+    const int CodePage = Page.hasMatch() ? Page.captured(1).toInt() : 1252;
     for (qsizetype I = 0; I < Text.size(); ++I) {
         const QChar C = Text.at(I);
         if (C != u'\\' || I + 1 >= Text.size()) {
@@ -171,9 +196,13 @@ QString with_escapes_decoded(const QString& Text) {
             continue;
         }
         if (is_hex_escape(Text, I)) {
-            const char Byte = char(QStringView(Text).mid(I + 2, 2).toUInt(nullptr, 16));
-            Out += decode_windows_1252(QByteArrayView(&Byte, 1));
-            I += 3;
+            QByteArray Bytes;
+            while (is_hex_escape(Text, I)) {
+                Bytes += char(QStringView(Text).mid(I + 2, 2).toUInt(nullptr, 16));
+                I += 4;
+            }
+            Out += import_text_readers::_decode_code_page(Bytes, CodePage);
+            --I;
             continue;
         }
         const QChar Next = Text.at(I + 1);
@@ -327,6 +356,17 @@ xmlNodePtr next_in(xmlNodePtr Node, xmlNodePtr Top) {
     return nullptr;
 }
 
+// The next node after Node and everything inside it, inside Top; null at the end.
+xmlNodePtr next_past(xmlNodePtr Node, xmlNodePtr Top) {
+    while (Node != Top) {
+        if (Node->next != nullptr) {
+            return Node->next;
+        }
+        Node = Node->parent;
+    }
+    return nullptr;
+}
+
 // The elements named Name inside Top at any depth, in document order.
 QList<xmlNodePtr> elements_in(xmlNodePtr Top, std::initializer_list<const char*> Names) {
     QList<xmlNodePtr> Found;
@@ -347,6 +387,73 @@ bool inside_table(xmlNodePtr Node) {
         }
     }
     return false;
+}
+
+// Elements that stand apart from the text around them, and those whose text is never shown.
+bool is_block_tag(const xmlChar* Name) {
+    static const QSet<QByteArray> BLOCKS = {
+        "p",    "div",    "li",         "ul",         "ol",    "dl",       "dt",       "dd",      "table",  "tr",
+        "td",   "th",     "tbody",      "thead",      "tfoot", "caption",  "h1",       "h2",      "h3",     "h4",
+        "h5",   "h6",     "blockquote", "pre",        "hr",    "br",       "section",  "article", "header", "footer",
+        "nav",  "aside",  "figure",     "figcaption", "form",  "address",  "center",   "body",    "html",   "main",
+        "head", "script", "style",      "title",      "xml",   "noscript", "template", "option",  "select"};
+    return BLOCKS.contains(QByteArray(reinterpret_cast<const char*>(Name)));
+}
+
+bool is_unshown_tag(const xmlChar* Name) {
+    static const QSet<QByteArray> UNSHOWN = {"head", "script", "style", "title", "xml", "noscript", "template"};
+    return UNSHOWN.contains(QByteArray(reinterpret_cast<const char*>(Name)));
+}
+
+// An inline node: text, or an element with no block inside it at any depth.
+bool is_inline_node(xmlNodePtr Node) {
+    if (Node->type == XML_TEXT_NODE || Node->type == XML_CDATA_SECTION_NODE) {
+        return true;
+    }
+    if (Node->type != XML_ELEMENT_NODE || is_block_tag(Node->name)) {
+        return false;
+    }
+    for (xmlNodePtr Inner = next_in(Node, Node); Inner != nullptr; Inner = next_in(Inner, Node)) {
+        if (Inner->type == XML_ELEMENT_NODE && is_block_tag(Inner->name)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a node's text is read by an item of its own ancestors' (a paragraph, a heading, a
+// list item or a table) or is never shown.
+bool is_held_above(xmlNodePtr Node) {
+    for (xmlNodePtr Up = Node->parent; Up != nullptr; Up = Up->parent) {
+        if (Up->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        const QByteArray Name(reinterpret_cast<const char*>(Up->name));
+        if (Name == "p" || Name == "li" || Name == "table" || is_unshown_tag(Up->name) ||
+            (Name.size() == 2 && Name.at(0) == 'h' && Name.at(1) >= '1' && Name.at(1) <= '6')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A list item's own text: its nested lists are items of their own.
+QString list_item_text(xmlNodePtr Item) {
+    QString Text;
+    for (xmlNodePtr Node = next_in(Item, Item); Node != nullptr;) {
+        if (is_element(Node, "ul") || is_element(Node, "ol")) {
+            // Past the nested list and everything in it.
+            Node = next_past(Node, Item);
+            continue;
+        }
+        if (Node->type == XML_TEXT_NODE || Node->type == XML_CDATA_SECTION_NODE) {
+            Text += QString::fromUtf8(reinterpret_cast<const char*>(Node->content));
+        } else if (is_element(Node, "br") || is_element(Node, "p") || is_element(Node, "div")) {
+            Text += u' ';
+        }
+        Node = next_in(Node, Item);
+    }
+    return Text;
 }
 
 // The text with each table row's end (\\row) as the old Word reader's ROW_END, and in Rows
@@ -1025,6 +1132,9 @@ ImportItems _rtf_items(const QByteArray& Data, qsizetype* PicturesFromCells) {
 }
 
 ImportItems _html_items(const QByteArray& Data) {
+    if (_is_word_xml(Data)) {
+        return _word_xml_items(Data);
+    }
     // The page's bytes with numeric references resolved; the wide copies go before it is parsed.
     QByteArray Source;
     {
@@ -1085,11 +1195,38 @@ ImportItems _html_items(const QByteArray& Data) {
         }
     };
     qsizetype Walked = 0;
-    for (xmlNodePtr Node = Root; Node != nullptr; Node = next_in(Node, Root)) {
+    // A run of text read whole is walked past, its elements' text with it.
+    bool IsPastRun = false;
+    for (xmlNodePtr Node = Root; Node != nullptr; Node = IsPastRun ? next_past(Node, Root) : next_in(Node, Root)) {
+        IsPastRun = false;
         if (++Walked % INTERRUPTION_STRIDE == 0) {
             throw_if_interrupted();
         }
+        // Text set straight in a block of no paragraph of its own (a <div> caption, a <span>
+        // line): the run of it and the inline elements beside it is a paragraph.
+        if (Node != Root && is_inline_node(Node) && (Node->prev == nullptr || !is_inline_node(Node->prev)) &&
+            !is_held_above(Node) && !inside_table(Node)) {
+            QString Run;
+            xmlNodePtr Last = Node;
+            for (xmlNodePtr Each = Node; Each != nullptr && is_inline_node(Each); Each = Each->next) {
+                Run += Each->type == XML_ELEMENT_NODE ? content_of(Each)
+                                                      : QString::fromUtf8(reinterpret_cast<const char*>(Each->content));
+                Last = Each;
+            }
+            const QString Text = collapse_whitespace(Run);
+            if (!Text.isEmpty()) {
+                Hold(Text.size());
+                count_item(1);
+                Items.append(ImportItem::paragraph(decode_html_entities(Text)));
+            }
+            Node = Last;
+            IsPastRun = true;
+            continue;
+        }
         if (Node->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        if (is_unshown_tag(Node->name)) {
             continue;
         }
         const QByteArray Tag(reinterpret_cast<const char*>(Node->name));
@@ -1112,7 +1249,30 @@ ImportItems _html_items(const QByteArray& Data) {
             Items.append(ImportItem::table(Rows));
             continue;
         }
-        if ((!IsHeading && Tag != "p" && Tag != "li") || inside_table(Node)) {
+        if (Tag == "li" && !inside_table(Node)) {
+            // Its kind from the list that holds it, its depth from the lists around it.
+            QString Kind;
+            int Depth = 0;
+            for (xmlNodePtr Up = Node->parent; Up != nullptr; Up = Up->parent) {
+                if (is_element(Up, "ul") || is_element(Up, "ol")) {
+                    Kind = Kind.isEmpty() ? (is_element(Up, "ol") ? QStringLiteral("number") : QStringLiteral("bullet"))
+                                          : Kind;
+                    ++Depth;
+                }
+            }
+            const QString Text = collapse_whitespace(list_item_text(Node));
+            if (!Text.isEmpty()) {
+                Hold(Text.size());
+                count_item(1);
+                Items.append(ImportItem::list_item(Kind.isEmpty() ? QStringLiteral("bullet") : Kind,
+                                                   std::clamp(Depth, 1, 9), decode_html_entities(Text)));
+            }
+            continue;
+        }
+        if (!IsHeading && Tag != "p") {
+            continue;
+        }
+        if (inside_table(Node) || is_held_above(Node)) {
             continue;
         }
         const QString Text = collapse_whitespace(content_of(Node));
@@ -1127,6 +1287,182 @@ ImportItems _html_items(const QByteArray& Data) {
     // Text above the cut is not all of the page: landing it would drop the rest unsaid.
     if (IsCut) {
         throw ImportFileError(HTML_TOO_DEEP_MESSAGE);
+    }
+    return Items;
+}
+
+bool _is_word_xml(QByteArrayView Data) {
+    const QByteArrayView Head = Data.first(std::min<qsizetype>(Data.size(), 4096));
+    return Head.contains("<w:wordDocument") || (Head.contains("progid=\"Word.Document\"") &&
+                                                Head.contains("schemas.microsoft.com/office/word/2003/wordml"));
+}
+
+ImportItems _word_xml_items(const QByteArray& Data) {
+    QXmlStreamReader Reader(Data);
+    ImportItems Items;
+    QStringList Notes;
+    QString Header;
+    QString Footer;
+    // The open paragraph's text, style and whether a list numbers it.
+    QString Text;
+    QString Style;
+    bool IsListed = false;
+    int ListLevel = 1;
+    // The open tables, each its rows; the open row's cells; the open cell's text.
+    QList<QList<QStringList>> Tables;
+    QList<QStringList> Cells;
+    QList<QString> CellTexts;
+    int Skipping = 0;
+    int InNote = 0;     // depth inside a footnote or endnote
+    int InRunning = 0;  // depth inside a header or footer
+    bool IsRunningFooter = false;
+    bool IsFirstRunning = true;
+    QString NoteText;
+    QString RunningText;
+    bool IsInText = false;
+    const auto add_text = [&](const QString& More) {
+        if (InNote > 0) {
+            NoteText += More;
+        } else if (InRunning > 0) {
+            RunningText += More;
+        } else if (!CellTexts.isEmpty()) {
+            CellTexts.last() += More;
+        } else {
+            Text += More;
+        }
+    };
+    static const QRegularExpression HEADING_STYLE(QStringLiteral(R"(^heading\s*([1-6])$)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    while (!Reader.atEnd()) {
+        const QXmlStreamReader::TokenType Token = Reader.readNext();
+        if (Token == QXmlStreamReader::DTD) {
+            throw AppError(QStringLiteral("The Word XML document declares a DTD, which is not read."));
+        }
+        if (Token == QXmlStreamReader::StartElement) {
+            const QStringView Name = Reader.name();
+            if (Skipping > 0) {
+                ++Skipping;
+                continue;
+            }
+            const QStringView Type = Reader.attributes().value(QStringLiteral("w:type"));
+            if (Name == u"instrText" || Name == u"delText" || Name == u"binData" || Name == u"docPr" ||
+                Name == u"fonts" || Name == u"styles" || Name == u"lists" || Name == u"DocumentProperties" ||
+                Name == u"CustomDocumentProperties" || (Name == u"annotation" && !Type.contains(u"Insertion"))) {
+                Skipping = 1;
+            } else if (Name == u"t") {
+                IsInText = true;
+            } else if (Name == u"tab" || Name == u"br" || Name == u"cr") {
+                add_text(QStringLiteral(" "));
+            } else if (Name == u"footnote" || Name == u"endnote") {
+                ++InNote;
+                NoteText.clear();
+            } else if (InNote > 0 && Name != u"footnote" && Name != u"endnote") {
+                if (Name == u"p") {
+                    NoteText += u' ';
+                }
+                ++InNote;
+            } else if (Name == u"hdr" || Name == u"ftr") {
+                // The first header and footer stand for the document's running lines.
+                InRunning = 1;
+                IsRunningFooter = Name == u"ftr";
+                IsFirstRunning = IsRunningFooter ? Footer.isEmpty() : Header.isEmpty();
+                RunningText.clear();
+            } else if (InRunning > 0) {
+                if (Name == u"p") {
+                    RunningText += u' ';
+                }
+                ++InRunning;
+            } else if (Name == u"tbl") {
+                Tables.append(QList<QStringList>());
+            } else if (Name == u"tr" && !Tables.isEmpty()) {
+                Cells.append(QStringList());
+            } else if (Name == u"tc" && !Tables.isEmpty()) {
+                CellTexts.append(QString());
+            } else if (Name == u"p") {
+                if (!CellTexts.isEmpty()) {
+                    CellTexts.last() += u' ';
+                } else {
+                    Text.clear();
+                    Style.clear();
+                    IsListed = false;
+                    ListLevel = 1;
+                }
+            } else if (Name == u"pStyle" && CellTexts.isEmpty()) {
+                Style = Reader.attributes().value(QStringLiteral("w:val")).toString();
+            } else if (Name == u"listPr" && CellTexts.isEmpty()) {
+                IsListed = true;
+            } else if (Name == u"ilvl" && IsListed) {
+                ListLevel = std::clamp(Reader.attributes().value(QStringLiteral("w:val")).toInt() + 1, 1, 9);
+            }
+        } else if (Token == QXmlStreamReader::EndElement) {
+            if (Skipping > 0) {
+                --Skipping;
+                continue;
+            }
+            const QStringView Name = Reader.name();
+            if (Name == u"t") {
+                IsInText = false;
+            } else if (InNote > 0) {
+                if (--InNote == 0) {
+                    Notes.append(collapse_whitespace(trim_unicode(NoteText)));
+                    if (Notes.last().isEmpty()) {
+                        Notes.removeLast();
+                    }
+                }
+            } else if (InRunning > 0) {
+                if (--InRunning == 0 && IsFirstRunning) {
+                    (IsRunningFooter ? Footer : Header) = collapse_whitespace(trim_unicode(RunningText));
+                }
+            } else if (Name == u"tc" && !CellTexts.isEmpty()) {
+                const QString Cell = collapse_whitespace(trim_unicode(CellTexts.takeLast()));
+                if (!CellTexts.isEmpty()) {
+                    // A table in a cell: its words join the cell that holds it.
+                    CellTexts.last() += u' ' + Cell;
+                } else if (!Cells.isEmpty()) {
+                    Cells.last().append(Cell);
+                }
+            } else if (Name == u"tr" && !Cells.isEmpty()) {
+                const QStringList Row = Cells.takeLast();
+                if (!Tables.isEmpty() && !Row.isEmpty()) {
+                    Tables.last().append(Row);
+                }
+            } else if (Name == u"tbl" && !Tables.isEmpty()) {
+                const QList<QStringList> Rows = Tables.takeLast();
+                if (!Tables.isEmpty() && !CellTexts.isEmpty()) {
+                    continue;
+                }
+                if (!Rows.isEmpty()) {
+                    Items.append(ImportItem::table(Rows));
+                }
+            } else if (Name == u"p" && CellTexts.isEmpty()) {
+                const QString Paragraph = collapse_whitespace(trim_unicode(Text));
+                Text.clear();
+                if (Paragraph.isEmpty()) {
+                    continue;
+                }
+                if (const QRegularExpressionMatch Heading = HEADING_STYLE.match(Style); Heading.hasMatch()) {
+                    Items.append(ImportItem::heading(Heading.captured(1).toInt(), Paragraph));
+                } else if (IsListed) {
+                    Items.append(ImportItem::list_item(QStringLiteral("bullet"), ListLevel, Paragraph));
+                } else {
+                    Items.append(ImportItem::paragraph(Paragraph));
+                }
+            }
+        } else if ((Token == QXmlStreamReader::Characters) && IsInText && Skipping == 0) {
+            add_text(Reader.text().toString());
+        }
+    }
+    if (Reader.hasError() && Items.isEmpty()) {
+        throw AppError(QStringLiteral("The Word XML document could not be read: %1").arg(Reader.errorString()));
+    }
+    for (qsizetype Index = 0; Index < Notes.size(); ++Index) {
+        Items.append(ImportItem::paragraph(QStringLiteral("Note %1: %2").arg(Index + 1).arg(Notes.at(Index))));
+    }
+    if (!Header.isEmpty()) {
+        Items.append(ImportItem::running_line(false, Header));
+    }
+    if (!Footer.isEmpty()) {
+        Items.append(ImportItem::running_line(true, Footer));
     }
     return Items;
 }

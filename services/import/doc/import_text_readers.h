@@ -4,6 +4,7 @@
 // No state; any thread.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,10 @@ qsizetype _rtf_picture_count(const QByteArray& Data);
 // The words of the file's text boxes (shapes with text), which _rtf_items lands after the
 // paragraphs that anchor them.
 qsizetype _rtf_shape_word_count(const QByteArray& Data);
+
+// Bytes in a Windows code page (1252, 1251, 932 for Japanese, 936 and 950 for Chinese...);
+// those of a code page this Qt cannot read as Windows 1252.
+QString _decode_code_page(QByteArrayView Bytes, int CodePage);
 
 // What a web page with text deeper than the parser builds is told as.
 extern const QString HTML_TOO_DEEP_MESSAGE;
@@ -51,6 +56,19 @@ public:
 // parser builds (what is above would land without it), or when the items would hold over
 // four times the page's text; HtmlTooLarge past its bounds, and ReadInterrupted when the
 // thread is asked to stop, which it checks while it parses and while it walks the page.
+// A page's list items are list items of their list's kind and depth, the text of their own
+// (a list nested in one is its own items); text set in a block of no paragraph of its own
+// (a <div> or <span> caption, a line beside a list) is a paragraph where it stands. A Word
+// XML document (the Word 2003 format, often saved under a .doc name) is read as the Word
+// document it is (_word_xml_items).
 ImportItems _html_items(const QByteArray& Data);
+
+// Whether Data is a Word 2003 XML document (its root "w:wordDocument").
+bool _is_word_xml(QByteArrayView Data);
+// A Word 2003 XML document's paragraphs, headings (by their "Heading N" styles), list items,
+// tables and its first header and footer line, its footnotes as "Note N: ..." paragraphs at
+// its end; deleted text, field codes, comments and pictures' data left out. Throws AppError
+// for a document that declares a DTD or is no well-formed XML before any paragraph.
+ImportItems _word_xml_items(const QByteArray& Data);
 
 }  // namespace import_text_readers

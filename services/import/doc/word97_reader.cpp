@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
@@ -92,9 +93,40 @@ struct Streams {
     QByteArray Data{};
 };
 
-// The streams the text is read from; the file can be closed before they are parsed.
+// The file information block's identifier of Word 6 and Word 95, and the first version
+// number of Word 97's block (Word 6 wrote 101, Word 95 104; Word 2.0 45).
+constexpr quint16 WORD6_IDENT = 0xA5DC;
+constexpr quint16 FIRST_WORD97_VERSION = 0x00C0;
+constexpr quint16 FIRST_WORD6_VERSION = 101;
+
+const QString WORD6_MESSAGE = QStringLiteral(
+    "This .doc file was saved by Word 6 or Word 95: open it in a word processor and save it as .docx, then import "
+    "that copy.");
+const QString WORD2_MESSAGE = QStringLiteral(
+    "This .doc file was saved by Word 2.0 or an older Word: open it in a word processor and save it as .docx, then "
+    "import that copy.");
+
+// A Word 2.0 document is no compound file: refused in words before it is opened as one.
+void refuse_older_than_word6(const QString& FilePath) {
+    QFile File(FilePath);
+    if (File.open(QIODevice::ReadOnly) && File.read(2).startsWith(import_file_kind::_WORD2_MAGIC)) {
+        throw ImportFileError(WORD2_MESSAGE);
+    }
+}
+
+// The streams the text is read from; the file can be closed before they are parsed. A file
+// of a version whose tables lie where Word 97's do not is refused in words: read with Word
+// 97's offsets it gives junk.
 Streams streams_of(const OleFile& File) {
     QByteArray Word = File.read_stream(QStringLiteral("WordDocument"));
+    const auto Ident = field<quint16>(Word, 0);
+    const auto Version = field<quint16>(Word, 2);
+    if (Ident == WORD6_IDENT || (Version >= FIRST_WORD6_VERSION && Version < FIRST_WORD97_VERSION)) {
+        throw ImportFileError(WORD6_MESSAGE);
+    }
+    if (Version > 0 && Version < FIRST_WORD6_VERSION) {
+        throw ImportFileError(WORD2_MESSAGE);
+    }
     const auto Flags = field<quint16>(Word, 10);
     if ((Flags & ENCRYPTED_FLAG) != 0) {
         throw ImportFileError(
@@ -1548,11 +1580,13 @@ ImportItems _scan_text(const QString& Source, const QList<Word97Row>& Layouts) {
 }  // namespace word97_reader
 
 QString read_word97_text(const QString& FilePath) {
+    refuse_older_than_word6(FilePath);
     const Streams Read = streams_of(OleFile(FilePath));
     return word97_reader::_text_of_streams(Read.Word, Read.Table);
 }
 
 std::pair<qsizetype, qsizetype> word97_pictures_and_objects(const QString& FilePath) {
+    refuse_older_than_word6(FilePath);
     const Streams Read = streams_of(OleFile(FilePath));
     const word97_reader::Word97Reading Reading =
         word97_reader::_text_with_heading_marks(Read.Word, Read.Table, Read.Data);
@@ -1560,6 +1594,7 @@ std::pair<qsizetype, qsizetype> word97_pictures_and_objects(const QString& FileP
 }
 
 qsizetype word97_text_box_word_count(const QString& FilePath) {
+    refuse_older_than_word6(FilePath);
     const Streams Read = streams_of(OleFile(FilePath));
     qsizetype Words = 0;
     for (const QStringList& Box : word97_reader::_text_with_heading_marks(Read.Word, Read.Table, Read.Data).Boxes) {
@@ -1586,6 +1621,7 @@ ImportItems with_code_taken(ImportItems Items) {
 }  // namespace
 
 ImportItems read_word97_items(const QString& FilePath, qsizetype* PicturesFromCells) {
+    refuse_older_than_word6(FilePath);
     const Streams Read = streams_of(OleFile(FilePath));
     // A note's reference mark in the text is a control character the scan drops; it keeps
     // its place as a noncharacter until the notes are laid after their sections.

@@ -51,7 +51,8 @@ inline constexpr QChar FIELD_SEPARATE{0x14};
 inline constexpr QChar FIELD_END{0x15};
 
 // The main document's text of the .doc at FilePath, Word's marks still in it.
-// ImportFileError for a password-protected document; OleFileError for a file that is not a
+// ImportFileError for a password-protected document and for one saved by Word 6, Word 95 or
+// an older Word (whose tables lie elsewhere), in words that say so; OleFileError for a file that is not a
 // compound file with a "WordDocument" stream; Word97FormatError for damaged tables.
 QString read_word97_text(const QString& FilePath);
 // The paragraphs, tables and page breaks of that text, with guessed headings.

@@ -1,5 +1,6 @@
 #include "services/import/intake/import_word_check.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -7,8 +8,10 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 
+#include "services/import/base/import_file_kind.h"
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/import_plain_readings.h"
 #include "services/import/plan/import_matcher.h"
 #include "services/package/docx_package.h"
 #include "utils/text_utils.h"
@@ -199,7 +202,28 @@ std::optional<QStringList> plain_file_paragraphs(const QString& FilePath) {
     if (Suffix == QLatin1String("pdf")) {
         return document_text_extractor::_extract_from_pdf(FilePath).split(u'\n', Qt::SkipEmptyParts);
     }
+    // The other kinds by what the file holds: an RTF or a web page is often named .doc.
+    const QString Kind = detect_file_kind(FilePath);
+    if (Kind == KIND_DOCX) {
+        return plain_docx_paragraphs(FilePath);
+    }
+    if (Kind == KIND_DOC) {
+        return import_plain_readings::doc_paragraphs(FilePath);
+    }
+    if (Kind == KIND_RTF || Kind == KIND_HTML) {
+        QFile File(FilePath);
+        if (!File.open(QIODevice::ReadOnly)) {
+            return std::nullopt;
+        }
+        const QByteArray Data = File.read(MAX_IMPORT_FILE_BYTES);
+        return Kind == KIND_RTF ? import_plain_readings::rtf_paragraphs(Data)
+                                : import_plain_readings::html_paragraphs(Data);
+    }
     return std::nullopt;
+}
+
+bool is_outside_conversion(const QString& ConverterName) {
+    return !ConverterName.isEmpty() && ConverterName != QLatin1String("built-in reader");
 }
 
 WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures) {

@@ -21,6 +21,10 @@ struct ImportPlan;
 // PDF reading throws. Any thread.
 std::optional<QStringList> plain_file_paragraphs(const QString& FilePath);
 
+// Whether an import's reading came from an outside converter's copy (LibreOffice's, Word's):
+// its plain reading is that copy's. Not for the built-in reader's, nor for a file read as it is.
+bool is_outside_conversion(const QString& ConverterName);
+
 // The file's words the page lacks.
 struct WordShortfall {
     int FileWords = 0;  // all the file's words

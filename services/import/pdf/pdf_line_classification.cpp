@@ -149,6 +149,14 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
     const bool Bullet = BULLET_LINE_PATTERN->match(Text).hasMatch();
     const bool Numbered = NUMBERED_LINE_PATTERN->match(Text).hasMatch();
 
+    // A line that runs a leader of dots to a page number is a Contents entry, in whatever type
+    // it is set: an entry of its own, never a section's heading nor a line of a paragraph.
+    static const QRegularExpression LEADER_ENTRY(QStringLiteral(R"(\S\s*(?:[.\x{2026}\x{00B7}_]\s*){4,}\d{1,4}$)"));
+    if (whitespace_word_count(Text) <= HEADING_MAX_WORDS + 1 && LEADER_ENTRY.match(Text).hasMatch()) {
+        Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+        Blocks.append(_text_block(QStringLiteral("paragraph"), _pdf_runs(*Line, Faces)));
+        return Paragraph;
+    }
     // Under a Contents heading each short line in body type is an entry of its own, whatever
     // section it names; the Contents is rebuilt from them.
     const bool IsBodyLook = !Line->IsAllBold() && Line->PointSize() < BodySize * PDF_HEADING_SIZE_RATIO;

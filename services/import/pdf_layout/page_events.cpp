@@ -4,6 +4,9 @@
 #include <cmath>
 #include <optional>
 
+#include <QHash>
+#include <QRegularExpression>
+
 #include "services/import/pdf_layout/font_names.h"
 #include "services/import/pdf_layout/picture_data.h"
 #include "services/import/pdf_layout/ruled_cells.h"
@@ -91,6 +94,9 @@ char32_t mirrored(char32_t Code) {
 // of the line's size above its baseline, in type at most this share of the line's size.
 constexpr double RAISED_MARK_RISE_SHARE = 0.6;
 constexpr double RAISED_MARK_SIZE_SHARE = 0.8;
+// A raised or lowered part of a word (the 2 of CO2, the 3 of m3) starts at most this share of
+// the line's size after the line's last glyph, and not further back than its size.
+constexpr double WORD_PART_GAP_SHARE = 0.6;
 
 bool is_raised_mark(const PdfLine& Mark, const PdfLine& Line) {
     const double Rise = Mark.Y - Line.Y;
@@ -98,21 +104,91 @@ bool is_raised_mark(const PdfLine& Mark, const PdfLine& Line) {
            Rise <= RAISED_MARK_RISE_SHARE * Line.PointSize() && Mark.X() >= Line.X();
 }
 
-// The lines of a page with each line that a raised mark cut in two whole again: the text
-// after the mark, on the first part's baseline and right of the mark, joins the first part.
-// The mark stays a line of its own, before the line it stood in.
+// A lowered part set in small type: a subscript.
+bool is_lowered_part(const PdfLine& Part, const PdfLine& Line) {
+    const double Drop = Line.Y - Part.Y;
+    return Part.PointSize() > 0.0 && Part.PointSize() <= RAISED_MARK_SIZE_SHARE * Line.PointSize() && Drop > 0.0 &&
+           Drop <= RAISED_MARK_RISE_SHARE * Line.PointSize() && Part.X() >= Line.X();
+}
+
+// Whether Part starts where Line's text ends: a part of its last word.
+bool touches_end(const PdfLine& Part, const PdfLine& Line) {
+    const double Gap = Part.X() - Line.drawn_right();
+    return Gap <= WORD_PART_GAP_SHARE * Line.PointSize() && Gap >= -Line.PointSize();
+}
+
+// The numbers the page's lines open with (a note's "12 Survey of ...", or its number raised
+// on a line of its own), each with the baselines and sizes of those lines.
+using NoteOpenings = QHash<QString, QList<std::pair<double, double>>>;
+
+NoteOpenings note_openings(const QList<PdfLinePtr>& Lines) {
+    static const QRegularExpression OPENING(QStringLiteral(R"(^(\d{1,3})(?:\D|$))"));
+    NoteOpenings Openings;
+    for (const PdfLinePtr& Line : Lines) {
+        if (const QRegularExpressionMatch Match = OPENING.match(trim_unicode(Line->Text())); Match.hasMatch()) {
+            Openings[Match.captured(1)].append({Line->Y, Line->PointSize()});
+        }
+    }
+    return Openings;
+}
+
+// Whether a note the page prints below Line opens with Mark's number: then a raised number
+// is that note's mark, else a part of the word it stands in (a power, an ordinal).
+bool has_note_below(const PdfLine& Mark, const PdfLine& Line, const NoteOpenings& Openings) {
+    const auto Found = Openings.constFind(trim_unicode(Mark.Text()));
+    if (Found == Openings.cend()) {
+        return false;
+    }
+    return std::any_of(Found->cbegin(), Found->cend(), [&](const std::pair<double, double>& Note) {
+        return Note.first < Line.Y - 1.0 && Note.second <= Line.PointSize();
+    });
+}
+
+// The lines of a page with each line that a raised or lowered part cut apart whole again. A
+// note's mark (a raised number whose note the page prints below it, or one set apart from the
+// word before it) stays a line of its own, before the line it stood in, and the text after it
+// joins the line's first part; any other raised or lowered part that starts where the line's
+// text ends (CO2, PM2.5, m3, 5th) is a part of its word, and joins the line with the text after
+// it.
 QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
+    const NoteOpenings Openings = note_openings(Lines);
     QList<PdfLinePtr> Joined;
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         const PdfLinePtr& Line = Lines.at(Index);
         Joined.append(Line);
-        // Line, mark, rest; a rest that a second mark cuts again is joined too.
         qsizetype Next = Index + 1;
-        while (Next + 1 < Lines.size() && is_raised_mark(*Lines.at(Next), *Line) &&
-               std::abs(Lines.at(Next + 1)->Y - Line->Y) <= 1.0 && Lines.at(Next + 1)->X() >= Lines.at(Next)->X()) {
-            Joined.insert(Joined.size() - 1, Lines.at(Next));
-            Line->Runs.append(Lines.at(Next + 1)->Runs);
-            Next += 2;
+        // Whether the last line joined was a part set off the baseline: the line's rest may
+        // follow on its baseline.
+        bool AfterPart = false;
+        while (Next < Lines.size()) {
+            const PdfLinePtr& Piece = Lines.at(Next);
+            const bool IsRaised = is_raised_mark(*Piece, *Line);
+            const bool IsTouching = touches_end(*Piece, *Line);
+            if (IsRaised && (has_note_below(*Piece, *Line, Openings) || !IsTouching)) {
+                // Line, mark, rest; a rest that a second mark cuts again is joined too.
+                if (Next + 1 >= Lines.size() || std::abs(Lines.at(Next + 1)->Y - Line->Y) > 1.0 ||
+                    Lines.at(Next + 1)->X() < Piece->X()) {
+                    break;
+                }
+                Joined.insert(Joined.size() - 1, Piece);
+                Line->Runs.append(Lines.at(Next + 1)->Runs);
+                Next += 2;
+                AfterPart = false;
+                continue;
+            }
+            if ((IsRaised || is_lowered_part(*Piece, *Line)) && IsTouching) {
+                Line->Runs.append(Piece->Runs);
+                ++Next;
+                AfterPart = true;
+                continue;
+            }
+            if (AfterPart && std::abs(Piece->Y - Line->Y) <= 1.0 && Piece->X() >= Lines.at(Next - 1)->X()) {
+                Line->Runs.append(Piece->Runs);
+                ++Next;
+                AfterPart = false;
+                continue;
+            }
+            break;
         }
         Index = Next - 1;
     }

@@ -569,13 +569,22 @@ private:
     void replay_path(const fz_path* Path, const PdfMatrix& Cm) {
         _walk.Path.clear();
         _walk.PendingRects.clear();
+        // A page that draws more than a page of a proposal does (a detailed chart or map) has
+        // its text read and its drawing left out, whatever it draws after.
+        if (IsDrawingLeftOut) {
+            return;
+        }
         // Each line and box of the path counts, and a path of curves alone counts as one.
         PathCollector Collector;
         Collector.Limit = static_cast<std::size_t>(MAX_DRAWN_PIECES_PER_PAGE - _drawn);
         const bool Walked = walk_path(_ctx, Path, &Collector);
         _drawn += std::max<qsizetype>(1, static_cast<qsizetype>(Collector.Drawn));
         if (Collector.IsTooLong || _drawn > MAX_DRAWN_PIECES_PER_PAGE) {
-            refuse(too_many_drawn_lines_message(_walk.Layout.Index + 1));
+            IsDrawingLeftOut = true;
+            _walk.Layout.Rects.clear();
+            _walk.Layout.Rules.clear();
+            _walk.RuledLines.clear();
+            return;
         }
         if (!Walked) {
             return;
@@ -721,8 +730,10 @@ private:
 public:
     qsizetype characters() const { return _characters; }
     bool Failed = false;
-    // Why the page may not be read, when its drawing or its text went past a page's bounds.
+    // Why the page may not be read, when its text went past a page's bounds.
     std::optional<QString> Refusal;
+    // The page drew more than MAX_DRAWN_PIECES_PER_PAGE pieces: its drawing is left out.
+    bool IsDrawingLeftOut = false;
 };
 
 struct LayoutDevice {
@@ -1320,6 +1331,9 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
             if (Sink.Refusal) {
                 throw PdfRefusedError(*Sink.Refusal);
             }
+            if (Sink.IsDrawingLeftOut) {
+                _warn(Result.Warnings, drawing_left_out_message(PageIndex + 1));
+            }
             // What the pages keep of their drawing stays with the result to the end.
             KeptDrawing += Layout.Rects.size() + Layout.Rules.size() + Walk.RuledLines.size();
             if (KeptDrawing > MAX_KEPT_DRAWING_PER_READING) {
@@ -1363,8 +1377,10 @@ QString too_many_pages_message(int PageCount) {
         .arg(QLocale(QLocale::English).toString(PageCount), QLocale(QLocale::English).toString(MAX_PDF_PAGES));
 }
 
-QString too_many_drawn_lines_message(int PageNumber) {
-    return QStringLiteral("there are too many drawn lines on page %1: more than %2")
+QString drawing_left_out_message(int PageNumber) {
+    return QStringLiteral(
+               "Page %1 draws more than %2 lines and shapes (a detailed chart or map): its text is read, its "
+               "drawing is left out.")
         .arg(QLocale(QLocale::English).toString(PageNumber),
              QLocale(QLocale::English).toString(MAX_DRAWN_PIECES_PER_PAGE));
 }

@@ -7,7 +7,9 @@
 // skipped with a warning, and one whose reading thread is asked to stop is aborted at once
 // and ends the reading (ReadInterrupted); a page tree that names a node twice, more than MAX_PDF_PAGES pages,
 // or pages that take longer than TOTAL_READ_TIME_LIMIT_MS together end the reading.
-// A page that draws more than MAX_DRAWN_PIECES_PER_PAGE lines and boxes, shows more than
+// A page that draws more than MAX_DRAWN_PIECES_PER_PAGE lines and boxes (a detailed chart
+// or map) has its text read and its drawing left out, with a warning that says so
+// (drawing_left_out_message). A page that shows more than
 // MAX_PAGE_CHARACTERS characters or has contents longer than MAX_PAGE_CONTENT_BYTES, and
 // pages that keep more than MAX_KEPT_DRAWING_PER_READING boxes and lines or show more than
 // MAX_CHARACTERS_PER_READING characters together, end the reading in words: such a file is
@@ -53,9 +55,9 @@ extern const QString PAGE_PARENTS_LOOP_MESSAGE;
 
 // The reader's message for a file of PageCount pages, more than MAX_PDF_PAGES.
 QString too_many_pages_message(int PageCount);
-// The reader's messages for page PageNumber (from 1) that draws more lines and boxes than a
-// page may, and for one whose text or contents are longer than a page's may be.
-QString too_many_drawn_lines_message(int PageNumber);
+// The warning for page PageNumber (from 1) that draws more lines and boxes than a page may,
+// and the reader's message for one whose text or contents are longer than a page's may be.
+QString drawing_left_out_message(int PageNumber);
 QString page_too_large_message(int PageNumber);
 // The reader's messages for pages that keep more drawing, or show more text, together than a
 // reading may, the last of them PageNumber.

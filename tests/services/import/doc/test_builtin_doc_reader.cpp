@@ -163,7 +163,11 @@ TEST_F(SofficeInputs, LibreOfficeConvertsWithoutANote) {
     EXPECT_TRUE(Result.Notes.isEmpty());
 }
 
-TEST(WordCountGate, ConvertersAreHeldToTheSourcesCount) {
+// An outside converter's reading stands however many more words it reads than the built-in
+// reading (which is the one to misread a file an outside converter reads whole), unless it is
+// plainly broken: it lost more than a tenth of the built-in reading's words (or wrote none) or
+// ran out of time.
+TEST(WordCountGate, AConvertersReadingStandsUnlessPlainlyBroken) {
     QTemporaryDir Folder;
     const QString Source = Folder.filePath("thousand.doc");
     {
@@ -176,8 +180,10 @@ TEST(WordCountGate, ConvertersAreHeldToTheSourcesCount) {
         qsizetype Words;
         QString Failure;  // empty when accepted
     };
-    for (const Case& Item : {Case{900, ""}, Case{1100, ""}, Case{899, "Counting: word count 899 vs 1000"},
-                             Case{1101, "Counting: word count 1101 vs 1000"}, Case{0, "Counting: no output written"},
+    for (const Case& Item : {Case{900, ""}, Case{1100, ""}, Case{1101, ""}, Case{3000, ""},
+                             Case{899, "Counting: its copy holds 899 words where the built-in reader reads 1000"},
+                             Case{1, "Counting: its copy holds 1 word where the built-in reader reads 1000"},
+                             Case{0, "Counting: no output written"},
                              Case{-1, "Counting: the file is too slow for it (it took more than 60 seconds)"}}) {
         const DocConverterChain Chain = {std::make_shared<CountingConverter>(Item.Words)};
         const QString Work = Folder.filePath(QStringLiteral("work%1").arg(Item.Words));

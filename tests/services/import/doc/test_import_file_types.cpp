@@ -15,6 +15,7 @@
 #include "services/import/doc/import_text_readers.h"
 #include "services/import/doc/plain_docx_writer.h"
 #include "services/package/docx_package.h"
+#include "tests/support/ole_fixture.h"
 #include "tests/support/temp_home.h"
 #include "utils/interruption.h"
 
@@ -176,8 +177,49 @@ TEST(DocConversion, AReadingThatHoldsControlWordsIsNoMeasure) {
                                  "trust, the finance committee's folder since the floods of 2024."));
     const DocConverterChain Chain = {Reader};
     EXPECT_EQ(convert_doc_to_docx(WithPath, &Chain, Folder.filePath("work")).ConverterName, "Reader");
-    EXPECT_EQ(failure_of(Chain, Plain, Folder.filePath("again")).section(u'(', 1).section(u')', 0, 0),
-              "Reader: word count 23 vs 12");
+    const DocConverterChain Lost = {std::make_shared<TextConverter>("Reader", QStringLiteral("Budget"))};
+    EXPECT_EQ(failure_of(Lost, Plain, Folder.filePath("again")).section(u'(', 1).section(u')', 0, 0),
+              "Reader: its copy holds 1 word where the built-in reader reads 12");
+    // A reading of unreadable characters is junk, whatever its count.
+    const DocConverterChain Junk = {std::make_shared<TextConverter>(
+        "Reader",
+        QStringLiteral("The \uFFFD\uFFFD\uFFFD budget \uFFFD\uFFFD\uFFFD\uFFFD sheets \uFFFD\uFFFD\uFFFD are kept on "
+                       "the shared drive of the trust today"))};
+    EXPECT_EQ(failure_of(Junk, Plain, Folder.filePath("junk")).section(u'(', 1).section(u')', 0, 0),
+              "Reader: its copy holds unreadable characters");
+}
+
+// A file of an older Word than the built-in reader reads (Word 6 and 95 keep their tables
+// elsewhere; Word 2.0 writes no compound file) is refused by it in words, never read as
+// junk; a converter that reads it has its reading stand.
+TEST(DocConversion, AnOlderWordFileIsReadByItsConverterOrRefusedInWords) {
+    QTemporaryDir Folder;
+    const QByteArray Text = QByteArray("Clean water for the villages of Dala district");
+    const QByteArray Clx = clx_bytes({0, qint32(Text.size())}, {2048 | 0x40000000});
+    QByteArray Word6 = word_stream(0, 1024, qint32(Text.size()), 0, quint32(Clx.size()), Text);
+    ole_bytes::put<quint16>(Word6, 0, 0xA5DC);
+    ole_bytes::put<quint16>(Word6, 2, 101);
+    const QString Word6Path = Folder.filePath("Word6_sections.doc");
+    write_ole_file(Word6Path, {{"WordDocument", Word6}, {"0Table", Clx}});
+    const QString Word2Path = Folder.filePath("letter.doc");
+    write_test_file(Word2Path, QByteArray("\xDB\xA5\x2D\x00", 4) + QByteArray(400, '\0') + Text);
+    ASSERT_EQ(detect_file_kind(Word2Path), KIND_DOC);
+    const struct {
+        QString Path;
+        const char* Saved;
+    } Cases[] = {{Word6Path, "Word 6 or Word 95"}, {Word2Path, "Word 2.0 or an older Word"}};
+    for (const auto& Each : Cases) {
+        const DocConverterChain BuiltIn = {std::make_shared<BuiltInDocReader>()};
+        EXPECT_EQ(failure_of(BuiltIn, Each.Path, Folder.filePath("alone")),
+                  QStringLiteral("This .doc file was saved by %1: open it in a word processor and save it as .docx, "
+                                 "then import that copy.")
+                      .arg(QLatin1String(Each.Saved)));
+        const DocConverterChain Chain = {
+            std::make_shared<TextConverter>("LibreOffice", QStringLiteral("Clean water for the villages of Dala")),
+            std::make_shared<BuiltInDocReader>()};
+        EXPECT_EQ(convert_doc_to_docx(Each.Path, &Chain, Folder.filePath("chain")).ConverterName, "LibreOffice")
+            << Each.Saved;
+    }
 }
 
 // The working folder a conversion makes for itself lives as long as its result and no

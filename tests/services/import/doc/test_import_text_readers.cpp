@@ -35,6 +35,10 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
         {"long unicode number", "{\\rtf1 \\u131137?}", {QString(QChar(0x41))}},
         {"surrogate pair as two escapes", "{\\rtf1 \\u-10179?\\u-8704?}", {QString::fromUtf16(u"\U0001F600")}},
         {"hex escapes", "{\\rtf1 caf\\'e9 \\'80 \\'81}", {QString::fromUtf16(u"caf\u00E9 \u20AC \uFFFD")}},
+        // In the document's code page: a Japanese character takes two bytes.
+        {"a Japanese code page",
+         "{\\rtf1\\ansi\\ansicpg932 \\'93\\'fa\\'96\\'7b\\par \\'b1}",
+         {QString::fromUtf16(u"\u65E5\u672C"), QString::fromUtf16(u"\uFF71")}},
         {"byte-order mark before the group", "\xEF\xBB\xBF{\\rtf1 Hello}", {"Hello"}},
         // Line ends in the file are no text (a writer wraps its lines anywhere); after a control
         // word they end it, as a blank would.
@@ -114,6 +118,7 @@ TEST(HtmlItems, HeadingsParagraphsListsAndTables) {
     const auto P = ImportItem::paragraph;
     const auto H = ImportItem::heading;
     const auto T = ImportItem::table;
+    const auto L = ImportItem::list_item;
     struct Case {
         const char* Name;
         QByteArray Html;
@@ -122,8 +127,21 @@ TEST(HtmlItems, HeadingsParagraphsListsAndTables) {
     const std::vector<Case> Cases = {
         {"heading level", "<html><body><h3>Aims</h3><P>Body</P></body></html>", {H(3, "Aims"), P("Body")}},
         {"upper-case tags", "<HTML><BODY><H1>Top</H1></BODY></HTML>", {H(1, "Top")}},
-        {"list item holding a paragraph", "<ul><li>Item <p>inner</p></li></ul>", {P("Item inner"), P("inner")}},
-        {"nested list", "<ul><li>a<ul><li>b</li></ul></li></ul>", {P("ab"), P("b")}},
+        // A list item is one of its list's kind and depth, its own text once.
+        {"list item holding a paragraph", "<ul><li>Item <p>inner</p></li></ul>", {L("bullet", 1, "Item inner")}},
+        {"nested list",
+         "<ol><li>a<ul><li>b</li></ul></li><li>c</li></ol>",
+         {L("number", 1, "a"), L("bullet", 2, "b"), L("number", 1, "c")}},
+        // Text in a block of no paragraph of its own lands where it stands.
+        {"captions in div and span blocks",
+         "<body><div class=caption>Figure 1: Wells <b>drilled</b> in 2025</div><p>Body</p>"
+         "<div>Intro<p>Para</p>Outro <span>line</span></div><span>Photo: Kano</span><ul><li>x</li></ul>tail</body>",
+         {P("Figure 1: Wells drilled in 2025"), P("Body"), P("Intro"), P("Para"), P("Outro line"), P("Photo: Kano"),
+          L("bullet", 1, "x"), P("tail")}},
+        {"no captions from the head or scripts",
+         "<html><head><title>T</title><style>p {}</style></head><body><script>var a;</script><div>Seen</div>"
+         "</body></html>",
+         {P("Seen")}},
         {"no items inside a table", "<table><tr><td><h2>In</h2><p>cell</p></td></tr></table>", {T(Rows{{"Incell"}})}},
         {"rows without cells dropped, empty cells kept",
          "<table><tr></tr><tr><td> </td><th>x</th></tr></table>",
@@ -148,12 +166,18 @@ TEST(HtmlItems, HeadingsParagraphsListsAndTables) {
 
 TEST(HtmlItems, NoContentOrRepeatedTextFails) {
     EXPECT_THROW(_html_items(QByteArray()), AppError);
-    // Every level of a deep nested list repeats the text of all levels below it.
+    // Every cell of a deep nested table repeats the text of all tables below it.
     QByteArray Deep;
     for (int Level = 0; Level < 40; ++Level) {
-        Deep += "<ul><li>word";
+        Deep += "<table><tr><td>word";
     }
     EXPECT_THROW(_html_items(Deep), AppError);
+    // A deep nested list's items hold their own text: each lands once.
+    QByteArray DeepList;
+    for (int Level = 0; Level < 40; ++Level) {
+        DeepList += "<ul><li>word";
+    }
+    EXPECT_EQ(_html_items(DeepList).size(), 40);
 }
 
 // Text nested deeper than the page reader builds is cut off, and said so; just above that

@@ -6,9 +6,14 @@
 
 #include <QTemporaryDir>
 
+#include "services/import/doc/import_text_readers.h"
+#include "services/import/doc/word97_reader.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/import_plain_readings.h"
 #include "services/import/intake/import_word_check.h"
 #include "services/import/plan/import_matcher.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/word97_fixture.h"
 #include "tests/support/word_fixture.h"
 
 namespace {
@@ -51,7 +56,117 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
     EXPECT_EQ(*Paragraphs, QStringList({"Clean water for Dala", "Kept3", "Annual plan of the delta", "Anchor line",
                                         "Survey of 2023.", "Arewa proposal"}));
     // Kinds without a plain reading here are not checked.
-    EXPECT_FALSE(plain_file_paragraphs(Folder.filePath(QStringLiteral("notes.rtf"))).has_value());
+    write_test_file(Folder.filePath(QStringLiteral("notes.odt")), "PK\x03\x04 not a Word package");
+    EXPECT_FALSE(plain_file_paragraphs(Folder.filePath(QStringLiteral("notes.odt"))).has_value());
+}
+
+namespace {
+
+// The words a built-in reading lands: every paragraph's and heading's text, every table
+// cell and the running lines.
+QString landed_text(const ImportItems& Items) {
+    QStringList Texts;
+    for (const ImportItem& Item : Items) {
+        Texts << Item.Text;
+        for (const QStringList& Row : Item.Rows) {
+            Texts << Row;
+        }
+    }
+    return Texts.join(u'\n');
+}
+
+}  // namespace
+
+// Every road of an old Word, RTF or web page file has its plain reading: a file read whole
+// by the built-in reader has nothing to name, and a paragraph the landing lost is named
+// with its words.
+TEST(ImportWordCheck, EveryRoadNamesALossComingBack) {
+    QTemporaryDir Folder;
+    Word97Document Doc;
+    Doc.Paragraphs = {{QStringLiteral("Clean water for Dala")},
+                      {QStringLiteral("Wells \x13 HYPERLINK \"x\" \x14drilled\x15 in 2025\x02")},
+                      {QStringLiteral("The pumps stand in the market square.")}};
+    Doc.Notes = {{false, QStringLiteral("Survey of the district water office")}};
+    const QString DocPath = Folder.filePath(QStringLiteral("word97.doc"));
+    write_word97_document(Doc, DocPath);
+
+    const QByteArray Rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times;}{\\f1\\fcharset128 MS Mincho;}}"
+        "{\\colortbl;\\red0\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}}{\\info{\\title Secret title}}"
+        "{\\header Arewa proposal\\par}"
+        "Clean water for Dala\\par {\\*\\bkmkstart b1}Wells {\\field{\\*\\fldinst HYPERLINK \"x\"}"
+        "{\\fldrslt drilled}} in 2025\\par\n"
+        "\\trowd\\cellx1000\\cellx2000 Item\\cell Cost\\cell\\row\n"
+        "Budget{\\footnote Survey of 2023.}\\par caf\\u233?\\par"
+        "{\\pict\\pngblip 89504e47}{\\*\\annotation a comment}{\\v hidden words}"
+        "{\\listtext 1.\\tab}The pumps stand in the market square.\\par}";
+    const QString RtfPath = Folder.filePath(QStringLiteral("saved.doc"));
+    write_test_file(RtfPath, Rtf);
+    EXPECT_EQ(
+        *plain_file_paragraphs(RtfPath),
+        QStringList({"Arewa proposal", "Clean water for Dala", "Wells drilled in 2025", "Item", "Cost", "Budget",
+                     "Survey of 2023.", QString::fromUtf16(u"caf\u00E9"), "The pumps stand in the market square."}));
+    // Bytes in the code page of their font's character set.
+    EXPECT_EQ(
+        import_plain_readings::rtf_paragraphs("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}{\\f1\\fcharset128 MS Mincho;}}"
+                                              "{\\f1 \\'93\\'fa\\'96\\'7b}\\par \\'e9t\\'e9\\par}"),
+        QStringList({QString::fromUtf16(u"\u65E5\u672C"), QString::fromUtf16(u"\u00E9t\u00E9")}));
+
+    const QByteArray Html =
+        "<html><head><title>Proposal</title><style>p { margin: 0 }</style><xml><o:Author>Amina</o:Author></xml>"
+        "</head><body><p class=MsoNormal>Clean water for Dala</p><div class=caption>Wells <b>drilled</b> in "
+        "2025</div><script>var hidden = 1;</script><ul><li>The pumps stand in the market &amp; square.</li></ul>"
+        "<table><tr><td>Item</td><td>Cost</td></tr></table></body></html>";
+    const QString HtmlPath = Folder.filePath(QStringLiteral("page.doc"));
+    write_test_file(HtmlPath, Html);
+
+    const QByteArray WordXml =
+        "<?xml version=\"1.0\"?><?mso-application progid=\"Word.Document\"?>"
+        "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\"><w:body>"
+        "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>First Page</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>Clean water </w:t></w:r><w:r><w:t>for Dala</w:t></w:r></w:p>"
+        "<w:p><w:pPr><w:listPr><w:ilvl w:val=\"1\"/></w:listPr></w:pPr><w:r><w:t>The pumps stand in the market "
+        "square.</w:t></w:r></w:p>"
+        "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Item</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>Cost</w:t></w:r></w:p>"
+        "</w:tc></w:tr></w:tbl></w:body></w:wordDocument>";
+    const QString WordXmlPath = Folder.filePath(QStringLiteral("word2003.doc"));
+    write_test_file(WordXmlPath, WordXml);
+    EXPECT_EQ(import_text_readers::_html_items(WordXml),
+              ImportItems({ImportItem::heading(1, "First Page"), ImportItem::paragraph("Clean water for Dala"),
+                           ImportItem::list_item("bullet", 2, "The pumps stand in the market square."),
+                           ImportItem::table({{"Item", "Cost"}})}));
+
+    const struct {
+        const char* Road;
+        QString Path;
+        ImportItems Landed;
+    } Roads[] = {
+        {"old Word", DocPath, read_word97_items(DocPath)},
+        {"RTF", RtfPath, import_text_readers::_rtf_items(Rtf)},
+        {"web page", HtmlPath, import_text_readers::_html_items(Html)},
+        {"Word XML", WordXmlPath, import_text_readers::_html_items(WordXml)},
+    };
+    ImportPlan Plan;
+    note_whose_proposal(Plan, true);
+    for (const auto& Each : Roads) {
+        const std::optional<QStringList> Plain = plain_file_paragraphs(Each.Path);
+        ASSERT_TRUE(Plain.has_value()) << Each.Road;
+        const QString Page = landed_text(Each.Landed);
+        // Read whole: nothing to name.
+        ImportPlan Whole = Plan;
+        note_import_word_shortfall(Whole, *Plain, Page);
+        EXPECT_EQ(Whole.Notes, Plan.Notes) << Each.Road << ": " << Whole.Notes.join(u'\n').toStdString() << "\n"
+                                           << Page.toStdString();
+        // A paragraph lost: named.
+        QString Lost = Page;
+        Lost.remove(QStringLiteral("The pumps stand in the market"));
+        ImportPlan Short = Plan;
+        note_import_word_shortfall(Short, *Plain, Lost);
+        ASSERT_EQ(Short.Notes.size(), Plan.Notes.size() + 1) << Each.Road;
+        EXPECT_TRUE(
+            Short.Notes.last().startsWith(u"6 words of the file are not on the page, among them \u201CThe pumps"))
+            << Each.Road << ": " << Short.Notes.last().toStdString();
+    }
 }
 
 TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {

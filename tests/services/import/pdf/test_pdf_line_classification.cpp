@@ -93,6 +93,27 @@ TEST(PdfLineClassification, ParagraphsBreakAtLookChangesShortLinesAndHeadings) {
     EXPECT_EQ(classified({{"one"}, {" \t "}, {"two"}}), QStringList{"paragraph:one two"});
 }
 
+// A Contents entry that runs a leader of dots to its page number is an entry of its own in
+// any type, under a Contents heading or none: never a section, nor glued to the next entry.
+TEST(PdfLineClassification, ALeaderEntryOfAContentsIsNoSection) {
+    const QString Summary = QStringLiteral("Executive Summary") + QString(40, u'.') + u'2';
+    const QString Budget = QStringLiteral("Budget") + QString(50, u'.') + u'3';
+    const struct {
+        const char* Name;
+        QList<LineSpec> Lines;
+    } Cases[] = {
+        {"bold entries spaced apart",
+         {{"Contents", 16.0, true}, {Summary, 11.0, true, 12.0}, {Budget, 11.0, true, 12.0}}},
+        {"bold entries without a Contents heading", {{Summary, 11.0, true}, {Budget, 11.0, true}}},
+        {"larger entries", {{"Contents", 16.0, true}, {Summary, 14.0}, {Budget, 14.0}}},
+    };
+    for (const auto& Each : Cases) {
+        QStringList Found = classified(Each.Lines);
+        Found.removeIf([](const QString& Block) { return Block.endsWith(u":Contents"); });
+        EXPECT_EQ(Found, (QStringList{"paragraph:" + Summary, "paragraph:" + Budget})) << Each.Name;
+    }
+}
+
 TEST(PdfLineClassification, LaidOutColumnsMakeAParagraphOfTheirOwn) {
     const PdfLinePtr Above = make_text_line("text above", 72, 700);
     const PdfLinePtr Columns = make_pdf_line({make_pdf_run("Goal", 72), make_pdf_run("Reached", 300)}, 686);

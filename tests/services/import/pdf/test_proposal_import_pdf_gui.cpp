@@ -187,6 +187,53 @@ TEST_F(PdfImport, QtWrittenProposalComesBackInReadingOrder) {
     EXPECT_FALSE(QFileInfo::exists(fonts_dir()) && !QDir(fonts_dir()).isEmpty());
 }
 
+// The writer's figures keep their words: a subscript and a power stay in the word they stand
+// in (CO2, PM2.5, m3), and only a raised number whose note the page prints is a note's mark,
+// its note placed; no mark is left unplaced. A page drawing a detailed map has its text read
+// and its drawing left out, told.
+TEST_F(PdfImport, SubscriptsPowersAndNotesKeepTheWritersFigures) {
+    const QByteArray Helvetica = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+    const auto at = [](double Size, double X, double Y, const char* Text) {
+        return "BT /F1 " + QByteArray::number(Size) + " Tf " + QByteArray::number(X) + " " + QByteArray::number(Y) +
+               " Td (" + QByteArray(Text) + ") Tj ET\n";
+    };
+    const QByteArray Text = at(12, 72, 700, "CO") + at(8, 90, 697, "2") +
+                            at(12, 94.45, 700, " emissions fell by a third in the district.") +
+                            at(12, 72, 685, "The m") + at(8, 104.68, 690.5, "3") +
+                            at(12, 109.13, 685, " of water a family draws is counted.") + at(12, 72, 670, "PM") +
+                            at(8, 90, 667, "2.5") + at(12, 101.1, 670, " levels stay under the limit this year.") +
+                            at(12, 72, 655, "State") + at(8, 100, 660, "1") +
+                            at(12, 104.45, 655, " funds pay for the pumps and the wells.") +
+                            at(8, 72, 100, "1 District water survey of 2025");
+    const ImportedProposal Result = imported(one_page_pdf(Helvetica, Text));
+    QStringList Texts;
+    for (const proposal_import::Block& Each : Result.Blocks) {
+        Texts << Each.PlainText;
+    }
+    const QString All = Texts.join(u'\n');
+    for (const char* Kept : {"CO2 emissions fell", "The m3 of water", "PM2.5 levels stay", "State funds pay",
+                             "Note 1: District water survey of 2025"}) {
+        EXPECT_TRUE(All.contains(QLatin1String(Kept))) << Kept << "\n" << All.toStdString();
+    }
+    for (const QString& Warning : Result.Warnings) {
+        EXPECT_FALSE(Warning.contains(u"could not be placed")) << Warning.toStdString();
+    }
+
+    const ImportedProposal Map =
+        imported(one_page_pdf(Helvetica, at(12, 72, 700, "Water points of the district") +
+                                             QByteArray("72 400 m 500 400 l S\n").repeated(60000) +
+                                             at(12, 72, 300, "Each dot is a working pump.")));
+    QStringList MapTexts;
+    for (const proposal_import::Block& Each : Map.Blocks) {
+        MapTexts << Each.PlainText;
+    }
+    EXPECT_TRUE(MapTexts.join(u' ').contains(u"Each dot is a working pump.")) << MapTexts.join(u'\n').toStdString();
+    EXPECT_TRUE(Map.Warnings.contains(
+        "Page 1 draws more than 50,000 lines and shapes (a detailed chart or map): its text is read, its drawing is "
+        "left out."))
+        << Map.Warnings.join(u'\n').toStdString();
+}
+
 TEST_F(PdfImport, LockedDamagedAndScannedFilesAreRefusedWithWhatToDo) {
     const QByteArray Text = text_pages_pdf({QStringLiteral("Open me")});
     EXPECT_EQ(refusal(encrypted_pdf(Text, "secret", "owner")), PDF_ENCRYPTED_MESSAGE);

@@ -57,6 +57,25 @@ TEST(PdfLayoutReader, AHandWrittenPageReadsAsPositionedLines) {
     EXPECT_TRUE(Result.FontPrograms.isEmpty());
 }
 
+// A raised or lowered part of a word keeps the writer's figures in their word and line (CO2,
+// PM2.5, m3); only a raised number whose note the page prints below is a note's mark, a line
+// of its own before the line it stands in.
+TEST(PdfLayoutReader, RaisedAndLoweredPartsStayInTheirWords) {
+    const auto at = [](double Size, double X, double Y, const char* Text) {
+        return "BT /F1 " + QByteArray::number(Size) + " Tf " + QByteArray::number(X) + " " + QByteArray::number(Y) +
+               " Td (" + QByteArray(Text) + ") Tj ET\n";
+    };
+    const QByteArray Content = at(12, 72, 700, "CO") + at(8, 90, 697, "2") + at(12, 94.45, 700, " emissions fell") +
+                               at(12, 72, 670, "the m") + at(8, 102, 675.5, "3") + at(12, 106.45, 670, " of water") +
+                               at(12, 72, 640, "PM") + at(8, 90, 637, "2.5") + at(12, 101.1, 640, " levels") +
+                               at(12, 72, 610, "State") + at(8, 100, 615, "1") + at(12, 104.45, 610, " funds") +
+                               at(8, 72, 100, "1 District water survey");
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(one_page_pdf(HELVETICA, Content));
+    ASSERT_EQ(Result.Pages.size(), 1);
+    EXPECT_EQ(line_texts(Result.Pages.at(0)), (QStringList{"CO2 emissions fell", "the m3 of water", "PM2.5 levels", "1",
+                                                           "State funds", "1 District water survey"}));
+}
+
 // Faces named by a writer's placeholder say nothing of their look; their descriptors do.
 TEST(PdfLayoutReader, AFacesDescriptorGivesItsSlantAndWeight) {
     const auto face = [](const char* Name, const char* Descriptor) {
@@ -467,10 +486,6 @@ TEST(PdfLayoutReader, PagesThatDrawOrShowMoreThanAPageCanEndTheReadingInWords) {
         QByteArray Pdf;
         QString Expected;
     } Cases[] = {
-        {"lines stroked one by one", shared_content_pdf(QByteArray("72 400 m 500 400 l S\n").repeated(60000), 1),
-         too_many_drawn_lines_message(1)},
-        {"boxes filled as one path", shared_content_pdf(QByteArray("72 700 20 10 re\n").repeated(60000) + "f\n", 1),
-         too_many_drawn_lines_message(1)},
         {"a string longer than a page",
          shared_content_pdf("BT /F1 12 Tf 72 700 Td (" + QByteArray(150000, 'A') + ") Tj ET\n", 1),
          page_too_large_message(1)},
@@ -487,6 +502,21 @@ TEST(PdfLayoutReader, PagesThatDrawOrShowMoreThanAPageCanEndTheReadingInWords) {
         Timer.start();
         EXPECT_EQ(failure_of(Case.Pdf), Case.Expected) << Case.Name;
         EXPECT_LT(Timer.elapsed(), 15000) << Case.Name;
+    }
+    // A page that draws more than a page may (a detailed chart or map) has its text read, the
+    // text drawn after the drawing too, and its drawing left out, told.
+    const QByteArray Legend = "BT /F1 12 Tf 72 300 Td (Legend of the map) Tj ET\n";
+    for (const QByteArray& Drawing : {QByteArray("72 400 m 500 400 l S\n").repeated(60000),
+                                      QByteArray("72 700 20 10 re\n").repeated(60000) + "f\n"}) {
+        const PdfLayoutResult Map = read_pdf_layout_from_bytes(
+            shared_content_pdf("72 500 m 500 500 l S\n" + Drawing + Legend + "72 200 m 500 200 l S\n", 2));
+        ASSERT_EQ(Map.Pages.size(), 2);
+        EXPECT_EQ(line_texts(Map.Pages.at(0)), (QStringList{"Two lines of text", "and no more", "Legend of the map"}));
+        EXPECT_TRUE(Map.Pages.at(0).Rules.isEmpty() && Map.Pages.at(0).Rects.isEmpty());
+        EXPECT_EQ(Map.Warnings, QList<QString>({drawing_left_out_message(1), drawing_left_out_message(2)}));
+        EXPECT_EQ(drawing_left_out_message(1),
+                  "Page 1 draws more than 50,000 lines and shapes (a detailed chart or map): its text is read, its "
+                  "drawing is left out.");
     }
     // Within the bounds the same drawing reads, its text whole.
     const PdfLayoutResult Within =

@@ -257,7 +257,11 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     EXPECT_EQ(compared(Landed), Expected.join(u'\n').toStdString()) << "landed";
     // The import's own check of its words names no loss where the file has a plain reading:
     // a loss coming back fails here, named or not.
-    if (const std::optional<QStringList> Plain = plain_file_paragraphs(Source); Plain && Kind == KIND_PROPOSAL) {
+    std::optional<QStringList> Plain = plain_file_paragraphs(Source);
+    if (is_outside_conversion(Analysis.Imported.ConverterName)) {
+        Plain = plain_file_paragraphs(Analysis.Imported.ReadablePath);
+    }
+    if (Plain && Kind == KIND_PROPOSAL) {
         QTextDocument Page;
         Page.setHtml(Prepared.Build.Html);
         ImportPlan Checked = Prepared.Plan;

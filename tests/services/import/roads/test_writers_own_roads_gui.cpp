@@ -141,7 +141,8 @@ TEST_P(WritersOwnRoads, KeepEveryWordOfTheFile) {
     // to name in the writer's own proposal (another's has its cover rebuilt for the writer).
     // An old Word or RTF file is read plainly in the copy its converter made.
     std::optional<QStringList> Plain = plain_file_paragraphs(Source);
-    if (!Plain && Analysis.Imported.ReadablePath.endsWith(QStringLiteral(".docx"))) {
+    if (is_outside_conversion(Analysis.Imported.ConverterName) &&
+        Analysis.Imported.ReadablePath.endsWith(QStringLiteral(".docx"))) {
         Plain = plain_file_paragraphs(Analysis.Imported.ReadablePath);
     }
     if (Plain && Param.Case.Reading == ApplicantReading::Own) {
