@@ -14,6 +14,7 @@
 #include <atomic>
 
 #include "services/document/question_boxes.h"
+#include "services/donor_export/donor_pdf_fill.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/base/mu_context.h"
 #include "services/import/pdf/pdf_form_fields.h"
@@ -193,8 +194,9 @@ struct FormFieldToFill {
     QString Name;
     QString Label;  // what the writer knows the field by: its tooltip or the words printed at it
     QString NormalLabel;
-    QString NormalPrinted;  // the words the page prints at the field, normalised; empty when none
-    QString Fill;           // the organisation's value recorded at import
+    QString PrintedLabel;  // the words the page prints at the field; empty when none
+    QString NormalPrinted;
+    QString Fill;  // the organisation's value recorded at import
     int MaxLength = 0;
     bool IsCheckBox = false;
     bool IsChoice = false;
@@ -218,7 +220,8 @@ QList<FormFieldToFill> fields_to_fill(const JsonValue::Array& Records) {
         const QString Label = json_text(Record, QStringLiteral("Label"));
         Field.Label = Label.isEmpty() ? Field.Name : Label;
         Field.NormalLabel = donor_template_exporter::_norm(Field.Label);
-        Field.NormalPrinted = donor_template_exporter::_norm(json_text(Record, QStringLiteral("PrintedLabel")));
+        Field.PrintedLabel = json_text(Record, QStringLiteral("PrintedLabel"));
+        Field.NormalPrinted = donor_template_exporter::_norm(Field.PrintedLabel);
         Field.Fill = IsCheckBox || IsChoice ? QString() : json_text(Record, QStringLiteral("Fill"));
         Field.MaxLength = static_cast<int>(Record.value(QStringLiteral("MaxLength")).to_int(0));
         Field.IsCheckBox = IsCheckBox;
@@ -311,6 +314,30 @@ void assign_sections(QList<FormFieldToFill>& Fields, const QList<std::pair<QStri
             }
         }
     }
+}
+
+// The form's fields as the plan of Item records them, each given its section, and, in
+// Questions, each section's heading as the plan has it, by source id.
+QList<FormFieldToFill> paired_fields(const Proposal& Item, QList<std::pair<QString, QString>>* Questions) {
+    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
+    JsonValue::Array Records;
+    QList<std::pair<QString, QString>> Headings;
+    if (Plan) {
+        for (const auto& [Key, Value] : Plan->Extra) {
+            if (Key == QLatin1String("form_fields")) {
+                Records = Value.items();
+            }
+        }
+        for (const PlanItem& Entry : Plan->Items) {
+            if (!Entry.Heading.isEmpty()) {
+                Headings.append({donor_template_exporter::_norm(Entry.Heading), Entry.SourceId});
+                Questions->append({Entry.SourceId, Entry.Heading});
+            }
+        }
+    }
+    QList<FormFieldToFill> Fields = fields_to_fill(Records);
+    assign_sections(Fields, Headings);
+    return Fields;
 }
 
 // What a check box's answer says: ticked, not ticked, or none when nothing was written
@@ -520,33 +547,28 @@ void put_choice(fz_context* Ctx, pdf_obj* Widget, pdf_obj* Field, const QByteArr
 }
 }  // namespace
 
+QList<PdfFieldPairing> pdf_field_pairings(const Proposal& Item) {
+    QList<std::pair<QString, QString>> Questions;
+    QList<PdfFieldPairing> Pairings;
+    for (const FormFieldToFill& Field : paired_fields(Item, &Questions)) {
+        const QString Kind = Field.IsCheckBox ? QStringLiteral("checkbox")
+                             : Field.IsChoice ? QStringLiteral("choice")
+                                              : QStringLiteral("text");
+        Pairings.append({Field.Name, Field.Label, Field.PrintedLabel, Kind, Field.Options, Field.SourceId});
+    }
+    return Pairings;
+}
+
 void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs) {
     FILL_TIME_LIMIT_MS = LimitMs.value_or(DONOR_PDF_FILL_TIME_LIMIT_MS);
 }
 
 QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
                           QStringList* Unplaced, QStringList* Altered) {
-    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
     QHash<QString, QString> Shown;
     const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item, &Shown);
-    JsonValue::Array Records;
-    QList<std::pair<QString, QString>> Headings;
     QList<std::pair<QString, QString>> Questions;  // each section's heading as the plan has it, by source id
-    if (Plan) {
-        for (const auto& [Key, Value] : Plan->Extra) {
-            if (Key == QLatin1String("form_fields")) {
-                Records = Value.items();
-            }
-        }
-        for (const PlanItem& Entry : Plan->Items) {
-            if (!Entry.Heading.isEmpty()) {
-                Headings.append({donor_template_exporter::_norm(Entry.Heading), Entry.SourceId});
-                Questions.append({Entry.SourceId, Entry.Heading});
-            }
-        }
-    }
-    QList<FormFieldToFill> Fields = fields_to_fill(Records);
-    assign_sections(Fields, Headings);
+    QList<FormFieldToFill> Fields = paired_fields(Item, &Questions);
     const QSet<QString> Printed = printed_lines(SourcePath);
 
     QList<std::pair<QString, QString>> Values;

@@ -16,6 +16,7 @@
 #include "services/document/document_anchors.h"
 #include "services/document/slot_anchors.h"
 #include "services/donor_export/donor_exporters.h"
+#include "services/donor_export/donor_pdf_fill.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/exporters/pdf_exporter.h"
 #include "services/import/intake/import_pipeline.h"
@@ -517,6 +518,22 @@ TEST_P(DrawnPdfFormRoad, EveryMarkLandsInItsFieldAndTheFormStaysWhole) {
     const QString Filled = home() + QStringLiteral("/filled.pdf");
     const bool IsFlat =
         std::all_of(Row.Places.cbegin(), Row.Places.cend(), [](const Place& Each) { return Each.Field.isEmpty(); });
+    // Each field is paired with the question printed at it.
+    for (const Answer& Each : Row.Answers) {
+        const QList<PdfFieldPairing> Pairings = pdf_field_pairings(Item);
+        const auto Pairing = std::find_if(Pairings.cbegin(), Pairings.cend(),
+                                          [&Each](const PdfFieldPairing& Field) { return Field.Name == Each.Field; });
+        if (Each.Field.isEmpty() || Each.Label.endsWith(QLatin1Char(':'))) {
+            continue;
+        }
+        ASSERT_NE(Pairing, Pairings.cend()) << Each.Field.toStdString();
+        const auto Question = std::find_if(Plan.Items.cbegin(), Plan.Items.cend(), [&Each](const PlanItem& Entry) {
+            return Entry.Heading == Each.Label || Entry.Heading.startsWith(Each.Label + QStringLiteral(" \u2610")) ||
+                   Entry.Heading.endsWith(QLatin1Char(' ') + Each.Label);
+        });
+        ASSERT_NE(Question, Plan.Items.cend()) << Each.Label.toStdString();
+        EXPECT_EQ(Pairing->SourceId, Question->SourceId) << Each.Field.toStdString();
+    }
     if (IsFlat) {
         // A flat form has no fields to fill: the proposal is written as a PDF of its own.
         PdfExporter().export_proposal(Item, Filled);
