@@ -458,17 +458,23 @@ QSet<QString> printed_lines(const QString& SourcePath) {
     return Printed;
 }
 
-// The lines of Texts the writer typed: those the donor's page does not print (its footer,
-// the instruction under a question, a heading) are the donor's, never an answer.
-QStringList writer_lines(const QStringList& Texts, const QSet<QString>& Printed) {
+// The lines of Texts the writer typed: those the donor's page prints (its footer, the
+// instruction under a question, a heading) are the donor's, never an answer. A line of fewer
+// than MinWords words the page prints too ("Yes", "India") may be either: it is the
+// writer's.
+QStringList writer_lines(const QStringList& Texts, const QSet<QString>& Printed, qsizetype MinWords = 1) {
     QStringList Typed;
     for (const QString& Text : Texts) {
-        if (!Printed.contains(donor_template_exporter::_norm(Text))) {
+        const QString Normal = donor_template_exporter::_norm(Text);
+        if (!Printed.contains(Normal) || Normal.count(QLatin1Char(' ')) + 1 < MinWords) {
             Typed.append(Text);
         }
     }
     return Typed;
 }
+
+// The fewest words of a printed line that an answer of the same words is taken for.
+constexpr qsizetype MIN_DONOR_LINE_WORDS = 3;
 
 bool is_box(QChar Character) {
     return Character == QChar(0x2610) || Character == QChar(0x2611) || Character == QChar(0x2612);
@@ -593,7 +599,8 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
         }
         for (const auto& [Id, Answer] : Answers) {
             if (Field.SourceId && Id == *Field.SourceId) {
-                Value = writer_lines(Answer.Lines + Answer.Paragraphs, Printed).join(QStringLiteral("\n\n"));
+                Value = writer_lines(Answer.Lines + Answer.Paragraphs, Printed, MIN_DONOR_LINE_WORDS)
+                            .join(QStringLiteral("\n\n"));
                 if (trim_unicode(Value).isEmpty()) {
                     Value = table_answer(Answer.Tables);
                 }

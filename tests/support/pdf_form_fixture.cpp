@@ -169,6 +169,9 @@ void add_choice(fz_context* Ctx, pdf_document* Doc, pdf_obj* Fields, const Field
         pdf_dict_put_int(Ctx, Parent, PDF_NAME(F), 4);
         pdf_dict_put(Ctx, Parent, PDF_NAME(P), Page);
         pdf_dict_put_rect(Ctx, Parent, PDF_NAME(Rect), pdf_rect(Field.Spec->Box));
+        // Its look, drawn empty: one drawing, as a designer's tool writes it.
+        pdf_dict_put_drop(Ctx, pdf_dict_put_dict(Ctx, Parent, PDF_NAME(AP), 1), PDF_NAME(N),
+                          appearance(Ctx, Doc, "0 G 0.5 0.5 13 13 re S"));
         pdf_array_push(Ctx, Annots, Parent);
     }
     pdf_drop_obj(Ctx, Parent);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -224,6 +225,10 @@ struct RawWidget {
 // "" when it has none.
 const char* on_state(fz_context* Ctx, pdf_obj* Widget) {
     pdf_obj* Normal = pdf_dict_getp(Ctx, Widget, "AP/N");
+    // A text field's or a list's look is one drawing, no dictionary of states.
+    if (pdf_is_stream(Ctx, Normal)) {
+        return "";
+    }
     const int Count = pdf_dict_len(Ctx, Normal);
     for (int Index = 0; Index < Count; ++Index) {
         pdf_obj* Key = pdf_dict_get_key(Ctx, Normal, Index);
@@ -259,7 +264,7 @@ void list_widgets(fz_context* Ctx, pdf_document* Document, std::vector<RawWidget
                 Raw.Type = pdf_to_name(Ctx, inherited(Ctx, Widget, PDF_NAME(FT)));
                 Raw.Flags = pdf_to_int(Ctx, inherited(Ctx, Widget, PDF_NAME(Ff)));
                 Raw.PageIndex = Number;
-                Raw.State = on_state(Ctx, Widget);
+                Raw.State = std::strcmp(Raw.Type, "Btn") == 0 ? on_state(Ctx, Widget) : "";
                 Raw.Name = pdf_field_name(Ctx, field_of(Ctx, Widget));
                 Widgets->push_back(Raw);
             }
