@@ -536,8 +536,8 @@ const char* item_value(fz_context* Ctx, pdf_obj* Field, int Index) {
 }
 
 // Sets a choice: a radio button takes the chosen state as its shown state, or /Off when it
-// stands for another option, and the group takes it as its value; a list takes the chosen
-// item's value. Left as it was when it cannot be set.
+// stands for another option, and the group takes it as its value; a drop-down or list takes
+// the chosen item's value, a list its place too. Left as it was when it cannot be set.
 void put_choice(fz_context* Ctx, pdf_obj* Widget, pdf_obj* Field, const QByteArray& State, int Index) {
     fz_try(Ctx) {
         if (pdf_name_eq(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(FT)), PDF_NAME(Btn))) {
@@ -547,6 +547,12 @@ void put_choice(fz_context* Ctx, pdf_obj* Widget, pdf_obj* Field, const QByteArr
             pdf_dict_put_drop(Ctx, Field, PDF_NAME(V), Chosen);
         } else {
             pdf_dict_put_text_string(Ctx, Field, PDF_NAME(V), item_value(Ctx, Field, Index));
+            // A list box marks its chosen item and scrolls to it, so its look shows it.
+            constexpr int COMBO_FLAG = 1 << 17;
+            if ((pdf_to_int(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(Ff))) & COMBO_FLAG) == 0) {
+                pdf_array_push_int(Ctx, pdf_dict_put_array(Ctx, Field, PDF_NAME(I), 1), Index);
+                pdf_dict_put_int(Ctx, Field, PDF_NAME(TI), Index);
+            }
         }
     }
     fz_catch(Ctx) {}
