@@ -610,7 +610,7 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
                 if (trim_unicode(Value).isEmpty()) {
                     Value = table_answer(Answer.Tables);
                 }
-                Offered = (QStringList{Shown.value(Id)} + Answer.Lines).join(QLatin1Char(' '));
+                Offered = (QStringList{Shown.value(Id)} + Answer.Lines + Answer.Paragraphs).join(QLatin1Char(' '));
             }
         }
         if (Field.IsChoice) {

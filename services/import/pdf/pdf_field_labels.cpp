@@ -109,7 +109,11 @@ std::optional<Found> row_label(const PdfPageLayout& Page, const QList<const PdfF
                                const PdfFormWidget& Widget) {
     const auto [Left, Right] = row_bounds(PageWidgets, Widget);
     const bool IsBox = Widget.Kind == QLatin1String("checkbox");
-    for (const bool After : IsBox ? QList<bool>{true, false} : QList<bool>{false, true}) {
+    // The words after a radio button are its option, never the group's question.
+    const bool IsButton = Widget.Kind == QLatin1String("choice") && !Widget.State.isEmpty();
+    for (const bool After : IsBox      ? QList<bool>{true, false}
+                            : IsButton ? QList<bool>{false}
+                                       : QList<bool>{false, true}) {
         for (const PdfLinePtr& Line : Page.Lines) {
             if (!on_row(*Line, Widget)) {
                 continue;
@@ -420,6 +424,46 @@ void draw_items_into(PdfLine& Line, const PdfFormWidget& Widget, const QStringLi
     }
     Line.Runs.append(box_run(*Line.Runs.last(), std::max(Widget.X0, Line.drawn_right()), Text));
 }
+
+// A radio group's boxes drawn where the writer looks for them: before each option the page
+// prints after its button when every button stands on the question's row, else, as a
+// list's items, after the question: each option's printed words with a box. The options
+// follow the page's order, as the field's record lists them.
+void draw_buttons_into(PdfPageLayout& Page, const QList<const PdfFormWidget*>& PageWidgets, PdfLine& Question,
+                       const PdfFormWidget& Group) {
+    QList<const PdfFormWidget*> Buttons;
+    for (const PdfFormWidget* Button : PageWidgets) {
+        if (Button->Name == Group.Name) {
+            Buttons.append(Button);
+        }
+    }
+    if (std::all_of(Buttons.cbegin(), Buttons.cend(),
+                    [&Question](const PdfFormWidget* Button) { return on_row(Question, *Button); })) {
+        for (const PdfFormWidget* Button : std::as_const(Buttons)) {
+            draw_button_into(Page, *Button);
+        }
+        return;
+    }
+    std::stable_sort(Buttons.begin(), Buttons.end(), [](const PdfFormWidget* A, const PdfFormWidget* B) {
+        constexpr double SAME_ROW_PT = 2.0;
+        return std::abs(A->Y1 - B->Y1) > SAME_ROW_PT ? A->Y1 > B->Y1 : A->X0 < B->X0;
+    });
+    QStringList Options;
+    for (const PdfFormWidget* Button : std::as_const(Buttons)) {
+        const double Right = row_bounds(PageWidgets, *Button).second;
+        QString Words;
+        for (const PdfLinePtr& Line : Page.Lines) {
+            if (Words.isEmpty() && on_row(*Line, *Button)) {
+                Words = label_text(text_between(*Line, Button->X1 - EDGE_SLACK_PT, Right));
+            }
+        }
+        if (Words.isEmpty()) {
+            return;
+        }
+        Options.append(Words);
+    }
+    draw_items_into(Question, Group, Options);
+}
 }  // namespace
 
 namespace proposal_import {
@@ -558,11 +602,7 @@ QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QL
                 if (Widget->State.isEmpty()) {
                     draw_items_into(*Label->Line, *Widget, Items.value(Widget->Name));
                 } else {
-                    for (const PdfFormWidget* Button : std::as_const(PageWidgets)) {
-                        if (Button->Name == Widget->Name) {
-                            draw_button_into(Page, *Button);
-                        }
-                    }
+                    draw_buttons_into(Page, PageWidgets, *Label->Line, *Widget);
                 }
             }
             Label->Line->IsFieldLabel = true;

@@ -44,9 +44,10 @@ struct Place {
         RuleBelow,
         RectBelow,  // a flat form's answer box: a rectangle drawn under the label
         Unlabelled,
-        Left,   // on the left half of a row whose right half is the next place's
-        Right,  // on the right half of the row of the place before
-        Radio,  // a group of radio buttons on the label's row, each with its option after it
+        Left,        // on the left half of a row whose right half is the next place's
+        Right,       // on the right half of the row of the place before
+        Radio,       // a group of radio buttons on the label's row, each with its option after it
+        RadioBelow,  // a group of radio buttons under the label, one a row, each with its option after it
         DropDown,
         ListBox,
     } At = Beside;
@@ -139,6 +140,16 @@ DrawnForm form_of(const QList<Place>& Places, const QStringList& Closing, const 
                 Form.Fields.append(Field);
                 break;
             }
+            case Place::RadioBelow:
+                Form.Texts.append({72, Baseline, Each.Label});
+                Field.Choice = QStringLiteral("radio");
+                for (const QString& Option : Each.Options) {
+                    Baseline += 20;
+                    Field.OptionBoxes.append(QRectF(72, Baseline - 10, 12, 12));
+                    Form.Texts.append({90, Baseline, Option});
+                }
+                Form.Fields.append(Field);
+                break;
             case Place::DropDown:
             case Place::ListBox:
                 Form.Texts.append({72, Baseline, Each.Label});
@@ -450,6 +461,15 @@ const QList<FormRow> ROWS = {
       {"Region", "\u2612 South", "region", "South"},
       {"Focus area", "Water", "focus"}},
      "1 field of the form was left empty: \u201CLanguage of reply\u201D"},
+    // A radio group whose options stand one under another below its question: the question
+    // is the group's label and offers the options the page prints at its buttons.
+    {"radio_options_below",
+     {{"Project title", "Text1"},
+      {"Type of applicant", "applicant_type", Place::RadioBelow, {}, 0, {"NGO", "Company", "Government"}},
+      {"Amount requested", "Text2"}},
+     {{"Project title", "mark-title Seed banks", "Text1"},
+      {"Type of applicant", "\u2612 Government", "applicant_type", "Government"},
+      {"Amount requested", "mark-amount INR 4,80,000", "Text2"}}},
     // Labels side by side, a field after each: every label names its own field, and each
     // field has its own answer place.
     {"labels_side_by_side",
