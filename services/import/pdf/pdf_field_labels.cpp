@@ -369,6 +369,50 @@ void split_lines_at_fields(PdfPageLayout& Page, const QList<const PdfFormWidget*
     }
 }
 
+// A form that draws its fields in a grid of boxes (a label's box, then its field's, row by
+// row) draws no table: the boxes on a field's row, as high as a few of its rows at most,
+// that stand side by side with another such box, leave the page's rectangles and ruled
+// tables, so the labels in them are read as the fields' labels, not as a table's cells that
+// no field takes. A field's own frame alone on its row stays.
+void drop_field_grids(PdfPageLayout& Page, const QList<const PdfFormWidget*>& PageWidgets) {
+    constexpr double MAX_ROW_HEIGHTS = 3.0;
+    constexpr double ABUT_SLACK_PT = 2.0;
+    const auto OnFieldRow = [&PageWidgets](const PdfRect& Box) {
+        return std::any_of(PageWidgets.cbegin(), PageWidgets.cend(), [&Box](const PdfFormWidget* Widget) {
+            const double Middle = (Widget->Y0 + Widget->Y1) / 2.0;
+            return Box.Y0 <= Middle && Middle <= Box.Y1 &&
+                   Box.Height() <= MAX_ROW_HEIGHTS * std::max(Widget->Y1 - Widget->Y0, BLANK_ROOM_PT);
+        });
+    };
+    const auto Abut = [](const PdfRect& A, const PdfRect& B) {
+        const double Overlap = std::min(A.Y1, B.Y1) - std::max(A.Y0, B.Y0);
+        return !(A == B) && Overlap > std::min(A.Height(), B.Height()) / 2.0 &&
+               (std::abs(A.X1 - B.X0) <= ABUT_SLACK_PT || std::abs(B.X1 - A.X0) <= ABUT_SLACK_PT);
+    };
+    const auto InGrid = [&](const QList<PdfRect>& Boxes) {
+        QList<PdfRect> Row;
+        for (const PdfRect& Box : Boxes) {
+            if (OnFieldRow(Box)) {
+                Row.append(Box);
+            }
+        }
+        QList<PdfRect> Grid;
+        for (const PdfRect& Box : std::as_const(Row)) {
+            if (std::any_of(Row.cbegin(), Row.cend(), [&](const PdfRect& Other) { return Abut(Box, Other); })) {
+                Grid.append(Box);
+            }
+        }
+        return Grid;
+    };
+    const QList<PdfRect> Boxes = InGrid(Page.Rects);
+    Page.Rects.removeIf([&Boxes](const PdfRect& Box) { return Boxes.contains(Box); });
+    for (QList<PdfRect>& Table : Page.RuledTables) {
+        const QList<PdfRect> Cells = InGrid(Table);
+        Table.removeIf([&Cells](const PdfRect& Cell) { return Cells.contains(Cell); });
+    }
+    Page.RuledTables.removeIf([](const QList<PdfRect>& Table) { return Table.isEmpty(); });
+}
+
 // A box run, ticked or not, as drawn into a line before an option's words.
 PdfRunPtr box_run(const PdfRun& Look, double X, const QString& Text) {
     auto Run = std::make_shared<PdfRun>(Look);
@@ -573,6 +617,7 @@ QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QL
                 PageWidgets.append(&Widget);
             }
         }
+        drop_field_grids(Page, PageWidgets);
         split_lines_at_fields(Page, PageWidgets);
         const QSet<const PdfLine*> OnRows = lines_on_rows(Page, PageWidgets);
         for (const PdfFormWidget* Widget : PageWidgets) {

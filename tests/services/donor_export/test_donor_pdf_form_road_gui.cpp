@@ -119,14 +119,19 @@ DrawnForm form_of(const QList<Place>& Places, const QStringList& Closing, const 
                 Form.Fields.last().Box = QRectF(420, 800, 100, 16);
                 continue;
             case Place::Left:
+                // Each field of the row in a drawn frame, as form designers draw them.
                 Form.Texts.append({72, Baseline, Each.Label});
                 Form.Fields.append(Field);
                 Form.Fields.last().Box = QRectF(150, Baseline - 12, 140, 16);
+                Form.Rules.append({66, 148, Baseline - 20, 30});
+                Form.Rules.append({148, 296, Baseline - 20, 30});
                 continue;
             case Place::Right:
                 Form.Texts.append({310, Baseline, Each.Label});
                 Form.Fields.append(Field);
                 Form.Fields.last().Box = QRectF(383, Baseline - 12, 140, 16);
+                Form.Rules.append({296, 380, Baseline - 20, 30});
+                Form.Rules.append({380, 529, Baseline - 20, 30});
                 break;
             case Place::Radio: {
                 Form.Texts.append({72, Baseline, Each.Label});
@@ -470,8 +475,9 @@ const QList<FormRow> ROWS = {
      {{"Project title", "mark-title Seed banks", "Text1"},
       {"Type of applicant", "\u2612 Government", "applicant_type", "Government"},
       {"Amount requested", "mark-amount INR 4,80,000", "Text2"}}},
-    // Labels side by side, a field after each: every label names its own field, and each
-    // field has its own answer place.
+    // Labels side by side, a field after each, in a grid of drawn boxes: no table of empty
+    // cells is read from it, every label names its own field, and each field has its own
+    // answer place.
     {"labels_side_by_side",
      {{"First name", "Text1", Place::Left},
       {"Last name", "Text2", Place::Right},
