@@ -557,6 +557,7 @@ void put_choice(fz_context* Ctx, pdf_obj* Widget, pdf_obj* Field, const QByteArr
     }
     fz_catch(Ctx) {}
 }
+
 }  // namespace
 
 QList<PdfFieldPairing> pdf_field_pairings(const Proposal& Item) {

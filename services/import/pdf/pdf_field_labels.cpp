@@ -143,11 +143,13 @@ QSet<const PdfLine*> lines_on_rows(const PdfPageLayout& Page, const QList<const 
 
 // The question an instruction printed under it belongs to: the nearest line at most a line's
 // pitch above Instruction, reaching over it, on no field's row, that ends no sentence with a
-// full stop. None when Instruction is no instruction (it does not end a sentence with one).
+// full stop. None when Instruction is no instruction: it does not end a sentence with one, or
+// it starts in lower case (the question's own words wrapped onto it).
 std::optional<Found> question_over_instruction(const PdfPageLayout& Page, const QSet<const PdfLine*>& OnRows,
                                                const PdfLine& Instruction) {
     static const QRegularExpression FullStop = text_pattern(u"[.!]\\s*$");
-    if (!FullStop.match(trim_unicode(Instruction.Text())).hasMatch()) {
+    const QString Text = trim_unicode(Instruction.Text());
+    if (!FullStop.match(Text).hasMatch() || Text.isEmpty() || Text.front().isLower()) {
         return std::nullopt;
     }
     std::optional<Found> Question;
