@@ -424,7 +424,8 @@ const QList<FormRow> ROWS = {
       {"b. Applicant", "Text2", Place::Beside, "Name of the applicant organisation"}},
      {{"Date", "mark-date 02/01/2027", "Text1"}, {"b. Applicant", "mark-applicant Asha Rural Trust", "Text2"}}},
     // A one-page form's footer and the instruction printed under a question are the donor's
-    // lines: neither is a question, neither goes into a field.
+    // lines: neither is a question, neither goes into a field; a question's last line that
+    // ends in a full stop stays its own.
     {"footer_and_instruction",
      {{"Project title", "Text1"},
       {"What will change for the families?",
@@ -433,9 +434,12 @@ const QList<FormRow> ROWS = {
        {},
        0,
        {},
-       "Give figures where you can, for example the number of families."}},
+       "Give figures where you can, for example the number of families."},
+      // A question wrapped over two lines, the second ending in a full stop.
+      {"Describe the project in a few sentences, including\nwho benefits.", "Text3", Place::Below}},
      {{"Project title", "mark-title Seed banks", "Text1"},
-      {"What will change for the families?", "mark-change Seed for every season.", "Text2"}},
+      {"What will change for the families?", "mark-change Seed for every season.", "Text2"},
+      {"Describe the project in a few sentences, including who benefits.", "mark-describe Women's groups.", "Text3"}},
      {},
      {},
      "Small Grants Programme 2027 - Page 1 of 1"},
