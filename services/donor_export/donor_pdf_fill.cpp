@@ -14,6 +14,7 @@
 #include <atomic>
 
 #include "services/document/question_boxes.h"
+#include "services/donor_export/donor_pdf_fill.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/base/mu_context.h"
 #include "services/import/pdf/pdf_form_fields.h"
@@ -187,26 +188,31 @@ QString quoted(const QString& Text) {
     return QStringLiteral("\u201C") + Text + QStringLiteral("\u201D");
 }
 
-// One text field or check box of the form as the import recorded it, and the section
-// whose answer it takes.
+// One text field, check box or choice of the form as the import recorded it, and the
+// section whose answer it takes.
 struct FormFieldToFill {
     QString Name;
     QString Label;  // what the writer knows the field by: its tooltip or the words printed at it
     QString NormalLabel;
+    QString PrintedLabel;  // the words the page prints at the field; empty when none
+    QString NormalPrinted;
     QString Fill;  // the organisation's value recorded at import
     int MaxLength = 0;
     bool IsCheckBox = false;
+    bool IsChoice = false;
+    QStringList Options;  // a choice's: a list's items, a radio group's states, in page order
     std::optional<QString> SourceId;
 };
 
-// The text fields and check boxes among the records, in order; a later record of a name
-// takes the place of an earlier one.
+// The text fields, check boxes and choices among the records, in order; a later record of a
+// name takes the place of an earlier one.
 QList<FormFieldToFill> fields_to_fill(const JsonValue::Array& Records) {
     QList<FormFieldToFill> Fields;
     for (const JsonValue& Record : Records) {
         const QString Kind = json_text(Record, QStringLiteral("Kind"));
         const bool IsCheckBox = Kind == QLatin1String("checkbox");
-        if (!Kind.isEmpty() && Kind != QLatin1String("text") && !IsCheckBox) {
+        const bool IsChoice = Kind == QLatin1String("choice");
+        if (!Kind.isEmpty() && Kind != QLatin1String("text") && !IsCheckBox && !IsChoice) {
             continue;
         }
         FormFieldToFill Field;
@@ -214,21 +220,46 @@ QList<FormFieldToFill> fields_to_fill(const JsonValue::Array& Records) {
         const QString Label = json_text(Record, QStringLiteral("Label"));
         Field.Label = Label.isEmpty() ? Field.Name : Label;
         Field.NormalLabel = donor_template_exporter::_norm(Field.Label);
-        Field.Fill = IsCheckBox ? QString() : json_text(Record, QStringLiteral("Fill"));
+        Field.PrintedLabel = json_text(Record, QStringLiteral("PrintedLabel"));
+        Field.NormalPrinted = donor_template_exporter::_norm(Field.PrintedLabel);
+        Field.Fill = IsCheckBox || IsChoice ? QString() : json_text(Record, QStringLiteral("Fill"));
         Field.MaxLength = static_cast<int>(Record.value(QStringLiteral("MaxLength")).to_int(0));
         Field.IsCheckBox = IsCheckBox;
+        Field.IsChoice = IsChoice;
+        for (const JsonValue& Option : Record.value(QStringLiteral("Options")).items()) {
+            Field.Options.append(Option.to_string());
+        }
         Fields.removeIf([&Field](const FormFieldToFill& Each) { return Each.Name == Field.Name; });
         Fields.append(Field);
     }
     return Fields;
 }
 
-// Gives each field the section whose heading is its label, one section to one field: the
-// closest pairs first (a greater source id first between equal scores, then the field met
-// first), so "budget" and "budget total" never take one answer. A field left without one
-// is then given the first free section whose heading holds every word of its label, or
-// short forms of them ("org_name" for "A. Name of organisation").
+// Gives each field the section whose question is the label printed at it: the heading that
+// reads as that label, else one that opens with it (a check box's or a choice's question
+// carries its boxes and options after it), one section to one field, in the fields' order.
+// Only a field that the page prints no label at, or whose label heads no section, is paired
+// by its name or tooltip: the closest pairs first (a greater source id first between equal
+// scores, then the field met first), so "budget" and "budget total" never take one answer;
+// one left without a section is then given the first free section whose heading holds
+// every word of its label, or short forms of them ("org_name" for "A. Name of
+// organisation").
 void assign_sections(QList<FormFieldToFill>& Fields, const QList<std::pair<QString, QString>>& Headings) {
+    QSet<QString> Used;
+    for (const bool IsWhole : {true, false}) {
+        for (FormFieldToFill& Field : Fields) {
+            const QString& Printed = Field.NormalPrinted;
+            for (const auto& [Heading, SourceId] : Headings) {
+                if (Field.SourceId || Printed.isEmpty() || Used.contains(SourceId)) {
+                    continue;
+                }
+                if (IsWhole ? Heading == Printed : Heading.startsWith(Printed + QLatin1Char(' '))) {
+                    Field.SourceId = SourceId;
+                    Used.insert(SourceId);
+                }
+            }
+        }
+    }
     struct Candidate {
         double Score;
         qsizetype Field;
@@ -236,7 +267,13 @@ void assign_sections(QList<FormFieldToFill>& Fields, const QList<std::pair<QStri
     };
     QList<Candidate> Candidates;
     for (qsizetype Index = 0; Index < Fields.size(); ++Index) {
+        if (Fields.at(Index).SourceId) {
+            continue;
+        }
         for (const auto& [Heading, SourceId] : Headings) {
+            if (Used.contains(SourceId)) {
+                continue;
+            }
             const double Score = similarity(Fields.at(Index).NormalLabel, Heading);
             if (Score >= 0.6) {
                 Candidates.append({Score, Index, SourceId});
@@ -252,7 +289,6 @@ void assign_sections(QList<FormFieldToFill>& Fields, const QList<std::pair<QStri
         }
         return A.Field < B.Field;
     });
-    QSet<QString> Used;
     for (const Candidate& Each : Candidates) {
         if (!Fields[Each.Field].SourceId && !Used.contains(Each.SourceId)) {
             Fields[Each.Field].SourceId = Each.SourceId;
@@ -278,6 +314,30 @@ void assign_sections(QList<FormFieldToFill>& Fields, const QList<std::pair<QStri
             }
         }
     }
+}
+
+// The form's fields as the plan of Item records them, each given its section, and, in
+// Questions, each section's heading as the plan has it, by source id.
+QList<FormFieldToFill> paired_fields(const Proposal& Item, QList<std::pair<QString, QString>>* Questions) {
+    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
+    JsonValue::Array Records;
+    QList<std::pair<QString, QString>> Headings;
+    if (Plan) {
+        for (const auto& [Key, Value] : Plan->Extra) {
+            if (Key == QLatin1String("form_fields")) {
+                Records = Value.items();
+            }
+        }
+        for (const PlanItem& Entry : Plan->Items) {
+            if (!Entry.Heading.isEmpty()) {
+                Headings.append({donor_template_exporter::_norm(Entry.Heading), Entry.SourceId});
+                Questions->append({Entry.SourceId, Entry.Heading});
+            }
+        }
+    }
+    QList<FormFieldToFill> Fields = fields_to_fill(Records);
+    assign_sections(Fields, Headings);
+    return Fields;
 }
 
 // What a check box's answer says: ticked, not ticked, or none when nothing was written
@@ -361,7 +421,156 @@ FittedValue fitted_value(const QString& Value, int Limit) {
     return {Text, QStringLiteral(" was cut to its ") + Limits};
 }
 
+// The most lines of the donor's page joined into one of the paragraphs an import makes of
+// them (a wrapped instruction, a footer over two lines).
+constexpr int MAX_JOINED_DONOR_LINES = 6;
+
+// The words the donor's form prints, normalised: each line of its pages, and each run of
+// up to MAX_JOINED_DONOR_LINES lines read one after another, as an import may join them into
+// one paragraph. Empty when the form's text cannot be read.
+QSet<QString> printed_lines(const QString& SourcePath) {
+    QSet<QString> Printed;
+    QFile File(SourcePath);
+    if (!File.open(QIODevice::ReadOnly)) {
+        return Printed;
+    }
+    QStringList Pages;
+    try {
+        Pages = read_pdf_page_texts(File.readAll());
+    } catch (const AppError&) {
+        return Printed;
+    }
+    for (const QString& Page : std::as_const(Pages)) {
+        QStringList Lines;
+        for (const QString& Line : Page.split(QLatin1Char('\n'))) {
+            if (const QString Normal = donor_template_exporter::_norm(Line); !Normal.isEmpty()) {
+                Lines.append(Normal);
+            }
+        }
+        for (qsizetype First = 0; First < Lines.size(); ++First) {
+            QString Joined;
+            for (qsizetype Last = First; Last < Lines.size() && Last < First + MAX_JOINED_DONOR_LINES; ++Last) {
+                Joined += (Joined.isEmpty() ? QString() : QStringLiteral(" ")) + Lines.at(Last);
+                Printed.insert(Joined);
+            }
+        }
+    }
+    return Printed;
+}
+
+// The lines of Texts the writer typed: those the donor's page prints (its footer, the
+// instruction under a question, a heading) are the donor's, never an answer. A line of fewer
+// than MinWords words the page prints too ("Yes", "India") may be either: it is the
+// writer's.
+QStringList writer_lines(const QStringList& Texts, const QSet<QString>& Printed, qsizetype MinWords = 1) {
+    QStringList Typed;
+    for (const QString& Text : Texts) {
+        const QString Normal = donor_template_exporter::_norm(Text);
+        if (!Printed.contains(Normal) || Normal.count(QLatin1Char(' ')) + 1 < MinWords) {
+            Typed.append(Text);
+        }
+    }
+    return Typed;
+}
+
+// The fewest words of a printed line that an answer of the same words is taken for.
+constexpr qsizetype MIN_DONOR_LINE_WORDS = 3;
+
+bool is_box(QChar Character) {
+    return Character == QChar(0x2610) || Character == QChar(0x2611) || Character == QChar(0x2612);
+}
+
+// The options a choice's question offers with their boxes ("Type of applicant ☐ NGO
+// ☒ Company"), in order: the words after each box, and whether it is ticked.
+QList<std::pair<QString, bool>> offered_options(const QString& Text) {
+    QList<std::pair<QString, bool>> Options;
+    for (qsizetype Index = 0; Index < Text.size(); ++Index) {
+        if (!is_box(Text.at(Index))) {
+            continue;
+        }
+        qsizetype End = Index + 1;
+        while (End < Text.size() && !is_box(Text.at(End))) {
+            ++End;
+        }
+        Options.append({trim_unicode(Text.mid(Index + 1, End - Index - 1)), Text.at(Index) != QChar(0x2610)});
+        Index = End - 1;
+    }
+    return Options;
+}
+
+// The option of a choice the writer chose, by its place among the field's options: the one
+// a line under its question names (its words as offered, or the option itself), else the
+// one box ticked among those the question offers. None when no option or more than one is
+// chosen.
+std::optional<qsizetype> chosen_option(const FormFieldToFill& Field, const QStringList& Typed, const QString& Offered) {
+    const QList<std::pair<QString, bool>> Boxes = offered_options(Offered);
+    for (const QString& Line : Typed) {
+        const QString Answer = fold_case(trim_unicode(Line));
+        for (qsizetype Index = 0; Index < Field.Options.size() && !Answer.isEmpty(); ++Index) {
+            if (fold_case(Field.Options.at(Index)) == Answer ||
+                (Boxes.size() == Field.Options.size() && fold_case(Boxes.at(Index).first) == Answer)) {
+                return Index;
+            }
+        }
+    }
+    std::optional<qsizetype> Ticked;
+    if (Boxes.size() != Field.Options.size()) {
+        return std::nullopt;
+    }
+    for (qsizetype Index = 0; Index < Boxes.size(); ++Index) {
+        if (Boxes.at(Index).second) {
+            if (Ticked) {
+                return std::nullopt;
+            }
+            Ticked = Index;
+        }
+    }
+    return Ticked;
+}
+
+// The value a list field's item at Index takes in the file: the item's export value when it
+// pairs one with its words, else its words. Raises MuPDF's errors.
+const char* item_value(fz_context* Ctx, pdf_obj* Field, int Index) {
+    pdf_obj* Item = pdf_array_get(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(Opt)), Index);
+    return pdf_to_text_string(Ctx, pdf_is_array(Ctx, Item) ? pdf_array_get(Ctx, Item, 0) : Item);
+}
+
+// Sets a choice: a radio button takes the chosen state as its shown state, or /Off when it
+// stands for another option, and the group takes it as its value; a drop-down or list takes
+// the chosen item's value, a list its place too. Left as it was when it cannot be set.
+void put_choice(fz_context* Ctx, pdf_obj* Widget, pdf_obj* Field, const QByteArray& State, int Index) {
+    fz_try(Ctx) {
+        if (pdf_name_eq(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(FT)), PDF_NAME(Btn))) {
+            pdf_obj* Chosen = pdf_new_name(Ctx, State.constData());
+            const bool IsThis = pdf_dict_get(Ctx, pdf_dict_getp(Ctx, Widget, "AP/N"), Chosen) != nullptr;
+            pdf_dict_put(Ctx, Widget, PDF_NAME(AS), IsThis ? Chosen : PDF_NAME(Off));
+            pdf_dict_put_drop(Ctx, Field, PDF_NAME(V), Chosen);
+        } else {
+            pdf_dict_put_text_string(Ctx, Field, PDF_NAME(V), item_value(Ctx, Field, Index));
+            // A list box marks its chosen item and scrolls to it, so its look shows it.
+            constexpr int COMBO_FLAG = 1 << 17;
+            if ((pdf_to_int(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(Ff))) & COMBO_FLAG) == 0) {
+                pdf_array_push_int(Ctx, pdf_dict_put_array(Ctx, Field, PDF_NAME(I), 1), Index);
+                pdf_dict_put_int(Ctx, Field, PDF_NAME(TI), Index);
+            }
+        }
+    }
+    fz_catch(Ctx) {}
+}
+
 }  // namespace
+
+QList<PdfFieldPairing> pdf_field_pairings(const Proposal& Item) {
+    QList<std::pair<QString, QString>> Questions;
+    QList<PdfFieldPairing> Pairings;
+    for (const FormFieldToFill& Field : paired_fields(Item, &Questions)) {
+        const QString Kind = Field.IsCheckBox ? QStringLiteral("checkbox")
+                             : Field.IsChoice ? QStringLiteral("choice")
+                                              : QStringLiteral("text");
+        Pairings.append({Field.Name, Field.Label, Field.PrintedLabel, Kind, Field.Options, Field.SourceId});
+    }
+    return Pairings;
+}
 
 void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs) {
     FILL_TIME_LIMIT_MS = LimitMs.value_or(DONOR_PDF_FILL_TIME_LIMIT_MS);
@@ -369,41 +578,65 @@ void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs) {
 
 QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
                           QStringList* Unplaced, QStringList* Altered) {
-    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
     QHash<QString, QString> Shown;
     const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item, &Shown);
-    JsonValue::Array Records;
-    QList<std::pair<QString, QString>> Headings;
-    if (Plan) {
-        for (const auto& [Key, Value] : Plan->Extra) {
-            if (Key == QLatin1String("form_fields")) {
-                Records = Value.items();
-            }
-        }
-        for (const PlanItem& Entry : Plan->Items) {
-            if (!Entry.Heading.isEmpty()) {
-                Headings.append({donor_template_exporter::_norm(Entry.Heading), Entry.SourceId});
-            }
-        }
-    }
-    QList<FormFieldToFill> Fields = fields_to_fill(Records);
-    assign_sections(Fields, Headings);
+    QList<std::pair<QString, QString>> Questions;  // each section's heading as the plan has it, by source id
+    QList<FormFieldToFill> Fields = paired_fields(Item, &Questions);
+    const QSet<QString> Printed = printed_lines(SourcePath);
 
     QList<std::pair<QString, QString>> Values;
     QList<std::pair<QString, bool>> Ticks;  // a check box's name, and whether it is ticked
-    QSet<QString> Answered;                 // the check boxes the writer answered
-    QSet<QString> LeftOut;                  // the fields whose answer could not be written
+    struct Choice {
+        QString Name;
+        QByteArray State;  // a radio group's state; a list's item is set by its place
+        int Index = 0;
+    };
+    QList<Choice> Choices;
+    QSet<QString> Answered;  // the check boxes the writer answered
+    QSet<QString> LeftOut;   // the fields whose answer could not be written
+    QSet<QString> Taken;     // the sections a field takes
     for (const FormFieldToFill& Field : Fields) {
-        // What the page shows under the field's question: the writer's own edit of an answer
-        // filled in at import wins over the value recorded then.
+        // What the page shows under the field's question, the donor's own lines left out:
+        // the writer's own edit of an answer filled in at import wins over the value
+        // recorded then.
         QString Value;
+        QString Offered;  // the question and its lines, with the boxes a choice offers
+        if (Field.SourceId) {
+            Taken.insert(*Field.SourceId);
+        }
         for (const auto& [Id, Answer] : Answers) {
             if (Field.SourceId && Id == *Field.SourceId) {
-                Value = (Answer.Lines + Answer.Paragraphs).join(QStringLiteral("\n\n"));
+                Value = writer_lines(Answer.Lines + Answer.Paragraphs, Printed, MIN_DONOR_LINE_WORDS)
+                            .join(QStringLiteral("\n\n"));
                 if (trim_unicode(Value).isEmpty()) {
                     Value = table_answer(Answer.Tables);
                 }
+                Offered = (QStringList{Shown.value(Id)} + Answer.Lines + Answer.Paragraphs).join(QLatin1Char(' '));
             }
+        }
+        if (Field.IsChoice) {
+            // Typed words are written only as one of the field's options (a list's items
+            // may be printed on the page too); the boxes the question offers are its lines.
+            QStringList Lines;
+            for (const auto& [Id, Answer] : Answers) {
+                if (Field.SourceId && Id == *Field.SourceId) {
+                    Lines = Answer.Paragraphs;
+                }
+            }
+            QString Typed = trim_unicode(writer_lines(Lines, Printed).join(QLatin1Char(' ')));
+            if (std::any_of(Typed.cbegin(), Typed.cend(), is_box)) {
+                Typed.clear();
+            }
+            if (const std::optional<qsizetype> Index = chosen_option(Field, Lines, Offered)) {
+                Choices.append({Field.Name, Field.Options.at(*Index).toUtf8(), static_cast<int>(*Index)});
+                Answered.insert(Field.Name);
+            } else if (!Typed.isEmpty() && Altered != nullptr) {
+                Altered->append(quoted(Field.Label) + QStringLiteral(" was left as it was: ") + quoted(Typed) +
+                                QStringLiteral(" is none of its choices (") + Field.Options.join(QStringLiteral(", ")) +
+                                QLatin1Char(')'));
+                LeftOut.insert(Field.Name);
+            }
+            continue;
         }
         if (Field.IsCheckBox) {
             // A box is ticked in its question's own box ("☒ We are registered"), or by a
@@ -483,6 +716,12 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
                                        for (const auto& [Key, Ticked] : Ticks) {
                                            if (Key == Name) {
                                                put_box(Ctx, Widget, Field, Ticked);
+                                               IsChanged = true;
+                                           }
+                                       }
+                                       for (const Choice& Each : Choices) {
+                                           if (Each.Name == Name) {
+                                               put_choice(Ctx, Widget, Field, Each.State, Each.Index);
                                                IsChanged = true;
                                            }
                                        }
@@ -570,7 +809,7 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     // could not be written is named once, with why.
     for (const FormFieldToFill& Field : Fields) {
         const QString Got = trim_unicode(Read(Field.Name).Value);
-        const bool IsEmpty = Got.isEmpty() || (Field.IsCheckBox && Got == QLatin1String("Off"));
+        const bool IsEmpty = Got.isEmpty() || ((Field.IsCheckBox || Field.IsChoice) && Got == QLatin1String("Off"));
         const bool IsAnswered = Answered.contains(Field.Name);
         if (IsEmpty && !IsAnswered && !LeftOut.contains(Field.Name) && Unplaced != nullptr &&
             !Unplaced->contains(Field.Label)) {
@@ -600,6 +839,33 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
         if (Ticked == (Got.isEmpty() || Got == QLatin1String("Off"))) {
             Problems.append(QStringLiteral("field not filled: ") + Label(Name));
         }
+    }
+    for (const Choice& Each : Choices) {
+        const QString Got = Read(Each.Name).Value;
+        if (Got.isEmpty() || Got == QLatin1String("Off")) {
+            Problems.append(QStringLiteral("field not filled: ") + Label(Each.Name));
+        }
+    }
+    // A question no field of the form took: what the writer typed under it is not in the
+    // file, and the writer is told so.
+    for (const auto& [Id, Answer] : Answers) {
+        const QString Typed =
+            trim_unicode(writer_lines(Answer.Lines + Answer.Paragraphs, Printed).join(QLatin1Char(' ')));
+        if (Taken.contains(Id) || Typed.isEmpty() || Altered == nullptr) {
+            continue;
+        }
+        QString Question;
+        for (const auto& [SourceId, Heading] : Questions) {
+            if (SourceId == Id) {
+                Question = Heading;
+            }
+        }
+        if (Question.isEmpty()) {
+            continue;
+        }
+        Altered->append(quoted(Question) + QStringLiteral(" has no field in the form, so its answer ") +
+                        donor_template_exporter::_unplaced_entry(QString(), Typed) +
+                        QStringLiteral(" was not written"));
     }
     return Problems;
 }

@@ -72,16 +72,19 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item,
 QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
                                QStringList* Unplaced = nullptr);
 
-// Fills the text fields and check boxes of the donor's PDF form in a full copy written to
-// OutputPath. Each field takes the answer of the section whose heading best matches its
-// label (its tooltip, or the words printed at it), one section to one field: the text the
-// page shows there, the writer's edits included, else the organisation's value recorded at
-// import; a box is ticked or cleared by an answer of ☒, ✓, Yes or No. Each answer is held
-// to the field's /MaxLen, an amount whole or not at all. Choices and signatures stay. No
-// script of the form runs. Each field left empty is added to Unplaced by its label, once;
-// each answer the file does not hold as typed (cut, written shorter, left out, a box's
-// answer it could not read) is added to Altered, the label first. Returns what the
-// read-back finds wrong.
+// Fills the text fields, check boxes and choices of the donor's PDF form in a full copy
+// written to OutputPath. Each field takes the answer of the section whose question is the
+// label printed at it (else, for a field the page labels nowhere, the heading that best
+// matches its tooltip or name), one section to one field: the text the page shows there,
+// the writer's edits included and the donor's own printed lines left out, else the
+// organisation's value recorded at import; a box is ticked or cleared by an answer of ☒, ✓,
+// Yes or No; a choice (a radio group, a drop-down, a list) takes the option ticked among
+// those its question offers, or typed under it. Each answer is held to the field's /MaxLen,
+// an amount whole or not at all. Signatures stay. No script of the form runs. Each field
+// left empty is added to Unplaced by its label, once; each answer the file does not hold as
+// typed (cut, written shorter, left out, a box's answer it could not read, a choice it does
+// not offer, a question no field takes) is added to Altered, the label first. Returns what
+// the read-back finds wrong.
 // The form's pages are walked as far as its page tree really holds them, at most as many as
 // an import reads (MAX_PDF_PAGES), and within DONOR_PDF_FILL_TIME_LIMIT_MS for the fill and
 // its check together; beyond either, or when the thread is asked to stop

@@ -48,6 +48,9 @@ void write_drawn_form(const QString& Path, const DrawnForm& Form) {
         Spec.Value = Field.IsCheckBox ? QStringLiteral("Off") : QString();
         Spec.Box = Field.Box;
         Spec.IsMultiline = Field.IsMultiline;
+        Spec.Choice = Field.Choice;
+        Spec.Options = Field.Options;
+        Spec.OptionBoxes = Field.OptionBoxes;
         Fields.append(Spec);
     }
     write_pdf_form(Path, Fields, 1, PdfFormPrint{page_contents(Form), Form.MetadataTitle});

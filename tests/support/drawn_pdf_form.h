@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 // One-page PDF forms for tests as a donor's office makes them: labels and rules drawn in the
 // page's contents in Helvetica, and, for a fillable form, widgets of text fields and check
@@ -33,6 +34,9 @@ struct DrawnField {
     QString Tooltip{};  // /TU; none when empty
     int MaxLength = 0;  // /MaxLen; none when 0
     bool IsMultiline = false;
+    QString Choice{};  // "radio", "combo" or "list" (as PdfFormFieldSpec has it); none when empty
+    QStringList Options{};
+    QList<QRectF> OptionBoxes{};  // a radio group's buttons, one an option
 };
 
 struct DrawnForm {

@@ -16,7 +16,14 @@ namespace {
 struct FieldBytes {
     QByteArray Parent, Own, Tooltip, Value;
     const PdfFormFieldSpec* Spec;
+    std::vector<QByteArray> Options{};
 };
+
+// A box measured from the page's top-left corner as a PDF rectangle.
+fz_rect pdf_rect(const QRectF& Box) {
+    return fz_make_rect(static_cast<float>(Box.left()), static_cast<float>(842 - Box.bottom()),
+                        static_cast<float>(Box.right()), static_cast<float>(842 - Box.top()));
+}
 
 pdf_obj* type1_font(fz_context* Ctx, pdf_document* Doc, const char* Name) {
     pdf_obj* Font = pdf_add_new_dict(Ctx, Doc, 4);
@@ -62,11 +69,9 @@ void add_field(fz_context* Ctx, pdf_document* Doc, pdf_obj* Fields, QMap<QByteAr
     pdf_dict_put(Ctx, Widget, PDF_NAME(P), Page);
     const float Top = 780.0f - 40.0f * static_cast<float>(Index % 18);
     const QRectF& Box = Field.Spec->Box;
-    pdf_dict_put_rect(Ctx, Widget, PDF_NAME(Rect),
-                      Box.isEmpty()
-                          ? fz_make_rect(60, Top - 20, Field.Spec->IsCheckBox ? 74.0f : 400.0f, Top)
-                          : fz_make_rect(static_cast<float>(Box.left()), static_cast<float>(842 - Box.bottom()),
-                                         static_cast<float>(Box.right()), static_cast<float>(842 - Box.top())));
+    pdf_dict_put_rect(
+        Ctx, Widget, PDF_NAME(Rect),
+        Box.isEmpty() ? fz_make_rect(60, Top - 20, Field.Spec->IsCheckBox ? 74.0f : 400.0f, Top) : pdf_rect(Box));
     pdf_dict_put_text_string(Ctx, Widget, PDF_NAME(T), Field.Own.constData());
     if (!Field.Tooltip.isEmpty()) {
         pdf_dict_put_text_string(Ctx, Widget, PDF_NAME(TU), Field.Tooltip.constData());
@@ -110,6 +115,68 @@ void add_field(fz_context* Ctx, pdf_document* Doc, pdf_obj* Fields, QMap<QByteAr
     pdf_drop_obj(Ctx, Widget);
 }
 
+// A choice field: a radio group (a parent holding the field, one widget kid an option) or a
+// drop-down or list box (one widget listing its items in /Opt), nothing chosen.
+void add_choice(fz_context* Ctx, pdf_document* Doc, pdf_obj* Fields, const FieldBytes& Field) {
+    pdf_obj* Page = pdf_lookup_page_obj(Ctx, Doc, Field.Spec->Page);
+    pdf_obj* Annots = pdf_dict_get(Ctx, Page, PDF_NAME(Annots));
+    if (!pdf_is_array(Ctx, Annots)) {
+        Annots = pdf_dict_put_array(Ctx, Page, PDF_NAME(Annots), 4);
+    }
+    const bool IsRadio = Field.Spec->Choice == QLatin1String("radio");
+    pdf_obj* Parent = pdf_add_new_dict(Ctx, Doc, 8);
+    pdf_dict_put_text_string(Ctx, Parent, PDF_NAME(T), Field.Own.constData());
+    if (!Field.Tooltip.isEmpty()) {
+        pdf_dict_put_text_string(Ctx, Parent, PDF_NAME(TU), Field.Tooltip.constData());
+    }
+    pdf_array_push(Ctx, Fields, Parent);
+    const auto Widget = [&](const QRectF& Box) {
+        pdf_obj* Kid = pdf_add_new_dict(Ctx, Doc, 8);
+        pdf_dict_put(Ctx, Kid, PDF_NAME(Type), PDF_NAME(Annot));
+        pdf_dict_put(Ctx, Kid, PDF_NAME(Subtype), PDF_NAME(Widget));
+        pdf_dict_put_int(Ctx, Kid, PDF_NAME(F), 4);
+        pdf_dict_put(Ctx, Kid, PDF_NAME(P), Page);
+        pdf_dict_put_rect(Ctx, Kid, PDF_NAME(Rect), pdf_rect(Box));
+        pdf_array_push(Ctx, Annots, Kid);
+        return Kid;
+    };
+    if (IsRadio) {
+        pdf_dict_put(Ctx, Parent, PDF_NAME(FT), PDF_NAME(Btn));
+        pdf_dict_put_int(Ctx, Parent, PDF_NAME(Ff), (1 << 15) | (1 << 14));
+        pdf_obj* Kids = pdf_dict_put_array(Ctx, Parent, PDF_NAME(Kids), 4);
+        for (size_t Index = 0; Index < Field.Options.size(); ++Index) {
+            pdf_obj* Kid = Widget(Field.Spec->OptionBoxes.value(static_cast<qsizetype>(Index)));
+            pdf_dict_put(Ctx, Kid, PDF_NAME(Parent), Parent);
+            pdf_dict_put_name(Ctx, Kid, PDF_NAME(AS), "Off");
+            pdf_obj* Normal = pdf_dict_put_dict(Ctx, pdf_dict_put_dict(Ctx, Kid, PDF_NAME(AP), 1), PDF_NAME(N), 2);
+            pdf_dict_put_drop(Ctx, Normal, pdf_new_name(Ctx, Field.Options[Index].constData()),
+                              appearance(Ctx, Doc, "0 g 3 3 8 8 re f"));
+            pdf_dict_put_drop(Ctx, Normal, PDF_NAME(Off), appearance(Ctx, Doc, "0 G 0.5 0.5 13 13 re S"));
+            pdf_array_push(Ctx, Kids, Kid);
+            pdf_drop_obj(Ctx, Kid);
+        }
+    } else {
+        pdf_dict_put(Ctx, Parent, PDF_NAME(FT), PDF_NAME(Ch));
+        pdf_dict_put_int(Ctx, Parent, PDF_NAME(Ff), Field.Spec->Choice == QLatin1String("combo") ? (1 << 17) : 0);
+        pdf_dict_put_text_string(Ctx, Parent, PDF_NAME(DA), "/Helv 10 Tf 0 g");
+        pdf_obj* Items = pdf_dict_put_array(Ctx, Parent, PDF_NAME(Opt), 4);
+        for (const QByteArray& Item : Field.Options) {
+            pdf_array_push_text_string(Ctx, Items, Item.constData());
+        }
+        // The field and its one widget are one object, as form designers write them.
+        pdf_dict_put(Ctx, Parent, PDF_NAME(Type), PDF_NAME(Annot));
+        pdf_dict_put(Ctx, Parent, PDF_NAME(Subtype), PDF_NAME(Widget));
+        pdf_dict_put_int(Ctx, Parent, PDF_NAME(F), 4);
+        pdf_dict_put(Ctx, Parent, PDF_NAME(P), Page);
+        pdf_dict_put_rect(Ctx, Parent, PDF_NAME(Rect), pdf_rect(Field.Spec->Box));
+        // Its look, drawn empty: one drawing, as a designer's tool writes it.
+        pdf_dict_put_drop(Ctx, pdf_dict_put_dict(Ctx, Parent, PDF_NAME(AP), 1), PDF_NAME(N),
+                          appearance(Ctx, Doc, "0 G 0.5 0.5 13 13 re S"));
+        pdf_array_push(Ctx, Annots, Parent);
+    }
+    pdf_drop_obj(Ctx, Parent);
+}
+
 void read_field(fz_context* Ctx, pdf_obj* Field, const QString& Prefix, PdfFormReading& Reading, QList<int>& Visited) {
     // A form whose field tree loops back on itself is read as far as the loop.
     if (pdf_is_indirect(Ctx, Field)) {
@@ -132,7 +199,10 @@ void read_field(fz_context* Ctx, pdf_obj* Field, const QString& Prefix, PdfFormR
     Entry.Value = QString::fromUtf8(pdf_is_name(Ctx, Value) ? pdf_to_name(Ctx, Value) : pdf_to_text_string(Ctx, Value));
     Entry.State = QString::fromUtf8(pdf_to_name(Ctx, pdf_dict_get(Ctx, Field, PDF_NAME(AS))));
     Entry.MaxLength = pdf_to_int(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(MaxLen)));
-    Reading.Fields.insert(Name, Entry);
+    // The buttons of a radio group read as one field: the one that shows itself chosen.
+    if (!Reading.Fields.contains(Name) || (!Entry.State.isEmpty() && Entry.State != QLatin1String("Off"))) {
+        Reading.Fields.insert(Name, Entry);
+    }
 }
 
 }  // namespace
@@ -145,6 +215,9 @@ void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, 
         const qsizetype Dot = Field.Name.lastIndexOf(QLatin1Char('.'));
         Bytes.push_back({Dot < 0 ? QByteArray() : Field.Name.left(Dot).toUtf8(), Field.Name.mid(Dot + 1).toUtf8(),
                          Field.Tooltip.toUtf8(), Field.Value.toUtf8(), &Field});
+        for (const QString& Option : Field.Options) {
+            Bytes.back().Options.push_back(Option.toUtf8());
+        }
     }
     const QByteArray Output = QFile::encodeName(Path);
     const QByteArray& PageContents = Print.Contents;
@@ -187,7 +260,11 @@ void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, 
         pdf_drop_obj(Ctx, Font);
         pdf_dict_put_text_string(Ctx, Form, PDF_NAME(DA), "/Helv 0 Tf 0 g");
         for (size_t Index = 0; Index < Bytes.size(); ++Index) {
-            add_field(Ctx, Doc, FieldArray, Parents, Bytes[Index], static_cast<int>(Index));
+            if (Bytes[Index].Spec->Choice.isEmpty()) {
+                add_field(Ctx, Doc, FieldArray, Parents, Bytes[Index], static_cast<int>(Index));
+            } else {
+                add_choice(Ctx, Doc, FieldArray, Bytes[Index]);
+            }
         }
         pdf_write_options Options = pdf_default_write_options;
         pdf_save_document(Ctx, Doc, Output.constData(), &Options);

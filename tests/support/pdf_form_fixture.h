@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 // Fillable PDF forms for tests, written with MuPDF, and their fields read back.
 
@@ -21,6 +22,12 @@ struct PdfFormFieldSpec {
     // a row of its own down the page.
     QRectF Box{};
     bool IsMultiline = false;
+    // A choice: "radio" (a group of radio buttons, one widget an option, each at its box of
+    // OptionBoxes), "combo" (a drop-down) or "list" (a list box); a text field or check box
+    // when empty. Options are the choice's states or items in order.
+    QString Choice{};
+    QStringList Options{};
+    QList<QRectF> OptionBoxes{};
 };
 
 // What the first page prints besides its widgets: its content stream, which may draw text
@@ -48,7 +55,7 @@ void claim_pdf_page_count(const QString& Path, int Count);
 
 struct PdfFormFieldReading {
     QString Value;  // /V as text (a name's text for a check box); empty when absent
-    QString State;  // the widget's /AS; empty when absent
+    QString State;  // the widget's /AS (a radio group's: its chosen button's); empty when absent
     int MaxLength = 0;
 };
 

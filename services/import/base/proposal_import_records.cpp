@@ -40,9 +40,9 @@ Appearance Run::appearance() const {
 
 const QList<FieldSpec<FormField>>& RecordFields<FormField>::fields() {
     static const QList<FieldSpec<FormField>> Fields = {
-        RECORD_FIELD(FormField, Name),        RECORD_FIELD(FormField, Label),     RECORD_FIELD(FormField, Value),
-        RECORD_FIELD(FormField, Placeholder), RECORD_FIELD(FormField, MaxLength), RECORD_FIELD(FormField, Kind),
-        RECORD_FIELD(FormField, Source),
+        RECORD_FIELD(FormField, Name),        RECORD_FIELD(FormField, Label),        RECORD_FIELD(FormField, Value),
+        RECORD_FIELD(FormField, Placeholder), RECORD_FIELD(FormField, MaxLength),    RECORD_FIELD(FormField, Kind),
+        RECORD_FIELD(FormField, Source),      RECORD_FIELD(FormField, PrintedLabel), RECORD_FIELD(FormField, Options),
     };
     return Fields;
 }

@@ -132,6 +132,12 @@ struct FormField {
     int MaxLength = 0;                      // 0 when none
     QString Kind = QStringLiteral("text");  // "text", "checkbox", "choice" or "signature"
     QString Source{};                       // "docx" or "pdf"
+    // A PDF field's question as the page prints it at the field (the line it stands on, or
+    // the lines above it), whatever its tooltip says; empty when no words stand at it.
+    QString PrintedLabel{};
+    // A choice's options in the order the page shows them: a list's items, a radio group's
+    // button states.
+    QStringList Options{};
 
     bool operator==(const FormField& Other) const = default;
 };

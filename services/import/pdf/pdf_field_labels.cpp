@@ -109,7 +109,11 @@ std::optional<Found> row_label(const PdfPageLayout& Page, const QList<const PdfF
                                const PdfFormWidget& Widget) {
     const auto [Left, Right] = row_bounds(PageWidgets, Widget);
     const bool IsBox = Widget.Kind == QLatin1String("checkbox");
-    for (const bool After : IsBox ? QList<bool>{true, false} : QList<bool>{false, true}) {
+    // The words after a radio button are its option, never the group's question.
+    const bool IsButton = Widget.Kind == QLatin1String("choice") && !Widget.State.isEmpty();
+    for (const bool After : IsBox      ? QList<bool>{true, false}
+                            : IsButton ? QList<bool>{false}
+                                       : QList<bool>{false, true}) {
         for (const PdfLinePtr& Line : Page.Lines) {
             if (!on_row(*Line, Widget)) {
                 continue;
@@ -137,6 +141,35 @@ QSet<const PdfLine*> lines_on_rows(const PdfPageLayout& Page, const QList<const 
     return OnRows;
 }
 
+// The question an instruction printed under it belongs to: the nearest line at most a line's
+// pitch above Instruction, reaching over it, on no field's row, that ends no sentence with a
+// full stop. None when Instruction is no instruction: it does not end a sentence with one, or
+// it starts in lower case (the question's own words wrapped onto it).
+std::optional<Found> question_over_instruction(const PdfPageLayout& Page, const QSet<const PdfLine*>& OnRows,
+                                               const PdfLine& Instruction) {
+    static const QRegularExpression FullStop = text_pattern(u"[.!]\\s*$");
+    const QString Text = trim_unicode(Instruction.Text());
+    if (!FullStop.match(Text).hasMatch() || Text.isEmpty() || Text.front().isLower()) {
+        return std::nullopt;
+    }
+    std::optional<Found> Question;
+    for (const PdfLinePtr& Line : Page.Lines) {
+        const double Rise = Line->Y - Instruction.Y;
+        if (Rise <= 0.0 || Rise > WRAP_PITCH_SIZES * std::max(Line->PointSize(), Instruction.PointSize()) ||
+            Line->X() >= Instruction.drawn_right() || OnRows.contains(Line.get()) || Line->IsFieldLabel ||
+            FullStop.match(trim_unicode(Line->Text())).hasMatch() || (Question && Line->Y > Question->Line->Y)) {
+            continue;
+        }
+        if (const QString Label = label_text(Line->Text()); !Label.isEmpty()) {
+            Question = Found{Line, Label};
+        }
+    }
+    return Question;
+}
+
+// The label above a widget: the nearest line over it, or, when that line is an instruction
+// printed under a question ("Give figures where you can."), the question. The instruction
+// stays one of the donor's lines under it.
 std::optional<Found> label_above(const PdfPageLayout& Page, const QSet<const PdfLine*>& OnRows,
                                  const PdfFormWidget& Widget) {
     std::optional<Found> Nearest;
@@ -151,6 +184,11 @@ std::optional<Found> label_above(const PdfPageLayout& Page, const QSet<const Pdf
         if (!Label.isEmpty()) {
             Nearest = Found{Line, Label};
             NearestDrop = Drop;
+        }
+    }
+    if (Nearest) {
+        if (std::optional<Found> Question = question_over_instruction(Page, OnRows, *Nearest->Line)) {
+            return Question;
         }
     }
     return Nearest;
@@ -210,6 +248,25 @@ bool is_written_over(const PdfPageLayout& Page, const PdfRule& Rule) {
     });
 }
 
+// Whether the rectangle is a box left for an answer: as wide as a blank, at least a line of
+// writing high, no cell of a table the page draws, with nothing printed inside it.
+bool is_answer_box(const PdfPageLayout& Page, const PdfRect& Box) {
+    constexpr double MIN_BOX_HEIGHT_PT = 14.0;
+    if (Box.X1 - Box.X0 < MIN_BLANK_WIDTH_PT || Box.Y1 - Box.Y0 < MIN_BOX_HEIGHT_PT) {
+        return false;
+    }
+    for (const QList<PdfRect>& Table : Page.RuledTables) {
+        for (const PdfRect& Cell : Table) {
+            if (Cell.X0 < Box.X1 && Cell.X1 > Box.X0 && Cell.Y0 < Box.Y1 && Cell.Y1 > Box.Y0) {
+                return false;
+            }
+        }
+    }
+    return std::none_of(Page.Lines.cbegin(), Page.Lines.cend(), [&Box](const PdfLinePtr& Line) {
+        return Line->Y > Box.Y0 && Line->Y < Box.Y1 && Line->X() < Box.X1 && Line->drawn_right() > Box.X0;
+    });
+}
+
 // The line a blank's underscores make, in the look of its label.
 PdfLinePtr blank_line(const PdfLine& Label, const PdfRule& Rule) {
     auto Line = std::make_shared<PdfLine>();
@@ -246,6 +303,213 @@ void draw_box_into(PdfLine& Line, const PdfFormWidget& Widget, bool IsTicked) {
     }
 }
 
+// Whether the widget takes typed words or a choice from a list: a field whose label may
+// stand before it on its row, ending there.
+bool takes_words(const PdfFormWidget& Widget) {
+    return Widget.Kind == QLatin1String("text") || (Widget.Kind == QLatin1String("choice") && Widget.State.isEmpty());
+}
+
+// The part of Line drawn right of At (its characters starting there or after), as a line of
+// its own; Line keeps the part before. None when nothing of Line stands right of At.
+PdfLinePtr split_off(PdfLine& Line, double At) {
+    auto Right = std::make_shared<PdfLine>();
+    Right->PageIndex = Line.PageIndex;
+    Right->Y = Line.Y;
+    QList<PdfRunPtr> Left;
+    for (const PdfRunPtr& Run : std::as_const(Line.Runs)) {
+        if (Run->CharX.size() != Run->Text.size() || Run->Text.isEmpty()) {
+            (Run->X >= At ? Right->Runs : Left).append(Run);
+            continue;
+        }
+        qsizetype Cut = 0;
+        while (Cut < Run->Text.size() && Run->CharX.at(Cut) < At) {
+            ++Cut;
+        }
+        if (Cut == Run->Text.size()) {
+            Left.append(Run);
+        } else if (Cut == 0) {
+            Right->Runs.append(Run);
+        } else {
+            auto Before = std::make_shared<PdfRun>(*Run);
+            Before->Text = Run->Text.left(Cut);
+            Before->CharX = Run->CharX.mid(0, Cut);
+            auto After = std::make_shared<PdfRun>(*Run);
+            After->Text = Run->Text.mid(Cut);
+            After->CharX = Run->CharX.mid(Cut);
+            After->X = After->CharX.first();
+            Left.append(Before);
+            Right->Runs.append(After);
+        }
+    }
+    if (Right->Runs.isEmpty() || Left.isEmpty() || label_text(Right->Text()).isEmpty()) {
+        return nullptr;
+    }
+    Line.Runs = Left;
+    Right->Y = Right->Runs.first()->Y;
+    return Right;
+}
+
+// Labels side by side ("Telephone [field]   Email [field]"): a line that runs on past a
+// field on its row is cut after that field, so each label is a line of its own and names its
+// own field only.
+void split_lines_at_fields(PdfPageLayout& Page, const QList<const PdfFormWidget*>& PageWidgets) {
+    for (qsizetype Index = 0; Index < Page.Lines.size(); ++Index) {
+        PdfLine& Line = *Page.Lines[Index];
+        double Cut = NO_BOUND;
+        for (const PdfFormWidget* Widget : PageWidgets) {
+            if (takes_words(*Widget) && on_row(Line, *Widget) && Widget->X0 > Line.X() &&
+                Widget->X1 < Line.drawn_right()) {
+                Cut = std::min(Cut, Widget->X1 - EDGE_SLACK_PT);
+            }
+        }
+        if (Cut == NO_BOUND) {
+            continue;
+        }
+        if (PdfLinePtr Right = split_off(Line, Cut)) {
+            Page.Lines.insert(Index + 1, Right);
+        }
+    }
+}
+
+// A form that draws its fields in a grid of boxes (a label's box, then its field's, row by
+// row) draws no table: the boxes on a field's row, as high as a few of its rows at most,
+// that stand side by side with another such box, leave the page's rectangles and ruled
+// tables, so the labels in them are read as the fields' labels, not as a table's cells that
+// no field takes. A field's own frame alone on its row stays.
+void drop_field_grids(PdfPageLayout& Page, const QList<const PdfFormWidget*>& PageWidgets) {
+    constexpr double MAX_ROW_HEIGHTS = 3.0;
+    constexpr double ABUT_SLACK_PT = 2.0;
+    const auto OnFieldRow = [&PageWidgets](const PdfRect& Box) {
+        return std::any_of(PageWidgets.cbegin(), PageWidgets.cend(), [&Box](const PdfFormWidget* Widget) {
+            const double Middle = (Widget->Y0 + Widget->Y1) / 2.0;
+            return Box.Y0 <= Middle && Middle <= Box.Y1 &&
+                   Box.Height() <= MAX_ROW_HEIGHTS * std::max(Widget->Y1 - Widget->Y0, BLANK_ROOM_PT);
+        });
+    };
+    const auto Abut = [](const PdfRect& A, const PdfRect& B) {
+        const double Overlap = std::min(A.Y1, B.Y1) - std::max(A.Y0, B.Y0);
+        return !(A == B) && Overlap > std::min(A.Height(), B.Height()) / 2.0 &&
+               (std::abs(A.X1 - B.X0) <= ABUT_SLACK_PT || std::abs(B.X1 - A.X0) <= ABUT_SLACK_PT);
+    };
+    const auto InGrid = [&](const QList<PdfRect>& Boxes) {
+        QList<PdfRect> Row;
+        for (const PdfRect& Box : Boxes) {
+            if (OnFieldRow(Box)) {
+                Row.append(Box);
+            }
+        }
+        QList<PdfRect> Grid;
+        for (const PdfRect& Box : std::as_const(Row)) {
+            if (std::any_of(Row.cbegin(), Row.cend(), [&](const PdfRect& Other) { return Abut(Box, Other); })) {
+                Grid.append(Box);
+            }
+        }
+        return Grid;
+    };
+    const QList<PdfRect> Boxes = InGrid(Page.Rects);
+    Page.Rects.removeIf([&Boxes](const PdfRect& Box) { return Boxes.contains(Box); });
+    for (QList<PdfRect>& Table : Page.RuledTables) {
+        const QList<PdfRect> Cells = InGrid(Table);
+        Table.removeIf([&Cells](const PdfRect& Cell) { return Cells.contains(Cell); });
+    }
+    Page.RuledTables.removeIf([](const QList<PdfRect>& Table) { return Table.isEmpty(); });
+}
+
+// A box run, ticked or not, as drawn into a line before an option's words.
+PdfRunPtr box_run(const PdfRun& Look, double X, const QString& Text) {
+    auto Run = std::make_shared<PdfRun>(Look);
+    Run->Text = Text;
+    Run->X = X;
+    Run->CharX.clear();
+    Run->IsBold = false;
+    Run->IsItalic = false;
+    return Run;
+}
+
+// A radio button's box drawn into the line that prints its option after it, before the
+// option's words ("Type of applicant ☐ NGO ☐ Company"): the writer ticks one there as on
+// the printed form. False when no line on its row prints words right after it.
+bool draw_button_into(PdfPageLayout& Page, const PdfFormWidget& Button) {
+    constexpr double OPTION_REACH_PT = 40.0;
+    for (const PdfLinePtr& Line : Page.Lines) {
+        if (!on_row(*Line, Button) || Line->Runs.isEmpty() ||
+            label_text(text_between(*Line, Button.X1 - EDGE_SLACK_PT, Button.X1 + OPTION_REACH_PT)).isEmpty()) {
+            continue;
+        }
+        qsizetype At = Line->Runs.size();
+        for (qsizetype Index = 0; Index < Line->Runs.size(); ++Index) {
+            const PdfRun& Run = *Line->Runs.at(Index);
+            const double Start = Run.CharX.size() == Run.Text.size() && !Run.Text.isEmpty() ? Run.CharX.first() : Run.X;
+            if (Start >= Button.X1 - EDGE_SLACK_PT) {
+                At = Index;
+                break;
+            }
+        }
+        // The option's own run may begin with its space.
+        const bool SpaceAfter = At >= Line->Runs.size() || !Line->Runs.at(At)->Text.startsWith(QLatin1Char(' '));
+        const QString Box = QStringLiteral(" \u2610") + (SpaceAfter ? QStringLiteral(" ") : QString());
+        if (At < Line->Runs.size() && At > 0 && Line->Runs.at(At - 1)->Text.endsWith(QLatin1Char(' '))) {
+            Line->Runs.insert(At, box_run(*Line->Runs.at(At), Button.X0, Box.mid(1)));
+        } else {
+            Line->Runs.insert(At, box_run(*Line->Runs.at(std::min(At, Line->Runs.size() - 1)), Button.X0, Box));
+        }
+        return true;
+    }
+    return false;
+}
+
+// A list's items drawn into its label line after the label, each with a box, so the writer
+// sees the choices and ticks one ("Region ☐ North ☐ South ☐ East").
+void draw_items_into(PdfLine& Line, const PdfFormWidget& Widget, const QStringList& Items) {
+    if (Items.isEmpty() || Line.Runs.isEmpty()) {
+        return;
+    }
+    QString Text;
+    for (const QString& Item : Items) {
+        Text += QStringLiteral(" \u2610 ") + Item;
+    }
+    Line.Runs.append(box_run(*Line.Runs.last(), std::max(Widget.X0, Line.drawn_right()), Text));
+}
+
+// A radio group's boxes drawn where the writer looks for them: before each option the page
+// prints after its button when every button stands on the question's row, else, as a
+// list's items, after the question: each option's printed words with a box. The options
+// follow the page's order, as the field's record lists them.
+void draw_buttons_into(PdfPageLayout& Page, const QList<const PdfFormWidget*>& PageWidgets, PdfLine& Question,
+                       const PdfFormWidget& Group) {
+    QList<const PdfFormWidget*> Buttons;
+    for (const PdfFormWidget* Button : PageWidgets) {
+        if (Button->Name == Group.Name) {
+            Buttons.append(Button);
+        }
+    }
+    if (std::all_of(Buttons.cbegin(), Buttons.cend(),
+                    [&Question](const PdfFormWidget* Button) { return on_row(Question, *Button); })) {
+        for (const PdfFormWidget* Button : std::as_const(Buttons)) {
+            draw_button_into(Page, *Button);
+        }
+        return;
+    }
+    std::stable_sort(Buttons.begin(), Buttons.end(), [](const PdfFormWidget* A, const PdfFormWidget* B) {
+        constexpr double SAME_ROW_PT = 2.0;
+        return std::abs(A->Y1 - B->Y1) > SAME_ROW_PT ? A->Y1 > B->Y1 : A->X0 < B->X0;
+    });
+    QStringList Options;
+    for (const PdfFormWidget* Button : std::as_const(Buttons)) {
+        const double Right = row_bounds(PageWidgets, *Button).second;
+        QString Words;
+        for (const PdfLinePtr& Line : Page.Lines) {
+            if (Words.isEmpty() && on_row(*Line, *Button)) {
+                Words = label_text(text_between(*Line, Button->X1 - EDGE_SLACK_PT, Right));
+            }
+        }
+        if (Words.isEmpty()) {
+            return;
+        }
+        Options.append(Words);
+    }
+    draw_items_into(Question, Group, Options);
+}
 }  // namespace
 
 namespace proposal_import {
@@ -254,6 +518,7 @@ void _blanks_from_drawn_rules(QList<PdfPageLayout>& Pages) {
     static const QRegularExpression SentenceEnd = text_pattern(u"[.!;]\\s*$");
     for (PdfPageLayout& Page : Pages) {
         QList<PdfFormWidget> Blanks;
+        // Each blank's rule, or, as -1 - its index, its answer box (a rectangle of the page).
         QList<qsizetype> RuleOf;
         for (qsizetype Index = 0; Index < Page.Rules.size(); ++Index) {
             const PdfRule& Rule = Page.Rules.at(Index);
@@ -261,9 +526,17 @@ void _blanks_from_drawn_rules(QList<PdfPageLayout>& Pages) {
                 is_written_over(Page, Rule)) {
                 continue;
             }
-            Blanks.append({QString::number(Index), QStringLiteral("text"), Page.Index, Rule.X0, Rule.Y, Rule.X1,
-                           Rule.Y + BLANK_ROOM_PT});
+            Blanks.append({QString::number(Index), QStringLiteral("text"), QString(), Page.Index, Rule.X0, Rule.Y,
+                           Rule.X1, Rule.Y + BLANK_ROOM_PT});
             RuleOf.append(Index);
+        }
+        for (qsizetype Index = 0; Index < Page.Rects.size(); ++Index) {
+            const PdfRect& Box = Page.Rects.at(Index);
+            if (is_answer_box(Page, Box)) {
+                Blanks.append({QStringLiteral("box") + QString::number(Index), QStringLiteral("text"), QString(),
+                               Page.Index, Box.X0, Box.Y0, Box.X1, Box.Y1});
+                RuleOf.append(-1 - Index);
+            }
         }
         if (Blanks.size() > MAX_PAGE_BLANKS) {
             continue;
@@ -273,10 +546,16 @@ void _blanks_from_drawn_rules(QList<PdfPageLayout>& Pages) {
             PageBlanks.append(&Blank);
         }
         const QSet<const PdfLine*> OnRows = lines_on_rows(Page, PageBlanks);
-        QList<std::pair<PdfLinePtr, qsizetype>> Labelled;  // a label line and its rule
+        struct Labelling {
+            PdfLinePtr Line;
+            qsizetype Rule;
+            QList<PdfLinePtr> Wrapped;  // the lines above it that the question wraps from
+        };
+        QList<Labelling> Labelled;
         for (qsizetype Index = 0; Index < Blanks.size(); ++Index) {
             const PdfFormWidget& Blank = Blanks.at(Index);
             std::optional<Found> Label = row_label(Page, PageBlanks, Blank);
+            QList<PdfLinePtr> Wrapped;
             if (!Label) {
                 Label = label_above(Page, OnRows, Blank);
                 const bool IsLabel = Label && std::abs(Label->Line->X() - Blank.X0) <= BLANK_LABEL_START_PT &&
@@ -284,32 +563,54 @@ void _blanks_from_drawn_rules(QList<PdfPageLayout>& Pages) {
                                      !SentenceEnd.match(Label->Line->Text()).hasMatch();
                 if (!IsLabel) {
                     Label.reset();
+                } else {
+                    Wrapped = wrapped_from(Page, OnRows, *Label);
                 }
             }
             const bool IsTaken = Label && std::any_of(Labelled.cbegin(), Labelled.cend(),
-                                                      [&Label](const auto& Each) { return Each.first == Label->Line; });
+                                                      [&Label](const auto& Each) { return Each.Line == Label->Line; });
             if (Label && !IsTaken && !Label->Line->Runs.isEmpty()) {
-                Labelled.append({Label->Line, RuleOf.at(Index)});
+                Labelled.append({Label->Line, RuleOf.at(Index), Wrapped});
             }
         }
         if (Labelled.size() < MIN_PAGE_BLANKS) {
             continue;
         }
-        QList<qsizetype> Taken;
-        for (const auto& [Line, Rule] : Labelled) {
-            Line->IsFieldLabel = true;
-            Page.Lines.append(blank_line(*Line, Page.Rules.at(Rule)));
-            Taken.append(Rule);
+        QList<qsizetype> TakenRules;
+        QList<qsizetype> TakenBoxes;
+        for (const Labelling& Each : Labelled) {
+            Each.Line->IsFieldLabel = true;
+            for (const PdfLinePtr& Line : Each.Wrapped) {
+                Line->IsFieldLabel = true;
+            }
+            if (Each.Rule >= 0) {
+                Page.Lines.append(blank_line(*Each.Line, Page.Rules.at(Each.Rule)));
+                TakenRules.append(Each.Rule);
+            } else {
+                // The answer's room: a blank a line under the box's top edge.
+                const PdfRect& Box = Page.Rects.at(-1 - Each.Rule);
+                PdfRule Room;
+                Room.PageIndex = Page.Index;
+                Room.X0 = Box.X0;
+                Room.X1 = Box.X1;
+                Room.Y = Box.Y1 - BLANK_ROOM_PT;
+                Page.Lines.append(blank_line(*Each.Line, Room));
+                TakenBoxes.append(-1 - Each.Rule);
+            }
         }
-        std::sort(Taken.begin(), Taken.end(), std::greater<>());
-        for (const qsizetype Rule : Taken) {
+        std::sort(TakenRules.begin(), TakenRules.end(), std::greater<>());
+        for (const qsizetype Rule : TakenRules) {
             Page.Rules.removeAt(Rule);
+        }
+        std::sort(TakenBoxes.begin(), TakenBoxes.end(), std::greater<>());
+        for (const qsizetype Box : TakenBoxes) {
+            Page.Rects.removeAt(Box);
         }
     }
 }
 
 QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QList<PdfFormWidget>& Widgets,
-                                           const QSet<QString>& Ticked) {
+                                           const QSet<QString>& Ticked, const QHash<QString, QStringList>& Items) {
     QHash<QString, QString> Labels;
     for (PdfPageLayout& Page : Pages) {
         QList<const PdfFormWidget*> PageWidgets;
@@ -318,6 +619,8 @@ QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QL
                 PageWidgets.append(&Widget);
             }
         }
+        drop_field_grids(Page, PageWidgets);
+        split_lines_at_fields(Page, PageWidgets);
         const QSet<const PdfLine*> OnRows = lines_on_rows(Page, PageWidgets);
         for (const PdfFormWidget* Widget : PageWidgets) {
             if (Labels.contains(Widget->Name)) {
@@ -340,6 +643,15 @@ QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QL
                 label_text(Label->Line->Text()) == Label->Label && on_row(*Label->Line, *Widget)) {
                 draw_box_into(*Label->Line, *Widget, Ticked.contains(Widget->Name));
             }
+            // A choice offers its options on the page: a radio group's boxes before the
+            // options it prints, a list's items after its label.
+            if (Widget->Kind == QLatin1String("choice") && !Label->Line->IsFieldLabel) {
+                if (Widget->State.isEmpty()) {
+                    draw_items_into(*Label->Line, *Widget, Items.value(Widget->Name));
+                } else {
+                    draw_buttons_into(Page, PageWidgets, *Label->Line, *Widget);
+                }
+            }
             Label->Line->IsFieldLabel = true;
         }
     }
@@ -348,6 +660,7 @@ QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QL
 
 void _name_fields_by_labels(QList<FormField>& Fields, const QHash<QString, QString>& Labels) {
     for (FormField& Field : Fields) {
+        Field.PrintedLabel = Labels.value(Field.Name);
         if (Field.Label == Field.Name && Labels.contains(Field.Name)) {
             Field.Label = Labels.value(Field.Name);
         }

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -77,6 +79,7 @@ struct RawField {
     pdf_obj* Value = nullptr;
     pdf_obj* MaxLength = nullptr;
     const char* Tooltip = "";
+    pdf_obj* Options = nullptr;  // /Opt
 };
 
 // The attribute Key of Field or of its nearest ancestor that has it. The climb is bounded,
@@ -215,7 +218,26 @@ struct RawWidget {
     int Flags = 0;  // /Ff
     fz_rect Rect{};
     int PageIndex = 0;
+    const char* State = "";  // the document's name of the button's "on" appearance
 };
+
+// The name of a button widget's appearance other than /Off: the state it takes when on;
+// "" when it has none.
+const char* on_state(fz_context* Ctx, pdf_obj* Widget) {
+    pdf_obj* Normal = pdf_dict_getp(Ctx, Widget, "AP/N");
+    // A text field's or a list's look is one drawing, no dictionary of states.
+    if (pdf_is_stream(Ctx, Normal)) {
+        return "";
+    }
+    const int Count = pdf_dict_len(Ctx, Normal);
+    for (int Index = 0; Index < Count; ++Index) {
+        pdf_obj* Key = pdf_dict_get_key(Ctx, Normal, Index);
+        if (pdf_is_name(Ctx, Key) && !pdf_name_eq(Ctx, Key, PDF_NAME(Off))) {
+            return pdf_to_name(Ctx, Key);
+        }
+    }
+    return "";
+}
 
 // The widgets of the pages the page tree really holds, page by page, in each page's
 // /Annots order; a page that cannot be read is passed over, and a widget whose field
@@ -242,6 +264,7 @@ void list_widgets(fz_context* Ctx, pdf_document* Document, std::vector<RawWidget
                 Raw.Type = pdf_to_name(Ctx, inherited(Ctx, Widget, PDF_NAME(FT)));
                 Raw.Flags = pdf_to_int(Ctx, inherited(Ctx, Widget, PDF_NAME(Ff)));
                 Raw.PageIndex = Number;
+                Raw.State = std::strcmp(Raw.Type, "Btn") == 0 ? on_state(Ctx, Widget) : "";
                 Raw.Name = pdf_field_name(Ctx, field_of(Ctx, Widget));
                 Widgets->push_back(Raw);
             }
@@ -311,6 +334,7 @@ PdfFormListing read_fields(fz_context* Ctx, const QByteArray& Path) {
                 Raw.Value = inherited(Ctx, Object, PDF_NAME(V));
                 Raw.MaxLength = inherited(Ctx, Object, PDF_NAME(MaxLen));
                 Raw.Tooltip = pdf_to_text_string(Ctx, pdf_dict_get(Ctx, Object, PDF_NAME(TU)));
+                Raw.Options = inherited(Ctx, Object, PDF_NAME(Opt));
                 Raw.Name = pdf_field_name(Ctx, Object);
                 Read = true;
             }
@@ -339,6 +363,15 @@ PdfFormListing read_fields(fz_context* Ctx, const QByteArray& Path) {
         } else {
             Field.MaxLength = MaxLengths.value(Field.Name, 0);
         }
+        // A list's items, each its words as shown (an item may pair a value with them).
+        if (QString::fromUtf8(Raw.Type) == QLatin1String("Ch")) {
+            const int Count = std::min(pdf_array_len(Ctx, Raw.Options), MAX_LISTED_FIELDS);
+            for (int Index = 0; Index < Count; ++Index) {
+                pdf_obj* Item = pdf_array_get(Ctx, Raw.Options, Index);
+                Field.Options.append(QString::fromUtf8(
+                    pdf_to_text_string(Ctx, pdf_is_array(Ctx, Item) ? pdf_array_get(Ctx, Item, 1) : Item)));
+            }
+        }
         Listed.append(Field);
     }
     for (const RawWidget& Raw : RawWidgets) {
@@ -346,12 +379,37 @@ PdfFormListing read_fields(fz_context* Ctx, const QByteArray& Path) {
         Widget.Name = QString::fromUtf8(Raw.Name);
         fz_free(Ctx, Raw.Name);
         Widget.Kind = kind_of(QString::fromUtf8(Raw.Type), Raw.Flags);
+        Widget.State = QString::fromUtf8(Raw.State);
         Widget.PageIndex = Raw.PageIndex;
         Widget.X0 = std::min(Raw.Rect.x0, Raw.Rect.x1);
         Widget.Y0 = std::min(Raw.Rect.y0, Raw.Rect.y1);
         Widget.X1 = std::max(Raw.Rect.x0, Raw.Rect.x1);
         Widget.Y1 = std::max(Raw.Rect.y0, Raw.Rect.y1);
         Listing.Widgets.append(Widget);
+    }
+    // A radio group's options are its buttons' states, in the order the page shows them.
+    QList<PdfFormWidget> Buttons;
+    for (const PdfFormWidget& Widget : std::as_const(Listing.Widgets)) {
+        if (Widget.Kind == QLatin1String("choice") && !Widget.State.isEmpty()) {
+            Buttons.append(Widget);
+        }
+    }
+    std::stable_sort(Buttons.begin(), Buttons.end(), [](const PdfFormWidget& A, const PdfFormWidget& B) {
+        constexpr double ROW_SLACK_PT = 2.0;
+        if (A.PageIndex != B.PageIndex) {
+            return A.PageIndex < B.PageIndex;
+        }
+        if (std::abs(A.Y1 - B.Y1) > ROW_SLACK_PT) {
+            return A.Y1 > B.Y1;
+        }
+        return A.X0 < B.X0;
+    });
+    for (FormField& Field : Listed) {
+        for (const PdfFormWidget& Button : std::as_const(Buttons)) {
+            if (Button.Name == Field.Name && !Field.Options.contains(Button.State)) {
+                Field.Options.append(Button.State);
+            }
+        }
     }
     return Listing;
 }

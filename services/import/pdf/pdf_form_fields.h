@@ -14,7 +14,9 @@
 // its fully qualified name, tooltip (/TU, else the name), value (a name written with its
 // "/", as /Yes), maximum length (0 for none), kind ("text", "checkbox", "choice" for a list
 // or a group of radio buttons, "button" for a push button, or "signature") and the source
-// "pdf". Type, value and length are inherited through /Parent.
+// "pdf". Type, value and length are inherited through /Parent. A choice lists its options: a
+// list's items (their words as shown), or a radio group's button states in page order (page,
+// then row from the top, then from the left).
 // A file that does not open (the empty password is tried on an encrypted one) or whose
 // form cannot be listed gives an empty list; a field that cannot be read is left out. Never
 // throws. Opens its own MuPDF context, so it runs on any thread; no script of the file runs.
@@ -23,8 +25,9 @@ QList<FormField> read_pdf_form_fields(const QString& FilePath);
 // Where one widget of a field stands: its page (0-based) and its rectangle in PDF points,
 // y upward, as the page's lines are measured.
 struct PdfFormWidget {
-    QString Name;  // the field's fully qualified name
-    QString Kind;  // as the field's record says it
+    QString Name;   // the field's fully qualified name
+    QString Kind;   // as the field's record says it
+    QString State;  // a button's state when on (a check box's, a radio button's option); else empty
     int PageIndex = 0;
     double X0 = 0.0;
     double Y0 = 0.0;

@@ -23,6 +23,14 @@ bool starts_lower_case(const QString& Text) {
     return !Codes.isEmpty() && QChar::isLower(Codes.first());
 }
 
+// Whether Text opens with a small letter that marks an item of a list ("b. Applicant",
+// "c) Budget"): a heading of its own, not the words of the heading before run on.
+bool opens_with_letter_mark(const QString& Text) {
+    static const QRegularExpression MARK(QStringLiteral("^\\p{Ll}[.)]\\s+\\p{Lu}"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    return MARK.match(Text).hasMatch();
+}
+
 // At least one cased letter and no lower-case one.
 bool is_in_capitals(const QString& Text) {
     bool AnyCased = false;
@@ -261,10 +269,10 @@ QList<Block> _merge_wrapped_headings(const QList<Block>& Blocks) {
     for (const Block& Each : Blocks) {
         if (!Merged.isEmpty()) {
             Block& Previous = Merged.last();
-            const bool Continues = Previous.Kind == QStringLiteral("heading") &&
-                                   Each.Kind == QStringLiteral("heading") && Previous.Level == Each.Level &&
-                                   Previous.Style == Each.Style && starts_lower_case(Each.PlainText) &&
-                                   !SENTENCE_END_PATTERN->match(Previous.PlainText).hasMatch();
+            const bool Continues =
+                Previous.Kind == QStringLiteral("heading") && Each.Kind == QStringLiteral("heading") &&
+                Previous.Level == Each.Level && Previous.Style == Each.Style && starts_lower_case(Each.PlainText) &&
+                !opens_with_letter_mark(Each.PlainText) && !SENTENCE_END_PATTERN->match(Previous.PlainText).hasMatch();
             if (Continues) {
                 Previous.Html += u' ' + Each.Html;
                 Previous.PlainText += u' ' + Each.PlainText;

@@ -69,14 +69,18 @@ ImportedProposal PdfProposalImporter::load() {
         _blanks_from_drawn_rules(Pages);
     } else {
         QSet<QString> Ticked;
+        QHash<QString, QStringList> Items;  // a list's items, offered on the page
         for (const FormField& Field : std::as_const(Form.Fields)) {
+            if (Field.Kind == QLatin1String("choice") && !Field.Options.isEmpty()) {
+                Items.insert(Field.Name, Field.Options);
+            }
             // A box's value is the name of its state: "/Off" when not ticked.
             if (Field.Kind == QLatin1String("checkbox") && !Field.Value.isEmpty() && Field.Value != u"/Off" &&
                 Field.Value != u"Off") {
                 Ticked.insert(Field.Name);
             }
         }
-        _name_fields_by_labels(Form.Fields, _label_field_lines(Pages, Form.Widgets, Ticked));
+        _name_fields_by_labels(Form.Fields, _label_field_lines(Pages, Form.Widgets, Ticked, Items));
     }
     const SavedFaces EmbeddedFonts = save_embedded_faces(Layout.FontPrograms);
     // Sampled on the pages as read, before anything is taken off them.

@@ -90,15 +90,18 @@ TEST_F(DonorExporters, PdfFormFilledToLimitsAndMatches) {
     ASSERT_TRUE(Exporter.is_available_for(Item));
     EXPECT_FALSE(DonorDocxTemplateExporter().is_available_for(Item));
     // The file is written; the field no answer reached is named, and so is each answer the
-    // limit cut, or left out where a cut would give another code.
+    // limit cut, or left out where a cut would give another code, and each question no field
+    // took.
     try {
         Exporter.export_proposal(Item, Target);
         ADD_FAILURE() << "the empty field was not named";
     } catch (const DonorExportGapsError& Error) {
         EXPECT_EQ(Error.message(),
-                  "1 field of the form was left empty: \u201Cpqrstuvwxyzab\u201D. 2 answers are not in the form as "
+                  "1 field of the form was left empty: \u201Cpqrstuvwxyzab\u201D. 4 answers are not in the form as "
                   "typed: \u201Corg\u201D was cut to its 20 characters; \u201Ccode\u201D was left empty: its answer "
-                  "is longer than its 20 characters");
+                  "is longer than its 20 characters; \u201Cabcdefg\u201D has no field in the form, so its answer "
+                  "\u201CTen wins not.\u201D was not written; \u201Cpqrstuvwxyzabcdefghijklmnopqrst\u201D has no "
+                  "field in the form, so its answer \u201CToo far.\u201D was not written");
     }
 
     const PdfFormReading Form = read_pdf_form(Target);
@@ -123,13 +126,17 @@ TEST_F(DonorExporters, FormWithoutValuesIsStillWritten) {
         donor_proposal({}, ".pdf", R"({"Kind": "checkbox", "Name": "agree", "Label": "Summary"})", ITEMS, HTML);
     const QString Target = home() + "/Form.pdf";
     // The box's question holds no answer a box takes, so the box is named; it stays ticked.
+    // The questions no field takes are named with their answers.
     try {
         DonorPdfFormExporter().export_proposal(Item, Target);
         ADD_FAILURE() << "the box's answer was not named";
     } catch (const DonorExportGapsError& Error) {
         EXPECT_EQ(Error.message(),
-                  "1 answer is not in the form as typed: \u201CSummary\u201D was left as it was: a box takes "
-                  "\u2612, Yes or No");
+                  "4 answers are not in the form as typed: \u201CSummary\u201D was left as it was: a box takes "
+                  "\u2612, Yes or No; \u201Cabcdefg\u201D has no field in the form, so its answer \u201CTen wins "
+                  "not.\u201D was not written; \u201Cabcdefg\u201D has no field in the form, so its answer "
+                  "\u201CTwo wins.\u201D was not written; \u201Cpqrstuvwxyzabcdefghijklmnopqrst\u201D has no field "
+                  "in the form, so its answer \u201CToo far.\u201D was not written");
     }
     const PdfFormReading Form = read_pdf_form(Target);
     ASSERT_TRUE(Form.Error.isEmpty()) << Form.Error.toStdString();

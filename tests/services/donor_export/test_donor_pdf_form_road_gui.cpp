@@ -16,6 +16,7 @@
 #include "services/document/document_anchors.h"
 #include "services/document/slot_anchors.h"
 #include "services/donor_export/donor_exporters.h"
+#include "services/donor_export/donor_pdf_fill.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/exporters/pdf_exporter.h"
 #include "services/import/intake/import_pipeline.h"
@@ -35,20 +36,38 @@ namespace {
 struct Place {
     QString Label;
     QString Field{};
-    enum Where { Beside, Below, BoxBefore, RuleBeside, RuleBelow, Unlabelled } At = Beside;
+    enum Where {
+        Beside,
+        Below,
+        BoxBefore,
+        RuleBeside,
+        RuleBelow,
+        RectBelow,  // a flat form's answer box: a rectangle drawn under the label
+        Unlabelled,
+        Left,        // on the left half of a row whose right half is the next place's
+        Right,       // on the right half of the row of the place before
+        Radio,       // a group of radio buttons on the label's row, each with its option after it
+        RadioBelow,  // a group of radio buttons under the label, one a row, each with its option after it
+        DropDown,
+        ListBox,
+    } At = Beside;
     QString Tooltip{};
     int MaxLength = 0;
+    QStringList Options{};  // a choice's options
+    QString Note{};         // an instruction printed under the label, above its box
 };
 
 // The form: its title and note, then each place a row down the page, 30 pt apart (a field
-// or drawn blank under its label leaves room for a few lines).
-DrawnForm form_of(const QList<Place>& Places, const QStringList& Closing) {
+// or drawn blank under its label leaves room for a few lines), then the closing lines, and
+// the footer at the foot of the page.
+DrawnForm form_of(const QList<Place>& Places, const QStringList& Closing, const QString& Footer) {
     DrawnForm Form;
     Form.Texts.append({72, 80, QStringLiteral("Small Grants Programme 2027 - Application Form"), 15, true});
     Form.Texts.append({72, 104, QStringLiteral("Please complete every field of this form."), 10});
     double Baseline = 140;
     for (const Place& Each : Places) {
-        const DrawnField Field{Each.Field, {}, false, Each.Tooltip, Each.MaxLength};
+        DrawnField Field{Each.Field, {}, false, Each.Tooltip, Each.MaxLength};
+        Field.Options = Each.Options;
         switch (Each.At) {
             case Place::Beside:
                 Form.Texts.append({72, Baseline, Each.Label});
@@ -56,15 +75,24 @@ DrawnForm form_of(const QList<Place>& Places, const QStringList& Closing) {
                 Form.Fields.last().Box = QRectF(250, Baseline - 12, 273, 16);
                 break;
             case Place::Below:
+            case Place::RectBelow:
                 // A long question wraps over lines of its own above its box.
                 for (const QString& Line : Each.Label.split(QLatin1Char('\n'))) {
                     Form.Texts.append({72, Baseline, Line});
                     Baseline += 14;
                 }
+                if (!Each.Note.isEmpty()) {
+                    Form.Texts.append({72, Baseline, Each.Note, 9});
+                    Baseline += 14;
+                }
                 Baseline -= 14;
-                Form.Fields.append(Field);
-                Form.Fields.last().Box = QRectF(72, Baseline + 8, 451, 60);
-                Form.Fields.last().IsMultiline = true;
+                if (Each.At == Place::RectBelow) {
+                    Form.Rules.append({72, 523, Baseline + 8, 60});
+                } else {
+                    Form.Fields.append(Field);
+                    Form.Fields.last().Box = QRectF(72, Baseline + 8, 451, 60);
+                    Form.Fields.last().IsMultiline = true;
+                }
                 Baseline += 70;
                 break;
             case Place::BoxBefore:
@@ -78,7 +106,11 @@ DrawnForm form_of(const QList<Place>& Places, const QStringList& Closing) {
                 Form.Rules.append({250, 523, Baseline + 2});
                 break;
             case Place::RuleBelow:
-                Form.Texts.append({72, Baseline, Each.Label});
+                for (const QString& Line : Each.Label.split(QLatin1Char('\n'))) {
+                    Form.Texts.append({72, Baseline, Line});
+                    Baseline += 14;
+                }
+                Baseline -= 14;
                 Form.Rules.append({72, 523, Baseline + 24});
                 Baseline += 24;
                 break;
@@ -86,6 +118,50 @@ DrawnForm form_of(const QList<Place>& Places, const QStringList& Closing) {
                 Form.Fields.append(Field);
                 Form.Fields.last().Box = QRectF(420, 800, 100, 16);
                 continue;
+            case Place::Left:
+                // Each field of the row in a drawn frame, as form designers draw them.
+                Form.Texts.append({72, Baseline, Each.Label});
+                Form.Fields.append(Field);
+                Form.Fields.last().Box = QRectF(150, Baseline - 12, 140, 16);
+                Form.Rules.append({66, 148, Baseline - 20, 30});
+                Form.Rules.append({148, 296, Baseline - 20, 30});
+                continue;
+            case Place::Right:
+                Form.Texts.append({310, Baseline, Each.Label});
+                Form.Fields.append(Field);
+                Form.Fields.last().Box = QRectF(383, Baseline - 12, 140, 16);
+                Form.Rules.append({296, 380, Baseline - 20, 30});
+                Form.Rules.append({380, 529, Baseline - 20, 30});
+                break;
+            case Place::Radio: {
+                Form.Texts.append({72, Baseline, Each.Label});
+                Field.Choice = QStringLiteral("radio");
+                double X = 250;
+                for (const QString& Option : Each.Options) {
+                    Field.OptionBoxes.append(QRectF(X, Baseline - 10, 12, 12));
+                    Form.Texts.append({X + 16, Baseline, Option});
+                    X += 90;
+                }
+                Form.Fields.append(Field);
+                break;
+            }
+            case Place::RadioBelow:
+                Form.Texts.append({72, Baseline, Each.Label});
+                Field.Choice = QStringLiteral("radio");
+                for (const QString& Option : Each.Options) {
+                    Baseline += 20;
+                    Field.OptionBoxes.append(QRectF(72, Baseline - 10, 12, 12));
+                    Form.Texts.append({90, Baseline, Option});
+                }
+                Form.Fields.append(Field);
+                break;
+            case Place::DropDown:
+            case Place::ListBox:
+                Form.Texts.append({72, Baseline, Each.Label});
+                Field.Choice = Each.At == Place::DropDown ? QStringLiteral("combo") : QStringLiteral("list");
+                Field.Box = QRectF(250, Baseline - 12, 150, 16);
+                Form.Fields.append(Field);
+                break;
         }
         Baseline += 30;
     }
@@ -93,6 +169,9 @@ DrawnForm form_of(const QList<Place>& Places, const QStringList& Closing) {
     for (const QString& Line : Closing) {
         Form.Texts.append({72, Baseline, Line, Line == Closing.first() ? 12.0 : 11.0, Line == Closing.first()});
         Baseline += 22;
+    }
+    if (!Footer.isEmpty()) {
+        Form.Texts.append({72, 810, Footer, 8});
     }
     return Form;
 }
@@ -117,7 +196,8 @@ QString visible(QString Text) {
 // at the end of its section. False when the form has no such question.
 bool type_answer(QTextDocument& Document, const ImportPlan& Plan, const QString& Heading, const QString& Text) {
     for (const PlanItem& Item : Plan.Items) {
-        if (Item.Heading != Heading) {
+        // A choice's question carries the options it offers after its words.
+        if (Item.Heading != Heading && !Item.Heading.startsWith(Heading + QStringLiteral(" \u2610"))) {
             continue;
         }
         const auto Range = find_section_range(section_ranges(Document), Item.SourceId);
@@ -186,12 +266,35 @@ bool tick_box(QTextDocument& Document, const QString& Label, bool IsTicked) {
     return false;
 }
 
+// Ticks the box the question Label shows before Option ("☐ Company" becomes "☒ Company"),
+// as a writer answers a choice the page offers. False when the question shows no such box.
+bool tick_option(QTextDocument& Document, const QString& Label, const QString& Option) {
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        const QString Text = Block.text();
+        if (!visible(Text).startsWith(Label)) {
+            continue;
+        }
+        const qsizetype At = Text.indexOf(QStringLiteral("\u2610 ") + Option);
+        if (At < 0) {
+            continue;
+        }
+        QTextCursor Cursor(Block);
+        Cursor.setPosition(Block.position() + static_cast<int>(At));
+        Cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        Cursor.insertText(QStringLiteral("\u2612"));
+        return true;
+    }
+    return false;
+}
+
 struct Answer {
     // The question typed under, or a label line's label with its colon ("Position:"),
     // typed after.
     QString Label;
-    QString Typed;      // what the writer types there; ☒ or ☐ is the question's box, ticked or not
-    QString Field{};    // the field it must land in; none on a flat form
+    // What the writer types there; ☒ or ☐ is the question's box, ticked or not, and
+    // "☒ Option" the box the question offers before one of its options, ticked.
+    QString Typed;
+    QString Field{};    // the field it must land in; none on a flat form, or when no field takes it
     QString Written{};  // what the field must hold when not what was typed
 };
 
@@ -201,6 +304,7 @@ struct FormRow {
     QList<Answer> Answers;
     QString Message{};      // what the export must name; none for a form that goes in whole
     QStringList Closing{};  // the lines the form prints after its places, one under another
+    QString Footer{};       // the line at the foot of the page
 };
 
 // A declaration's sign-off as a donor prints it, each line with its blank.
@@ -313,6 +417,93 @@ const QList<FormRow> ROWS = {
       {"Date:", "mark-date 02/01/2027"}},
      {},
      SIGN_OFF},
+    // Fields whose tooltips are not the words printed at them: each takes the question printed
+    // at it, however alike another field's tooltip reads.
+    {"printed_label_over_tooltip",
+     {{"Date", "Text1", Place::Beside, "Date of application"},
+      {"b. Applicant", "Text2", Place::Beside, "Name of the applicant organisation"}},
+     {{"Date", "mark-date 02/01/2027", "Text1"}, {"b. Applicant", "mark-applicant Asha Rural Trust", "Text2"}}},
+    // A one-page form's footer and the instruction printed under a question are the donor's
+    // lines: neither is a question, neither goes into a field; a question's last line that
+    // ends in a full stop stays its own.
+    {"footer_and_instruction",
+     {{"Project title", "Text1"},
+      {"What will change for the families?",
+       "Text2",
+       Place::Below,
+       {},
+       0,
+       {},
+       "Give figures where you can, for example the number of families."},
+      // A question wrapped over two lines, the second ending in a full stop.
+      {"Describe the project in a few sentences, including\nwho benefits.", "Text3", Place::Below}},
+     {{"Project title", "mark-title Seed banks", "Text1"},
+      {"What will change for the families?", "mark-change Seed for every season.", "Text2"},
+      {"Describe the project in a few sentences, including who benefits.", "mark-describe Women's groups.", "Text3"}},
+     {},
+     {},
+     "Small Grants Programme 2027 - Page 1 of 1"},
+    // A question that no field takes: its answer is named, never lost in silence.
+    {"section_without_field",
+     {{"Name of organisation", "Text1"},
+      {"Project title", "Text2"},
+      {"Amount requested", "Text3"},
+      {"Summary of the project", "Text4", Place::Below}},
+     {{"Name of organisation", "mark-org Asha Rural Trust", "Text1"},
+      {"Project title", "mark-title Seed banks", "Text2"},
+      {"Amount requested", "mark-amount INR 4,80,000", "Text3"},
+      {"Summary of the project", "mark-summary Seed kept by women.", "Text4"},
+      {"Declaration", "mark-declaration We agree."}},
+     "1 answer is not in the form as typed: \u201CDeclaration\u201D has no field in the form, so its answer "
+     "\u201Cmark-declaration We agree.\u201D was not written",
+     {QStringLiteral("Declaration"), QStringLiteral("We confirm that the information in this application is true.")}},
+    // Choices: a radio group, a drop-down and a list box offer their options on the page; the
+    // option ticked, or typed, is chosen in the file, and a choice left unset is named.
+    {"choice_fields",
+     {{"Project title", "Text1"},
+      {"Type of applicant", "applicant_type", Place::Radio, {}, 0, {"NGO", "Company", "Government"}},
+      {"Region", "region", Place::DropDown, {}, 0, {"North", "South", "East"}},
+      {"Focus area", "focus", Place::ListBox, {}, 0, {"Health", "Education", "Water"}},
+      {"Language of reply", "language", Place::DropDown, {}, 0, {"English", "Hindi", "Marathi"}}},
+     {{"Project title", "mark-title Seed banks", "Text1"},
+      {"Type of applicant", "\u2612 Company", "applicant_type", "Company"},
+      {"Region", "\u2612 South", "region", "South"},
+      {"Focus area", "Water", "focus"}},
+     "1 field of the form was left empty: \u201CLanguage of reply\u201D"},
+    // A radio group whose options stand one under another below its question: the question
+    // is the group's label and offers the options the page prints at its buttons.
+    {"radio_options_below",
+     {{"Project title", "Text1"},
+      {"Type of applicant", "applicant_type", Place::RadioBelow, {}, 0, {"NGO", "Company", "Government"}},
+      {"Amount requested", "Text2"}},
+     {{"Project title", "mark-title Seed banks", "Text1"},
+      {"Type of applicant", "\u2612 Government", "applicant_type", "Government"},
+      {"Amount requested", "mark-amount INR 4,80,000", "Text2"}}},
+    // Labels side by side, a field after each, in a grid of drawn boxes: no table of empty
+    // cells is read from it, every label names its own field, and each field has its own
+    // answer place.
+    {"labels_side_by_side",
+     {{"First name", "Text1", Place::Left},
+      {"Last name", "Text2", Place::Right},
+      {"Telephone", "Text3", Place::Left},
+      {"Email", "Text4", Place::Right},
+      {"City", "Text5", Place::Left},
+      {"Country", "Text6", Place::Right}},
+     {{"First name", "mark-first Meera", "Text1"},
+      {"Last name", "mark-last Rao", "Text2"},
+      {"Telephone", "mark-phone 020 2555 0142", "Text3"},
+      {"Email", "mark-mail office@asharural.org", "Text4"},
+      {"City", "mark-city Pune", "Text5"},
+      {"Country", "mark-country India", "Text6"}}},
+    // A flat form whose answer boxes are drawn rectangles under questions, one of them
+    // wrapped over two lines: each question is one, with its answer under it.
+    {"drawn_answer_boxes",
+     {{"Name of organisation", {}, Place::RuleBeside},
+      {"Describe the problem and\nwho is affected by it", {}, Place::RectBelow},
+      {"How will you know the project has worked?", {}, Place::RectBelow}},
+     {{"Name of organisation", "mark-org Asha Rural Trust"},
+      {"Describe the problem and who is affected by it", "mark-problem Floods."},
+      {"How will you know the project has worked?", "mark-worked Seed is kept."}}},
 };
 
 QString field_value(const PdfFormReading& Reading, const QString& Name) {
@@ -323,7 +514,7 @@ QString field_value(const PdfFormReading& Reading, const QString& Name) {
 
 TEST_P(DrawnPdfFormRoad, EveryMarkLandsInItsFieldAndTheFormStaysWhole) {
     const FormRow& Row = GetParam();
-    const DrawnForm Drawn = form_of(Row.Places, Row.Closing);
+    const DrawnForm Drawn = form_of(Row.Places, Row.Closing, Row.Footer);
     const QString Form = home() + QStringLiteral("/form.pdf");
     write_drawn_form(Form, Drawn);
 
@@ -339,7 +530,9 @@ TEST_P(DrawnPdfFormRoad, EveryMarkLandsInItsFieldAndTheFormStaysWhole) {
     for (const Answer& Each : Row.Answers) {
         const bool IsLabelLine = Each.Label.endsWith(QLatin1Char(':'));
         const bool IsBox = Each.Typed == u"\u2612" || Each.Typed == u"\u2610";
-        EXPECT_TRUE(IsBox         ? tick_box(Document, Each.Label, Each.Typed == u"\u2612")
+        const bool IsOption = Each.Typed.startsWith(QStringLiteral("\u2612 "));
+        EXPECT_TRUE(IsOption      ? tick_option(Document, Each.Label, Each.Typed.mid(2))
+                    : IsBox       ? tick_box(Document, Each.Label, Each.Typed == u"\u2612")
                     : IsLabelLine ? type_after_label(Document, Each.Label.chopped(1), Each.Typed)
                                   : type_answer(Document, Prepared.Plan, Each.Label, Each.Typed))
             << "no place to answer \u201C" << Each.Label.toStdString() << "\u201D";
@@ -355,6 +548,22 @@ TEST_P(DrawnPdfFormRoad, EveryMarkLandsInItsFieldAndTheFormStaysWhole) {
     const QString Filled = home() + QStringLiteral("/filled.pdf");
     const bool IsFlat =
         std::all_of(Row.Places.cbegin(), Row.Places.cend(), [](const Place& Each) { return Each.Field.isEmpty(); });
+    // Each field is paired with the question printed at it.
+    for (const Answer& Each : Row.Answers) {
+        const QList<PdfFieldPairing> Pairings = pdf_field_pairings(Item);
+        const auto Pairing = std::find_if(Pairings.cbegin(), Pairings.cend(),
+                                          [&Each](const PdfFieldPairing& Field) { return Field.Name == Each.Field; });
+        if (Each.Field.isEmpty() || Each.Label.endsWith(QLatin1Char(':'))) {
+            continue;
+        }
+        ASSERT_NE(Pairing, Pairings.cend()) << Each.Field.toStdString();
+        const auto Question = std::find_if(Plan.Items.cbegin(), Plan.Items.cend(), [&Each](const PlanItem& Entry) {
+            return Entry.Heading == Each.Label || Entry.Heading.startsWith(Each.Label + QStringLiteral(" \u2610")) ||
+                   Entry.Heading.endsWith(QLatin1Char(' ') + Each.Label);
+        });
+        ASSERT_NE(Question, Plan.Items.cend()) << Each.Label.toStdString();
+        EXPECT_EQ(Pairing->SourceId, Question->SourceId) << Each.Field.toStdString();
+    }
     if (IsFlat) {
         // A flat form has no fields to fill: the proposal is written as a PDF of its own.
         PdfExporter().export_proposal(Item, Filled);
@@ -370,12 +579,29 @@ TEST_P(DrawnPdfFormRoad, EveryMarkLandsInItsFieldAndTheFormStaysWhole) {
         ASSERT_TRUE(Fields.Error.isEmpty()) << Fields.Error.toStdString();
         for (const Answer& Each : Row.Answers) {
             const QString Expected = Each.Written.isNull() ? Each.Typed : Each.Written;
-            EXPECT_EQ(field_value(Fields, Each.Field), Expected) << Each.Label.toStdString();
+            if (!Each.Field.isEmpty()) {
+                EXPECT_EQ(field_value(Fields, Each.Field), Expected) << Each.Label.toStdString();
+            }
+        }
+        // No field holds what the writer never typed there: the donor's printed lines stay
+        // on the page only.
+        for (auto Each = Fields.Fields.cbegin(); Each != Fields.Fields.cend(); ++Each) {
+            const bool IsTyped = std::any_of(Row.Answers.cbegin(), Row.Answers.cend(),
+                                             [&Each](const Answer& Typed) { return Typed.Field == Each.key(); });
+            EXPECT_TRUE(IsTyped || Each->Value.isEmpty() || Each->Value == u"Off")
+                << Each.key().toStdString() << " holds \u201C" << Each->Value.toStdString() << "\u201D";
+        }
+        // A radio group shows the chosen button.
+        for (const Answer& Each : Row.Answers) {
+            if (Each.Typed.startsWith(QStringLiteral("\u2612 ")) && Fields.Fields.value(Each.Field).State.size() > 0) {
+                EXPECT_EQ(Fields.Fields.value(Each.Field).State, Each.Written) << Each.Label.toStdString();
+            }
         }
     }
 
     // Every line the donor printed is on the page in its words (a blank may hold an answer
-    // now), and on a flat form each mark follows its own label, before the next one.
+    // now; a flat form's question wrapped over lines is one line of the program's page), and
+    // on a flat form each mark follows its own label, before the next one.
     const PdfDocumentText Read = read_pdf(Filled);
     ASSERT_TRUE(Read.Error.isEmpty()) << Read.Error.toStdString();
     QStringList Lines;
@@ -385,8 +611,9 @@ TEST_P(DrawnPdfFormRoad, EveryMarkLandsInItsFieldAndTheFormStaysWhole) {
     const QString Text = Lines.join(QLatin1Char('\n'));
     for (const DrawnText& Line : Drawn.Texts) {
         const QString Words = QString(Line.Text).remove(QLatin1Char('_')).trimmed();
-        EXPECT_TRUE(std::any_of(Lines.cbegin(), Lines.cend(),
-                                [&Words](const QString& Each) { return Each.trimmed().startsWith(Words); }))
+        EXPECT_TRUE(std::any_of(
+            Lines.cbegin(), Lines.cend(),
+            [&](const QString& Each) { return Each.trimmed().startsWith(Words) || (IsFlat && Each.contains(Words)); }))
             << "the page lost \u201C" << Words.toStdString() << "\u201D";
     }
     // A filled field shows its value on the page, as a reader that draws only the page's
@@ -396,8 +623,8 @@ TEST_P(DrawnPdfFormRoad, EveryMarkLandsInItsFieldAndTheFormStaysWhole) {
         IsFlat ? QString() : run_tool(QStringLiteral("mutool"), {"draw", "-F", "txt", Filled}, 60000, &Error);
     for (const Answer& Each : Row.Answers) {
         const QString Shown = (Each.Written.isNull() ? Each.Typed : Each.Written).section(QLatin1Char('\n'), 0, 0);
-        const bool IsBox =
-            Each.Typed == u"\u2612" || Each.Typed == u"\u2610" || Each.Written == u"Yes" || Each.Written == u"Off";
+        const bool IsBox = Each.Typed == u"\u2612" || Each.Typed == u"\u2610" || Each.Written == u"Yes" ||
+                           Each.Written == u"Off" || Each.Field.isEmpty();
         EXPECT_TRUE(IsFlat || IsBox || Shown.isEmpty() || PageText.contains(Shown))
             << "the page does not show \u201C" << Shown.toStdString() << "\u201D in:\n"
             << PageText.toStdString() << Error.toStdString();

@@ -44,7 +44,7 @@ TEST(ImportRecords, DefaultsBelongToEachRecord) {
     EXPECT_EQ(PageFurniture().ShowPageNumbers, std::nullopt);
 }
 
-TEST(ImportRecords, FormFieldIsExchangedWithItsSevenKeysInOrder) {
+TEST(ImportRecords, FormFieldIsExchangedWithItsNineKeysInOrder) {
     const FormField Field{.Name = QStringLiteral("org"),
                           .Label = QStringLiteral("Organisation"),
                           .Placeholder = QStringLiteral("Type here"),
@@ -52,7 +52,8 @@ TEST(ImportRecords, FormFieldIsExchangedWithItsSevenKeysInOrder) {
     const JsonValue Written = to_json_safe(Field);
     EXPECT_EQ(write_json(Written, JsonStyle::Compact),
               QStringLiteral("{\"Name\": \"org\", \"Label\": \"Organisation\", \"Value\": \"\", \"Placeholder\": "
-                             "\"Type here\", \"MaxLength\": 0, \"Kind\": \"text\", \"Source\": \"docx\"}"));
+                             "\"Type here\", \"MaxLength\": 0, \"Kind\": \"text\", \"Source\": \"docx\", "
+                             "\"PrintedLabel\": \"\", \"Options\": []}"));
     EXPECT_EQ(from_json_safe<FormField>(Written), Field);
 }
 

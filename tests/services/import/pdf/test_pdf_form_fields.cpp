@@ -91,6 +91,30 @@ TEST(PdfFormFields, KindsValuesAndLengthsFollowTheFieldTree) {
                                           }));
 }
 
+// A choice lists its options as the page offers them: a list's items by the words they show
+// (an item may pair an export value with them), a radio group's buttons by their states in
+// page order, whatever order its kids are written in.
+TEST(PdfFormFields, AChoiceListsItsOptionsInThePagesOrder) {
+    QTemporaryDir Folder;
+    const QString Lists = written(
+        Folder, "lists.pdf", form_pdf("4 0 R", {"<< /T (Region) /FT /Ch /Ff 131072 /Opt [(North) [(s) (South)]] >>"}));
+    ASSERT_EQ(read_pdf_form_fields(Lists).size(), 1);
+    EXPECT_EQ(read_pdf_form_fields(Lists).first().Options, (QStringList{"North", "South"}));
+
+    const QString Radio = Folder.filePath(QStringLiteral("radio.pdf"));
+    write_pdf_form(Radio,
+                   {{.Name = "Type",
+                     .Choice = "radio",
+                     .Options = {"Government", "Company", "NGO"},
+                     .OptionBoxes = {QRectF(72, 130, 12, 12), QRectF(300, 100, 12, 12), QRectF(72, 100, 12, 12)}}});
+    const PdfFormListing Listing = list_pdf_form_fields(Radio);
+    ASSERT_EQ(Listing.Fields.size(), 1);
+    EXPECT_EQ(Listing.Fields.first().Kind, "choice");
+    EXPECT_EQ(Listing.Fields.first().Options, (QStringList{"NGO", "Company", "Government"}));
+    ASSERT_EQ(Listing.Widgets.size(), 3);
+    EXPECT_EQ(Listing.Widgets.first().State, "Government");
+}
+
 TEST(PdfFormFields, ALengthOnlyInTheFormsTopLevelEntryIsUsed) {
     QTemporaryDir Folder;
     // The widget's entry is the listed field; its /MaxLen 0 leaves the top-level length.
