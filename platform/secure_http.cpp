@@ -158,6 +158,11 @@ struct Transfer {
     std::optional<std::chrono::steady_clock::time_point> FirstLineDeadline;
     bool HasLine = false;
     bool IsFirstLineLate = false;
+    // Streaming with a first-line limit: once the first line came, no byte for this long
+    // ends the exchange; before it only the first-line limit runs.
+    std::optional<std::chrono::milliseconds> SilenceLimit;
+    std::chrono::steady_clock::time_point LastDataAt;
+    bool IsSilent = false;
 };
 
 bool is_abort_requested(Transfer* State) {
@@ -209,12 +214,18 @@ int on_transfer_progress(void* UserData, curl_off_t, curl_off_t, curl_off_t, cur
         State->IsFirstLineLate = true;
         return 1;
     }
+    if (State->SilenceLimit.has_value() && State->HasLine &&
+        std::chrono::steady_clock::now() - State->LastDataAt >= *State->SilenceLimit) {
+        State->IsSilent = true;
+        return 1;
+    }
     return 0;
 }
 
 size_t write_body(char* Data, size_t Size, size_t Count, void* UserData) {
     auto* State = static_cast<Transfer*>(UserData);
     const size_t Bytes = Size * Count;
+    State->LastDataAt = std::chrono::steady_clock::now();
     long Status = 0;
     curl_easy_getinfo(State->Handle, CURLINFO_RESPONSE_CODE, &Status);
     if (Status >= 300 && Status <= 399) {
@@ -320,9 +331,17 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     if (TimeoutSeconds.has_value()) {
         const long Millis = std::max(1L, static_cast<long>(std::llround(*TimeoutSeconds * 1000.0)));
         curl_easy_setopt(Handle, CURLOPT_CONNECTTIMEOUT_MS, Millis);
-        // No byte for this long counts as a stalled wait for data.
-        curl_easy_setopt(Handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(Handle, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(*TimeoutSeconds))));
+        if (State.FirstLineDeadline.has_value()) {
+            // A model may think long before its first words, which its own limit bounds: the
+            // wait between bytes starts with the first line.
+            State.SilenceLimit = std::chrono::milliseconds(Millis);
+            State.LastDataAt = std::chrono::steady_clock::now();
+        } else {
+            // No byte for this long counts as a stalled wait for data.
+            curl_easy_setopt(Handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(Handle, CURLOPT_LOW_SPEED_TIME,
+                             std::max(1L, static_cast<long>(std::ceil(*TimeoutSeconds))));
+        }
     }
 
     if (Url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
@@ -366,6 +385,9 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     }
     if (State.IsFirstLineLate) {
         throw NetworkError(NetworkErrorKind::Timeout, QStringLiteral("no part of the reply came in time"));
+    }
+    if (State.IsSilent) {
+        throw NetworkError(NetworkErrorKind::Timeout, QStringLiteral("the reply fell silent"));
     }
     const bool IsStoppedOnPurpose =
         Code == CURLE_WRITE_ERROR && (State.IsTruncated || State.IsErrorBodySkipped || State.IsStoppedByReader);

@@ -150,8 +150,9 @@ using LineHandler = std::function<bool(const QByteArray& Line)>;
 // second while the exchange waits, so an abort also ends a stalled wait. Failures
 // (connection, error status, a stream that breaks off) throw NetworkError; an abort
 // returns Aborted. With FirstLineTimeoutSeconds the first line must come that soon after
-// the exchange began (looked at about once a second), else NetworkError Timeout; the
-// lines after it wait for TimeoutSeconds each.
+// the exchange began (looked at about once a second), else NetworkError Timeout, and
+// TimeoutSeconds bounds only the connection until then; after the first line no byte for
+// TimeoutSeconds ends the exchange the same way.
 StreamEnd urlopen_lines(const HttpRequest& Request, std::optional<double> TimeoutSeconds, const LineHandler& OnLine,
                         const std::atomic<bool>* AbortFlag = nullptr,
                         std::optional<double> FirstLineTimeoutSeconds = std::nullopt);

@@ -321,6 +321,31 @@ TEST_F(ChatCalls, AModelThatDoesNotBeginIsToldBeforeTheWaitBetweenWordsRunsOut) 
     EXPECT_FALSE(Provider.last_chat().Failure.has_value());
 }
 
+// The wait between words starts with the reply's first line: before it only the first
+// words' own limit runs, so a model that thinks long before it begins is answered, and one
+// that falls silent after its first words is still told within the wait between words.
+TEST_F(ChatCalls, TheWaitBetweenWordsStartsWithTheFirstLine) {
+    QwenTextProvider Provider(SMALL);
+    Provider.set_silence_timeout(1);
+    QwenTextProvider::ChatOptions Options;
+    Options.IdleTimeoutSeconds = 60;
+    Options.FirstWordsTimeoutSeconds = 15;
+    manager().ensure_ready();
+    ModelServerStub::Reply Late = ModelServerStub::streamed_chat({"We ", "train ", "teachers", "."});
+    Late.DelayMs = 4000;
+    Server.set_reply("POST", "/api/chat", Late);
+    EXPECT_EQ(chat(Provider, Options), QStringLiteral("We train teachers."));
+    EXPECT_FALSE(Provider.last_chat().Failure.has_value());
+
+    Server.set_reply("POST", "/api/chat", ModelServerStub::streamed_chat({"We ", "train"}, "stop", 0, true));
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_EQ(chat(Provider, Options), std::nullopt);
+    EXPECT_LT(Clock.elapsed(), 12000);
+    ASSERT_TRUE(Provider.last_chat().Failure.has_value());
+    EXPECT_EQ(Provider.last_chat().Failure->Kind, AiFailureKind::TimedOut);
+}
+
 // A reply that falls silent after its first words waits no longer than the first words may,
 // however long the wait between words is set, and the writer is told it stopped mid-reply.
 TEST_F(ChatCalls, AReplyThatFallsSilentMidwayIsToldWithinTheFirstWordsWait) {

@@ -816,6 +816,48 @@ TEST_F(GenerationQueue, EachModelFailureIsToldWithTheOfflineDraft) {
     }
 }
 
+// A rewrite over sections that hold words (an imported proposal's) with a failing model:
+// every section keeps its words, none is emptied or swapped for a profile draft, none is
+// counted done, and the writer is told why.
+TEST_F(GenerationQueue, ASectionKeepsItsWordsWhenTheModelFailsToRewriteIt) {
+    const struct {
+        const char* Name;
+        ModelServerStub::Reply Reply;
+        bool LeavesEmpty;
+        QString Cause;
+    } Cases[] = {
+        {"the server's error, offline drafts", ModelServerStub::error(500, "unexpected EOF"), false,
+         QStringLiteral("The AI model answered with an error (\u201Cunexpected EOF\u201D).")},
+        {"the server's error, empty on failure", ModelServerStub::error(500, "unexpected EOF"), true,
+         QStringLiteral("The AI model answered with an error (\u201Cunexpected EOF\u201D).")},
+        {"garbled", ModelServerStub::json(200, "{not json"), true,
+         QStringLiteral("The AI model's reply could not be read.")},
+    };
+    for (const auto& Row : Cases) {
+        NGOProfile Profile = sample_ngo_profile();
+        Profile.AIPreferences.OnFailure =
+            Row.LeavesEmpty ? QStringLiteral("Leave the section empty") : QStringLiteral("Use the offline draft");
+        auto Queue = std::make_unique<GenerationQueueController>(*_open, Profile, std::nullopt);
+        Queue->set_sections_source([this] { return detect_sections(*_editor->document()); });
+        Queue->set_provider_maker([] { return std::make_unique<QwenTextProvider>(SMALL_TAG); });
+        _events.clear();
+        _notices.clear();
+        log_signals(*Queue);
+        _editor->document()->clear();
+        build_document({{"Goals", "Our imported goals reach 1,200 girls in Pune."},
+                        {"Timeline", "Our imported timeline runs for two years."}});
+        const QString Before = text();
+        Server.set_reply("POST", "/api/chat", Row.Reply);
+        Queue->start({"Goals", "Timeline"});
+        ASSERT_TRUE(wait_for_event("finished", 30000)) << Row.Name;
+        EXPECT_EQ(text(), Before) << Row.Name;
+        EXPECT_FALSE(_events.contains("regenerated Goals")) << Row.Name;
+        EXPECT_TRUE(_events.contains("failed Goals") && _events.contains("failed Timeline")) << Row.Name;
+        ASSERT_FALSE(_notices.isEmpty()) << Row.Name;
+        EXPECT_EQ(_notices.first(), QStringLiteral("\u201CGoals\u201D kept its text. ") + Row.Cause) << Row.Name;
+    }
+}
+
 TEST_F(GenerationQueue, TheOfflineProviderDraftsThroughTheSamePath) {
     AppConfig Config = AppConfig::load();
     Config.use_slm = false;
