@@ -254,6 +254,9 @@ QString failure_text(const AiFailure& Failure) {
             return With(QStringLiteral("The AI model sent back no usable text"));
         case AiFailureKind::ModelUnavailable:
             return With(QStringLiteral("The AI model is not ready"));
+        case AiFailureKind::TooLong:
+            return QStringLiteral("The AI model's reply ran past its length limit, so it was cut off and none of it "
+                                  "was kept");
         case AiFailureKind::LoadTimedOut:
             return QStringLiteral("The AI model did not finish loading") +
                    (trim_unicode(Failure.Detail).isEmpty() ? QString()
@@ -482,7 +485,8 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     const QString& SystemPrompt, const QString& UserPrompt, int NumCtx, const JsonValue& KeepAlive, int NumPredict,
     bool IsRegenerate, const std::optional<AIWritingPreferences>& Preferences, const QString& SectionName,
     double TemperatureFloor, const std::atomic<bool>* AbortFlag, std::optional<double> IdleTimeoutSeconds,
-    const PartialTextHandler& OnPartialText, bool* IsCut, std::optional<double> FirstWordsTimeoutSeconds) {
+    const PartialTextHandler& OnPartialText, bool* IsCut, std::optional<double> FirstWordsTimeoutSeconds,
+    std::optional<qsizetype> MaxReplyChars) {
     // The window must hold both prompts, the reply and the margin: the reply gives way,
     // and a request with no room left for a reply is not sent.
     const int Room = reply_room(NumCtx, SystemPrompt, UserPrompt);
@@ -520,6 +524,7 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     bool HasContent = false;
     bool HasLine = false;
     bool IsDone = false;
+    bool IsOverLong = false;
     QString DoneReason;
     const auto ReadLine = [&](const QByteArray& Line) {
         HasLine = true;
@@ -545,7 +550,13 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
                 }
                 // A section's draft past what a section takes is cut there: the rest is not
                 // waited for, and the cut is told as the draft lands.
-                if (!SectionName.isEmpty() && code_point_count(Text) > MAX_OUTPUT_CHARS) {
+                if (MaxReplyChars.has_value()) {
+                    // Any other road's reply past its bound is not read on, and none of it is used.
+                    if (code_point_count(Text) > *MaxReplyChars) {
+                        IsOverLong = true;
+                        return false;
+                    }
+                } else if (!SectionName.isEmpty() && code_point_count(Text) > MAX_OUTPUT_CHARS) {
                     IsDone = true;
                     return false;
                 }
@@ -602,6 +613,11 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     if (AbortFlag != nullptr && AbortFlag->load()) {
         throw NetworkError(NetworkErrorKind::Aborted, QStringLiteral("the exchange was aborted"));
     }
+    if (IsOverLong) {
+        throw ChatRequestError(QStringLiteral("TooLong"),
+                               QStringLiteral("The reply ran past %1 characters.").arg(*MaxReplyChars),
+                               AiFailureKind::TooLong);
+    }
     if (!IsDone) {
         throw ChatRequestError(QStringLiteral("IncompleteReply"),
                                QStringLiteral("The reply broke off before its end."));
@@ -638,7 +654,8 @@ std::optional<QString> QwenTextProvider::chat(const QString& SystemPrompt, const
         std::optional<QString> Reply = _send_chat_request(
             SystemPrompt, UserPrompt, NumCtx, JsonValue(KEEP_ALIVE), Options.NumPredict, Options.IsRegenerate,
             Options.Preferences, Options.SectionName, Options.TemperatureFloor, &_is_aborted,
-            Options.IdleTimeoutSeconds, Options.OnPartialText, &IsCut, Options.FirstWordsTimeoutSeconds);
+            Options.IdleTimeoutSeconds, Options.OnPartialText, &IsCut, Options.FirstWordsTimeoutSeconds,
+            Options.MaxReplyChars);
         _last_chat.IsCut = IsCut;
         if (!Reply.has_value()) {
             _last_chat.Failure = AiFailure{AiFailureKind::NoUsableText, QString()};
@@ -971,6 +988,9 @@ std::optional<QString> QwenTextProvider::complete(const QString& SystemPrompt, c
     ChatOptions Options;
     Options.NumPredict = NumPredict;
     Options.TemperatureFloor = Temperature;
+    // The reply budget bounds what is read too: a server that writes on past it is not
+    // followed, and its reply is refused whole.
+    Options.MaxReplyChars = static_cast<qsizetype>(std::max(NumPredict, MIN_REPLY_TOKENS)) * REPLY_CHARS_PER_TOKEN_BOUND;
     std::optional<QString> Raw = chat(SystemPrompt, UserPrompt, Options);
     if (!Raw.has_value()) {
         return std::nullopt;
@@ -1035,6 +1055,10 @@ QString QwenTextProvider::rewrite(const QString& Text, const QString& Mode,
     Options.NumPredict = REWRITE_NUM_PREDICT;
     Options.Preferences = Preferences;
     Options.TemperatureFloor = REWRITE_TEMPERATURE;
+    // A rewrite longer than the longest one kept is not read on; a line of preamble or a
+    // fence around it is room enough besides.
+    Options.MaxReplyChars =
+        static_cast<qsizetype>(std::ceil(double(SourceLength) * REWRITE_MAX_LENGTH_RATIO)) + REWRITE_WRAPPING_CHARS;
     const std::optional<QString> Reply =
         chat(build_rewrite_system_prompt(), build_rewrite_prompt(Mode, Source), Options);
     if (!Reply.has_value()) {

@@ -554,6 +554,41 @@ TEST_F(ChatCalls, CompleteReturnsTheRawReplyUnlessTheGuardBlocksIt) {
     EXPECT_EQ(Offline.embed({QStringLiteral("a")}), std::nullopt);
 }
 
+// A reply that runs on past its road's bound is not read further and none of it is kept:
+// the rewrite's bound is two and a half times its passage, every other request's follows
+// its reply budget. The stream here never ends by itself.
+TEST_F(ChatCalls, AReplyPastItsBoundIsCutAndRefusedWhole) {
+    QStringList Endless;
+    for (int Index = 0; Index < 400; ++Index) {
+        Endless << QStringLiteral("We train more teachers in more villages every single week. ");
+    }
+    const QString Passage = QStringLiteral("We train teachers in Pune and Nashik so that girls stay in school.");
+    for (const bool IsRewrite : {true, false}) {
+        QwenTextProvider Provider(SMALL);
+        Provider.set_silence_timeout(20);
+        Server.set_reply("POST", "/api/chat", ModelServerStub::streamed_chat(Endless, "stop", 0, true));
+        QElapsedTimer Clock;
+        Clock.start();
+        std::optional<QString> Reply;
+        run_off_gui_thread([&] {
+            Reply = IsRewrite ? std::optional<QString>(Provider.rewrite(Passage, QStringLiteral("rewrite")))
+                              : Provider.complete(QStringLiteral("S"), QStringLiteral("U"), 100);
+        });
+        EXPECT_LT(Clock.elapsed(), 15000) << IsRewrite;
+        if (IsRewrite) {
+            // The offline rules' rewrite, not a word of the model's.
+            ASSERT_TRUE(Reply.has_value());
+            EXPECT_FALSE(Reply->contains(QStringLiteral("every single week")));
+        } else {
+            EXPECT_EQ(Reply, std::nullopt);
+        }
+        ASSERT_TRUE(Provider.last_chat().Failure.has_value()) << IsRewrite;
+        EXPECT_EQ(failure_text(*Provider.last_chat().Failure),
+                  QStringLiteral("The AI model's reply ran past its length limit, so it was cut off and none of it "
+                                 "was kept"));
+    }
+}
+
 TEST_F(Embeddings, BatchFirstThenOneTextRequests) {
     QwenTextProvider Provider(SMALL);
     std::optional<EmbeddingVectors> Result;
