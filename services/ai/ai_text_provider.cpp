@@ -254,9 +254,12 @@ QString failure_text(const AiFailure& Failure) {
             return With(QStringLiteral("The AI model sent back no usable text"));
         case AiFailureKind::ModelUnavailable:
             return With(QStringLiteral("The AI model is not ready"));
+        case AiFailureKind::WrongLanguage:
+            return QStringLiteral("The AI model wrote in another language than English, so its text was not used");
         case AiFailureKind::TooLong:
-            return QStringLiteral("The AI model's reply ran past its length limit, so it was cut off and none of it "
-                                  "was kept");
+            return QStringLiteral(
+                "The AI model's reply ran past its length limit, so it was cut off and none of it "
+                "was kept");
         case AiFailureKind::LoadTimedOut:
             return QStringLiteral("The AI model did not finish loading") +
                    (trim_unicode(Failure.Detail).isEmpty() ? QString()
@@ -651,11 +654,11 @@ std::optional<QString> QwenTextProvider::chat(const QString& SystemPrompt, const
     try {
         InFlightCall Counted;
         bool IsCut = false;
-        std::optional<QString> Reply = _send_chat_request(
-            SystemPrompt, UserPrompt, NumCtx, JsonValue(KEEP_ALIVE), Options.NumPredict, Options.IsRegenerate,
-            Options.Preferences, Options.SectionName, Options.TemperatureFloor, &_is_aborted,
-            Options.IdleTimeoutSeconds, Options.OnPartialText, &IsCut, Options.FirstWordsTimeoutSeconds,
-            Options.MaxReplyChars);
+        std::optional<QString> Reply =
+            _send_chat_request(SystemPrompt, UserPrompt, NumCtx, JsonValue(KEEP_ALIVE), Options.NumPredict,
+                               Options.IsRegenerate, Options.Preferences, Options.SectionName, Options.TemperatureFloor,
+                               &_is_aborted, Options.IdleTimeoutSeconds, Options.OnPartialText, &IsCut,
+                               Options.FirstWordsTimeoutSeconds, Options.MaxReplyChars);
         _last_chat.IsCut = IsCut;
         if (!Reply.has_value()) {
             _last_chat.Failure = AiFailure{AiFailureKind::NoUsableText, QString()};
@@ -856,6 +859,9 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
     if (code_point_count(CleanedOutput) < MIN_VALID_OUTPUT_CHARS) {
         return Failed(QStringLiteral("empty_output"), {AiFailureKind::NoUsableText, QString()});
     }
+    if (!reads_as_english(CleanedOutput)) {
+        return Failed(QStringLiteral("reply_not_english"), {AiFailureKind::WrongLanguage, QString()});
+    }
     CleanedOutput = _extend_to_minimum(CleanedOutput, SectionName, NgoProfile, LinkedGrantCall, SystemPrompt);
     // Figures the writer's facts state (the profile, the grant call, the rest of the proposal:
     // its budget table, the writer's own text), number and unit alike, are as good as approved
@@ -990,7 +996,8 @@ std::optional<QString> QwenTextProvider::complete(const QString& SystemPrompt, c
     Options.TemperatureFloor = Temperature;
     // The reply budget bounds what is read too: a server that writes on past it is not
     // followed, and its reply is refused whole.
-    Options.MaxReplyChars = static_cast<qsizetype>(std::max(NumPredict, MIN_REPLY_TOKENS)) * REPLY_CHARS_PER_TOKEN_BOUND;
+    Options.MaxReplyChars =
+        static_cast<qsizetype>(std::max(NumPredict, MIN_REPLY_TOKENS)) * REPLY_CHARS_PER_TOKEN_BOUND;
     std::optional<QString> Raw = chat(SystemPrompt, UserPrompt, Options);
     if (!Raw.has_value()) {
         return std::nullopt;
@@ -1004,6 +1011,11 @@ std::optional<QString> QwenTextProvider::complete(const QString& SystemPrompt, c
     }
     if (!check_text(*Raw).IsSafe) {
         log_ai_error(QStringLiteral("guard_blocked_output:import"));
+        return std::nullopt;
+    }
+    if (!reads_as_english(*Raw)) {
+        log_ai_error(QStringLiteral("reply_not_english:complete"));
+        _last_chat.Failure = AiFailure{AiFailureKind::WrongLanguage, QString()};
         return std::nullopt;
     }
     return Raw;
@@ -1079,6 +1091,11 @@ QString QwenTextProvider::rewrite(const QString& Text, const QString& Mode,
     if (CandidateLength < MIN_REWRITE_INPUT_CHARS || !check_text(Candidate).IsSafe) {
         log_ai_error(QStringLiteral("rewrite_rejected_empty_or_unsafe:") + Mode);
         return Refused(QString());
+    }
+    if (!reads_as_english(Candidate)) {
+        log_ai_error(QStringLiteral("rewrite_rejected_language:") + Mode);
+        _last_chat.Failure = AiFailure{AiFailureKind::WrongLanguage, QString()};
+        return FallBack();
     }
     const double Ratio = double(CandidateLength) / double(std::max<qsizetype>(SourceLength, 1));
     if (Ratio < REWRITE_MIN_LENGTH_RATIO || Ratio > REWRITE_MAX_LENGTH_RATIO) {

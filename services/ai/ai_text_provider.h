@@ -89,6 +89,7 @@ enum class AiFailureKind {
     ModelUnavailable,  // the runtime was not ready when the batch began
     LoadTimedOut,      // the model did not finish loading before the batch in time
     TooLong,           // the reply ran past its length bound and was not read further
+    WrongLanguage,     // the reply is not in the proposal's language
 };
 
 struct AiFailure {

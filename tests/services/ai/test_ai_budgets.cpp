@@ -182,7 +182,7 @@ TEST_F(LiveSectionBudget, SectionRequestsFitEveryWindow) {
         const QString Context =
             Request.SystemPrompt.mid(ContextStart, Request.SystemPrompt.indexOf(SAFETY_SUFFIX) - ContextStart);
         EXPECT_LE(estimate_tokens(Context), ai_text_provider::_budget(Profile.AIPreferences, false, NumCtx).GrantCall);
-        const QString KeyPoints = Context.mid(Context.indexOf(QStringLiteral("key points: ")) + 12).chopped(1);
+        const QString KeyPoints = Context.mid(Context.indexOf(QStringLiteral("key points: ")) + 12).chopped(2);
         for (const QString& Line : KeyPoints.split(QLatin1Char('\n'))) {
             EXPECT_EQ(Line, KEY_LINE);
         }

@@ -589,6 +589,51 @@ TEST_F(ChatCalls, AReplyPastItsBoundIsCutAndRefusedWhole) {
     }
 }
 
+// A reply in another language than the proposal's is refused on every road, whatever its
+// script, and the writer reads why; a reply in English that names places in other
+// languages is kept.
+TEST_F(ChatCalls, AReplyInAnotherLanguageIsRefusedOnEveryRoad) {
+    const QString Told =
+        QStringLiteral("The AI model wrote in another language than English, so its text was not used");
+    const QString Passage = QStringLiteral("We train teachers in Pune and Nashik so that girls stay in school.");
+    const QStringList Foreign = {
+        QStringLiteral("Nous formons les enseignants dans les \u00E9coles rurales de Pune et de Nashik, et nous "
+                       "suivons les filles pour qu'elles restent \u00E0 l'\u00E9cole."),
+        QStringLiteral("Formamos a los maestros de las escuelas rurales de Pune y Nashik para que las ni\u00F1as "
+                       "sigan en la escuela con sus familias."),
+        QStringLiteral("Wir schulen die Lehrkr\u00E4fte der Schulen in Pune und Nashik, damit die M\u00E4dchen "
+                       "nicht die Schule verlassen und mit uns lernen."),
+    };
+    for (const QString& Reply : Foreign) {
+        QwenTextProvider Provider(SMALL);
+        Server.set_reply("POST", "/api/chat", ModelServerStub::chat(Reply));
+        std::optional<QString> Completed;
+        QString Rewritten;
+        QString Section;
+        run_off_gui_thread([&] { Completed = Provider.complete(QStringLiteral("S"), QStringLiteral("U"), 300); });
+        ASSERT_TRUE(Provider.last_chat().Failure.has_value());
+        EXPECT_EQ(failure_text(*Provider.last_chat().Failure), Told);
+        run_off_gui_thread([&] { Rewritten = Provider.rewrite(Passage, QStringLiteral("rewrite")); });
+        ASSERT_TRUE(Provider.last_chat().Failure.has_value());
+        EXPECT_EQ(failure_text(*Provider.last_chat().Failure), Told);
+        run_off_gui_thread([&] {
+            Section = Provider.generate_section(QStringLiteral("Methodology"), sample_ngo_profile(), std::nullopt);
+        });
+        EXPECT_EQ(Completed, std::nullopt) << Reply.toStdString();
+        EXPECT_FALSE(Rewritten.contains(Reply.left(20))) << Reply.toStdString();
+        EXPECT_FALSE(Section.contains(Reply.left(20))) << Reply.toStdString();
+        ASSERT_TRUE(Provider.last_section_origin().Failure.has_value());
+        EXPECT_EQ(failure_text(*Provider.last_section_origin().Failure), Told);
+    }
+    QwenTextProvider Provider(SMALL);
+    const QString English = QStringLiteral(
+        "We work with the Casa de la Salud and the Escuela Nueva network, and our nurses visit the villages.");
+    Server.set_reply("POST", "/api/chat", ModelServerStub::chat(English));
+    std::optional<QString> Completed;
+    run_off_gui_thread([&] { Completed = Provider.complete(QStringLiteral("S"), QStringLiteral("U"), 300); });
+    EXPECT_EQ(Completed, English);
+}
+
 TEST_F(Embeddings, BatchFirstThenOneTextRequests) {
     QwenTextProvider Provider(SMALL);
     std::optional<EmbeddingVectors> Result;
