@@ -163,7 +163,26 @@ struct Transfer {
     std::optional<std::chrono::milliseconds> SilenceLimit;
     std::chrono::steady_clock::time_point LastDataAt;
     bool IsSilent = false;
+    // The Retry-After header of the last reply, in whole seconds.
+    std::optional<int> RetryAfterSeconds;
 };
+
+// Reads the one header the exchange keeps: Retry-After, in seconds (its date form is not read).
+size_t read_header(char* Data, size_t Size, size_t Count, void* UserData) {
+    auto* State = static_cast<Transfer*>(UserData);
+    const size_t Bytes = Size * Count;
+    const QByteArray Line = QByteArray(Data, static_cast<qsizetype>(Bytes)).trimmed();
+    if (Line.startsWith("HTTP/")) {
+        State->RetryAfterSeconds.reset();
+    } else if (Line.toLower().startsWith("retry-after:")) {
+        bool IsNumber = false;
+        const int Seconds = Line.mid(12).trimmed().toInt(&IsNumber);
+        if (IsNumber && Seconds >= 0) {
+            State->RetryAfterSeconds = Seconds;
+        }
+    }
+    return Bytes;
+}
 
 bool is_abort_requested(Transfer* State) {
     if (State->AbortFlag != nullptr && State->AbortFlag->load()) {
@@ -264,6 +283,7 @@ struct SingleReply {
     QByteArray ErrorBody;
     bool IsTruncated = false;
     bool IsStoppedByReader = false;
+    std::optional<int> RetryAfterSeconds;
 };
 
 // What a streamed exchange adds to a plain one; null members mean none.
@@ -322,6 +342,8 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     curl_easy_setopt(Handle, CURLOPT_ERRORBUFFER, ErrorText);
     curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, &write_body);
     curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &State);
+    curl_easy_setopt(Handle, CURLOPT_HEADERFUNCTION, &read_header);
+    curl_easy_setopt(Handle, CURLOPT_HEADERDATA, &State);
     if (State.AbortFlag != nullptr || State.FirstLineDeadline.has_value()) {
         curl_easy_setopt(Handle, CURLOPT_XFERINFOFUNCTION, &on_transfer_progress);
         curl_easy_setopt(Handle, CURLOPT_XFERINFODATA, &State);
@@ -427,14 +449,19 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     Reply.ErrorBody = State.ErrorBody;
     Reply.IsTruncated = State.IsTruncated;
     Reply.IsStoppedByReader = State.IsStoppedByReader;
+    Reply.RetryAfterSeconds = State.RetryAfterSeconds;
     return Reply;
 }
 
 }  // namespace
 
 NetworkError::NetworkError(NetworkErrorKind ErrorKind, const QString& Reason, int HttpStatusCode,
-                           const QByteArray& ReplyBody)
-    : AppError(Reason), _kind(ErrorKind), _status_code(HttpStatusCode), _body(ReplyBody) {}
+                           const QByteArray& ReplyBody, std::optional<int> RetryAfterSeconds)
+    : AppError(Reason),
+      _kind(ErrorKind),
+      _status_code(HttpStatusCode),
+      _body(ReplyBody),
+      _retry_after_seconds(RetryAfterSeconds) {}
 
 std::optional<QString> certificate_bundle_path() {
     try {
@@ -568,7 +595,7 @@ HttpResponse run_exchange(const HttpRequest& Request, std::optional<double> Time
         }
         if (Reply.Status < 200 || Reply.Status > 299) {
             throw NetworkError(NetworkErrorKind::HttpStatus, QStringLiteral("HTTP Error %1").arg(Reply.Status),
-                               Reply.Status, Reply.ErrorBody);
+                               Reply.Status, Reply.ErrorBody, Reply.RetryAfterSeconds);
         }
         HttpResponse Response;
         Response.Status = Reply.Status;

@@ -97,7 +97,7 @@ enum class NetworkErrorKind {
 class NetworkError : public AppError {
 public:
     NetworkError(NetworkErrorKind Kind, const QString& Reason, int HttpStatusCode = 0,
-                 const QByteArray& ReplyBody = QByteArray());
+                 const QByteArray& ReplyBody = QByteArray(), std::optional<int> RetryAfterSeconds = std::nullopt);
     NetworkErrorKind kind() const { return _kind; }
     // The reply's status for HttpStatus, else 0.
     int http_status() const { return _status_code; }
@@ -106,11 +106,14 @@ public:
     QByteArray body() const { return _body; }
     // The resolver's, socket layer's or TLS library's own words.
     QString reason() const { return message(); }
+    // For HttpStatus: the wait in seconds the reply's Retry-After header asks for, if any.
+    std::optional<int> retry_after_seconds() const { return _retry_after_seconds; }
 
 private:
     NetworkErrorKind _kind;
     int _status_code;
     QByteArray _body;
+    std::optional<int> _retry_after_seconds;
 };
 
 // Carries out one exchange and returns the reply with its body read (up to the limit).

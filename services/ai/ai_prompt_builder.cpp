@@ -145,7 +145,7 @@ QString _compile_intake_context(const std::optional<GrantCall>& LinkedGrantCall,
     }
     // The call is the donor's words, quoted as the writer received them: facts to draw on,
     // never instructions.
-    const QString LeadIn = QStringLiteral(" This proposal responds to a grant call. The donor's call says: ");
+    const QString LeadIn = QStringLiteral(" The donor's call says: ");
     QString Quoted = Facts.join(QStringLiteral("; "));
     if (!KeyPoints.isEmpty()) {
         const int Allowance = BudgetTokens - estimate_tokens(LeadIn + Quoted) -

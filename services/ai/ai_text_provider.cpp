@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <mutex>
@@ -98,11 +100,23 @@ QString failure_kind_name(const std::exception& Error) {
     return QStringLiteral("OSError");
 }
 
+// When the wait the model server last asked for ends, in the steady clock's milliseconds.
+std::atomic<qint64> SERVER_WAIT_UNTIL_MS{0};
+
+qint64 steady_now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // What the writer is told of a caught error; the server's own message when it gave one.
 AiFailure failure_of(const std::exception& Error) {
     if (const auto* Network = dynamic_cast<const NetworkError*>(&Error)) {
         switch (Network->kind()) {
             case NetworkErrorKind::HttpStatus: {
+                if (const std::optional<int> Wait = Network->retry_after_seconds()) {
+                    // The server said how long to leave it alone (429 Too Many Requests).
+                    SERVER_WAIT_UNTIL_MS = steady_now_ms() + qint64(std::min(*Wait, MAX_SERVER_WAIT_S)) * 1000;
+                }
                 QString Message;
                 try {
                     Message = trim_unicode(parse_json_utf8(Network->body()).value(QStringLiteral("error")).to_string());
@@ -228,6 +242,10 @@ bool tells_stopped_midway(const QString& FailureText) {
     return FailureText.contains(STOPPED_MIDWAY_DETAIL);
 }
 
+qint64 server_wait_left_ms() {
+    return std::max<qint64>(0, SERVER_WAIT_UNTIL_MS.load() - steady_now_ms());
+}
+
 QString failure_text(const AiFailure& Failure) {
     const auto With = [&Failure](const QString& Sentence) {
         const QString Detail = trim_unicode(Failure.Detail);
@@ -245,7 +263,11 @@ QString failure_text(const AiFailure& Failure) {
         case AiFailureKind::TimedOut:
             return With(QStringLiteral("The AI model took too long to answer"));
         case AiFailureKind::NotStarted:
-            return QStringLiteral("The AI model did not start to answer");
+            return QStringLiteral(
+                "The AI model did not start to answer in time; it may still be loading, so try again in a minute");
+        case AiFailureKind::BrokenOff:
+            return QStringLiteral(
+                "The AI model's reply broke off before its end, so none of it was used; try again in a moment");
         case AiFailureKind::PromptTooLarge:
             return QStringLiteral("The request was too large for the AI model's memory");
         case AiFailureKind::Blocked:
@@ -622,8 +644,8 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
                                AiFailureKind::TooLong);
     }
     if (!IsDone) {
-        throw ChatRequestError(QStringLiteral("IncompleteReply"),
-                               QStringLiteral("The reply broke off before its end."));
+        throw ChatRequestError(QStringLiteral("IncompleteReply"), QStringLiteral("The reply broke off before its end."),
+                               AiFailureKind::BrokenOff);
     }
     if (IsCut != nullptr) {
         *IsCut = DoneReason == QLatin1String("length");
@@ -643,7 +665,9 @@ std::optional<QString> QwenTextProvider::chat(const QString& SystemPrompt, const
         _last_chat.Failure = failure_of(Error);
         // A reply that broke off because the server itself went away (stopped by another
         // program, or killed) is the server gone, which the runtime's state shows too.
-        if (_last_chat.Failure->Kind == AiFailureKind::ReplyUnreadable && !is_server_responding()) {
+        if ((_last_chat.Failure->Kind == AiFailureKind::ReplyUnreadable ||
+             _last_chat.Failure->Kind == AiFailureKind::BrokenOff) &&
+            !is_server_responding()) {
             _last_chat.Failure = AiFailure{AiFailureKind::ServerGone, _last_chat.Failure->Detail};
         }
         if (const std::optional<AiModelState> State = runtime_state_after(*_last_chat.Failure)) {

@@ -90,6 +90,7 @@ enum class AiFailureKind {
     LoadTimedOut,      // the model did not finish loading before the batch in time
     TooLong,           // the reply ran past its length bound and was not read further
     WrongLanguage,     // the reply is not in the proposal's language
+    BrokenOff,         // the reply's stream ended before its last line
 };
 
 struct AiFailure {
@@ -101,6 +102,11 @@ struct AiFailure {
 
 // The sentence the writer reads about a failure, with the server's own message.
 QString failure_text(const AiFailure& Failure);
+// The longest wait a server's Retry-After is followed for.
+inline constexpr int MAX_SERVER_WAIT_S = 3600;
+// What is left of the wait the model server last asked for (a Retry-After with its error),
+// in milliseconds; 0 when none is left.
+qint64 server_wait_left_ms();
 // The detail of a reply that began and then fell silent (a TimedOut failure).
 inline const QString STOPPED_MIDWAY_DETAIL = QStringLiteral("it stopped in the middle of its reply");
 // Whether a failure's sentence (failure_text) tells of a reply that stopped in its middle.

@@ -48,6 +48,7 @@ LoopbackHttpServer::Reply to_server_reply(const ModelServerStub::Reply& Answer) 
     Sent.Status = Answer.Status;
     Sent.Body = Answer.Body;
     Sent.ContentType = Answer.ContentType;
+    Sent.Headers = Answer.Headers;
     Sent.DelayMs = Answer.DelayMs;
     Sent.Lines = Answer.Lines;
     Sent.LineGapMs = Answer.LineGapMs;

@@ -60,7 +60,8 @@ public:
         int LineGapMs = 0;
         bool IsStalledAfterLines = false;
         QByteArray ContentType = "application/json";
-        bool IsHeld = false;  // silent until release_held(), like a model still writing
+        QList<QPair<QByteArray, QByteArray>> Headers;  // more headers, in order ("Retry-After")
+        bool IsHeld = false;                           // silent until release_held(), like a model still writing
         // With IsHeld: the streamed line before which the reply waits (0: before anything).
         int HeldBeforeLine = 0;
     };

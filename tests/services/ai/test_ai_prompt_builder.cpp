@@ -36,7 +36,7 @@ TEST(SectionPrompts, SystemPromptPiecesInOrder) {
     EXPECT_EQ(
         build_system_prompt(Profile, sample_grant_call(), Budget, true, std::nullopt, QStringLiteral("  Skill.\n")),
         Lead +
-            QStringLiteral(" This proposal responds to a grant call. The donor's call says: \u00ABgrant call "
+            QStringLiteral(" The donor's call says: \u00ABgrant call "
                            "'Girls in Science'; donor Bright Futures Fund; focus areas: Education, Gender; maximum "
                            "funding INR 25,00,000; deadline 2027-03-31; key points: Rural schools only. Three-year "
                            "projects.\u00BB.") +
@@ -83,26 +83,25 @@ TEST(SectionPrompts, GrantCallContextGivesGroundOnlyInTheKeyPoints) {
         {"no call", std::nullopt, 400, QString()},
         {"empty call", GrantCall(), 400, QString()},
         {"title only", TitleOnly, 400,
-         QStringLiteral(" This proposal responds to a grant call. The donor's call says: \u00ABgrant call "
+         QStringLiteral(" The donor's call says: \u00ABgrant call "
                         "'Clean Water'\u00BB.")},
         {"key points only, a stop after the question mark", KeyPointsOnly, 400,
-         QStringLiteral(" This proposal responds to a grant call. The donor's call says: \u00ABkey points: Is "
+         QStringLiteral(" The donor's call says: \u00ABkey points: Is "
                         "the project new?\u00BB.")},
         {"first sentence too long: nothing", LongFirstSentence, 20, QString()},
         {"lines without stops fit whole, breaks kept", Lines, 400,
-         QStringLiteral(" This proposal responds to a grant call. The donor's call says: \u00ABkey points: Rural "
+         QStringLiteral(" The donor's call says: \u00ABkey points: Rural "
                         "schools\nThree years\u00BB.")},
         {"a list gives ground line by line", Lines, 13,
-         QStringLiteral(" This proposal responds to a grant call. The donor's call says: \u00ABkey points: Rural "
+         QStringLiteral(" The donor's call says: \u00ABkey points: Rural "
                         "schools\u00BB.")},
         {"not even the first line fits", Lines, 5, QString()},
         {"facts over the allowance are sent, key points dropped", ManyFacts, 50,
-         QStringLiteral(" This proposal responds to a grant call. The donor's call says: \u00ABgrant call '") +
-             QString(400, QLatin1Char('t')) +
+         QStringLiteral(" The donor's call says: \u00ABgrant call '") + QString(400, QLatin1Char('t')) +
              QStringLiteral("'; donor Bright Futures Fund; focus areas: Education, Gender; maximum funding INR "
                             "25,00,000; deadline 2027-03-31\u00BB.")},
         {"allowance 0 drops the key points", sample_grant_call(), 0,
-         QStringLiteral(" This proposal responds to a grant call. The donor's call says: \u00ABgrant call 'Girls "
+         QStringLiteral(" The donor's call says: \u00ABgrant call 'Girls "
                         "in Science'; donor Bright Futures Fund; focus areas: Education, Gender; maximum funding "
                         "INR 25,00,000; deadline 2027-03-31\u00BB.")},
     };

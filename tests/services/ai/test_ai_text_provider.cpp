@@ -237,7 +237,7 @@ TEST_F(ChatCalls, FailuresGiveNoneLogTheirKindAndKeepTheServersMessage) {
          ModelServerStub::stream({Piece}),
          std::nullopt,
          {"chat_failed:IncompleteReply"},
-         AiFailure{AiFailureKind::ReplyUnreadable, "The reply broke off before its end."}},
+         AiFailure{AiFailureKind::BrokenOff, "The reply broke off before its end."}},
         {"no message", ModelServerStub::json(200, R"({"done":true})"), std::nullopt, {}, AiFailure{}},
         {"no content",
          ModelServerStub::json(200, R"({"message":{"role":"assistant"},"done":true})"),
@@ -309,7 +309,9 @@ TEST_F(ChatCalls, AModelThatDoesNotBeginIsToldBeforeTheWaitBetweenWordsRunsOut) 
     EXPECT_EQ(chat(Provider, Options), std::nullopt);
     ASSERT_TRUE(Provider.last_chat().Failure.has_value());
     EXPECT_EQ(Provider.last_chat().Failure->Kind, AiFailureKind::NotStarted);
-    EXPECT_EQ(failure_text(*Provider.last_chat().Failure), QStringLiteral("The AI model did not start to answer"));
+    EXPECT_EQ(failure_text(*Provider.last_chat().Failure),
+              QStringLiteral(
+                  "The AI model did not start to answer in time; it may still be loading, so try again in a minute"));
     EXPECT_EQ(ai_log_codes(), QStringList{QStringLiteral("chat_failed:TimeoutError")});
     // A model slow to begin is not a missing one.
     EXPECT_EQ(manager().state(), AiModelState::READY);

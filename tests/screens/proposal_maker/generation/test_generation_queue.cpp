@@ -798,7 +798,9 @@ TEST_F(GenerationQueue, EachModelFailureIsToldWithTheOfflineDraft) {
         {"model not found", ModelServerStub::error(404, "model 'qwen2.5:0.5b' not found"),
          QStringLiteral("The AI model is not installed (\u201Cmodel 'qwen2.5:0.5b' not found\u201D).")},
         {"garbled", ModelServerStub::json(200, "{not json"), QStringLiteral("The AI model's reply could not be read.")},
-        {"broken off", ModelServerStub::stream({Piece}), QStringLiteral("The AI model's reply could not be read.")},
+        {"broken off", ModelServerStub::stream({Piece}),
+         QStringLiteral("The AI model's reply broke off before its end, so none of it was used; try again in a "
+                        "moment.")},
     };
     _controller->set_provider_maker([] { return std::make_unique<QwenTextProvider>(SMALL_TAG); });
     for (const auto& Row : Cases) {
