@@ -1037,11 +1037,6 @@ std::optional<QString> QwenTextProvider::complete(const QString& SystemPrompt, c
         log_ai_error(QStringLiteral("guard_blocked_output:import"));
         return std::nullopt;
     }
-    if (!reads_as_english(*Raw)) {
-        log_ai_error(QStringLiteral("reply_not_english:complete"));
-        _last_chat.Failure = AiFailure{AiFailureKind::WrongLanguage, QString()};
-        return std::nullopt;
-    }
     return Raw;
 }
 

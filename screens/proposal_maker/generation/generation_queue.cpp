@@ -516,6 +516,11 @@ bool GenerationQueueController::_keeps_words_on_failure(const QString& SectionNa
     if (!BodyWhenTaken.has_value() || trim_unicode(*BodyWhenTaken).isEmpty()) {
         return false;
     }
+    // A draft the program wrote before gives way to the offline one, as it always has.
+    const QString Origin = _open->origin_hints().value(SectionName);
+    if (Origin == ORIGIN_GENERATED || Origin == ORIGIN_OFFLINE) {
+        return false;
+    }
     // The model did not rewrite a section that holds words: they stay until a rewrite
     // replaces them, and no draft of the profile's takes their place.
     _active_worker = nullptr;

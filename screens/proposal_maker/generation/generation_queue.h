@@ -166,7 +166,8 @@ private:
                                  const std::optional<std::pair<int, int>>& Range);
     void _handle_failure(const QString& SectionName);
     // A section that held words when its draft was asked for keeps them when the model
-    // failed: told, and the batch moves on. False for a section that held none.
+    // failed: told, and the batch moves on. False for a section that held none, or only a
+    // draft the program wrote.
     bool _keeps_words_on_failure(const QString& SectionName, const AiFailure& Failure);
     void _finish_queue();
 

@@ -9,6 +9,7 @@
 #include "platform/secure_http.h"
 #include "services/ai/ai_content_guard.h"
 #include "services/ai/ai_text_provider.h"
+#include "services/quality/import_output_check.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/qwen_text_provider_probe.h"
 
@@ -609,31 +610,25 @@ TEST_F(ChatCalls, AReplyInAnotherLanguageIsRefusedOnEveryRoad) {
     for (const QString& Reply : Foreign) {
         QwenTextProvider Provider(SMALL);
         Server.set_reply("POST", "/api/chat", ModelServerStub::chat(Reply));
-        std::optional<QString> Completed;
         QString Rewritten;
         QString Section;
-        run_off_gui_thread([&] { Completed = Provider.complete(QStringLiteral("S"), QStringLiteral("U"), 300); });
-        ASSERT_TRUE(Provider.last_chat().Failure.has_value());
-        EXPECT_EQ(failure_text(*Provider.last_chat().Failure), Told);
+        // The import's writing reads it with its own check, which sends it back.
+        EXPECT_TRUE(output_problems(Reply, QStringLiteral("paragraph")).contains(P_LANGUAGE)) << Reply.toStdString();
         run_off_gui_thread([&] { Rewritten = Provider.rewrite(Passage, QStringLiteral("rewrite")); });
         ASSERT_TRUE(Provider.last_chat().Failure.has_value());
         EXPECT_EQ(failure_text(*Provider.last_chat().Failure), Told);
         run_off_gui_thread([&] {
             Section = Provider.generate_section(QStringLiteral("Methodology"), sample_ngo_profile(), std::nullopt);
         });
-        EXPECT_EQ(Completed, std::nullopt) << Reply.toStdString();
         EXPECT_FALSE(Rewritten.contains(Reply.left(20))) << Reply.toStdString();
         EXPECT_FALSE(Section.contains(Reply.left(20))) << Reply.toStdString();
         ASSERT_TRUE(Provider.last_section_origin().Failure.has_value());
         EXPECT_EQ(failure_text(*Provider.last_section_origin().Failure), Told);
     }
-    QwenTextProvider Provider(SMALL);
     const QString English = QStringLiteral(
         "We work with the Casa de la Salud and the Escuela Nueva network, and our nurses visit the villages.");
-    Server.set_reply("POST", "/api/chat", ModelServerStub::chat(English));
-    std::optional<QString> Completed;
-    run_off_gui_thread([&] { Completed = Provider.complete(QStringLiteral("S"), QStringLiteral("U"), 300); });
-    EXPECT_EQ(Completed, English);
+    EXPECT_TRUE(reads_as_english(English));
+    EXPECT_FALSE(output_problems(English, QStringLiteral("paragraph")).contains(P_LANGUAGE));
 }
 
 TEST_F(Embeddings, BatchFirstThenOneTextRequests) {

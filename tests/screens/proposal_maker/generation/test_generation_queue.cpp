@@ -846,17 +846,19 @@ TEST_F(GenerationQueue, ASectionKeepsItsWordsWhenTheModelFailsToRewriteIt) {
         _notices.clear();
         log_signals(*Queue);
         _editor->document()->clear();
-        build_document({{"Goals", "Our imported goals reach 1,200 girls in Pune."},
-                        {"Timeline", "Our imported timeline runs for two years."}});
+        build_document({{"Executive Summary", "Our imported summary: we reach 1,200 girls in Pune."},
+                        {"Problem Statement", "Our imported problem: girls leave school early."}});
         const QString Before = text();
         Server.set_reply("POST", "/api/chat", Row.Reply);
-        Queue->start({"Goals", "Timeline"});
+        Queue->start({"Executive Summary", "Problem Statement"});
         ASSERT_TRUE(wait_for_event("finished", 30000)) << Row.Name;
         EXPECT_EQ(text(), Before) << Row.Name;
-        EXPECT_FALSE(_events.contains("regenerated Goals")) << Row.Name;
-        EXPECT_TRUE(_events.contains("failed Goals") && _events.contains("failed Timeline")) << Row.Name;
+        EXPECT_FALSE(_events.contains("regenerated Executive Summary")) << Row.Name;
+        EXPECT_TRUE(_events.contains("failed Executive Summary") && _events.contains("failed Problem Statement"))
+            << Row.Name;
         ASSERT_FALSE(_notices.isEmpty()) << Row.Name;
-        EXPECT_EQ(_notices.first(), QStringLiteral("\u201CGoals\u201D kept its text. ") + Row.Cause) << Row.Name;
+        EXPECT_EQ(_notices.first(), QStringLiteral("\u201CExecutive Summary\u201D kept its text. ") + Row.Cause)
+            << Row.Name;
     }
 }
 

@@ -514,10 +514,12 @@ TEST_F(ImportRunTest, AReplyThatFallsSilentMidwayIsGivenUpOnItsOwnLimitAndNamed)
         << Told().toStdString();
     // The wait for first words with three in flight is minutes; the silence's is seconds.
     EXPECT_LT(Clock.elapsed(), 40000);
-    // One toast names them all, never one stacked on another for each section.
-    const QStringList Midway =
-        maker_toast_texts(_screen.get()).filter(QStringLiteral("The AI model stopped answering partway through"));
-    EXPECT_LE(Midway.size(), 1) << Told().toStdString();
+    // One toast names them all, never one stacked on another for each section (the ones it
+    // replaced fade out).
+    const auto Midway = [this] {
+        return maker_toast_texts(_screen.get()).filter(QStringLiteral("The AI model stopped answering partway"));
+    };
+    EXPECT_TRUE(wait_until([&] { return Midway().size() <= 1; }, WAIT_MS)) << Told().toStdString();
     EXPECT_TRUE(Told().contains(QStringLiteral("and are written again once the model answers")) ||
                 Told().contains(QStringLiteral("3 sections were not written")))
         << Told().toStdString();
