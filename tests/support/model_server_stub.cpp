@@ -52,6 +52,7 @@ LoopbackHttpServer::Reply to_server_reply(const ModelServerStub::Reply& Answer) 
     Sent.DelayMs = Answer.DelayMs;
     Sent.Lines = Answer.Lines;
     Sent.LineGapMs = Answer.LineGapMs;
+    Sent.FirstLineDelayMs = Answer.FirstLineDelayMs;
     Sent.IsStalledAfterLines = Answer.IsStalledAfterLines;
     Sent.HeldBeforeLine = Answer.HeldBeforeLine;
     return Sent;

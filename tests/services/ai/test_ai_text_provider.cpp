@@ -332,10 +332,13 @@ TEST_F(ChatCalls, TheWaitBetweenWordsStartsWithTheFirstLine) {
     Provider.set_silence_timeout(1);
     QwenTextProvider::ChatOptions Options;
     Options.IdleTimeoutSeconds = 60;
-    Options.FirstWordsTimeoutSeconds = 15;
+    Options.FirstWordsTimeoutSeconds = 30;
     manager().ensure_ready();
+    // The server takes the request at once (its status line and headers) and the model's
+    // first words come many times the wait between words later, as a model loading or
+    // reading a long prompt does.
     ModelServerStub::Reply Late = ModelServerStub::streamed_chat({"We ", "train ", "teachers", "."});
-    Late.DelayMs = 4000;
+    Late.FirstLineDelayMs = 9000;
     Server.set_reply("POST", "/api/chat", Late);
     EXPECT_EQ(chat(Provider, Options), QStringLiteral("We train teachers."));
     EXPECT_FALSE(Provider.last_chat().Failure.has_value());
