@@ -301,20 +301,19 @@ bool reads_as_english(const QString& Text) {
     static const QSet<QString> ENGLISH = {"the",  "and",  "of",   "to",    "is",   "are",   "for", "that", "with",
                                           "we",   "our",  "this", "will",  "be",   "by",    "as",  "it",   "was",
                                           "from", "have", "has",  "their", "they", "which", "who", "these"};
-    static const QSet<QString> OTHER = {
-        // French
-        "le", "les", "des", "est", "et", "une", "du", "dans", "pour", "avec", "sont", "nous", "qui", "sur", "aux",
-        "cette", "leur", "leurs", "ont",
-        // Spanish and Portuguese
-        "el", "los", "las", "del", "y", "es", "una", "con", "para", "por", "que", "nuestra", "nuestro", "sus", "em",
-        "os", "uma", "com", "nossa", "nosso", "das", "dos", "est\u00E1", "s\u00E3o",
-        // German and Dutch
-        "der", "und", "ist", "mit", "f\u00FCr", "wir", "unsere", "sich", "auf", "nicht", "het", "een", "voor", "zijn",
-        "wij", "onze", "niet",
-        // Italian
-        "il", "della", "degli", "sono", "nel", "nella", "perch\u00E9", "questo", "questa",
-        // Swahili and Indonesian
-        "na", "ya", "wa", "kwa", "za", "katika", "dan", "yang", "untuk", "dengan", "kami", "ini"};
+    static const QSet<QString> OTHER = {// French
+                                        "le", "les", "des", "est", "et", "une", "du", "dans", "pour", "avec", "sont",
+                                        "nous", "qui", "sur", "aux", "cette", "leur", "leurs", "ont",
+                                        // Spanish and Portuguese (not "das" or "dos", which are names too)
+                                        "el", "los", "las", "del", "y", "es", "una", "con", "para", "por", "que",
+                                        "nuestra", "nuestro", "uma", "com", "nossa", "nosso", "est\u00E1", "s\u00E3o",
+                                        // German and Dutch
+                                        "der", "und", "ist", "mit", "f\u00FCr", "wir", "unsere", "sich", "auf", "nicht",
+                                        "het", "een", "voor", "zijn", "wij", "onze", "niet",
+                                        // Italian
+                                        "della", "degli", "sono", "nel", "nella", "perch\u00E9", "questo", "questa",
+                                        // Swahili and Indonesian
+                                        "kwa", "katika", "yang", "untuk", "dengan", "kami"};
     int English = 0;
     int Other = 0;
     for (const QString& Word : words_of(lower_case(Text))) {

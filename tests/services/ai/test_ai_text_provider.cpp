@@ -631,6 +631,9 @@ TEST_F(ChatCalls, AReplyInAnotherLanguageIsRefusedOnEveryRoad) {
     const QString English = QStringLiteral(
         "We work with the Casa de la Salud and the Escuela Nueva network, and our nurses visit the villages.");
     EXPECT_TRUE(reads_as_english(English));
+    // Names that are words of another language too keep a list in English.
+    EXPECT_TRUE(
+        reads_as_english(QStringLiteral("- Priya Das, field lead\n- Amit Das, trainer\n- Rina Das\n- Joao Dos")));
     EXPECT_FALSE(output_problems(English, QStringLiteral("paragraph")).contains(P_LANGUAGE));
 }
 
