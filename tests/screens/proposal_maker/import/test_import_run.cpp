@@ -409,14 +409,15 @@ TEST_F(ImportRunTest, AServerFailingEveryRequestIsAskedLessAndLessOftenAndToldOn
         ModelServerStub::Reply Reply;
         int FirstWaitAtLeastMs;
     } Cases[] = {
-        {"an error of the server", ModelServerStub::error(500, QStringLiteral("unexpected EOF")), 40},
+        {"an error of the server", ModelServerStub::error(500, QStringLiteral("unexpected EOF")), 300},
         {"too many requests, with the wait it asks for", Busy, 1000},
     };
     for (const auto& Row : Cases) {
         SCOPED_TRACE(Row.Name);
         Server.set_reply("POST", "/api/chat", Row.Reply);
         ImportController& Import = open(store_import(sections(2)));
-        ImportProbe::memory_retry_base_ms(Import) = 40;
+        // Long enough a first wait that the test sees it before the next round begins.
+        ImportProbe::memory_retry_base_ms(Import) = 300;
         QTimer* Poll = ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"));
         QTimer* Retry = ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_memory_retry_timer"));
         start_all();
@@ -426,7 +427,7 @@ TEST_F(ImportRunTest, AServerFailingEveryRequestIsAskedLessAndLessOftenAndToldOn
         EXPECT_FALSE(Poll->isActive());
         ASSERT_TRUE(
             wait_until([&] { return ImportProbe::memory_refusals(Import) >= 3 && Retry->isActive(); }, WAIT_MS));
-        EXPECT_GE(Retry->interval(), 160);
+        EXPECT_GE(Retry->interval(), 4 * 300);
         EXPECT_FALSE(Poll->isActive());
         // One toast for all the rounds, naming the sections, with the writer's "Try again".
         const QStringList Told = maker_toast_texts(_screen.get()).filter(QStringLiteral("were not written"));
