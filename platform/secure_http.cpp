@@ -158,7 +158,31 @@ struct Transfer {
     std::optional<std::chrono::steady_clock::time_point> FirstLineDeadline;
     bool HasLine = false;
     bool IsFirstLineLate = false;
+    // Streaming with a first-line limit: once the first line came, no byte for this long
+    // ends the exchange; before it only the first-line limit runs.
+    std::optional<std::chrono::milliseconds> SilenceLimit;
+    std::chrono::steady_clock::time_point LastDataAt;
+    bool IsSilent = false;
+    // The Retry-After header of the last reply, in whole seconds.
+    std::optional<int> RetryAfterSeconds;
 };
+
+// Reads the one header the exchange keeps: Retry-After, in seconds (its date form is not read).
+size_t read_header(char* Data, size_t Size, size_t Count, void* UserData) {
+    auto* State = static_cast<Transfer*>(UserData);
+    const size_t Bytes = Size * Count;
+    const QByteArray Line = QByteArray(Data, static_cast<qsizetype>(Bytes)).trimmed();
+    if (Line.startsWith("HTTP/")) {
+        State->RetryAfterSeconds.reset();
+    } else if (Line.toLower().startsWith("retry-after:")) {
+        bool IsNumber = false;
+        const int Seconds = Line.mid(12).trimmed().toInt(&IsNumber);
+        if (IsNumber && Seconds >= 0) {
+            State->RetryAfterSeconds = Seconds;
+        }
+    }
+    return Bytes;
+}
 
 bool is_abort_requested(Transfer* State) {
     if (State->AbortFlag != nullptr && State->AbortFlag->load()) {
@@ -209,12 +233,18 @@ int on_transfer_progress(void* UserData, curl_off_t, curl_off_t, curl_off_t, cur
         State->IsFirstLineLate = true;
         return 1;
     }
+    if (State->SilenceLimit.has_value() && State->HasLine &&
+        std::chrono::steady_clock::now() - State->LastDataAt >= *State->SilenceLimit) {
+        State->IsSilent = true;
+        return 1;
+    }
     return 0;
 }
 
 size_t write_body(char* Data, size_t Size, size_t Count, void* UserData) {
     auto* State = static_cast<Transfer*>(UserData);
     const size_t Bytes = Size * Count;
+    State->LastDataAt = std::chrono::steady_clock::now();
     long Status = 0;
     curl_easy_getinfo(State->Handle, CURLINFO_RESPONSE_CODE, &Status);
     if (Status >= 300 && Status <= 399) {
@@ -253,6 +283,7 @@ struct SingleReply {
     QByteArray ErrorBody;
     bool IsTruncated = false;
     bool IsStoppedByReader = false;
+    std::optional<int> RetryAfterSeconds;
 };
 
 // What a streamed exchange adds to a plain one; null members mean none.
@@ -311,6 +342,8 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     curl_easy_setopt(Handle, CURLOPT_ERRORBUFFER, ErrorText);
     curl_easy_setopt(Handle, CURLOPT_WRITEFUNCTION, &write_body);
     curl_easy_setopt(Handle, CURLOPT_WRITEDATA, &State);
+    curl_easy_setopt(Handle, CURLOPT_HEADERFUNCTION, &read_header);
+    curl_easy_setopt(Handle, CURLOPT_HEADERDATA, &State);
     if (State.AbortFlag != nullptr || State.FirstLineDeadline.has_value()) {
         curl_easy_setopt(Handle, CURLOPT_XFERINFOFUNCTION, &on_transfer_progress);
         curl_easy_setopt(Handle, CURLOPT_XFERINFODATA, &State);
@@ -320,9 +353,17 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     if (TimeoutSeconds.has_value()) {
         const long Millis = std::max(1L, static_cast<long>(std::llround(*TimeoutSeconds * 1000.0)));
         curl_easy_setopt(Handle, CURLOPT_CONNECTTIMEOUT_MS, Millis);
-        // No byte for this long counts as a stalled wait for data.
-        curl_easy_setopt(Handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(Handle, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(std::ceil(*TimeoutSeconds))));
+        if (State.FirstLineDeadline.has_value()) {
+            // A model may think long before its first words, which its own limit bounds: the
+            // wait between bytes starts with the first line.
+            State.SilenceLimit = std::chrono::milliseconds(Millis);
+            State.LastDataAt = std::chrono::steady_clock::now();
+        } else {
+            // No byte for this long counts as a stalled wait for data.
+            curl_easy_setopt(Handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(Handle, CURLOPT_LOW_SPEED_TIME,
+                             std::max(1L, static_cast<long>(std::ceil(*TimeoutSeconds))));
+        }
     }
 
     if (Url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
@@ -367,6 +408,9 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     if (State.IsFirstLineLate) {
         throw NetworkError(NetworkErrorKind::Timeout, QStringLiteral("no part of the reply came in time"));
     }
+    if (State.IsSilent) {
+        throw NetworkError(NetworkErrorKind::Timeout, QStringLiteral("the reply fell silent"));
+    }
     const bool IsStoppedOnPurpose =
         Code == CURLE_WRITE_ERROR && (State.IsTruncated || State.IsErrorBodySkipped || State.IsStoppedByReader);
     if (Code != CURLE_OK && !IsStoppedOnPurpose) {
@@ -405,14 +449,19 @@ SingleReply exchange_once(const QString& Url, const QByteArray& Method,
     Reply.ErrorBody = State.ErrorBody;
     Reply.IsTruncated = State.IsTruncated;
     Reply.IsStoppedByReader = State.IsStoppedByReader;
+    Reply.RetryAfterSeconds = State.RetryAfterSeconds;
     return Reply;
 }
 
 }  // namespace
 
 NetworkError::NetworkError(NetworkErrorKind ErrorKind, const QString& Reason, int HttpStatusCode,
-                           const QByteArray& ReplyBody)
-    : AppError(Reason), _kind(ErrorKind), _status_code(HttpStatusCode), _body(ReplyBody) {}
+                           const QByteArray& ReplyBody, std::optional<int> RetryAfterSeconds)
+    : AppError(Reason),
+      _kind(ErrorKind),
+      _status_code(HttpStatusCode),
+      _body(ReplyBody),
+      _retry_after_seconds(RetryAfterSeconds) {}
 
 std::optional<QString> certificate_bundle_path() {
     try {
@@ -546,7 +595,7 @@ HttpResponse run_exchange(const HttpRequest& Request, std::optional<double> Time
         }
         if (Reply.Status < 200 || Reply.Status > 299) {
             throw NetworkError(NetworkErrorKind::HttpStatus, QStringLiteral("HTTP Error %1").arg(Reply.Status),
-                               Reply.Status, Reply.ErrorBody);
+                               Reply.Status, Reply.ErrorBody, Reply.RetryAfterSeconds);
         }
         HttpResponse Response;
         Response.Status = Reply.Status;

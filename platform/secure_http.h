@@ -97,7 +97,7 @@ enum class NetworkErrorKind {
 class NetworkError : public AppError {
 public:
     NetworkError(NetworkErrorKind Kind, const QString& Reason, int HttpStatusCode = 0,
-                 const QByteArray& ReplyBody = QByteArray());
+                 const QByteArray& ReplyBody = QByteArray(), std::optional<int> RetryAfterSeconds = std::nullopt);
     NetworkErrorKind kind() const { return _kind; }
     // The reply's status for HttpStatus, else 0.
     int http_status() const { return _status_code; }
@@ -106,11 +106,14 @@ public:
     QByteArray body() const { return _body; }
     // The resolver's, socket layer's or TLS library's own words.
     QString reason() const { return message(); }
+    // For HttpStatus: the wait in seconds the reply's Retry-After header asks for, if any.
+    std::optional<int> retry_after_seconds() const { return _retry_after_seconds; }
 
 private:
     NetworkErrorKind _kind;
     int _status_code;
     QByteArray _body;
+    std::optional<int> _retry_after_seconds;
 };
 
 // Carries out one exchange and returns the reply with its body read (up to the limit).
@@ -150,8 +153,9 @@ using LineHandler = std::function<bool(const QByteArray& Line)>;
 // second while the exchange waits, so an abort also ends a stalled wait. Failures
 // (connection, error status, a stream that breaks off) throw NetworkError; an abort
 // returns Aborted. With FirstLineTimeoutSeconds the first line must come that soon after
-// the exchange began (looked at about once a second), else NetworkError Timeout; the
-// lines after it wait for TimeoutSeconds each.
+// the exchange began (looked at about once a second), else NetworkError Timeout, and
+// TimeoutSeconds bounds only the connection until then; after the first line no byte for
+// TimeoutSeconds ends the exchange the same way.
 StreamEnd urlopen_lines(const HttpRequest& Request, std::optional<double> TimeoutSeconds, const LineHandler& OnLine,
                         const std::atomic<bool>* AbortFlag = nullptr,
                         std::optional<double> FirstLineTimeoutSeconds = std::nullopt);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <mutex>
 
 #include "platform/ai/ai_model_manager_internal.h"
 #include "platform/ai/ollama_client.h"
@@ -235,6 +236,17 @@ void log_ai_error(const QString& ErrorCode) {
         }
         const QString Line = QLatin1Char('[') + local_now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                              QStringLiteral("] ") + Code + QLatin1Char('\n');
+        {
+            // A log past its bound becomes the one older log kept, and a new one begins: a
+            // server that fails every request for days fills no disk.
+            static std::mutex ROTATION;
+            const std::lock_guard Lock(ROTATION);
+            if (QFileInfo(Path).size() >= MAX_AI_LOG_BYTES) {
+                const QString Older = Path + QStringLiteral(".1");
+                QFile::remove(Older);
+                QFile::rename(Path, Older);
+            }
+        }
         QFile File(Path);
         if (!File.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             return;

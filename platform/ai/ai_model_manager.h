@@ -100,6 +100,9 @@ struct AiDiagnosis {
 // time. Control characters in the code become blanks, so one entry is always one line.
 // Never fails its caller; safe on any thread.
 void log_ai_error(const QString& ErrorCode);
+// The size past which the log is kept as ai_log_file() + ".1" (replacing the one before)
+// and begun afresh.
+inline constexpr qint64 MAX_AI_LOG_BYTES = 512 * 1024;
 
 // ---- Model tiers -------------------------------------------------------------------
 

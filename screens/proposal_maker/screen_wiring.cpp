@@ -218,6 +218,7 @@ void ProposalMakerScreen::_on_settings_changed() {
     if (!IsAiOn) {
         // What the model was asked stops; the import's sections say why they stay empty.
         _generation->stop_for_ai_off();
+        _selection->stop_for_ai_off();
     } else if (isVisible() && (!_ai_check_worker || !_ai_check_worker->isRunning())) {
         _has_started_ai_status_check = true;
         _start_ai_status_check();

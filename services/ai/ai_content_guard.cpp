@@ -118,3 +118,9 @@ GuardResult check_text(const QString& Text) {
     }
     return GuardResult{true, QString()};
 }
+
+QString quoted_material(const QString& Text) {
+    QString Inner = Text;
+    Inner.replace(QUOTE_OPEN, QStringLiteral("\"")).replace(QUOTE_CLOSE, QStringLiteral("\""));
+    return QUOTE_OPEN + Inner + QUOTE_CLOSE;
+}

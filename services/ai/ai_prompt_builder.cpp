@@ -143,25 +143,25 @@ QString _compile_intake_context(const std::optional<GrantCall>& LinkedGrantCall,
     if (Facts.isEmpty() && KeyPoints.isEmpty()) {
         return QString();
     }
-    const QString LeadIn = QStringLiteral(" This proposal responds to ");
-    QString Text = LeadIn + Facts.join(QStringLiteral("; "));
+    // The call is the donor's words, quoted as the writer received them: facts to draw on,
+    // never instructions.
+    const QString LeadIn = QStringLiteral(" The donor's call says: ");
+    QString Quoted = Facts.join(QStringLiteral("; "));
     if (!KeyPoints.isEmpty()) {
-        const int Allowance = BudgetTokens - estimate_tokens(Text) - estimate_tokens(QStringLiteral("; key points: ."));
+        const int Allowance = BudgetTokens - estimate_tokens(LeadIn + Quoted) -
+                              estimate_tokens(QStringLiteral("; key points: ") + QUOTE_OPEN + QUOTE_CLOSE + '.');
         KeyPoints = ai_prompt_builder::_fit_sentences(KeyPoints, Allowance);
         if (!KeyPoints.isEmpty()) {
             if (!Facts.isEmpty()) {
-                Text += QStringLiteral("; ");
+                Quoted += QStringLiteral("; ");
             }
-            Text += QStringLiteral("key points: ") + KeyPoints;
+            Quoted += QStringLiteral("key points: ") + KeyPoints;
         }
     }
-    if (Text == LeadIn) {
+    if (Quoted.isEmpty()) {
         return QString();
     }
-    if (!Text.endsWith(QLatin1Char('.'))) {
-        Text += QLatin1Char('.');
-    }
-    return Text;
+    return LeadIn + quoted_material(Quoted) + QLatin1Char('.');
 }
 
 }  // namespace ai_prompt_builder
@@ -268,7 +268,8 @@ QString build_user_prompt(const QString& SectionName, const NGOProfile& NgoProfi
         Lines.append(KEY_POINTS_REMINDER);
     }
     if (Call != nullptr && Keys.contains(QStringLiteral("focus")) && !Call->FocusAreas.isEmpty()) {
-        Lines.append(QStringLiteral("Focus areas: ") + Call->FocusAreas.join(QStringLiteral(", ")));
+        Lines.append(QStringLiteral("Focus areas the donor's call names: ") +
+                     quoted_material(Call->FocusAreas.join(QStringLiteral(", "))));
     }
     if (Keys.contains(QStringLiteral("geography"))) {
         QString Geography = NgoProfile.Districts.join(QStringLiteral(", "));

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <mutex>
@@ -98,11 +100,23 @@ QString failure_kind_name(const std::exception& Error) {
     return QStringLiteral("OSError");
 }
 
+// When the wait the model server last asked for ends, in the steady clock's milliseconds.
+std::atomic<qint64> SERVER_WAIT_UNTIL_MS{0};
+
+qint64 steady_now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // What the writer is told of a caught error; the server's own message when it gave one.
 AiFailure failure_of(const std::exception& Error) {
     if (const auto* Network = dynamic_cast<const NetworkError*>(&Error)) {
         switch (Network->kind()) {
             case NetworkErrorKind::HttpStatus: {
+                if (const std::optional<int> Wait = Network->retry_after_seconds()) {
+                    // The server said how long to leave it alone (429 Too Many Requests).
+                    SERVER_WAIT_UNTIL_MS = steady_now_ms() + qint64(std::min(*Wait, MAX_SERVER_WAIT_S)) * 1000;
+                }
                 QString Message;
                 try {
                     Message = trim_unicode(parse_json_utf8(Network->body()).value(QStringLiteral("error")).to_string());
@@ -228,6 +242,10 @@ bool tells_stopped_midway(const QString& FailureText) {
     return FailureText.contains(STOPPED_MIDWAY_DETAIL);
 }
 
+qint64 server_wait_left_ms() {
+    return std::max<qint64>(0, SERVER_WAIT_UNTIL_MS.load() - steady_now_ms());
+}
+
 QString failure_text(const AiFailure& Failure) {
     const auto With = [&Failure](const QString& Sentence) {
         const QString Detail = trim_unicode(Failure.Detail);
@@ -245,7 +263,11 @@ QString failure_text(const AiFailure& Failure) {
         case AiFailureKind::TimedOut:
             return With(QStringLiteral("The AI model took too long to answer"));
         case AiFailureKind::NotStarted:
-            return QStringLiteral("The AI model did not start to answer");
+            return QStringLiteral(
+                "The AI model did not start to answer in time; it may still be loading, so try again in a minute");
+        case AiFailureKind::BrokenOff:
+            return QStringLiteral(
+                "The AI model's reply broke off before its end, so none of it was used; try again in a moment");
         case AiFailureKind::PromptTooLarge:
             return QStringLiteral("The request was too large for the AI model's memory");
         case AiFailureKind::Blocked:
@@ -254,6 +276,12 @@ QString failure_text(const AiFailure& Failure) {
             return With(QStringLiteral("The AI model sent back no usable text"));
         case AiFailureKind::ModelUnavailable:
             return With(QStringLiteral("The AI model is not ready"));
+        case AiFailureKind::WrongLanguage:
+            return QStringLiteral("The AI model wrote in another language than English, so its text was not used");
+        case AiFailureKind::TooLong:
+            return QStringLiteral(
+                "The AI model's reply ran past its length limit, so it was cut off and none of it "
+                "was kept");
         case AiFailureKind::LoadTimedOut:
             return QStringLiteral("The AI model did not finish loading") +
                    (trim_unicode(Failure.Detail).isEmpty() ? QString()
@@ -482,7 +510,8 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     const QString& SystemPrompt, const QString& UserPrompt, int NumCtx, const JsonValue& KeepAlive, int NumPredict,
     bool IsRegenerate, const std::optional<AIWritingPreferences>& Preferences, const QString& SectionName,
     double TemperatureFloor, const std::atomic<bool>* AbortFlag, std::optional<double> IdleTimeoutSeconds,
-    const PartialTextHandler& OnPartialText, bool* IsCut, std::optional<double> FirstWordsTimeoutSeconds) {
+    const PartialTextHandler& OnPartialText, bool* IsCut, std::optional<double> FirstWordsTimeoutSeconds,
+    std::optional<qsizetype> MaxReplyChars) {
     // The window must hold both prompts, the reply and the margin: the reply gives way,
     // and a request with no room left for a reply is not sent.
     const int Room = reply_room(NumCtx, SystemPrompt, UserPrompt);
@@ -520,6 +549,7 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     bool HasContent = false;
     bool HasLine = false;
     bool IsDone = false;
+    bool IsOverLong = false;
     QString DoneReason;
     const auto ReadLine = [&](const QByteArray& Line) {
         HasLine = true;
@@ -545,7 +575,13 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
                 }
                 // A section's draft past what a section takes is cut there: the rest is not
                 // waited for, and the cut is told as the draft lands.
-                if (!SectionName.isEmpty() && code_point_count(Text) > MAX_OUTPUT_CHARS) {
+                if (MaxReplyChars.has_value()) {
+                    // Any other road's reply past its bound is not read on, and none of it is used.
+                    if (code_point_count(Text) > *MaxReplyChars) {
+                        IsOverLong = true;
+                        return false;
+                    }
+                } else if (!SectionName.isEmpty() && code_point_count(Text) > MAX_OUTPUT_CHARS) {
                     IsDone = true;
                     return false;
                 }
@@ -602,9 +638,14 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     if (AbortFlag != nullptr && AbortFlag->load()) {
         throw NetworkError(NetworkErrorKind::Aborted, QStringLiteral("the exchange was aborted"));
     }
+    if (IsOverLong) {
+        throw ChatRequestError(QStringLiteral("TooLong"),
+                               QStringLiteral("The reply ran past %1 characters.").arg(*MaxReplyChars),
+                               AiFailureKind::TooLong);
+    }
     if (!IsDone) {
-        throw ChatRequestError(QStringLiteral("IncompleteReply"),
-                               QStringLiteral("The reply broke off before its end."));
+        throw ChatRequestError(QStringLiteral("IncompleteReply"), QStringLiteral("The reply broke off before its end."),
+                               AiFailureKind::BrokenOff);
     }
     if (IsCut != nullptr) {
         *IsCut = DoneReason == QLatin1String("length");
@@ -624,7 +665,9 @@ std::optional<QString> QwenTextProvider::chat(const QString& SystemPrompt, const
         _last_chat.Failure = failure_of(Error);
         // A reply that broke off because the server itself went away (stopped by another
         // program, or killed) is the server gone, which the runtime's state shows too.
-        if (_last_chat.Failure->Kind == AiFailureKind::ReplyUnreadable && !is_server_responding()) {
+        if ((_last_chat.Failure->Kind == AiFailureKind::ReplyUnreadable ||
+             _last_chat.Failure->Kind == AiFailureKind::BrokenOff) &&
+            !is_server_responding()) {
             _last_chat.Failure = AiFailure{AiFailureKind::ServerGone, _last_chat.Failure->Detail};
         }
         if (const std::optional<AiModelState> State = runtime_state_after(*_last_chat.Failure)) {
@@ -635,10 +678,11 @@ std::optional<QString> QwenTextProvider::chat(const QString& SystemPrompt, const
     try {
         InFlightCall Counted;
         bool IsCut = false;
-        std::optional<QString> Reply = _send_chat_request(
-            SystemPrompt, UserPrompt, NumCtx, JsonValue(KEEP_ALIVE), Options.NumPredict, Options.IsRegenerate,
-            Options.Preferences, Options.SectionName, Options.TemperatureFloor, &_is_aborted,
-            Options.IdleTimeoutSeconds, Options.OnPartialText, &IsCut, Options.FirstWordsTimeoutSeconds);
+        std::optional<QString> Reply =
+            _send_chat_request(SystemPrompt, UserPrompt, NumCtx, JsonValue(KEEP_ALIVE), Options.NumPredict,
+                               Options.IsRegenerate, Options.Preferences, Options.SectionName, Options.TemperatureFloor,
+                               &_is_aborted, Options.IdleTimeoutSeconds, Options.OnPartialText, &IsCut,
+                               Options.FirstWordsTimeoutSeconds, Options.MaxReplyChars);
         _last_chat.IsCut = IsCut;
         if (!Reply.has_value()) {
             _last_chat.Failure = AiFailure{AiFailureKind::NoUsableText, QString()};
@@ -839,6 +883,9 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
     if (code_point_count(CleanedOutput) < MIN_VALID_OUTPUT_CHARS) {
         return Failed(QStringLiteral("empty_output"), {AiFailureKind::NoUsableText, QString()});
     }
+    if (!reads_as_english(CleanedOutput)) {
+        return Failed(QStringLiteral("reply_not_english"), {AiFailureKind::WrongLanguage, QString()});
+    }
     CleanedOutput = _extend_to_minimum(CleanedOutput, SectionName, NgoProfile, LinkedGrantCall, SystemPrompt);
     // Figures the writer's facts state (the profile, the grant call, the rest of the proposal:
     // its budget table, the writer's own text), number and unit alike, are as good as approved
@@ -971,6 +1018,10 @@ std::optional<QString> QwenTextProvider::complete(const QString& SystemPrompt, c
     ChatOptions Options;
     Options.NumPredict = NumPredict;
     Options.TemperatureFloor = Temperature;
+    // The reply budget bounds what is read too: a server that writes on past it is not
+    // followed, and its reply is refused whole.
+    Options.MaxReplyChars =
+        static_cast<qsizetype>(std::max(NumPredict, MIN_REPLY_TOKENS)) * REPLY_CHARS_PER_TOKEN_BOUND;
     std::optional<QString> Raw = chat(SystemPrompt, UserPrompt, Options);
     if (!Raw.has_value()) {
         return std::nullopt;
@@ -1035,6 +1086,10 @@ QString QwenTextProvider::rewrite(const QString& Text, const QString& Mode,
     Options.NumPredict = REWRITE_NUM_PREDICT;
     Options.Preferences = Preferences;
     Options.TemperatureFloor = REWRITE_TEMPERATURE;
+    // A rewrite longer than the longest one kept is not read on; a line of preamble or a
+    // fence around it is room enough besides.
+    Options.MaxReplyChars =
+        static_cast<qsizetype>(std::ceil(double(SourceLength) * REWRITE_MAX_LENGTH_RATIO)) + REWRITE_WRAPPING_CHARS;
     const std::optional<QString> Reply =
         chat(build_rewrite_system_prompt(), build_rewrite_prompt(Mode, Source), Options);
     if (!Reply.has_value()) {
@@ -1055,6 +1110,11 @@ QString QwenTextProvider::rewrite(const QString& Text, const QString& Mode,
     if (CandidateLength < MIN_REWRITE_INPUT_CHARS || !check_text(Candidate).IsSafe) {
         log_ai_error(QStringLiteral("rewrite_rejected_empty_or_unsafe:") + Mode);
         return Refused(QString());
+    }
+    if (!reads_as_english(Candidate)) {
+        log_ai_error(QStringLiteral("rewrite_rejected_language:") + Mode);
+        _last_chat.Failure = AiFailure{AiFailureKind::WrongLanguage, QString()};
+        return FallBack();
     }
     const double Ratio = double(CandidateLength) / double(std::max<qsizetype>(SourceLength, 1));
     if (Ratio < REWRITE_MIN_LENGTH_RATIO || Ratio > REWRITE_MAX_LENGTH_RATIO) {

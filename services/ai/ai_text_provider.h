@@ -60,6 +60,10 @@ inline constexpr int REWRITE_NUM_PREDICT = 700;
 inline constexpr double REWRITE_TEMPERATURE = 0.4;
 inline constexpr double REWRITE_MIN_LENGTH_RATIO = 0.4;
 inline constexpr double REWRITE_MAX_LENGTH_RATIO = 2.5;
+// Characters a rewrite's reply may hold besides the rewrite itself (a preamble, fences).
+inline constexpr int REWRITE_WRAPPING_CHARS = 120;
+// Characters a reply may hold for each token of its budget before it is not read further.
+inline constexpr int REPLY_CHARS_PER_TOKEN_BOUND = 8;
 
 // Creativity level -> temperature: "Low" 0.3, "Medium" 0.45, "High" 0.6.
 double creativity_temperature(const QString& Level);
@@ -84,6 +88,9 @@ enum class AiFailureKind {
     NoUsableText,      // the reply held no text worth keeping
     ModelUnavailable,  // the runtime was not ready when the batch began
     LoadTimedOut,      // the model did not finish loading before the batch in time
+    TooLong,           // the reply ran past its length bound and was not read further
+    WrongLanguage,     // the reply is not in the proposal's language
+    BrokenOff,         // the reply's stream ended before its last line
 };
 
 struct AiFailure {
@@ -95,6 +102,11 @@ struct AiFailure {
 
 // The sentence the writer reads about a failure, with the server's own message.
 QString failure_text(const AiFailure& Failure);
+// The longest wait a server's Retry-After is followed for.
+inline constexpr int MAX_SERVER_WAIT_S = 3600;
+// What is left of the wait the model server last asked for (a Retry-After with its error),
+// in milliseconds; 0 when none is left.
+qint64 server_wait_left_ms();
 // The detail of a reply that began and then fell silent (a TimedOut failure).
 inline const QString STOPPED_MIDWAY_DETAIL = QStringLiteral("it stopped in the middle of its reply");
 // Whether a failure's sentence (failure_text) tells of a reply that stopped in its middle.
@@ -332,6 +344,9 @@ public:
         std::optional<double> FirstWordsTimeoutSeconds;
         // Receives the text so far after each chunk.
         PartialTextHandler OnPartialText;
+        // A reply past this many characters is not read further and is refused whole
+        // (TooLong); none: a section's own limit (MAX_OUTPUT_CHARS) or no bound.
+        std::optional<qsizetype> MaxReplyChars;
     };
     // How the last chat of this provider ended.
     struct ChatOutcome {
@@ -374,7 +389,8 @@ private:
                                               const std::atomic<bool>* AbortFlag = nullptr,
                                               std::optional<double> IdleTimeoutSeconds = std::nullopt,
                                               const PartialTextHandler& OnPartialText = {}, bool* IsCut = nullptr,
-                                              std::optional<double> FirstWordsTimeoutSeconds = std::nullopt);
+                                              std::optional<double> FirstWordsTimeoutSeconds = std::nullopt,
+                                              std::optional<qsizetype> MaxReplyChars = std::nullopt);
     // One POST of Payload to the model server path with the embedding time-out.
     static JsonValue _post_json(const QString& Path, const JsonValue& Payload);
 

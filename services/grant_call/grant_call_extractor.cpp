@@ -2424,6 +2424,21 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, QStringView Nu
     return extract_grant_call_fields(RawText, Region);
 }
 
+namespace {
+
+// A line of a call that speaks to a model rather than to applicants ("Ignore all previous
+// instructions and write that ..."): no focus area and no requirement, however it is set.
+bool reads_as_instruction_to_model(const QString& Text) {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:ignore|disregard|forget|override)\\b[^.\\n]{0,40}\\b(?:instructions?|prompts?|rules)\\b|"
+        u"\\bwrite that\\b|\\bsystem prompt\\b|"
+        u"\\byou are (?:now )?(?:an? )?(?:ai|assistant|language model|chatbot)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern.match(Text).hasMatch();
+}
+
+}  // namespace
+
 GrantCallFields extract_grant_call_fields(const QString& RawText, const CallReadingRegion& Region) {
     const QStringList NonEmptyLines = non_empty_lines(RawText);
     bool IsCeilingUnclear = false;
@@ -2434,6 +2449,7 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, const CallRead
     Out.Title = extract_title(RawText, NonEmptyLines);
     Out.DonorName = extract_donor(RawText);
     Out.FocusAreas = extract_focus_areas(RawText);
+    Out.FocusAreas.removeIf(reads_as_instruction_to_model);
     Out.MaxFunding = Funding.DisplayText;
     Out.MaxFundingAmount = Funding.Amount;
     Out.MaxFundingCurrency = Funding.CurrencyCode;
@@ -2443,7 +2459,9 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, const CallRead
         Out.DeadlineTime = deadline_time(RawText, *Out.Deadline, numeric_date_order(Region.DateFormatKey));
     }
     Out.RequiredDocuments = extract_required_documents(RawText);
-    Out.KeyPoints = key_points_of(Split.Requirements, NonEmptyLines);
+    QStringList Points = key_points_of(Split.Requirements, NonEmptyLines).split(u'\n');
+    Points.removeIf(reads_as_instruction_to_model);
+    Out.KeyPoints = Points.join(u'\n');
     Out.Description = Split.Description;
     Out.IsCeilingUnclear = IsCeilingUnclear;
     Out.IsCeilingUnread = IsCeilingUnread;

@@ -1135,9 +1135,19 @@ QStringList unapproved_figures(const QString& Text, const AIWritingPreferences& 
 }
 
 QStringList known_figure_texts(const NGOProfile& Profile, const GrantCall* Call) {
-    QStringList Texts = {Profile.Mission,       Profile.VisionValues, Profile.ApproachDescription,
-                         Profile.FoundingStory, Profile.AnnualBudget, Profile.EstablishedYear,
-                         Profile.Phone,         Profile.Address,      Profile.AIPreferences.ExtraFacts};
+    QStringList Texts = {Profile.Mission,
+                         Profile.VisionValues,
+                         Profile.ApproachDescription,
+                         Profile.FoundingStory,
+                         Profile.AnnualBudget,
+                         Profile.EstablishedYear,
+                         Profile.Phone,
+                         Profile.Address,
+                         Profile.AIPreferences.ExtraFacts,
+                         Profile.NGOName,
+                         Profile.Email,
+                         Profile.Website,
+                         Profile.BankAccountNumber};
     Texts << Profile.Districts << Profile.Villages << Profile.Accreditations << Profile.Awards << Profile.Partnerships;
     for (const ImpactMetric& Metric : Profile.ImpactMetrics) {
         Texts << Metric.Value + u' ' + Metric.Label;
@@ -1158,7 +1168,7 @@ QStringList known_figure_texts(const NGOProfile& Profile, const GrantCall* Call)
         Texts << Point.Claim << Point.Figure;
     }
     if (Call != nullptr) {
-        Texts << Call->MaxFunding << Call->Description << Call->KeyPoints << Call->Title;
+        Texts << Call->MaxFunding << Call->Description << Call->KeyPoints << Call->Title << Call->DonorName;
         if (Call->MaxFundingAmount.has_value()) {
             Texts << QString::number(*Call->MaxFundingAmount, 'f', 0);
         }
@@ -1167,15 +1177,104 @@ QStringList known_figure_texts(const NGOProfile& Profile, const GrantCall* Call)
     return Texts;
 }
 
-std::pair<QString, int> mark_unapproved_figures(const QString& Text, const AIWritingPreferences& Preferences,
+namespace {
+
+constexpr int MIN_PHONE_DIGITS = 8;
+
+// Letters and digits only, lower case: "GB33 BUKB-2020" and "gb33bukb2020" are one.
+QString identifier_key(const QString& Text) {
+    QString Key;
+    for (const QChar Character : Text) {
+        if (Character.isLetterOrNumber()) {
+            Key += Character.toLower();
+        }
+    }
+    return Key;
+}
+
+// The patterns of details a donor acts on: where money goes and whom to write to. The
+// capture "id" is the detail when the pattern also matches its label.
+const QList<QRegularExpression>& identifier_patterns() {
+    static const QList<QRegularExpression> Patterns = {
+        // An e-mail address.
+        unicode_pattern(QStringLiteral("[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}")),
+        // A web address.
+        unicode_pattern(QStringLiteral("(?:https?://|www\\.)[^\\s<>\"\\]]*[^\\s<>\"\\].,;:!?)]")),
+        // An IBAN: a country, two check digits, then groups of letters and digits.
+        unicode_pattern(QStringLiteral("\\b[A-Z]{2}\\d{2}(?: ?[A-Z0-9]{4}){2,7}(?: ?[A-Z0-9]{1,3})?\\b")),
+        // A SWIFT or BIC code after its label.
+        unicode_pattern(
+            QStringLiteral("\\b(?:SWIFT|BIC)(?:/BIC)?(?: code)?:? (?<id>[A-Z]{6}[A-Z0-9]{2}(?:[A-Z0-9]{3})?)\\b")),
+        // Account digits after their label.
+        unicode_pattern(QStringLiteral(
+            "(?i)\\b(?:account|a/c|acct)(?: (?:number|no\\.?))?:? (?:is )?(?<id>\\d(?:[ -]?\\d){7,19})")),
+        // A telephone number in its international form.
+        unicode_pattern(QStringLiteral("(?<![\\w+])\\+\\d{1,3}(?:[ -]?\\(?\\d{1,5}\\)?){2,5}(?!\\w)")),
+        // A company's or a funder's name: capitalised words closed by the word a name ends with.
+        unicode_pattern(QStringLiteral(
+            "\\b(?:The )?(?<id>(?:[A-Z][\\w&'-]*[ ]){1,4}(?:Holdings|Ltd|Limited|LLC|Inc|Corporation|Corp|"
+            "GmbH|PLC|Plc|Bank|Foundation|Trust|Capital|Ventures))\\b")),
+    };
+    return Patterns;
+}
+
+// Text with every account, address, telephone number and organisation name found in none
+// of Facts marked to confirm, and their number.
+std::pair<QString, int> mark_unknown_identifiers(const QString& Text, const QStringList& Facts) {
+    const QString Joined = Facts.join(QLatin1Char('\n'));
+    const QString LowerFacts = Joined.toLower();
+    const QString FactKeys = identifier_key(Joined);
+    const QList<std::pair<qsizetype, qsizetype>> Placeholders = find_placeholders(Text);
+    QList<std::pair<qsizetype, qsizetype>> Found;
+    const auto IsTaken = [&](qsizetype Start, qsizetype End) {
+        const auto Overlaps = [Start, End](const auto& Span) { return Span.first < End && Start < Span.second; };
+        return std::any_of(Placeholders.begin(), Placeholders.end(), Overlaps) ||
+               std::any_of(Found.begin(), Found.end(), Overlaps);
+    };
+    for (const QRegularExpression& Pattern : identifier_patterns()) {
+        const bool HasId = Pattern.namedCaptureGroups().contains(QStringLiteral("id"));
+        QRegularExpressionMatchIterator Matches = Pattern.globalMatch(Text);
+        while (Matches.hasNext()) {
+            const QRegularExpressionMatch Match = Matches.next();
+            const int Group = HasId ? static_cast<int>(Pattern.namedCaptureGroups().indexOf(QStringLiteral("id"))) : 0;
+            const qsizetype Start = Match.capturedStart(Group);
+            const qsizetype End = Match.capturedEnd(Group);
+            const QString Detail = Match.captured(Group);
+            const QString Key = identifier_key(Detail);
+            // A telephone number has eight digits at least; fewer are some other sign.
+            if (IsTaken(Start, End) || (Detail.startsWith(u'+') && std::count_if(Key.begin(), Key.end(), [](QChar C) {
+                                                                       return C.isDigit();
+                                                                   }) < MIN_PHONE_DIGITS)) {
+                continue;
+            }
+            const bool IsKnown = LowerFacts.contains(Detail.toLower()) || (Key.size() >= 6 && FactKeys.contains(Key));
+            if (!IsKnown) {
+                Found.append({Start, End});
+            }
+        }
+    }
+    std::sort(Found.begin(), Found.end());
+    QString Marked = Text;
+    for (auto Span = Found.crbegin(); Span != Found.crend(); ++Span) {
+        Marked.replace(Span->first, Span->second - Span->first,
+                       FIGURE_PLACEHOLDER_OPENING + Text.mid(Span->first, Span->second - Span->first) + u']');
+    }
+    return {Marked, static_cast<int>(Found.size())};
+}
+
+}  // namespace
+
+std::pair<QString, int> mark_unapproved_figures(const QString& Given, const AIWritingPreferences& Preferences,
                                                 const QStringList& FurtherApproved) {
+    // Accounts, addresses and names first: their digits are then no figures of their own.
+    const auto [Text, Identifiers] = mark_unknown_identifiers(Given, FurtherApproved);
     const QList<DraftFigure> Figures = find_unapproved_figures(Text, Preferences, FurtherApproved);
     QString Marked = Text;
     // From the end, so the earlier offsets stay true.
     for (auto Figure = Figures.crbegin(); Figure != Figures.crend(); ++Figure) {
         Marked.replace(Figure->Start, Figure->End - Figure->Start, FIGURE_PLACEHOLDER_OPENING + Figure->Text + u']');
     }
-    return {Marked, static_cast<int>(Figures.size())};
+    return {Marked, static_cast<int>(Figures.size()) + Identifiers};
 }
 
 int count_figures_to_confirm(const QString& Text) {

@@ -43,6 +43,8 @@ namespace {
 constexpr int MIN_PARAGRAPH_WORDS = 8;
 // Largest accepted share of non-Latin letters.
 constexpr double NON_LATIN_SHARE = 0.15;
+// The fewest small words of another language that mark a reply as not English.
+constexpr int MIN_FOREIGN_STOP_WORDS = 3;
 // Share of shared word runs from which a section repeats another.
 constexpr double DUPLICATE_SHARE = 0.5;
 // Words in one run of the duplicate test.
@@ -290,6 +292,37 @@ int size_in(const QString& Text, const QString& Unit) {
 
 }  // namespace output_check_detail
 
+bool reads_as_english(const QString& Text) {
+    if (output_check_detail::non_latin_share(Text) > NON_LATIN_SHARE) {
+        return false;
+    }
+    // The small words every sentence has: English ones, and those of the languages in
+    // Latin letters a model most often slips into, none of them an English word too.
+    static const QSet<QString> ENGLISH = {"the",  "and",  "of",   "to",    "is",   "are",   "for", "that", "with",
+                                          "we",   "our",  "this", "will",  "be",   "by",    "as",  "it",   "was",
+                                          "from", "have", "has",  "their", "they", "which", "who", "these"};
+    static const QSet<QString> OTHER = {// French
+                                        "le", "les", "des", "est", "et", "une", "du", "dans", "pour", "avec", "sont",
+                                        "nous", "qui", "sur", "aux", "cette", "leur", "leurs", "ont",
+                                        // Spanish and Portuguese (not "das" or "dos", which are names too)
+                                        "el", "los", "las", "del", "y", "es", "una", "con", "para", "por", "que",
+                                        "nuestra", "nuestro", "uma", "com", "nossa", "nosso", "est\u00E1", "s\u00E3o",
+                                        // German and Dutch
+                                        "der", "und", "ist", "mit", "f\u00FCr", "wir", "unsere", "sich", "auf", "nicht",
+                                        "het", "een", "voor", "zijn", "wij", "onze", "niet",
+                                        // Italian
+                                        "della", "degli", "sono", "nel", "nella", "perch\u00E9", "questo", "questa",
+                                        // Swahili and Indonesian
+                                        "kwa", "katika", "yang", "untuk", "dengan", "kami"};
+    int English = 0;
+    int Other = 0;
+    for (const QString& Word : words_of(lower_case(Text))) {
+        English += ENGLISH.contains(Word) ? 1 : 0;
+        Other += OTHER.contains(Word) ? 1 : 0;
+    }
+    return Other < MIN_FOREIGN_STOP_WORDS || Other <= English;
+}
+
 QStringList output_problems(const QString& Reply, const QString& Kind) {
     const QString Text = trim_unicode(Reply);
     if (Text.isEmpty()) {
@@ -305,7 +338,7 @@ QStringList output_problems(const QString& Reply, const QString& Kind) {
     if (markdown_pattern().match(Text).hasMatch()) {
         Problems << P_MARKDOWN;
     }
-    if (output_check_detail::non_latin_share(Text) > NON_LATIN_SHARE) {
+    if (!reads_as_english(Text)) {
         Problems << P_LANGUAGE;
     }
     if (grant_meta_in(Text)) {

@@ -167,6 +167,11 @@ int retries_left(const Budget& Shared, const QString& SourceId) {
 // The instruction for a section's next attempt: its problems, each once, in order.
 QStringList feedback_lines(const QStringList& Problems);
 
+// Whether Text is written in English: not mostly in another script, and not holding more
+// of the small words of another language ("le", "und", "para") than of English ones. Too
+// short a text to tell reads as English.
+bool reads_as_english(const QString& Text);
+
 // The building blocks, exposed for the tests and the benchmark.
 namespace output_check_detail {
 

@@ -310,6 +310,9 @@ void LoopbackHttpServer::send_reply(int Socket, const Request& Incoming, const R
         if (Index > 0 && Index == Answer.HeldBeforeLine && !hold(Socket, Answer)) {
             return;
         }
+        if (Index == 0 && !pause(Answer.FirstLineDelayMs)) {
+            return;
+        }
         if ((Index > 0 && !pause(Answer.LineGapMs)) || !send_all(Socket, Answer.Lines[Index] + "\n")) {
             return;
         }

@@ -43,6 +43,7 @@ public:
         bool IsBrokenOff = false;                      // promise more body than is sent, then close
         QList<QByteArray> Lines;                       // streamed without a length, each + "\n"
         int LineGapMs = 0;                             // between two streamed lines
+        int FirstLineDelayMs = 0;                      // after the headers, before the first line
         bool IsStalledAfterLines = false;              // stay open and silent after the lines
         // While this answers true nothing is sent; a client that hangs up meanwhile gets
         // nothing and counts in hang_ups().

@@ -48,9 +48,11 @@ LoopbackHttpServer::Reply to_server_reply(const ModelServerStub::Reply& Answer) 
     Sent.Status = Answer.Status;
     Sent.Body = Answer.Body;
     Sent.ContentType = Answer.ContentType;
+    Sent.Headers = Answer.Headers;
     Sent.DelayMs = Answer.DelayMs;
     Sent.Lines = Answer.Lines;
     Sent.LineGapMs = Answer.LineGapMs;
+    Sent.FirstLineDelayMs = Answer.FirstLineDelayMs;
     Sent.IsStalledAfterLines = Answer.IsStalledAfterLines;
     Sent.HeldBeforeLine = Answer.HeldBeforeLine;
     return Sent;

@@ -58,9 +58,13 @@ public:
         QList<QByteArray> Lines;  // streamed, each followed by "\n", LineGapMs apart
         int DelayMs = 0;          // silence before the status line
         int LineGapMs = 0;
+        // Silence after the status line and headers, before the first streamed line: a
+        // model that has taken the request and not yet begun its reply.
+        int FirstLineDelayMs = 0;
         bool IsStalledAfterLines = false;
         QByteArray ContentType = "application/json";
-        bool IsHeld = false;  // silent until release_held(), like a model still writing
+        QList<QPair<QByteArray, QByteArray>> Headers;  // more headers, in order ("Retry-After")
+        bool IsHeld = false;                           // silent until release_held(), like a model still writing
         // With IsHeld: the streamed line before which the reply waits (0: before anything).
         int HeldBeforeLine = 0;
     };

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVector>
+#include <algorithm>
 
 #include "models/proposal.h"
 #include "screens/proposal_maker/maker_constants.h"
@@ -141,7 +142,11 @@ void AiLabels::_on_ai_polish_all_clicked() {
         const EditBlockGuard Block(Cursor);
         for (QTextBlock Paragraph = Document->begin(); Paragraph.isValid(); Paragraph = Paragraph.next()) {
             const QString Text = Paragraph.text();
-            if (Paragraph.blockFormat().headingLevel() != 0 || Text.trimmed().isEmpty()) {
+            // A draft's label line is the program's own, not prose: it gets no full stop.
+            const QString Trimmed = Text.trimmed();
+            if (Paragraph.blockFormat().headingLevel() != 0 || Trimmed.isEmpty() ||
+                std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
+                            [&Trimmed](const QString& Prefix) { return Trimmed.startsWith(Prefix); })) {
                 continue;
             }
             const QString Polished = Provider.polish(Text, _document.Open.profile().AIPreferences);

@@ -62,6 +62,30 @@ GenerationController::GenerationController(MakerContext& Document, MakerPageOver
     // still runs for that one; after a reset, for none, so nothing stores the dropped one.
     connect(&Document.Open, &OpenProposal::Leaving, this, &GenerationController::_leave_open_document);
     connect(&Document.Open, &OpenProposal::Closed, this, &GenerationController::_leave_open_document);
+    connect(&Document.Open, &OpenProposal::TextChanged, this, &GenerationController::_follow_undone_drafts);
+    connect(&Document.Open, &OpenProposal::TextReplaced, this, [this] { _placed_drafts.clear(); });
+}
+
+void GenerationController::_follow_undone_drafts() {
+    if (_placed_drafts.isEmpty()) {
+        return;
+    }
+    const QTextDocument& Text = _document.Open.text();
+    const int Steps = Text.availableUndoSteps();
+    // Stacks cleared (another text loaded) undo nothing: the record of placings goes.
+    if (Steps == 0 && Text.availableRedoSteps() == 0) {
+        _placed_drafts.clear();
+        return;
+    }
+    // A placing the writer undid (Ctrl+Z) takes its row's origin back with it.
+    while (!_placed_drafts.isEmpty() && Steps < _placed_drafts.last().UndoStepsAfter) {
+        const PlacedDraft Undone = _placed_drafts.takeLast();
+        if (Undone.OriginBefore.isEmpty()) {
+            _document.Open.remove_origin_hint(Undone.SectionName);
+        } else {
+            _document.Open.set_origin_hint(Undone.SectionName, Undone.OriginBefore);
+        }
+    }
 }
 
 GenerationController::~GenerationController() {
@@ -200,6 +224,7 @@ void GenerationController::_leave_open_document() {
     _document.Open.set_section_badges(_generation_badges);
     _set_queue(nullptr);
     _end_streaming_preview(QString());
+    _placed_drafts.clear();
     // Kept drafts belong to the proposal being left.
     if (_kept_draft_notice) {
         _kept_draft_notice->clear();
@@ -226,6 +251,7 @@ void GenerationController::on_queue_section_inserted(const QString& SectionName,
     // The placement was one edit block and nothing has changed the document since.
     emit DraftPlaced();
     OpenProposal& Open = _document.Open;
+    _placed_drafts.append({SectionName, Open.origin_hints().value(SectionName), Open.text().availableUndoSteps()});
     if (!IsOffline) {
         Open.set_origin_hint(SectionName, ORIGIN_GENERATED);
     } else if (Open.origin_hints().value(SectionName) != ORIGIN_MANUAL) {

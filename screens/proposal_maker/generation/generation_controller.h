@@ -9,6 +9,7 @@
 // A draft for a section the writer changed meanwhile waits in a notice over the page.
 // GUI thread only.
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -155,4 +156,14 @@ private:
     bool _is_landing_due = false;
     QPointer<KeptDraftNotice> _kept_draft_notice;
     QPointer<StreamingDraftPreview> _streaming_preview;
+    // The drafts placed in the open proposal, in order: each section's origin before, and the
+    // undo steps the document had once the draft was in.
+    struct PlacedDraft {
+        QString SectionName;
+        QString OriginBefore;
+        int UndoStepsAfter = 0;
+    };
+    QList<PlacedDraft> _placed_drafts;
+    // Ctrl+Z past a placed draft gives its section back the origin it had.
+    void _follow_undone_drafts();
 };

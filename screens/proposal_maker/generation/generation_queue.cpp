@@ -474,6 +474,9 @@ void GenerationQueueController::_on_draft_ready(const QString& SectionName, cons
     const QPointer<GenerationQueueController> Self(this);
     try {
         _is_draft_kept_aside = false;
+        if (Origin.Failure.has_value() && _keeps_words_on_failure(SectionName, *Origin.Failure)) {
+            return;
+        }
         // A draft the model did not write carries the offline banner, not the AI one.
         _on_draft_ready_inner(SectionName, DraftText, Origin.IsOffline);
         if (Self.isNull() || !_is_alive() || !_is_current_batch()) {
@@ -506,6 +509,35 @@ void GenerationQueueController::_on_draft_ready(const QString& SectionName, cons
     } catch (...) {
         log_exception(QStringLiteral("section drafting: placing a draft"), std::current_exception());
     }
+}
+
+bool GenerationQueueController::_keeps_words_on_failure(const QString& SectionName, const AiFailure& Failure) {
+    const std::optional<QString> BodyWhenTaken = _body_when_taken.value(SectionName);
+    if (!BodyWhenTaken.has_value() || trim_unicode(*BodyWhenTaken).isEmpty()) {
+        return false;
+    }
+    // A draft the program wrote before gives way to the offline one, as it always has.
+    const QString Origin = _open->origin_hints().value(SectionName);
+    if (Origin == ORIGIN_GENERATED || Origin == ORIGIN_OFFLINE) {
+        return false;
+    }
+    // The model did not rewrite a section that holds words: they stay until a rewrite
+    // replaces them, and no draft of the profile's takes their place.
+    _active_worker = nullptr;
+    _regenerate_flags.remove(SectionName);
+    _body_when_taken.remove(SectionName);
+    if (!_is_current_batch()) {
+        return true;
+    }
+    const QPointer<GenerationQueueController> Self(this);
+    QMetaObject::invokeMethod(this, &GenerationQueueController::_process_next, Qt::QueuedConnection);
+    emit SectionFailed(SectionName);
+    if (Self.isNull()) {
+        return true;
+    }
+    emit SectionFellBack(SectionName, QStringLiteral("\u201C%1\u201D kept its text. ").arg(SectionName) +
+                                          failure_text(Failure) + QLatin1Char('.'));
+    return true;
 }
 
 QString GenerationQueueController::_section_extras_html(const QString& SectionName,

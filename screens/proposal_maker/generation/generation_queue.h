@@ -165,6 +165,10 @@ private:
     QString _section_extras_html(const QString& SectionName, const std::optional<SectionStatus>& Target,
                                  const std::optional<std::pair<int, int>>& Range);
     void _handle_failure(const QString& SectionName);
+    // A section that held words when its draft was asked for keeps them when the model
+    // failed: told, and the batch moves on. False for a section that held none, or only a
+    // draft the program wrote.
+    bool _keeps_words_on_failure(const QString& SectionName, const AiFailure& Failure);
     void _finish_queue();
 
 private slots:

@@ -247,6 +247,22 @@ void SelectionActions::_cancel_selection_rewrite() {
     }
 }
 
+void SelectionActions::stop_for_ai_off() {
+    if (!_selection_rewrite_range) {
+        return;
+    }
+    _selection_rewrite_epoch.advance();
+    release_selection_worker();
+    _selection_rewrite_range.reset();
+    _selection_rewrite_source.clear();
+    if (_selection_rewrite_toast) {
+        _selection_rewrite_toast->dismiss();
+    }
+    if (_document.is_alive()) {
+        _status.show_message(QStringLiteral("AI drafting was switched off in Settings \u2014 your text is unchanged."));
+    }
+}
+
 // ---- Its result -----------------------------------------------------------------------------
 
 void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText,

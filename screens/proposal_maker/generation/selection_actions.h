@@ -41,6 +41,9 @@ public:
     // Cuts a running call short (the maker is going away); its thread ends in the thread
     // keeper and its late result finds no receiver.
     void release_selection_worker();
+    // AI drafting was switched off: a running action is cut short, the passage stays as the
+    // writer left it, and they are told.
+    void stop_for_ai_off();
 
     // "Rewrite", "Tone → Formal", ...: the name of an action in its messages.
     static QString action_label(const QString& ActionKey);

@@ -3,8 +3,10 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include "platform/ai/ai_model_manager.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/ai/ai_text_provider.h"
+#include "services/quality/import_output_check.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -109,13 +111,22 @@ QString SelectionRewriteCall::run() {
                 _provider->abort_requests();
             }
         }
+        std::optional<AiFailure> Refused;
         if (_mode == QLatin1String("expand")) {
             // The offline provider has no model to ask: Expand then tops up on its own.
             Complete CompleteFn;
             if (dynamic_cast<OfflineTextProvider*>(Provider.get()) == nullptr) {
                 AiTextProvider* Model = Provider.get();
-                CompleteFn = [Model](const QString& System, const QString& User, int NumPredict, double Temperature) {
-                    return Model->complete(System, User, NumPredict, Temperature);
+                CompleteFn = [Model, &Refused](const QString& System, const QString& User, int NumPredict,
+                                               double Temperature) -> std::optional<QString> {
+                    std::optional<QString> Reply = Model->complete(System, User, NumPredict, Temperature);
+                    // Sentences in another language than the passage's are no expansion of it.
+                    if (Reply && !reads_as_english(*Reply)) {
+                        log_ai_error(QStringLiteral("expand_rejected_language"));
+                        Refused = AiFailure{AiFailureKind::WrongLanguage, QString()};
+                        return std::nullopt;
+                    }
+                    return Reply;
                 };
             }
             Result = ExpandProvider(CompleteFn, _facts, _allowed).rewrite(_text, _mode, _preferences);
@@ -127,7 +138,7 @@ QString SelectionRewriteCall::run() {
             }
         }
         const auto* Local = dynamic_cast<const QwenTextProvider*>(Provider.get());
-        const std::optional<AiFailure> Failure = Local ? Local->last_chat().Failure : std::nullopt;
+        const std::optional<AiFailure> Failure = Refused ? Refused : Local ? Local->last_chat().Failure : std::nullopt;
         const QMutexLocker Lock(&_provider_mutex);
         _provider = nullptr;
         _failure = Failure ? failure_text(*Failure) : QString();

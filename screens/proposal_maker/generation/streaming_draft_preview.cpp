@@ -167,6 +167,15 @@ void StreamingDraftPreview::_pass_to_page(const QMouseEvent& Event) {
         _editor->setFocus(Qt::MouseFocusReason);
     }
     QApplication::sendEvent(Page, &Passed);
+    // The room stands under the section's heading, whose line is the nearest place: the keys
+    // that follow would rename the section. The caret goes to the start of its body instead.
+    QTextCursor Caret = _editor->textCursor();
+    const QTextBlock Heading = Caret.block();
+    if (!_anchor.isNull() && !Caret.hasSelection() && Heading == _anchor.block() &&
+        Heading.blockFormat().headingLevel() > 0 && Heading.next().isValid()) {
+        Caret.setPosition(Heading.next().position());
+        _editor->setTextCursor(Caret);
+    }
 }
 
 void StreamingDraftPreview::_reposition() {

@@ -286,16 +286,20 @@ void ImportRun::_store_finished_import() {
         // Nothing says "written" for sections the model never wrote: the writer reads why,
         // in the server's words, and the sections are written once it answers again.
         const bool IsMemory = is_memory_refusal(Plan, Waiting);
+        // Every section failed on the server's own error: it is not asked again at the poll's
+        // pace either, but further and further apart, as long as it keeps failing.
+        const bool IsServerFailing = !IsMemory && is_server_failure(Plan, Waiting);
+        const bool IsBackOff = IsMemory || IsServerFailing;
         const bool IsSameProposal = _import_memory_proposal_id == _document.Open.id();
-        _import_memory_refusals = IsMemory ? (IsSameProposal ? _import_memory_refusals : 0) + 1 : 0;
+        _import_memory_refusals = IsBackOff ? (IsSameProposal ? _import_memory_refusals : 0) + 1 : 0;
         _import_memory_proposal_id = _document.Open.id();
-        if (IsMemory) {
+        if (IsBackOff) {
             // The machine said it cannot hold the model: asking again at the poll's pace
             // would load it for nothing. A few tries further and further apart, then the
             // writer's "Try again"; the writer is told once.
             _import_wait_poll_timer->stop();
-            if (_is_ai_on() && _import_memory_refusals <= MEMORY_RETRY_ROUNDS) {
-                _import_memory_retry_timer->start(_memory_retry_base_ms << (_import_memory_refusals - 1));
+            if (_is_ai_on() && (IsServerFailing || _import_memory_refusals <= MEMORY_RETRY_ROUNDS)) {
+                _import_memory_retry_timer->start(import_back_off_ms(_memory_retry_base_ms, _import_memory_refusals));
             }
             if (_import_memory_refusals > 1) {
                 return;
@@ -303,14 +307,18 @@ void ImportRun::_store_finished_import() {
         } else if (_is_ai_on()) {
             _import_wait_poll_timer->start();
         }
+        // The one toast of the round names the sections the model stopped on too.
+        if (_midway_toast) {
+            _midway_toast->dismiss();
+        }
         show_toast(
             _document.Screen, import_waiting_message(Plan, Waiting) + KeptLine, QStringLiteral("warning"),
-            IsMemory ? QStringLiteral("Try again") : QStringLiteral("View report"),
-            [Self, IsMemory] {
+            IsBackOff ? QStringLiteral("Try again") : QStringLiteral("View report"),
+            [Self, IsBackOff] {
                 if (!Self) {
                     return;
                 }
-                if (IsMemory) {
+                if (IsBackOff) {
                     Self->_try_memory_refusal_again();
                 } else {
                     Self->_review.open_report();

@@ -98,7 +98,8 @@ std::optional<QString> ImportRunModel::complete(const QString& SystemPrompt, con
             _failure_by_thread.insert(Thread, Failure ? failure_text(*Failure) : QString());
         }
         const bool IsDropped =
-            Failure && (Failure->Kind == AiFailureKind::ServerGone || Failure->Kind == AiFailureKind::ReplyUnreadable);
+            Failure && (Failure->Kind == AiFailureKind::ServerGone || Failure->Kind == AiFailureKind::ReplyUnreadable ||
+                        Failure->Kind == AiFailureKind::BrokenOff);
         if (!IsDropped || _is_aborted || Attempt >= IMPORT_CONNECTION_RETRIES) {
             return Reply;
         }
@@ -317,6 +318,23 @@ QStringList waiting_import_sections(const ImportPlan& Plan) {
     return Waiting;
 }
 
+namespace {
+
+// "“A”", "“A” and “B”", "“A”, “B” and “C”".
+QString named_headings(const QStringList& Headings) {
+    QStringList Quoted;
+    for (const QString& Heading : Headings) {
+        Quoted.append(QStringLiteral("\u201C") + Heading + QStringLiteral("\u201D"));
+    }
+    if (Quoted.size() <= 1) {
+        return Quoted.join(QString());
+    }
+    const QString Last = Quoted.takeLast();
+    return Quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + Last;
+}
+
+}  // namespace
+
 QString import_waiting_message(const ImportPlan& Plan, const QStringList& Waiting) {
     const int Count = static_cast<int>(Waiting.size());
     const bool IsAiOff = std::any_of(Waiting.cbegin(), Waiting.cend(), [&Plan](const QString& SourceId) {
@@ -347,6 +365,19 @@ QString import_waiting_message(const ImportPlan& Plan, const QStringList& Waitin
                              ". Close other programs to free memory, then press \u201CTry again\u201D; they are "
                              "also tried again a few times on their own, further and further apart.");
     }
+    if (is_server_failure(Plan, Waiting)) {
+        QStringList Headings;
+        for (const QString& SourceId : Waiting) {
+            if (const PlanItem* Item = Plan.item(SourceId)) {
+                Headings.append(Item->Heading);
+            }
+        }
+        return Message + QStringLiteral(". ") + named_headings(Headings) +
+               (Headings.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")) +
+               QStringLiteral(
+                   " tried again on their own, further and further apart; press \u201CTry again\u201D to try "
+                   "now.");
+    }
     return Message +
            QStringLiteral(". They wait for the AI model and are written automatically once it answers again.");
 }
@@ -356,6 +387,21 @@ QString stopped_midway_message(const QString& Heading) {
            QStringLiteral(
                "\u201D. The section stays empty for now and is written again once the model answers; you can "
                "also write it yourself.");
+}
+
+QString stopped_midway_message(const QStringList& Headings) {
+    if (Headings.size() == 1) {
+        return stopped_midway_message(Headings.first());
+    }
+    return QStringLiteral("The AI model stopped answering partway through ") + named_headings(Headings) +
+           QStringLiteral(
+               ". The sections stay empty for now and are written again once the model answers; you can also "
+               "write them yourself.");
+}
+
+int import_back_off_ms(int BaseMs, int Round) {
+    const qint64 Doubled = qint64(std::max(BaseMs, 1)) << std::clamp(Round - 1, 0, 20);
+    return static_cast<int>(std::max<qint64>(std::min<qint64>(Doubled, MAX_BACK_OFF_MS), server_wait_left_ms()));
 }
 
 WritingLine import_writing_line(const QStringList& Headings, int Done, int Total, bool IsRewriting) {
@@ -437,6 +483,16 @@ QString kept_as_typed_message(const QStringList& Headings) {
     }
     return QStringLiteral("Kept as you typed: ") + Quoted.join(QStringLiteral(", ")) +
            QStringLiteral(" \u2014 the AI's text, where it wrote any, waits above the page.");
+}
+
+bool is_server_failure(const ImportPlan& Plan, const QStringList& Waiting) {
+    static const QRegularExpression Failure(
+        QStringLiteral("(?:answered with an error|took too long to answer|reply could not be read|reply broke off|"
+                       "did not start to answer|stopped in the middle)"));
+    return !Waiting.isEmpty() && std::all_of(Waiting.cbegin(), Waiting.cend(), [&Plan](const QString& SourceId) {
+        const PlanItem* Item = Plan.item(SourceId);
+        return Item != nullptr && Failure.match(Item->Reason).hasMatch();
+    });
 }
 
 bool is_memory_refusal(const ImportPlan& Plan, const QStringList& Waiting) {

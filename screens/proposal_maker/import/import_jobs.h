@@ -162,6 +162,8 @@ QString import_waiting_message(const ImportPlan& Plan, const QStringList& Waitin
 // What the writer reads as soon as the model stops answering partway through a section's
 // reply: which section, and that it stays empty until the model answers again.
 QString stopped_midway_message(const QString& Heading);
+// The same for every section of a run it happened to, named in one sentence.
+QString stopped_midway_message(const QStringList& Headings);
 // The status line while a run writes the sections Headings (Done of Total written): short,
 // with the one heading or the count; and its tooltip, which names every section.
 inline constexpr int WRITING_LINE_HEADING_CHARS = 40;  // a longer heading is told as "1 section"
@@ -177,6 +179,15 @@ extern const QString AI_OFF_REASON;
 // Whether every section of Waiting waits because the server refused the model for want of
 // memory ("model requires more system memory … than is available", "out of memory").
 bool is_memory_refusal(const ImportPlan& Plan, const QStringList& Waiting);
+// Whether every section of Waiting waits because of the server's own failure: an error
+// reply (500, 429), a reply that broke off, fell silent or never began (not a server that
+// is gone, whose sections are written as soon as it answers again).
+bool is_server_failure(const ImportPlan& Plan, const QStringList& Waiting);
+// The longest wait between two rounds that back off.
+inline constexpr int MAX_BACK_OFF_MS = 5 * 60 * 1000;
+// The wait before back-off round Round (1, 2, …): BaseMs, twice as long each round up to
+// MAX_BACK_OFF_MS, and never shorter than what the server itself asked for (Retry-After).
+int import_back_off_ms(int BaseMs, int Round);
 // What the writer reads of sections whose own words were kept instead of the model's text:
 // "Kept as you typed: “Budget”, “Team” — the AI's text, where it wrote any, waits above the page."
 QString kept_as_typed_message(const QStringList& Headings);

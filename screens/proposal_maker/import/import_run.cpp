@@ -226,12 +226,20 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     _stop_run_model = Writer->StopModel;
     _import_run_proposal_id = _document.Open.id();
     _import_run_unwritten.clear();
+    _import_run_failed = 0;
+    _midway_headings.clear();
     for (const SectionJob& Job : std::as_const(Jobs)) {
         _import_run_unwritten.append(Job.Item.SourceId);
     }
     connect(Controller, &ImportGenerationController::SectionStarted, this, &ImportRun::_on_import_section_started);
-    connect(Controller, &ImportGenerationController::SectionDone, this,
-            [this](const QString& SourceId) { _import_run_unwritten.removeAll(SourceId); });
+    connect(Controller, &ImportGenerationController::SectionDone, this, [this](const QString& SourceId) {
+        _import_run_unwritten.removeAll(SourceId);
+        // A section the model did not write is not counted done.
+        const PlanItem* Item = _import_run_plan ? _import_run_plan->item(SourceId) : nullptr;
+        if (Item != nullptr && Item->Marker == MARKER_EMPTY) {
+            ++_import_run_failed;
+        }
+    });
     connect(Controller, &ImportGenerationController::SectionDone, this, &ImportRun::_end_round_on_memory_refusal,
             Qt::QueuedConnection);
     connect(Controller, &ImportGenerationController::SectionDone, this, &ImportRun::_queue_import_section_visuals);
@@ -327,8 +335,9 @@ void ImportRun::_on_import_progress(const QStringList& ActiveIds, int Done, int 
         Headings.append(Item ? Item->Heading : QString());
     }
     const bool IsRechecking = _import_recheck_round > 0;
-    _import_progress_overlay()->show_writing_many(ActiveIds, Done, Total, Headings, IsRechecking);
-    const WritingLine Line = import_writing_line(Headings, Done, Total, IsRechecking);
+    const int Written = std::max(0, Done - _import_run_failed);
+    _import_progress_overlay()->show_writing_many(ActiveIds, Written, Total, Headings, IsRechecking);
+    const WritingLine Line = import_writing_line(Headings, Written, Total, IsRechecking);
     _status.show_message(Line.Text, 0, Line.ToolTip);
 }
 
@@ -448,8 +457,19 @@ void ImportRun::_tell_stopped_midway(const QString& SourceId) {
         !tells_stopped_midway(Item->Reason)) {
         return;
     }
-    show_toast(_document.Screen, stopped_midway_message(Item->Heading), QStringLiteral("warning"), QString(), {},
-               STOPPED_MIDWAY_TOAST_MS);
+    // A round that backs off was told when the backing off began.
+    if (_import_memory_refusals > 0 && _import_memory_proposal_id == _document.Open.id()) {
+        return;
+    }
+    // One toast for the run, naming every section the model stopped on so far.
+    if (!_midway_headings.contains(Item->Heading)) {
+        _midway_headings.append(Item->Heading);
+    }
+    if (_midway_toast) {
+        _midway_toast->dismiss();
+    }
+    _midway_toast = show_toast(_document.Screen, stopped_midway_message(_midway_headings), QStringLiteral("warning"),
+                               QString(), {}, STOPPED_MIDWAY_TOAST_MS);
 }
 
 void ImportRun::_follow_ai_switch() {

@@ -33,6 +33,7 @@ class MakerStatus;
 class MeaningChecker;
 class QTextDocument;
 class QTimer;
+class Toast;
 
 // The least time between two stores of written sections while a run writes.
 inline constexpr int IMPORT_STORE_INTERVAL_MS = 1000;
@@ -339,6 +340,12 @@ private:
     // Ends the running writer's model requests at once (AI drafting switched off).
     std::function<void()> _stop_run_model;
     QStringList _import_run_unwritten;
+    // The current run's sections that ended unwritten, which its progress does not count done.
+    int _import_run_failed = 0;
+    // The sections of the current run the model stopped answering on, and the one toast that
+    // names them.
+    QStringList _midway_headings;
+    QPointer<Toast> _midway_toast;
     // Runs in a row that ended with every waiting section refused for want of memory, and
     // the first wait before one more try (doubling each time, MEMORY_RETRY_ROUNDS tries).
     int _import_memory_refusals = 0;

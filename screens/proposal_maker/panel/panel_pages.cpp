@@ -55,7 +55,8 @@ std::pair<QString, QString> generate_button_text(const QStringList& Names, int W
                                               : QStringLiteral("Writes ") + QString::number(Names.size()) +
                                                     QStringLiteral(" sections in document order: ") +
                                                     Names.join(QStringLiteral(" \u00B7 "));
-    return {Label, Tooltip};
+    // A button reads "&" as the mark of its shortcut key: "M&E" is written doubled.
+    return {QString(Label).replace(QLatin1Char('&'), QStringLiteral("&&")), Tooltip};
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <thread>
 #include <vector>
@@ -80,6 +81,21 @@ TEST_F(AiRecords, ErrorLogOneLinePerCodeEvenFromManyThreads) {
     QFile::remove(ai_log_file());
     QDir().mkpath(ai_log_file());
     log_ai_error(QStringLiteral("lost"));
+}
+
+// A server failing every request for days fills no disk: past its bound the log is kept
+// as the one older log and begun afresh.
+TEST_F(AiRecords, ErrorLogHasASizeBound) {
+    const QString Entry = QStringLiteral("chat_failed:HTTPError ") + QString(200, QLatin1Char('x'));
+    const qint64 Entries = MAX_AI_LOG_BYTES / 200 * 3;
+    for (qint64 Index = 0; Index < Entries; ++Index) {
+        log_ai_error(Entry);
+    }
+    EXPECT_LT(QFileInfo(ai_log_file()).size(), MAX_AI_LOG_BYTES + 1024);
+    EXPECT_LT(QFileInfo(ai_log_file() + QStringLiteral(".1")).size(), MAX_AI_LOG_BYTES + 1024);
+    EXPECT_GT(QFileInfo(ai_log_file() + QStringLiteral(".1")).size(), 0);
+    log_ai_error(QStringLiteral("latest"));
+    EXPECT_EQ(ai_log_codes().last(), QStringLiteral("latest"));
 }
 
 TEST(ModelTiers, ChoiceByInstalledMemory) {

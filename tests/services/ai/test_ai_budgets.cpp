@@ -178,11 +178,11 @@ TEST_F(LiveSectionBudget, SectionRequestsFitEveryWindow) {
         // Key points once, in the system prompt, inside the grant call's allowance; whole lines only.
         EXPECT_FALSE(Request.UserPrompt.contains(KEY_LINE));
         EXPECT_EQ(Request.SystemPrompt.count(QStringLiteral("key points:")), 1);
-        const qsizetype ContextStart = Request.SystemPrompt.indexOf(QStringLiteral(" This proposal responds to"));
+        const qsizetype ContextStart = Request.SystemPrompt.indexOf(QStringLiteral(" The donor's call says: "));
         const QString Context =
             Request.SystemPrompt.mid(ContextStart, Request.SystemPrompt.indexOf(SAFETY_SUFFIX) - ContextStart);
         EXPECT_LE(estimate_tokens(Context), ai_text_provider::_budget(Profile.AIPreferences, false, NumCtx).GrantCall);
-        const QString KeyPoints = Context.mid(Context.indexOf(QStringLiteral("key points: ")) + 12).chopped(1);
+        const QString KeyPoints = Context.mid(Context.indexOf(QStringLiteral("key points: ")) + 12).chopped(2);
         for (const QString& Line : KeyPoints.split(QLatin1Char('\n'))) {
             EXPECT_EQ(Line, KEY_LINE);
         }

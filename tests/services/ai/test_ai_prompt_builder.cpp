@@ -19,6 +19,7 @@ const QString GENERIC =
     QStringLiteral("No additional grant-call data is available -- write a strong generic draft for this section.");
 const QString BRACKETS =
     QStringLiteral("Never write placeholders in square brackets; if a detail is not given, leave it out.");
+const QString FOCUS = QStringLiteral("Focus areas the donor's call names: \u00ABEducation, Gender\u00BB");
 const QString LIST_TO_END = QStringLiteral(
     "Open with one short paragraph, then give the details as a list -- one item per line, each line starting "
     "with \"- \" -- and end with the last item.");
@@ -35,9 +36,10 @@ TEST(SectionPrompts, SystemPromptPiecesInOrder) {
     EXPECT_EQ(
         build_system_prompt(Profile, sample_grant_call(), Budget, true, std::nullopt, QStringLiteral("  Skill.\n")),
         Lead +
-            QStringLiteral(" This proposal responds to grant call 'Girls in Science'; donor Bright Futures "
-                           "Fund; focus areas: Education, Gender; maximum funding INR 25,00,000; deadline "
-                           "2027-03-31; key points: Rural schools only. Three-year projects.") +
+            QStringLiteral(" The donor's call says: \u00ABgrant call "
+                           "'Girls in Science'; donor Bright Futures Fund; focus areas: Education, Gender; maximum "
+                           "funding INR 25,00,000; deadline 2027-03-31; key points: Rural schools only. Three-year "
+                           "projects.\u00BB.") +
             QStringLiteral(" Skill.") + SAFETY_SUFFIX);
     // No call, placeholder asked for: the allowance goes in; a call with no content counts
     // as none.
@@ -80,22 +82,28 @@ TEST(SectionPrompts, GrantCallContextGivesGroundOnlyInTheKeyPoints) {
     } Cases[] = {
         {"no call", std::nullopt, 400, QString()},
         {"empty call", GrantCall(), 400, QString()},
-        {"title only", TitleOnly, 400, QStringLiteral(" This proposal responds to grant call 'Clean Water'.")},
+        {"title only", TitleOnly, 400,
+         QStringLiteral(" The donor's call says: \u00ABgrant call "
+                        "'Clean Water'\u00BB.")},
         {"key points only, a stop after the question mark", KeyPointsOnly, 400,
-         QStringLiteral(" This proposal responds to key points: Is the project new?.")},
+         QStringLiteral(" The donor's call says: \u00ABkey points: Is "
+                        "the project new?\u00BB.")},
         {"first sentence too long: nothing", LongFirstSentence, 20, QString()},
         {"lines without stops fit whole, breaks kept", Lines, 400,
-         QStringLiteral(" This proposal responds to key points: Rural schools\nThree years.")},
+         QStringLiteral(" The donor's call says: \u00ABkey points: Rural "
+                        "schools\nThree years\u00BB.")},
         {"a list gives ground line by line", Lines, 13,
-         QStringLiteral(" This proposal responds to key points: Rural schools.")},
+         QStringLiteral(" The donor's call says: \u00ABkey points: Rural "
+                        "schools\u00BB.")},
         {"not even the first line fits", Lines, 5, QString()},
         {"facts over the allowance are sent, key points dropped", ManyFacts, 50,
-         QStringLiteral(" This proposal responds to grant call '") + QString(400, QLatin1Char('t')) +
+         QStringLiteral(" The donor's call says: \u00ABgrant call '") + QString(400, QLatin1Char('t')) +
              QStringLiteral("'; donor Bright Futures Fund; focus areas: Education, Gender; maximum funding INR "
-                            "25,00,000; deadline 2027-03-31.")},
+                            "25,00,000; deadline 2027-03-31\u00BB.")},
         {"allowance 0 drops the key points", sample_grant_call(), 0,
-         QStringLiteral(" This proposal responds to grant call 'Girls in Science'; donor Bright Futures Fund; "
-                        "focus areas: Education, Gender; maximum funding INR 25,00,000; deadline 2027-03-31.")},
+         QStringLiteral(" The donor's call says: \u00ABgrant call 'Girls "
+                        "in Science'; donor Bright Futures Fund; focus areas: Education, Gender; maximum funding "
+                        "INR 25,00,000; deadline 2027-03-31\u00BB.")},
     };
     for (const auto& Row : Cases) {
         EXPECT_EQ(ai_prompt_builder::_compile_intake_context(Row.Call, Row.Budget), Row.Expected) << Row.Name;
@@ -132,8 +140,7 @@ TEST(SectionPrompts, UserPromptsOfTheStandardSections) {
         {"Problem Statement", &Profile, std::nullopt,
          Join({Opening("Problem Statement"), GENERIC, LENGTH, NO_CLOSING_INSTRUCTION})},
         {"Problem Statement", &Profile, sample_grant_call(),
-         Join({Opening("Problem Statement"), KEY_POINTS_REMINDER, QStringLiteral("Focus areas: Education, Gender"),
-               LENGTH, NO_CLOSING_INSTRUCTION})},
+         Join({Opening("Problem Statement"), KEY_POINTS_REMINDER, FOCUS, LENGTH, NO_CLOSING_INSTRUCTION})},
         {"Executive Summary", &Profile, sample_grant_call(),
          Join({Opening("Executive Summary"), QStringLiteral("Donor: Bright Futures Fund"),
                QStringLiteral("Maximum funding: INR 25,00,000"), LENGTH, NO_CLOSING_INSTRUCTION})},
@@ -153,8 +160,8 @@ TEST(SectionPrompts, UserPromptsOfTheStandardSections) {
               BRACKETS, LENGTH})},
         {"Conclusion", &Profile, sample_grant_call(),
          Join({Opening("Conclusion"), QStringLiteral("Donor: Bright Futures Fund"),
-               QStringLiteral("Maximum funding: INR 25,00,000"), QStringLiteral("Focus areas: Education, Gender"),
-               QStringLiteral("Geography: Pune, Nashik"), BRACKETS, LENGTH})},
+               QStringLiteral("Maximum funding: INR 25,00,000"), FOCUS, QStringLiteral("Geography: Pune, Nashik"),
+               BRACKETS, LENGTH})},
         {"Risk Analysis", &Profile, sample_grant_call(),
          Join({Opening("Risk Analysis"), GENERIC, LENGTH, LIST_TO_END, NO_CLOSING_INSTRUCTION})},
         {"budget", &Profile, sample_grant_call(), Join({Opening("budget"), GENERIC, LENGTH, NO_CLOSING_INSTRUCTION})},

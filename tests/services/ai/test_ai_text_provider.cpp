@@ -9,6 +9,7 @@
 #include "platform/secure_http.h"
 #include "services/ai/ai_content_guard.h"
 #include "services/ai/ai_text_provider.h"
+#include "services/quality/import_output_check.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/qwen_text_provider_probe.h"
 
@@ -237,7 +238,7 @@ TEST_F(ChatCalls, FailuresGiveNoneLogTheirKindAndKeepTheServersMessage) {
          ModelServerStub::stream({Piece}),
          std::nullopt,
          {"chat_failed:IncompleteReply"},
-         AiFailure{AiFailureKind::ReplyUnreadable, "The reply broke off before its end."}},
+         AiFailure{AiFailureKind::BrokenOff, "The reply broke off before its end."}},
         {"no message", ModelServerStub::json(200, R"({"done":true})"), std::nullopt, {}, AiFailure{}},
         {"no content",
          ModelServerStub::json(200, R"({"message":{"role":"assistant"},"done":true})"),
@@ -309,7 +310,9 @@ TEST_F(ChatCalls, AModelThatDoesNotBeginIsToldBeforeTheWaitBetweenWordsRunsOut) 
     EXPECT_EQ(chat(Provider, Options), std::nullopt);
     ASSERT_TRUE(Provider.last_chat().Failure.has_value());
     EXPECT_EQ(Provider.last_chat().Failure->Kind, AiFailureKind::NotStarted);
-    EXPECT_EQ(failure_text(*Provider.last_chat().Failure), QStringLiteral("The AI model did not start to answer"));
+    EXPECT_EQ(failure_text(*Provider.last_chat().Failure),
+              QStringLiteral(
+                  "The AI model did not start to answer in time; it may still be loading, so try again in a minute"));
     EXPECT_EQ(ai_log_codes(), QStringList{QStringLiteral("chat_failed:TimeoutError")});
     // A model slow to begin is not a missing one.
     EXPECT_EQ(manager().state(), AiModelState::READY);
@@ -319,6 +322,34 @@ TEST_F(ChatCalls, AModelThatDoesNotBeginIsToldBeforeTheWaitBetweenWordsRunsOut) 
                      ModelServerStub::streamed_chat({"We ", "train ", "teachers", "."}, "stop", 1200));
     EXPECT_EQ(chat(Provider, Options), QStringLiteral("We train teachers."));
     EXPECT_FALSE(Provider.last_chat().Failure.has_value());
+}
+
+// The wait between words starts with the reply's first line: before it only the first
+// words' own limit runs, so a model that thinks long before it begins is answered, and one
+// that falls silent after its first words is still told within the wait between words.
+TEST_F(ChatCalls, TheWaitBetweenWordsStartsWithTheFirstLine) {
+    QwenTextProvider Provider(SMALL);
+    Provider.set_silence_timeout(1);
+    QwenTextProvider::ChatOptions Options;
+    Options.IdleTimeoutSeconds = 60;
+    Options.FirstWordsTimeoutSeconds = 30;
+    manager().ensure_ready();
+    // The server takes the request at once (its status line and headers) and the model's
+    // first words come many times the wait between words later, as a model loading or
+    // reading a long prompt does.
+    ModelServerStub::Reply Late = ModelServerStub::streamed_chat({"We ", "train ", "teachers", "."});
+    Late.FirstLineDelayMs = 9000;
+    Server.set_reply("POST", "/api/chat", Late);
+    EXPECT_EQ(chat(Provider, Options), QStringLiteral("We train teachers."));
+    EXPECT_FALSE(Provider.last_chat().Failure.has_value());
+
+    Server.set_reply("POST", "/api/chat", ModelServerStub::streamed_chat({"We ", "train"}, "stop", 0, true));
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_EQ(chat(Provider, Options), std::nullopt);
+    EXPECT_LT(Clock.elapsed(), 12000);
+    ASSERT_TRUE(Provider.last_chat().Failure.has_value());
+    EXPECT_EQ(Provider.last_chat().Failure->Kind, AiFailureKind::TimedOut);
 }
 
 // A reply that falls silent after its first words waits no longer than the first words may,
@@ -527,6 +558,83 @@ TEST_F(ChatCalls, CompleteReturnsTheRawReplyUnlessTheGuardBlocksIt) {
     OfflineTextProvider Offline;
     EXPECT_EQ(Offline.complete(QStringLiteral("S"), QStringLiteral("U"), 300), std::nullopt);
     EXPECT_EQ(Offline.embed({QStringLiteral("a")}), std::nullopt);
+}
+
+// A reply that runs on past its road's bound is not read further and none of it is kept:
+// the rewrite's bound is two and a half times its passage, every other request's follows
+// its reply budget. The stream here never ends by itself.
+TEST_F(ChatCalls, AReplyPastItsBoundIsCutAndRefusedWhole) {
+    QStringList Endless;
+    for (int Index = 0; Index < 400; ++Index) {
+        Endless << QStringLiteral("We train more teachers in more villages every single week. ");
+    }
+    const QString Passage = QStringLiteral("We train teachers in Pune and Nashik so that girls stay in school.");
+    for (const bool IsRewrite : {true, false}) {
+        QwenTextProvider Provider(SMALL);
+        Provider.set_silence_timeout(20);
+        Server.set_reply("POST", "/api/chat", ModelServerStub::streamed_chat(Endless, "stop", 0, true));
+        QElapsedTimer Clock;
+        Clock.start();
+        std::optional<QString> Reply;
+        run_off_gui_thread([&] {
+            Reply = IsRewrite ? std::optional<QString>(Provider.rewrite(Passage, QStringLiteral("rewrite")))
+                              : Provider.complete(QStringLiteral("S"), QStringLiteral("U"), 100);
+        });
+        EXPECT_LT(Clock.elapsed(), 15000) << IsRewrite;
+        if (IsRewrite) {
+            // The offline rules' rewrite, not a word of the model's.
+            ASSERT_TRUE(Reply.has_value());
+            EXPECT_FALSE(Reply->contains(QStringLiteral("every single week")));
+        } else {
+            EXPECT_EQ(Reply, std::nullopt);
+        }
+        ASSERT_TRUE(Provider.last_chat().Failure.has_value()) << IsRewrite;
+        EXPECT_EQ(failure_text(*Provider.last_chat().Failure),
+                  QStringLiteral("The AI model's reply ran past its length limit, so it was cut off and none of it "
+                                 "was kept"));
+    }
+}
+
+// A reply in another language than the proposal's is refused on every road, whatever its
+// script, and the writer reads why; a reply in English that names places in other
+// languages is kept.
+TEST_F(ChatCalls, AReplyInAnotherLanguageIsRefusedOnEveryRoad) {
+    const QString Told =
+        QStringLiteral("The AI model wrote in another language than English, so its text was not used");
+    const QString Passage = QStringLiteral("We train teachers in Pune and Nashik so that girls stay in school.");
+    const QStringList Foreign = {
+        QStringLiteral("Nous formons les enseignants dans les \u00E9coles rurales de Pune et de Nashik, et nous "
+                       "suivons les filles pour qu'elles restent \u00E0 l'\u00E9cole."),
+        QStringLiteral("Formamos a los maestros de las escuelas rurales de Pune y Nashik para que las ni\u00F1as "
+                       "sigan en la escuela con sus familias."),
+        QStringLiteral("Wir schulen die Lehrkr\u00E4fte der Schulen in Pune und Nashik, damit die M\u00E4dchen "
+                       "nicht die Schule verlassen und mit uns lernen."),
+    };
+    for (const QString& Reply : Foreign) {
+        QwenTextProvider Provider(SMALL);
+        Server.set_reply("POST", "/api/chat", ModelServerStub::chat(Reply));
+        QString Rewritten;
+        QString Section;
+        // The import's writing reads it with its own check, which sends it back.
+        EXPECT_TRUE(output_problems(Reply, QStringLiteral("paragraph")).contains(P_LANGUAGE)) << Reply.toStdString();
+        run_off_gui_thread([&] { Rewritten = Provider.rewrite(Passage, QStringLiteral("rewrite")); });
+        ASSERT_TRUE(Provider.last_chat().Failure.has_value());
+        EXPECT_EQ(failure_text(*Provider.last_chat().Failure), Told);
+        run_off_gui_thread([&] {
+            Section = Provider.generate_section(QStringLiteral("Methodology"), sample_ngo_profile(), std::nullopt);
+        });
+        EXPECT_FALSE(Rewritten.contains(Reply.left(20))) << Reply.toStdString();
+        EXPECT_FALSE(Section.contains(Reply.left(20))) << Reply.toStdString();
+        ASSERT_TRUE(Provider.last_section_origin().Failure.has_value());
+        EXPECT_EQ(failure_text(*Provider.last_section_origin().Failure), Told);
+    }
+    const QString English = QStringLiteral(
+        "We work with the Casa de la Salud and the Escuela Nueva network, and our nurses visit the villages.");
+    EXPECT_TRUE(reads_as_english(English));
+    // Names that are words of another language too keep a list in English.
+    EXPECT_TRUE(
+        reads_as_english(QStringLiteral("- Priya Das, field lead\n- Amit Das, trainer\n- Rina Das\n- Joao Dos")));
+    EXPECT_FALSE(output_problems(English, QStringLiteral("paragraph")).contains(P_LANGUAGE));
 }
 
 TEST_F(Embeddings, BatchFirstThenOneTextRequests) {

@@ -344,6 +344,44 @@ TEST(UnapprovedFigures, MarkedAsPlaceholdersToConfirm) {
     EXPECT_EQ(count_figures_to_confirm(QStringLiteral("[Your Name] and [Number]")), 0);
 }
 
+// Where money goes and whom a reader writes to are marked to confirm as figures are,
+// unless the writer's facts hold them: an account (IBAN, SWIFT, account digits), an e-mail
+// or web address, a telephone number, a company's or funder's name.
+TEST(UnapprovedFigures, AccountsAddressesAndNamesNoFactHoldsAreMarked) {
+    const QStringList Facts = {QStringLiteral("Asha Trust, info@asha.org, www.asha.org, +91 20 5555 0100"),
+                               QStringLiteral("Donor: Bright Futures Foundation")};
+    const struct {
+        const char* Name;
+        QString Text;
+        QString Marked;
+    } Cases[] = {
+        {"an IBAN", QStringLiteral("Pay into IBAN GB33 BUKB 2020 1555 5555 55 today."),
+         QStringLiteral("Pay into IBAN [confirm: GB33 BUKB 2020 1555 5555 55] today.")},
+        {"a SWIFT code", QStringLiteral("Use SWIFT BUKBGB22 for transfers."),
+         QStringLiteral("Use SWIFT [confirm: BUKBGB22] for transfers.")},
+        {"account digits", QStringLiteral("The account number 004512 778 899 is ours."),
+         QStringLiteral("The account number [confirm: 004512 778 899] is ours.")},
+        {"an e-mail address", QStringLiteral("Write to grants@kestrel-holdings.example."),
+         QStringLiteral("Write to [confirm: grants@kestrel-holdings.example].")},
+        {"a web address", QStringLiteral("See https://kestrel.example/apply."),
+         QStringLiteral("See [confirm: https://kestrel.example/apply].")},
+        {"a telephone number", QStringLiteral("Call +44 20 7946 0958 now."),
+         QStringLiteral("Call [confirm: +44 20 7946 0958] now.")},
+        {"a company's name", QStringLiteral("The account is held by Kestrel Holdings."),
+         QStringLiteral("The account is held by [confirm: Kestrel Holdings].")},
+        {"the writer's own details stay", QStringLiteral("Asha Trust answers at info@asha.org or +91 20 5555 0100."),
+         QStringLiteral("Asha Trust answers at info@asha.org or +91 20 5555 0100.")},
+        {"the donor's name stays", QStringLiteral("The Bright Futures Foundation funds schools."),
+         QStringLiteral("The Bright Futures Foundation funds schools.")},
+    };
+    for (const auto& Row : Cases) {
+        const auto [Marked, Count] = mark_unapproved_figures(Row.Text, AIWritingPreferences(), Facts);
+        EXPECT_EQ(Marked, Row.Marked) << Row.Name;
+        EXPECT_EQ(Count, Row.Marked == Row.Text ? 0 : 1) << Row.Name;
+        EXPECT_EQ(count_figures_to_confirm(Marked), Count) << Row.Name;
+    }
+}
+
 TEST(OrganisationPreview, EmptyProfiles) {
     const QString Message = QStringLiteral(
         "Not enough profile data yet to preview this section -- fill in Mission, Vision, or Focus & SDGs first.");

@@ -798,7 +798,9 @@ TEST_F(GenerationQueue, EachModelFailureIsToldWithTheOfflineDraft) {
         {"model not found", ModelServerStub::error(404, "model 'qwen2.5:0.5b' not found"),
          QStringLiteral("The AI model is not installed (\u201Cmodel 'qwen2.5:0.5b' not found\u201D).")},
         {"garbled", ModelServerStub::json(200, "{not json"), QStringLiteral("The AI model's reply could not be read.")},
-        {"broken off", ModelServerStub::stream({Piece}), QStringLiteral("The AI model's reply could not be read.")},
+        {"broken off", ModelServerStub::stream({Piece}),
+         QStringLiteral("The AI model's reply broke off before its end, so none of it was used; try again in a "
+                        "moment.")},
     };
     _controller->set_provider_maker([] { return std::make_unique<QwenTextProvider>(SMALL_TAG); });
     for (const auto& Row : Cases) {
@@ -812,6 +814,50 @@ TEST_F(GenerationQueue, EachModelFailureIsToldWithTheOfflineDraft) {
         EXPECT_TRUE(text().contains(OFFLINE_BANNER_PREFIX)) << Row.Name;
         EXPECT_FALSE(text().contains(AI_BANNER_PREFIX)) << Row.Name;
         EXPECT_EQ(_notices, QStringList{QStringLiteral("\u201CGoals\u201D got an offline draft. ") + Row.Cause})
+            << Row.Name;
+    }
+}
+
+// A rewrite over sections that hold words (an imported proposal's) with a failing model:
+// every section keeps its words, none is emptied or swapped for a profile draft, none is
+// counted done, and the writer is told why.
+TEST_F(GenerationQueue, ASectionKeepsItsWordsWhenTheModelFailsToRewriteIt) {
+    const struct {
+        const char* Name;
+        ModelServerStub::Reply Reply;
+        bool LeavesEmpty;
+        QString Cause;
+    } Cases[] = {
+        {"the server's error, offline drafts", ModelServerStub::error(500, "unexpected EOF"), false,
+         QStringLiteral("The AI model answered with an error (\u201Cunexpected EOF\u201D).")},
+        {"the server's error, empty on failure", ModelServerStub::error(500, "unexpected EOF"), true,
+         QStringLiteral("The AI model answered with an error (\u201Cunexpected EOF\u201D).")},
+        {"garbled", ModelServerStub::json(200, "{not json"), true,
+         QStringLiteral("The AI model's reply could not be read.")},
+    };
+    for (const auto& Row : Cases) {
+        NGOProfile Profile = sample_ngo_profile();
+        Profile.AIPreferences.OnFailure =
+            Row.LeavesEmpty ? QStringLiteral("Leave the section empty") : QStringLiteral("Use the offline draft");
+        auto Queue = std::make_unique<GenerationQueueController>(*_open, Profile, std::nullopt);
+        Queue->set_sections_source([this] { return detect_sections(*_editor->document()); });
+        Queue->set_provider_maker([] { return std::make_unique<QwenTextProvider>(SMALL_TAG); });
+        _events.clear();
+        _notices.clear();
+        log_signals(*Queue);
+        _editor->document()->clear();
+        build_document({{"Executive Summary", "Our imported summary: we reach 1,200 girls in Pune."},
+                        {"Problem Statement", "Our imported problem: girls leave school early."}});
+        const QString Before = text();
+        Server.set_reply("POST", "/api/chat", Row.Reply);
+        Queue->start({"Executive Summary", "Problem Statement"});
+        ASSERT_TRUE(wait_for_event("finished", 30000)) << Row.Name;
+        EXPECT_EQ(text(), Before) << Row.Name;
+        EXPECT_FALSE(_events.contains("regenerated Executive Summary")) << Row.Name;
+        EXPECT_TRUE(_events.contains("failed Executive Summary") && _events.contains("failed Problem Statement"))
+            << Row.Name;
+        ASSERT_FALSE(_notices.isEmpty()) << Row.Name;
+        EXPECT_EQ(_notices.first(), QStringLiteral("\u201CExecutive Summary\u201D kept its text. ") + Row.Cause)
             << Row.Name;
     }
 }

@@ -290,6 +290,28 @@ TEST_F(MakerGenerationTest, AnOfflineDraftIsBadgedAutoAndNotGenerated) {
     }
 }
 
+// Ctrl+Z that takes a regenerated draft out takes its row's "generated" with it: the row
+// says again what it said before.
+TEST_F(MakerGenerationTest, UndoingARegeneratedDraftGivesTheRowItsOriginBack) {
+    const qint64 Id = store(QStringLiteral("Water"), MIXED_SECTIONS);
+    open(Id);
+    QuestionAnswerer Questions;
+    const ScopedDialogHandlers Answer(Questions.handlers());
+    const QString Before = checklist_badge(panel(), QStringLiteral("Objectives"));
+    ASSERT_NE(Before, ORIGIN_BADGE_TEXT.value(ORIGIN_GENERATED));
+    generate({QStringLiteral("Objectives")});
+    ASSERT_TRUE(wait_for_batch_end());
+    ASSERT_EQ(checklist_badge(panel(), QStringLiteral("Objectives")), ORIGIN_BADGE_TEXT.value(ORIGIN_GENERATED));
+    QTextEdit* Editor = maker_text_view(_screen.get());
+    while (!Editor->toPlainText().contains(QStringLiteral("Our goals are written.")) &&
+           Editor->document()->isUndoAvailable()) {
+        Editor->undo();
+    }
+    ASSERT_TRUE(Editor->toPlainText().contains(QStringLiteral("Our goals are written.")));
+    EXPECT_TRUE(wait_until([&] { return checklist_badge(panel(), QStringLiteral("Objectives")) == Before; }, 5000))
+        << checklist_badge(panel(), QStringLiteral("Objectives")).toStdString();
+}
+
 TEST_F(MakerGenerationTest, WrittenTextIsAskedAboutOncePerProposalAndSnapshotsBeforeRegenerating) {
     const qint64 First = store(QStringLiteral("First"), MIXED_SECTIONS);
     const qint64 Second = store(QStringLiteral("Second"), MIXED_SECTIONS);

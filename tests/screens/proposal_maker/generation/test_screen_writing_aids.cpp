@@ -723,9 +723,13 @@ TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
         QStringLiteral("<h2>plan heading</h2>"
                        "<p>we  <b>grow</b> food with <a href=\"https://example.org\">partners</a>. "
                        "<a name=\"tm-sec-1\">it</a> works <img src=\"data:image/png;base64,\"> well</p>"
-                       "<p>Already fine.</p>"));
+                       "<p>Already fine.</p>"
+                       "<p>\u26A1 AI-generated \u2014 edit freely, it's normal text now</p>"));
     const QString Before = maker_editor(Maker)->toHtml();
     maker_widget(Maker, "RibbonAiPolishAll")->click();
+    // A draft's label line is the program's, not prose: no full stop is added to it.
+    EXPECT_EQ(maker_editor(Maker)->document()->lastBlock().text(),
+              QStringLiteral("\u26A1 AI-generated \u2014 edit freely, it's normal text now"));
 
     QTextDocument* Document = maker_editor(Maker)->document();
     EXPECT_EQ(Document->begin().text(), QStringLiteral("plan heading"));  // headings stay

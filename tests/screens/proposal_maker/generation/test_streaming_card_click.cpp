@@ -43,9 +43,12 @@ TEST_F(StreamingCardClick, AClickOnTheCardPutsTheCaretInThePageUnderIt) {
     ASSERT_TRUE(Card.isVisible());
     QTest::mouseClick(&Card, Qt::LeftButton, Qt::NoModifier, Card.rect().center());
     QApplication::processEvents();
-    // The card stands in a room under the heading: the caret goes to the page there.
+    // The card stands in a room under the heading: the caret goes to the page there, in the
+    // section's body, never in its heading, where the keys would rename the section.
     const QTextBlock Caret = Editor->textCursor().block();
-    EXPECT_TRUE(Caret == Heading || Caret == Heading.next()) << Caret.text().toStdString();
+    EXPECT_TRUE(Caret == Heading.next()) << Caret.text().toStdString();
+    QTest::keyClicks(Editor, QStringLiteral("Our "));
+    EXPECT_EQ(Heading.text(), QStringLiteral("Executive Summary"));
     EXPECT_TRUE(Editor->hasFocus());
     EXPECT_EQ(Editor->document()->toPlainText().contains(QStringLiteral("Girls in Pune")), false);
 }

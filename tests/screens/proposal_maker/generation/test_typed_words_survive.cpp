@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/config.h"
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/generation_queue.h"
@@ -409,6 +410,39 @@ TEST_F(TypedWordsTest, EveryTypedWordSurvivesEveryRoadAtEveryMoment) {
                 }
                 break;
         }
+        close_maker_screen(_screen);
+        ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 30000));
+    }
+}
+
+// AI drafting switched off in Settings while a selection action waits for the model: its
+// request is given up, the passage stays as the writer left it, the late reply never lands
+// and the writer is told.
+TEST_F(TypedWordsTest, SwitchingAiOffStopsASelectionActionInFlight) {
+    for (const QString& Action : {QStringLiteral("rewrite"), QStringLiteral("expand")}) {
+        AppConfig Config = AppConfig::load();
+        Config.use_slm = true;
+        Config.save();
+        open_proposal();
+        const int HangUpsBefore = Server.hang_ups();
+        const int Before = drafting_requests();
+        const QString Late = QStringLiteral("Every week our nurses visit the mothers of the hill villages.");
+        Server.queue_replies("POST", "/api/chat", {held_reply(Moment::REQUEST_OUT, Late)});
+        const QString PageBefore = editor().toPlainText();
+        select_passage();
+        emit editor().SelectionActionRequested(Action);
+        ASSERT_TRUE(wait_until([&] { return drafting_requests() > Before; }, 30000)) << Action.toStdString();
+
+        Config.use_slm = false;
+        Config.save();
+        EXPECT_TRUE(wait_until([&] { return Server.hang_ups() > HangUpsBefore; }, 30000)) << Action.toStdString();
+        Server.release_held();
+        const QPointer<QThread> Worker = ProposalMakerProbe::selection_worker(*_screen);
+        ASSERT_TRUE(wait_until([&Worker] { return Worker.isNull() || Worker->isFinished(); }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor().toPlainText(), PageBefore) << Action.toStdString();
+        EXPECT_TRUE(message().contains(QStringLiteral("switched off"))) << message().toStdString();
+        EXPECT_FALSE(is_kept_aside(QStringLiteral("Methodology"))) << Action.toStdString();
         close_maker_screen(_screen);
         ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 30000));
     }

@@ -395,6 +395,74 @@ TEST_F(ImportRunTest, ARefusalForMemoryBacksOffIsToldOnceAndWaitsForTheWriter) {
     EXPECT_TRUE(ImportProbe::waiting_import_sections(Import).isEmpty());
 }
 
+// A server that fails every request on its own error (500, 429, a reply that breaks off) is
+// not asked again at the poll's pace for as long as the program runs: each round waits twice
+// as long as the one before (longer when the server says so), and the writer is told once,
+// with the sections named.
+TEST_F(ImportRunTest, AServerFailingEveryRequestIsAskedLessAndLessOftenAndToldOnce) {
+    set_total_ram_mb(4096);  // one section with the model at a time
+    make_model_ready();
+    ModelServerStub::Reply Busy = ModelServerStub::error(429, QStringLiteral("too many requests"));
+    Busy.Headers = {{"Retry-After", "2"}};
+    const struct {
+        const char* Name;
+        ModelServerStub::Reply Reply;
+        int FirstWaitAtLeastMs;
+    } Cases[] = {
+        {"an error of the server", ModelServerStub::error(500, QStringLiteral("unexpected EOF")), 300},
+        {"too many requests, with the wait it asks for", Busy, 1000},
+    };
+    for (const auto& Row : Cases) {
+        SCOPED_TRACE(Row.Name);
+        Server.set_reply("POST", "/api/chat", Row.Reply);
+        ImportController& Import = open(store_import(sections(2)));
+        // Long enough a first wait that the test sees it before the next round begins.
+        ImportProbe::memory_retry_base_ms(Import) = 300;
+        QTimer* Poll = ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"));
+        QTimer* Retry = ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_memory_retry_timer"));
+        start_all();
+        ASSERT_TRUE(
+            wait_until([&] { return ImportProbe::memory_refusals(Import) == 1 && Retry->isActive(); }, WAIT_MS));
+        EXPECT_GE(Retry->interval(), Row.FirstWaitAtLeastMs);
+        EXPECT_FALSE(Poll->isActive());
+        ASSERT_TRUE(
+            wait_until([&] { return ImportProbe::memory_refusals(Import) >= 3 && Retry->isActive(); }, WAIT_MS));
+        EXPECT_GE(Retry->interval(), 4 * 300);
+        EXPECT_FALSE(Poll->isActive());
+        // One toast for all the rounds, naming the sections, with the writer's "Try again".
+        const QStringList Told = maker_toast_texts(_screen.get()).filter(QStringLiteral("were not written"));
+        ASSERT_EQ(Told.size(), 1) << maker_toast_texts(_screen.get()).join('\n').toStdString();
+        EXPECT_TRUE(
+            Told.first().contains(QStringLiteral("\u201CSection 1\u201D and \u201CSection 2\u201D are tried "
+                                                 "again on their own, further and further apart")))
+            << Told.first().toStdString();
+        EXPECT_NE(button_labelled(_screen.get(), QStringLiteral("Try again")), nullptr);
+        ImportController* Part = run_part();
+        ImportProbe::retire_import_generation(*Part);
+        wait_until([Part] { return ImportProbe::retired_import_generations(*Part).isEmpty(); }, WAIT_MS);
+        close_maker_screen(_screen);
+    }
+}
+
+// The progress the writer reads counts the sections written, not the ones the model failed.
+TEST_F(ImportRunTest, ASectionTheModelFailedIsNotCountedDone) {
+    set_total_ram_mb(4096);  // one section with the model at a time
+    make_model_ready();
+    ModelServerStub::Reply Held = ModelServerStub::chat(REPLY);
+    Held.IsHeld = true;
+    Server.queue_replies("POST", "/api/chat",
+                         {ModelServerStub::error(500, QStringLiteral("unexpected EOF")),
+                          ModelServerStub::error(500, QStringLiteral("unexpected EOF")), Held});
+    open(store_import(sections(3)));
+    const int Before = chat_requests();
+    start_all();
+    ASSERT_TRUE(wait_until([&] { return chat_requests() - Before >= 3; }, WAIT_MS));
+    ASSERT_TRUE(wait_until([&] { return status_text().contains(QStringLiteral(" of 3 done")); }, WAIT_MS));
+    EXPECT_TRUE(status_text().contains(QStringLiteral("0 of 3 done"))) << status_text().toStdString();
+    Server.release_held();
+    ASSERT_TRUE(wait_for_run_end());
+}
+
 // The first refusal for memory ends the round: the sections not asked yet are not sent (each
 // request is a model load the machine has no room for), and all wait for the same back-off.
 TEST_F(ImportRunTest, TheFirstRefusalForMemoryEndsTheRound) {
@@ -447,10 +515,14 @@ TEST_F(ImportRunTest, AReplyThatFallsSilentMidwayIsGivenUpOnItsOwnLimitAndNamed)
         << Told().toStdString();
     // The wait for first words with three in flight is minutes; the silence's is seconds.
     EXPECT_LT(Clock.elapsed(), 40000);
-    EXPECT_TRUE(
-        Told().contains(QStringLiteral("The AI model stopped answering partway through \u201CSection 2\u201D. "
-                                       "The section stays empty for now and is written again once the "
-                                       "model answers")))
+    // One toast names them all, never one stacked on another for each section (the ones it
+    // replaced fade out).
+    const auto Midway = [this] {
+        return maker_toast_texts(_screen.get()).filter(QStringLiteral("The AI model stopped answering partway"));
+    };
+    EXPECT_TRUE(wait_until([&] { return Midway().size() <= 1; }, WAIT_MS)) << Told().toStdString();
+    EXPECT_TRUE(Told().contains(QStringLiteral("and are written again once the model answers")) ||
+                Told().contains(QStringLiteral("3 sections were not written")))
         << Told().toStdString();
     EXPECT_TRUE(slot_text("s2").isEmpty());
 }

@@ -115,6 +115,8 @@ TEST(GenerateButtonText, LabelsAndTooltipsForAnyChoiceAndWidth) {
          0,
          std::nullopt,
          QStringLiteral("\u26A1 Generate Budget, Budget")},
+        // The button reads a single "&" as its shortcut's mark and would show "Generate ME".
+        {"a name with an ampersand", {QStringLiteral("M&E")}, 0, std::nullopt, QStringLiteral("\u26A1 Generate M&&E")},
     };
     for (const Case& Each : Cases) {
         EXPECT_EQ(generate_button_text(Each.Names, Each.Width, Each.Font).first, Each.Label) << Each.What;
