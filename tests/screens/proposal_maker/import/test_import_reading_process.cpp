@@ -2,6 +2,8 @@
 // program started again (TALLOWMERE_EXECUTABLE), under limits and a watchdog.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +11,9 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include <utime.h>
+
+#include "platform/child_process.h"
 #include "screens/proposal_maker/import/import_read_transfer.h"
 #include "screens/proposal_maker/import/import_worker.h"
 #include "services/import/doc/document_text_extractor.h"
@@ -307,6 +312,53 @@ TEST_F(ImportReadingProcessTest, AReadingThatEndsWithoutAnAnswerIsToldByName) {
     EXPECT_THROW(read_and_prepare_import_apart(request_for(File), [&Clock] { return Clock.elapsed() > 200; }),
                  ReadInterrupted);
     EXPECT_LT(Clock.elapsed(), 60000);
+}
+
+// What readings of a killed run left in the temporary folder goes at the next start: the
+// folders of a program no longer running and old ones of no known program; the folders of a
+// running program, recent ones and others' stay.
+TEST_F(ImportReadingProcessTest, LeftOverReadingFoldersAreCleanedAtStart) {
+    const QString Temporary = path(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(Temporary));
+    temp_home().set_env("TMPDIR", Temporary.toUtf8());
+    // A process id that no program has any more: a child that has ended.
+    const qint64 Ended = spawn_in_new_session(QStringLiteral("true"), {}, {});
+    ASSERT_TRUE(wait_for_child(Ended, 30));
+    const QString Mine = QString::number(QCoreApplication::applicationPid());
+    const struct {
+        QString Name;
+        bool IsOld;
+        bool IsKept;
+    } Cases[] = {
+        {QStringLiteral("tm_doc_%1-aB3dE9").arg(Ended), false, false},
+        {QStringLiteral("tm_doc_%1-aB3dE9").arg(Mine), true, true},
+        {QStringLiteral("tm_doc_Xy12Zq"), false, true},
+        {QStringLiteral("tm_doc_Xy12Zr"), true, false},
+        {QStringLiteral("other_Xy12Zr"), true, true},
+    };
+    for (const auto& Case : Cases) {
+        const QString Folder = QDir(Temporary).filePath(Case.Name);
+        write_test_file(QDir(Folder).filePath(QStringLiteral("converted.docx")), "copy");
+        if (Case.IsOld) {
+            const qint64 Then = QDateTime::currentSecsSinceEpoch() - 2 * 3600;
+            const utimbuf Times{static_cast<time_t>(Then), static_cast<time_t>(Then)};
+            ASSERT_EQ(::utime(QFile::encodeName(Folder).constData(), &Times), 0);
+        }
+    }
+    clean_stale_reading_folders();
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(QFileInfo::exists(QDir(Temporary).filePath(Case.Name)), Case.IsKept) << Case.Name.toStdString();
+    }
+    // A reading's own folder is private to the user.
+    const QString File =
+        import_fixtures::write_docx(import_fixtures::other_organisation_proposal(), path(QStringLiteral("a.docx")));
+    const OutsideReadingResult Read = read_outside_file(CALL_TEXT_READING, File, JsonValue::object());
+    const auto* Held = static_cast<const QTemporaryDir*>(Read.Folder.Folder.get());
+    ASSERT_NE(Held, nullptr);
+    EXPECT_EQ(QFileInfo(Held->path()).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther |
+                   QFileDevice::ExeGroup | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
 }
 
 }  // namespace
