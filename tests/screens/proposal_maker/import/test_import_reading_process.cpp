@@ -82,8 +82,14 @@ TEST_F(ImportReadingProcessTest, ANormalFileReadsTheSameInAndOutOfTheProcess) {
         import_fixtures::write_docx(import_fixtures::fifty_page_proposal(), path(QStringLiteral("long.docx")));
     const QString Pdf =
         import_fixtures::write_pdf(import_fixtures::other_organisation_proposal(), path(QStringLiteral("short.pdf")));
-    for (const auto& [File, Kind] : {std::pair{Short, QString()}, std::pair{Long, QString()},
-                                     std::pair{Short, KIND_TEMPLATE}, std::pair{Pdf, QString()}}) {
+    // An RTF file goes through its converter (LibreOffice where installed), which the reading
+    // process starts under its own limits.
+    const QString Rtf = write(QStringLiteral("short.rtf"),
+                              "{\\rtf1\\ansi Water for all villages of the valley.\\par Wells and pumps are kept "
+                              "by the villages themselves.\\par}");
+    for (const auto& [File, Kind] :
+         {std::pair{Short, QString()}, std::pair{Long, QString()}, std::pair{Short, KIND_TEMPLATE},
+          std::pair{Pdf, QString()}, std::pair{Rtf, QString()}}) {
         SCOPED_TRACE(File.toStdString() + " " + Kind.toStdString());
         ImportReadRequest Request = request_for(File);
         Request.ForcedKind = Kind;
