@@ -149,6 +149,35 @@ TEST_F(ReadingChildTest, TheChildEndsWithItsParent) {
     EXPECT_TRUE(wait_until([&] { return !is_running(Child); }, 30000));
 }
 
+// Run by the next case as a reading child: starts a command in a session of its own (as a
+// converter is started) and waits for it.
+TEST_F(ReadingChildTest, HelperRunsACommandInASessionOfItsOwn) {
+    const QByteArray PidFile = qgetenv("READING_CHILD_COMMAND_PID_FILE");
+    if (PidFile.isEmpty()) {
+        GTEST_SKIP() << "run by ACommandTheChildLeadsGoesWithIt";
+    }
+    bind_to_parent_process();
+    run_command(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), "echo $$ > '" + PidFile + "'; exec sleep 600"}, 600,
+                true);
+}
+
+// A command the reading child started in a session of its own, out of the child's group,
+// still goes when the child is stopped.
+TEST_F(ReadingChildTest, ACommandTheChildLeadsGoesWithIt) {
+    const QString PidFile = QDir(home()).filePath(QStringLiteral("command.pid"));
+    ChildLimits Limits;
+    Limits.WallSeconds = 600;
+    Limits.Environment.insert(QStringLiteral("READING_CHILD_COMMAND_PID_FILE"), PidFile);
+    Limits.ShouldStop = [&PidFile] { return pid_in(PidFile).has_value(); };
+    const ChildExchange Done = exchange_with_child(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=ReadingChildTest.HelperRunsACommandInASessionOfItsOwn")}, QByteArray(), Limits);
+    EXPECT_EQ(Done.Ending, ChildEnding::Stopped);
+    ASSERT_TRUE(pid_in(PidFile).has_value());
+    const qint64 Command = *pid_in(PidFile);
+    EXPECT_TRUE(wait_until([&] { return !is_running(Command); }, 30000));
+}
+
 }  // namespace
 
 #endif
