@@ -13,6 +13,9 @@
 #include "platform/process_memory.h"
 #include "platform/settings_migration.h"
 #include "platform/thread_keeper.h"
+#include "screens/grant_call_intake/call_file_text.h"
+#include "screens/proposal_maker/import/import_read_transfer.h"
+#include "services/import/intake/reading_process.h"
 #include "startup/app_launch.h"
 #include "startup/application.h"
 #include "utils/constants.h"
@@ -30,6 +33,14 @@ constexpr int KEPT_THREADS_EXIT_WAIT_MS = 3000;
 
 int main(int Argc, char** Argv) {
     return_large_blocks_to_the_system();
+    // Started again by itself to read one file from outside: nothing of the program runs, no
+    // data folder is touched; the reading ends the process.
+    register_import_reading();
+    register_call_text_reading();
+    register_call_file_reading();
+    if (const std::optional<int> Status = run_as_reading_process(Argc, Argv)) {
+        return *Status;
+    }
     try {
         // 1. Before anything touches the data folder: move a folder left under the former
         // product name, once (one rename; nothing inside is read).
@@ -80,6 +91,10 @@ int main(int Argc, char** Argv) {
 
         // 4.
         TallowmereApplication App(Argc, Argv);
+        // Files from outside are read by this program started again, under limits of its own;
+        // what a killed run left of those readings goes now.
+        set_reading_program(QCoreApplication::applicationFilePath());
+        clean_stale_reading_folders();
         // A log-out, a shutdown or Ctrl+C quits as a close does: work saved, model server stopped.
         install_termination_handler(&quit_on_termination_signal);
         try {

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -16,8 +17,10 @@
 #include "platform/locale/locale_service.h"
 #include "services/local/auth_api_client.h"
 #include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/store_support.h"
 #include "utils/clock.h"
 #include "utils/constants.h"
+#include "utils/sqlite_db.h"
 #include "utils/text_utils.h"
 
 const QRegularExpression EMAIL_PATTERN(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"),
@@ -47,6 +50,29 @@ const QString STATE_KEY_FIELD = QStringLiteral("auth_state_key");
 const QString SESSION_HASH_FIELD = QStringLiteral("auth_session_token_sha256");
 const QString MACHINE_ID_FIELD = QStringLiteral("machine_id");
 const QString CHANGED_LOCK_FIELD = QStringLiteral("auth_state_changed_lock_until");
+
+// The user store's record of the newest sign-in state written (AuthState::Generation).
+const QString GENERATION_SCHEMA = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS auth_state_generation (id INTEGER PRIMARY KEY CHECK (id = 1), "
+    "generation INTEGER NOT NULL)");
+
+qint64 stored_generation(const QString& DbPath) {
+    SqliteConnection Connection = open_store_connection(DbPath);
+    Connection.exec(GENERATION_SCHEMA);
+    const QVariant Value =
+        Connection.scalar(QStringLiteral("SELECT generation FROM auth_state_generation WHERE id = 1"));
+    return Value.isValid() ? Value.toLongLong() : 0;
+}
+
+void store_generation(const QString& DbPath, qint64 Generation) {
+    SqliteConnection Connection = open_store_connection(DbPath);
+    SqliteTransaction Transaction(Connection);
+    Connection.exec(GENERATION_SCHEMA);
+    Connection.execute(QStringLiteral("INSERT INTO auth_state_generation (id, generation) VALUES (1, ?) "
+                                      "ON CONFLICT (id) DO UPDATE SET generation = excluded.generation"),
+                       {Generation});
+    Transaction.commit();
+}
 
 constexpr int STATE_KEY_BYTES = 32;
 constexpr int SESSION_TOKEN_BYTES = 32;
@@ -297,7 +323,10 @@ AuthService::AuthService() : _machine_hash(read_machine_hash(_secure)) {
         if (!_repo.has_any_account()) {
             return;
         }
-    } else if (std::optional<AuthState> Stored = load_verified_state(_state_key)) {
+    } else if (std::optional<AuthState> Stored = load_verified_state(_state_key);
+               Stored && Stored->Generation >= stored_generation(_repo.db_path())) {
+        // Signed, and no older than the newest this program wrote: a copy put back from
+        // before a lock is a changed state like an edited one.
         _state = *Stored;
         return;
     }
@@ -395,7 +424,11 @@ void AuthService::_save_state() {
     if (_secrets_pending && _is_state_key_stored) {
         _store_secrets();
     }
+    // The file first, then the store's count: a crash in between leaves a file newer than
+    // the count, which still reads as the program's own.
+    _state.Generation = std::max(_state.Generation, stored_generation(_repo.db_path())) + 1;
     save_state(_state, _state_key);
+    store_generation(_repo.db_path(), _state.Generation);
     if (_secrets_pending) {
         _store_secrets();
     }

@@ -21,6 +21,7 @@ const QString SESSION_EXPIRES_AT = QStringLiteral("session_expires_at");
 const QString FAILED_ATTEMPTS = QStringLiteral("failed_attempts");
 const QString LOCKOUT_UNTIL = QStringLiteral("lockout_until");
 const QString LOCKOUT_SECONDS = QStringLiteral("lockout_seconds");
+const QString GENERATION = QStringLiteral("generation");
 const QString HMAC_MEMBER = QStringLiteral("hmac");
 
 constexpr qint64 MICROS_PER_SECOND = 1'000'000;
@@ -66,6 +67,7 @@ AuthState state_from_json(const JsonValue& Object) {
     State.FailedAttempts = read_map<qint64>(Object.value(FAILED_ATTEMPTS));
     State.LockoutUntil = read_map<QString>(Object.value(LOCKOUT_UNTIL));
     State.LockoutSeconds = read_map<qint64>(Object.value(LOCKOUT_SECONDS));
+    State.Generation = Object.value(GENERATION).to_int(0);
     return State;
 }
 
@@ -83,6 +85,9 @@ JsonValue state_to_json(const AuthState& State) {
     Object.insert(FAILED_ATTEMPTS, map_to_json(State.FailedAttempts));
     Object.insert(LOCKOUT_UNTIL, map_to_json(State.LockoutUntil));
     Object.insert(LOCKOUT_SECONDS, map_to_json(State.LockoutSeconds));
+    if (State.Generation > 0) {
+        Object.insert(GENERATION, State.Generation);
+    }
     return Object;
 }
 

@@ -76,6 +76,10 @@ struct AuthState {
     InsertionOrderedMap<qint64> FailedAttempts;  // 1 to 4 while counting, 0 once locked
     InsertionOrderedMap<QString> LockoutUntil;   // end of the latest lock; kept after it ends
     InsertionOrderedMap<qint64> LockoutSeconds;  // length of the next lock
+    // Counts the saves: each writes one more than the last, and the user store keeps the
+    // newest, so a copy of an older file put back is told from the current one. 0 in a
+    // file written before the count (and in a fresh record).
+    qint64 Generation = 0;
 
     bool operator==(const AuthState&) const = default;
 };
@@ -93,7 +97,7 @@ AuthState load_state(const QByteArray& Key);
 // crash leaves the former file whole. Throws AuthStateError; the file is then unchanged.
 void save_state(const AuthState& State, const QByteArray& Key);
 
-// The file's members in field order, without "hmac".
+// The file's members in field order, without "hmac"; "generation" only once it is counted.
 JsonValue state_to_json(const AuthState& State);
 // 64 lower-case hex digits: HMAC-SHA256 under Key of the canonical JSON of Payload.
 QString sign_state_payload(const JsonValue& Payload, const QByteArray& Key);

@@ -1,8 +1,11 @@
 #include "platform/child_process.h"
 
 #include <QFile>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -19,8 +22,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
 #endif
 
 namespace {
@@ -44,6 +51,45 @@ QString kind_of_errno(int Error) {
 }
 
 #ifndef Q_OS_WIN
+
+// The process groups that commands of this process lead while they run (run_command with
+// IsNewSession), so that a reading child's end takes them along: a signal handler reads
+// them, so they are plain atomics, 0 for a free place.
+std::array<std::atomic<pid_t>, 16> LED_GROUPS{};
+
+// Keeps Group among the led groups while it lives.
+class LedGroup {
+public:
+    explicit LedGroup(pid_t Group) {
+        for (std::atomic<pid_t>& Place : LED_GROUPS) {
+            pid_t Free = 0;
+            if (Place.compare_exchange_strong(Free, Group)) {
+                _place = &Place;
+                return;
+            }
+        }
+    }
+    ~LedGroup() {
+        if (_place != nullptr) {
+            _place->store(0);
+        }
+    }
+    LedGroup(const LedGroup&) = delete;
+    LedGroup& operator=(const LedGroup&) = delete;
+
+private:
+    std::atomic<pid_t>* _place = nullptr;
+};
+
+// Async-signal-safe: kills every group a command of this process leads.
+void kill_led_groups() {
+    for (std::atomic<pid_t>& Place : LED_GROUPS) {
+        const pid_t Group = Place.load();
+        if (Group > 0) {
+            ::kill(-Group, SIGKILL);
+        }
+    }
+}
 
 // argv or envp for execve, kept alive by its owner.
 struct CStrings {
@@ -261,6 +307,10 @@ CommandResult run_command(const QString& Program, const QStringList& Args, doubl
         throw;
     }
     ::close(OutputPipe[1]);
+    std::optional<LedGroup> Led;
+    if (Options.IsNewSession) {
+        Led.emplace(Pid);
+    }
     // Kills the command (its group with a session of its own) and collects it.
     const auto end_child = [&] {
         ::kill(Options.IsNewSession ? -Pid : Pid, SIGKILL);
@@ -399,6 +449,274 @@ bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
     return wait_for_exit_status(Pid, TimeoutSeconds, nullptr);
 }
 
+namespace {
+
+// In a reading child after fork: only async-signal-safe calls. Binds it to its parent,
+// sets its limits and standard streams, and execs; a failure goes back through ErrorPipe.
+[[noreturn]] void exec_reading_child(const char* Path, char** Argv, char** Envp, int ErrorPipe, int InputFd,
+                                     int OutputFd, pid_t Parent, const ChildLimits& Limits) {
+    const auto fail = [ErrorPipe] {
+        const int Error = errno;
+        [[maybe_unused]] const ssize_t Written = ::write(ErrorPipe, &Error, sizeof(Error));
+        ::_exit(127);
+    };
+    // A group of its own, which the parent kills whole.
+    ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+    // Asked to stop when the parent goes; its handler (bind_to_parent_process) takes along
+    // the commands the child leads. A parent already gone is seen here.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+    if (::getppid() != Parent) {
+        ::_exit(127);
+    }
+    if (Limits.AddressSpaceBytes > 0) {
+        const rlim_t Soft = static_cast<rlim_t>(Limits.AddressSpaceBytes);
+        const rlim_t Hard = static_cast<rlim_t>(std::max(Limits.AddressSpaceBytes, Limits.AddressSpaceCeilingBytes));
+        const rlimit Limit{Soft, Hard};
+        if (::setrlimit(RLIMIT_AS, &Limit) != 0) {
+            fail();
+        }
+    }
+    if (Limits.CpuSeconds > 0) {
+        // SIGXCPU at the soft limit; the system's SIGKILL a little later should it be caught.
+        const rlimit Limit{static_cast<rlim_t>(Limits.CpuSeconds), static_cast<rlim_t>(Limits.CpuSeconds + 5)};
+        if (::setrlimit(RLIMIT_CPU, &Limit) != 0) {
+            fail();
+        }
+    }
+    const rlimit NoCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &NoCore);
+    const int Null = ::open("/dev/null", O_RDWR);
+    if (Null < 0 || ::dup2(InputFd, STDIN_FILENO) < 0 || ::dup2(OutputFd, STDOUT_FILENO) < 0 ||
+        ::dup2(Null, STDERR_FILENO) < 0) {
+        fail();
+    }
+    ::close_range(3, static_cast<unsigned>(ErrorPipe - 1), 0);
+    ::close_range(static_cast<unsigned>(ErrorPipe + 1), ~0U, 0);
+    ::execve(Path, Argv, Envp);
+    fail();
+    ::_exit(127);
+}
+
+// The handler of a reading child's end: its commands' groups go first, then the child, by
+// the same signal, so the parent sees why.
+void end_reading_child(int Signal) {
+    kill_led_groups();
+    // The handler was reset on entry and the signal is not held back: it ends the child.
+    ::raise(Signal);
+    ::_exit(128 + Signal);
+}
+
+}  // namespace
+
+ChildExchange exchange_with_child(const QString& ProgramPath, const QStringList& Args, const QByteArray& Input,
+                                  const ChildLimits& Limits) {
+    const QByteArray NativePath = QFile::encodeName(ProgramPath);
+    CStrings Argv = arguments_of(ProgramPath, Args);
+    CStrings Envp;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    for (auto It = Limits.Environment.cbegin(); It != Limits.Environment.cend(); ++It) {
+        Environment.insert(It.key(), It.value());
+    }
+    for (const QString& Entry : Environment.toStringList()) {
+        Envp.Storage.push_back(Entry.toLocal8Bit().toStdString());
+    }
+    char** ArgvData = Argv.data();
+    char** EnvpData = Envp.data();
+
+    // The input goes through a socket, whose writes never raise SIGPIPE in this program when
+    // the child has gone; the output through a pipe.
+    int InputPair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, InputPair) != 0) {
+        throw_errno(errno, QStringLiteral("no socket"));
+    }
+    int OutputPipe[2];
+    if (::pipe2(OutputPipe, O_CLOEXEC) != 0) {
+        const int Error = errno;
+        ::close(InputPair[0]);
+        ::close(InputPair[1]);
+        throw_errno(Error, QStringLiteral("no pipe"));
+    }
+    int ErrorPipe[2];
+    if (::pipe2(ErrorPipe, O_CLOEXEC) != 0) {
+        const int Error = errno;
+        for (const int Fd : {InputPair[0], InputPair[1], OutputPipe[0], OutputPipe[1]}) {
+            ::close(Fd);
+        }
+        throw_errno(Error, QStringLiteral("no pipe"));
+    }
+    const pid_t Parent = ::getpid();
+    const pid_t Pid = ::fork();
+    if (Pid == 0) {
+        exec_reading_child(NativePath.constData(), ArgvData, EnvpData, ErrorPipe[1], InputPair[1], OutputPipe[1],
+                           Parent, Limits);
+    }
+    const int ForkError = errno;
+    ::close(InputPair[1]);
+    ::close(OutputPipe[1]);
+    ::close(ErrorPipe[1]);
+    const auto close_ours = [&] {
+        if (InputPair[0] >= 0) {
+            ::close(InputPair[0]);
+            InputPair[0] = -1;
+        }
+        if (OutputPipe[0] >= 0) {
+            ::close(OutputPipe[0]);
+            OutputPipe[0] = -1;
+        }
+    };
+    if (Pid < 0) {
+        ::close(ErrorPipe[0]);
+        close_ours();
+        throw_errno(ForkError, QStringLiteral("fork failed"));
+    }
+    // The child's group exists from here (the parent sets it too, so no kill below misses).
+    ::setpgid(Pid, Pid);
+    int ChildError = 0;
+    ssize_t Count = 0;
+    do {
+        Count = ::read(ErrorPipe[0], &ChildError, sizeof(ChildError));
+    } while (Count < 0 && errno == EINTR);
+    ::close(ErrorPipe[0]);
+    if (Count == static_cast<ssize_t>(sizeof(ChildError))) {
+        ::waitpid(Pid, nullptr, 0);
+        close_ours();
+        throw_errno(ChildError, QStringLiteral("cannot start ") + ProgramPath);
+    }
+    ::fcntl(InputPair[0], F_SETFL, ::fcntl(InputPair[0], F_GETFL) | O_NONBLOCK);
+
+    ChildExchange Result;
+    constexpr int POLL_MS = 50;
+    const auto Deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<qint64>(std::max(0.0, Limits.WallSeconds) * 1000));
+    const auto is_stop_asked = [&] { return Limits.ShouldStop && Limits.ShouldStop(); };
+    qsizetype Sent = 0;
+    if (Input.isEmpty()) {
+        ::shutdown(InputPair[0], SHUT_WR);
+    }
+    bool IsOutputOpen = true;
+    bool IsCollected = false;
+    int Status = 0;
+    rusage Usage{};
+    while (true) {
+        if (is_stop_asked()) {
+            Result.Ending = ChildEnding::Stopped;
+            break;
+        }
+        const qint64 Left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now()).count();
+        if (Left <= 0) {
+            Result.Ending = ChildEnding::TimedOut;
+            break;
+        }
+        if (!IsOutputOpen) {
+            // The output has ended: the exit follows.
+            const pid_t Done = ::wait4(Pid, &Status, WNOHANG, &Usage);
+            if (Done == Pid || (Done < 0 && errno != EINTR)) {
+                IsCollected = Done == Pid;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        pollfd Waiting[2] = {{OutputPipe[0], POLLIN, 0}, {InputPair[0], POLLOUT, 0}};
+        const bool IsSending = Sent < Input.size();
+        const int Ready = ::poll(Waiting, IsSending ? 2 : 1, static_cast<int>(std::min<qint64>(Left, POLL_MS)));
+        if (Ready <= 0) {
+            // A child that has ended while something it started still holds its output:
+            // what it wrote is taken, and the reading is over.
+            if (::wait4(Pid, &Status, WNOHANG, &Usage) == Pid) {
+                IsCollected = true;
+                ::fcntl(OutputPipe[0], F_SETFL, ::fcntl(OutputPipe[0], F_GETFL) | O_NONBLOCK);
+                char Buffer[65536];
+                ssize_t Read = 0;
+                while ((Read = ::read(OutputPipe[0], Buffer, sizeof(Buffer))) > 0) {
+                    Result.Output.append(Buffer, Read);
+                }
+                break;
+            }
+            continue;
+        }
+        if (IsSending && (Waiting[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+            const ssize_t Wrote =
+                ::send(InputPair[0], Input.constData() + Sent, static_cast<size_t>(Input.size() - Sent), MSG_NOSIGNAL);
+            if (Wrote > 0) {
+                Sent += Wrote;
+            } else if (Wrote < 0 && errno != EAGAIN && errno != EINTR) {
+                // The child reads no more: what it says next tells why.
+                Sent = Input.size();
+            }
+            if (Sent >= Input.size()) {
+                ::shutdown(InputPair[0], SHUT_WR);
+            }
+        }
+        if ((Waiting[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            char Buffer[65536];
+            const ssize_t Read = ::read(OutputPipe[0], Buffer, sizeof(Buffer));
+            if (Read > 0) {
+                Result.Output.append(Buffer, Read);
+            } else if (Read == 0 || errno != EINTR) {
+                IsOutputOpen = false;
+            }
+        }
+    }
+    close_ours();
+    if (!IsCollected && (Result.Ending == ChildEnding::Stopped || Result.Ending == ChildEnding::TimedOut)) {
+        // Asked to stop first, so that the commands it leads in groups of their own go too;
+        // a child that does not end at once is killed with its group.
+        ::kill(Pid, SIGTERM);
+        const auto Grace = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < Grace) {
+            if (::wait4(Pid, &Status, WNOHANG, &Usage) == Pid) {
+                IsCollected = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!IsCollected) {
+            ::kill(-Pid, SIGKILL);
+            ::kill(Pid, SIGKILL);
+            while (::wait4(Pid, &Status, 0, &Usage) < 0 && errno == EINTR) {
+            }
+        }
+        IsCollected = false;  // its status tells nothing more than the ending
+    }
+    if (IsCollected) {
+        if (WIFEXITED(Status)) {
+            Result.Ending = ChildEnding::Exited;
+            Result.ExitCode = WEXITSTATUS(Status);
+        } else if (WIFSIGNALED(Status)) {
+            Result.Ending = ChildEnding::Signalled;
+            Result.Signal = WTERMSIG(Status);
+        }
+    }
+    Result.PeakResidentBytes = static_cast<qint64>(Usage.ru_maxrss) * 1024;
+    // What it left behind in its group goes with it.
+    ::kill(-Pid, SIGKILL);
+    return Result;
+}
+
+void bind_to_parent_process() {
+    struct sigaction Action {};
+    Action.sa_handler = &end_reading_child;
+    Action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&Action.sa_mask);
+    for (const int Signal : {SIGTERM, SIGHUP, SIGXCPU}) {
+        ::sigaction(Signal, &Action, nullptr);
+    }
+#ifndef Q_OS_LINUX
+    // No parent-death signal here: a watch of its own sees the parent go.
+    const pid_t Parent = ::getppid();
+    std::thread([Parent] {
+        while (::getppid() == Parent) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ::kill(::getpid(), SIGTERM);
+    }).detach();
+#endif
+}
+
 #else
 
 // Windows: short commands through QProcess inside the call (created, waited for and
@@ -459,6 +777,12 @@ qint64 spawn_in_new_session(const QString& Program, const QStringList& Args, con
     }
     return Pid;
 }
+
+ChildExchange exchange_with_child(const QString&, const QStringList&, const QByteArray&, const ChildLimits&) {
+    throw ChildProcessError(QStringLiteral("os_error"), QStringLiteral("reading children are not made on Windows"));
+}
+
+void bind_to_parent_process() {}
 
 bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
     HANDLE Handle = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(Pid));

@@ -77,3 +77,54 @@ qint64 spawn_in_new_session(const QString& Program, const QStringList& Args, con
 // For a child of this process: waits at most TimeoutSeconds for it to exit, collecting its
 // status; true when it has exited (also when it was collected before).
 bool wait_for_child(qint64 Pid, double TimeoutSeconds);
+
+// ---- Reading children ------------------------------------------------------------------
+// A child that reads something from outside (a document) for this program: started from a
+// path under operating-system limits, bound to this process so that it never outlives it,
+// and watched by a clock of its own.
+
+// The limits a reading child starts under and the watch kept on it.
+struct ChildLimits {
+    // The address space the child may take (the soft RLIMIT_AS); 0 for no limit.
+    qint64 AddressSpaceBytes = 0;
+    // The most it may still raise that limit to for a command it starts itself (the hard
+    // RLIMIT_AS); 0 for the same as AddressSpaceBytes. Not on Windows.
+    qint64 AddressSpaceCeilingBytes = 0;
+    // Processor seconds (RLIMIT_CPU): past them the system ends the child with SIGXCPU (and
+    // a few seconds later with SIGKILL); 0 for no limit.
+    int CpuSeconds = 0;
+    // The watchdog: a child still running after this many seconds of the clock is killed.
+    double WallSeconds = 60.0;
+    // Asked at least every 50 ms: true kills the child at once.
+    std::function<bool()> ShouldStop;
+    // Set in the child's environment beside this process's own.
+    QMap<QString, QString> Environment;
+};
+
+// How a reading child ended.
+enum class ChildEnding { Exited, Signalled, TimedOut, Stopped };
+
+struct ChildExchange {
+    ChildEnding Ending = ChildEnding::Exited;
+    int ExitCode = -1;  // with Exited
+    int Signal = 0;     // with Signalled: the signal that ended it
+    QByteArray Output;  // its standard output, whole
+    // The largest resident memory it reached (0 where unmeasured).
+    qint64 PeakResidentBytes = 0;
+};
+
+// Starts the program at ProgramPath (a path; the search path is not used) with Args as a
+// reading child: it leads a process group of its own, runs under Limits with no core file,
+// gets Input on its standard input (then the end of it), its standard error goes to the
+// null device, and it ends with this process (Linux: the parent-death signal; elsewhere its
+// own watch, see bind_to_parent_process). Waits for it on the calling thread, never the GUI
+// thread. Once it has ended, whatever it left running in its group is killed. Throws
+// ChildProcessError when it cannot be started. Linux and macOS only.
+ChildExchange exchange_with_child(const QString& ProgramPath, const QStringList& Args, const QByteArray& Input,
+                                  const ChildLimits& Limits);
+
+// Called first in a process started by exchange_with_child: from then on its parent's end,
+// a stop asked by the parent or its processor limit also ends at once every command it
+// started with a session of its own (run_command's IsNewSession, a converter say), which
+// would otherwise run on alone. Not on Windows.
+void bind_to_parent_process();

@@ -2,11 +2,14 @@
 # Builds the fuzz targets with clang (libFuzzer, address and undefined-behaviour sanitizers)
 # in build-fuzz/ and runs each from its seeds for a while.
 #   scripts/fuzz.sh [seconds per target, default 300]
-#   scripts/fuzz.sh --smoke   a few seconds per target on a copy of its seeds, for CI: a
-#                             target that crashes, leaks or times out on them fails the run
+#   scripts/fuzz.sh --smoke   each seed once, whole, then a few seconds per target on a copy
+#                             of its seeds, for CI: a target that crashes, leaks or takes
+#                             longer than InputSeconds on one input fails the run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 Smoke=0
+# The longest one input may take (sanitized) before the run fails as a time-out.
+InputSeconds=10
 if [[ "${1:-}" == "--smoke" ]]; then
   Smoke=1
   Seconds=5
@@ -61,9 +64,20 @@ for Target in "${Targets[@]}"; do
   case "$Target" in
     docx_import | docx_parts) Dictionary=(-dict=fuzz/dictionaries/wordprocessingml.dict) ;;
   esac
+  if ((Smoke)); then
+    # Each seed whole, once, within the time an input may take: the seeds hold the shapes a
+    # reader once spent minutes on (a tag of many attributes, a long style chain, many
+    # shape groups, a page naming one stream many times), longer than the mutations' -max_len.
+    echo "fuzz_$Target: its seeds, at most ${InputSeconds} s each"
+    if ! "build-fuzz/fuzz/fuzz_$Target" "${Dictionary[@]}" -timeout="$InputSeconds" -rss_limit_mb=4096 \
+      -artifact_prefix="build-fuzz/fuzz_$Target-" fuzz/seeds/"$Target"/*; then
+      Failed+=("$Target")
+      continue
+    fi
+  fi
   echo "fuzz_$Target: ${Seconds} s"
   if ! "build-fuzz/fuzz/fuzz_$Target" "$Corpus" "fuzz/seeds/$Target" "${Seed[@]}" "${Dictionary[@]}" \
-    -max_total_time="$Seconds" -max_len=65536 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+    -max_total_time="$Seconds" -max_len=65536 -timeout="$InputSeconds" -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="build-fuzz/fuzz_$Target-"; then
     Failed+=("$Target")
   fi

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "services/import/doc/document_text_extractor.h"
+#include "services/import/intake/reading_process.h"
 #include "services/import/pdf/pdf_unreadable_text.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "utils/list_marks.h"
@@ -126,4 +127,28 @@ CallFileText read_call_file(const QString& FilePath) {
 
 QString call_file_text(const QString& FilePath) {
     return read_call_file(FilePath).Text;
+}
+
+namespace {
+
+const QString CALL_FILE_READING = QStringLiteral("call_file");
+
+}  // namespace
+
+CallFileText read_call_file_apart(const QString& FilePath) {
+    if (!is_reading_apart()) {
+        return read_call_file(FilePath);
+    }
+    const JsonValue Reading = read_outside_file(CALL_FILE_READING, FilePath, JsonValue::object()).Reading;
+    return {Reading.value(QStringLiteral("text")).to_string(), Reading.value(QStringLiteral("warning")).to_string()};
+}
+
+void register_call_file_reading() {
+    register_outside_reading(CALL_FILE_READING, [](const JsonValue& Request) {
+        const CallFileText Read = read_call_file(Request.value(QStringLiteral("file")).to_string());
+        JsonValue Reading = JsonValue::object();
+        Reading.insert(QStringLiteral("text"), Read.Text);
+        Reading.insert(QStringLiteral("warning"), Read.Warning);
+        return Reading;
+    });
 }

@@ -19,6 +19,12 @@ struct CallFileText {
 CallFileText read_call_file(const QString& FilePath);
 // Its text alone.
 QString call_file_text(const QString& FilePath);
+// read_call_file of FilePath, read in a reading process when readings go to one; throws as
+// read_call_file does, or OutsideReadingError.
+CallFileText read_call_file_apart(const QString& FilePath);
+// The reading read_call_file_apart asks a reading process for, registered at the program's
+// start.
+void register_call_file_reading();
 
 namespace call_file_text_detail {
 

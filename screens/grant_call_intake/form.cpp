@@ -33,6 +33,7 @@
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/import/doc/document_text_extractor.h"
+#include "services/import/intake/reading_process.h"
 #include "services/profile/sdg_mapping.h"
 #include "utils/text_utils.h"
 #include "widgets/accessibility.h"
@@ -1004,9 +1005,15 @@ void GrantCallForm::_start_extraction(CallTextSource Source, const QString& Path
             };
             if (!File.isEmpty()) {
                 try {
-                    CallFileText FileText = read_call_file(File);
+                    CallFileText FileText = read_call_file_apart(File);
                     Read.Text = std::move(FileText.Text);
                     Read.Warning = std::move(FileText.Warning);
+                } catch (const OutsideReadingError& Error) {
+                    // Its reading process crashed, reached a limit or was killed: said as a
+                    // refusal, in words that name the file.
+                    Read.IsRefused = true;
+                    Read.Failure = Error.message();
+                    return Read;
                 } catch (const UnsupportedDocumentError& Error) {
                     Read.IsUnsupported = true;
                     Read.Failure = Error.message();

@@ -197,7 +197,8 @@ TEST_F(AuthServiceTest, GateAndSessionFollowTheSignedStateAndTheStore) {
         EXPECT_EQ(AuthService().resolve_gate(), GATE_SIGNED_IN);
     }
 
-    // After signing out, the older file copied back brings no session back.
+    // After signing out, the older file copied back brings no session back: it is older
+    // than the newest state written, a changed state, and the account is locked.
     {
         AuthService Service;
         Service.sign_out();
@@ -206,8 +207,10 @@ TEST_F(AuthServiceTest, GateAndSessionFollowTheSignedStateAndTheStore) {
     write_test_file(QDir(temp_home().data_dir()).filePath(QStringLiteral("auth.state")), SignedIn);
     {
         AuthService Service;
-        EXPECT_TRUE(Service.state().SessionToken.has_value()) << "the restored file still verifies";
+        EXPECT_FALSE(Service.state().SessionToken.has_value());
         EXPECT_EQ(Service.resolve_gate(), GATE_LOGIN);
+        ASSERT_EQ(Service.sign_in(Email, QStringLiteral("old-pass-1")).Status, QStringLiteral("locked"));
+        ASSERT_TRUE(Service.reset_password_with_recovery_code(Email, RECOVERY, QStringLiteral("old-pass-1")));
         ASSERT_EQ(Service.sign_in(Email, QStringLiteral("old-pass-1")).Status, QStringLiteral("ok"));
     }
 
@@ -273,6 +276,38 @@ TEST_F(AuthServiceTest, EditingOrRemovingTheStateFileLocksEveryAccount) {
             EXPECT_EQ(Service.sign_in(Bola, QStringLiteral("bola-pass-1")).Status, QStringLiteral("ok"));
         }
     }
+}
+
+// A copy of the state file from before a lock, validly signed, put back: the database keeps
+// the generation of the newest state written, so the older one is a changed state, and every
+// account stays locked.
+TEST_F(AuthServiceTest, PuttingBackAnOlderSignedStateKeepsTheLock) {
+    PinnedClock Clock;
+    const QString Amina = QStringLiteral("amina@example.org");
+    add_account(Amina);
+    const QString StatePath = QDir(temp_home().data_dir()).filePath(QStringLiteral("auth.state"));
+    QByteArray Earlier;
+    {
+        AuthService Service;
+        ASSERT_EQ(Service.sign_in(Amina, QStringLiteral("old-pass-1")).Status, QStringLiteral("ok"));
+        Earlier = read_test_file(StatePath);
+        for (int Attempt = 0; Attempt < LOCKOUT_ATTEMPT_THRESHOLD; ++Attempt) {
+            Service.sign_in(Amina, QStringLiteral("wrong"));
+        }
+        ASSERT_EQ(Service.sign_in(Amina, QStringLiteral("old-pass-1")).Status, QStringLiteral("locked"));
+    }
+    write_test_file(StatePath, Earlier);
+    {
+        AuthService Service;
+        const SignInResult Result = Service.sign_in(Amina, QStringLiteral("old-pass-1"));
+        EXPECT_EQ(Result.Status, QStringLiteral("locked"));
+        EXPECT_EQ(Result.Info.value(QStringLiteral("reason")).to_string(), LOCK_REASON_STATE_CHANGED);
+        EXPECT_EQ(Service.resolve_gate(), GATE_LOGIN);
+    }
+    // The state the program writes from then on reads as its own at the next start.
+    Clock.advance_seconds(LOCKOUT_MAX_SECONDS);
+    EXPECT_EQ(AuthService().sign_in(Amina, QStringLiteral("old-pass-1")).Status, QStringLiteral("ok"));
+    EXPECT_EQ(AuthService().resolve_gate(), GATE_SIGNED_IN);
 }
 
 // Accounts beside a state file that no stored key verifies: the key was lost with the
@@ -577,7 +612,10 @@ TEST_F(AuthServiceTest, ResetWithTheRecoveryCodeWorksOfflineAndAgain) {
 
     EXPECT_TRUE(Service.reset_password_with_recovery_code(QStringLiteral(" Amina@Example.org"), Typed,
                                                           QStringLiteral("new-pass-1")));
-    EXPECT_EQ(AuthService().state(), AuthState{}) << "the lock is lifted and saved";
+    AuthState Saved = AuthService().state();
+    EXPECT_GT(Saved.Generation, 0);
+    Saved.Generation = 0;
+    EXPECT_EQ(Saved, AuthState{}) << "the lock is lifted and saved";
     EXPECT_EQ(Service.sign_in(Email, QStringLiteral("new-pass-1")).Status, QStringLiteral("ok"));
 
     EXPECT_TRUE(Service.reset_password_with_recovery_code(Email, QStringLiteral("ABCD EFGH JKLM NPQR STUV WXYZ\n"),

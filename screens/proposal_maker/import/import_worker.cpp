@@ -15,6 +15,7 @@
 #include "platform/imported_fonts.h"
 #include "platform/process_memory.h"
 #include "screens/proposal_maker/import/contents_rows.h"
+#include "screens/proposal_maker/import/import_read_transfer.h"
 #include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
@@ -28,6 +29,7 @@
 #include "services/import/base/proposal_import_records.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/import_word_check.h"
+#include "services/import/intake/reading_process.h"
 #include "storage/repositories/proposal_repository.h"
 #include "utils/app_error.h"
 #include "utils/interruption.h"
@@ -309,35 +311,44 @@ QString landing_title(const ImportReadRequest& Request, const QString& Kind, con
 
 namespace {
 
-// The words of the file's plain reading that the page (its running lines with it) lacks, told
-// in the plan.
-void note_words_not_landed(ImportReadResult& Result, std::future<std::optional<QStringList>>& PlainReading,
-                           const QString& PageText) {
+// The paragraphs of the file's plain reading, from the reading beside the main one: an old
+// Word or RTF file LibreOffice converted is read plainly in its converted copy when the
+// file itself cannot be.
+std::optional<QStringList> plain_paragraphs(const ImportReadResult& Result,
+                                            std::future<std::optional<QStringList>>& PlainReading) {
     std::optional<QStringList> Paragraphs = PlainReading.get();
     const ImportedProposal& Imported = Result.Analysis->Imported;
     // An old Word or RTF file an outside converter (LibreOffice) read is read plainly in its
     // converted copy: the converter's reading against the import's. One the built-in reader
     // read is checked by the file's own plain reading.
-    if (is_outside_conversion(Imported.ConverterName) && Imported.ReadablePath != Result.Request.FilePath &&
+    if (!Paragraphs && is_outside_conversion(Imported.ConverterName) &&
+        Imported.ReadablePath != Result.Request.FilePath &&
         Imported.ReadablePath.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive)) {
         try {
             Paragraphs = plain_file_paragraphs(Imported.ReadablePath);
         } catch (...) {
-            return;
+            return std::nullopt;
         }
     }
+    return Paragraphs;
+}
+
+// The words of the file's plain reading that the page (its running lines with it) lacks, told
+// in the plan.
+void note_words_not_landed(ImportReadResult& Result, const std::optional<QStringList>& Paragraphs,
+                           const QString& PageText) {
     if (!Paragraphs) {
         return;
     }
+    const ImportedProposal& Imported = Result.Analysis->Imported;
     note_import_word_shortfall(Result.Prepared->Plan, *Paragraphs, PageText,
                                {Imported.HeaderText, Imported.FooterText});
 }
 
 }  // namespace
 
-std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadRequest& Request) {
-    auto Result = std::make_shared<ImportReadResult>();
-    Result->Request = Request;
+void read_import_text(ImportReadResult& Result, std::optional<QStringList>& Paragraphs) {
+    const ImportReadRequest& Request = Result.Request;
     // The file read a second time, plainly, beside the main reading: its words are looked for
     // on the landed page. A file the plain reading cannot open is not checked.
     std::future<std::optional<QStringList>> PlainReading =
@@ -348,16 +359,42 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
                 return std::nullopt;
             }
         });
-    Result->Analysis = std::make_shared<ImportAnalysis>(analyse_import(Request.FilePath));
-    ImportAnalysis& Analysis = *Result->Analysis;
+    Result.Analysis = std::make_shared<ImportAnalysis>(analyse_import(Request.FilePath));
+    ImportAnalysis& Analysis = *Result.Analysis;
     // Read as an existing proposal from the menu: the writer asks for it to be rewritten.
     Analysis.IsRewriteAsked = Request.ForcedKind == KIND_PROPOSAL;
     // Read as the writer's own from the menu: kept as written, whoever it names.
     Analysis.IsKeepAsked = Request.ForcedKind == READ_AS_OWN;
     const ImportContext& Context = *Request.Context;
     throw_if_interrupted();
-    Result->Kind = landing_kind(Analysis.Classification.Kind, Request.ForcedKind);
-    Result->Title = landing_title(Request, Result->Kind, Analysis.Imported.Title, Analysis.Imported.Blocks);
+    Result.Kind = landing_kind(Analysis.Classification.Kind, Request.ForcedKind);
+    Result.Title = landing_title(Request, Result.Kind, Analysis.Imported.Title, Analysis.Imported.Blocks);
+
+    QString CoverHtml;
+    if (Result.Kind == KIND_OUTLINE) {
+        // A headings-only outline has no cover of its own: the organisation's opens it.
+        CoverHtml = build_ngo_cover_page_html(Context.Profile, Result.Title,
+                                              Context.Call ? Context.Call->DonorName : QString());
+        if (CoverHtml.startsWith(PAGE_BREAK_HTML)) {
+            CoverHtml.remove(0, PAGE_BREAK_HTML.size());
+        }
+    }
+    Result.Prepared = std::make_shared<PreparedImport>(prepare_import(
+        Analysis, Result.Kind, Context.Outline, Context.Profile, Context.Call, std::nullopt, Result.Title,
+        Request.Today, Request.IsDayFirst, Request.LogoUri, CoverHtml, Context.Profile.AIPreferences));
+    // The blocks are carried on by the built HTML and the outline: they go before the
+    // outline's JSON is made. It is packed as it is written, never a tree or a whole text.
+    Analysis.Imported.Blocks = {};
+    throw_if_interrupted();
+    Result.PackedOutline = pack_outline(Analysis.Outline);
+    Analysis.Outline.Cover.reset();
+    Analysis.Outline.Sections = {};
+    Paragraphs = plain_paragraphs(Result, PlainReading);
+}
+
+void finish_import_read(ImportReadResult& Result, const std::optional<QStringList>& Paragraphs) {
+    const ImportReadRequest& Request = Result.Request;
+    ImportAnalysis& Analysis = *Result.Analysis;
     // The words of the untouched import, for the version the landing keeps it as: counted on
     // a thread of their own while the rest is prepared, a parse of the whole import that the
     // landing's store would otherwise wait for. The faces a PDF embedded are decided later:
@@ -367,78 +404,86 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
         ImportWords =
             std::async(std::launch::async, [Html = Analysis.Imported.ContentHtml] { return html_word_count(Html); });
     }
-
-    QString CoverHtml;
-    if (Result->Kind == KIND_OUTLINE) {
-        // A headings-only outline has no cover of its own: the organisation's opens it.
-        CoverHtml = build_ngo_cover_page_html(Context.Profile, Result->Title,
-                                              Context.Call ? Context.Call->DonorName : QString());
-        if (CoverHtml.startsWith(PAGE_BREAK_HTML)) {
-            CoverHtml.remove(0, PAGE_BREAK_HTML.size());
-        }
-    }
-    Result->Prepared = std::make_shared<PreparedImport>(prepare_import(
-        Analysis, Result->Kind, Context.Outline, Context.Profile, Context.Call, std::nullopt, Result->Title,
-        Request.Today, Request.IsDayFirst, Request.LogoUri, CoverHtml, Context.Profile.AIPreferences));
-    // The blocks are carried on by the built HTML and the outline: they go before the
-    // outline's JSON is made. It is packed as it is written, never a tree or a whole text.
-    Analysis.Imported.Blocks = {};
-    throw_if_interrupted();
-    // The outline is packed, its tree let go, and its sections by id (as the run's jobs take
-    // them) read from the packed text on a thread of their own while the document is parsed:
-    // the built HTML carries all the parse needs.
-    std::future<void> Packed = std::async(std::launch::async, [&Result = *Result, &Outline = Analysis.Outline] {
-        Result.PackedOutline = pack_outline(Outline);
-        Outline.Cover.reset();
-        Outline.Sections = {};
+    // The outline's sections by id (as the run's jobs take them), read from the packed text on
+    // a thread of their own while the document is parsed: the built HTML carries all the
+    // parse needs.
+    std::future<void> Packed = std::async(std::launch::async, [&Result] {
         Result.OutlineNodes = std::make_shared<const QHash<QString, OutlineNode>>(
             nodes_by_id_in_text(unpack_json_text(Result.PackedOutline)));
     });
-    // What the landing keeps on the plan, and the plan's text, once the outline is packed and
+    // What the landing keeps on the plan, and the plan's text, once the outline is read and
     // the document's body size known; beside the rest of the document's preparing.
     std::future<void> Planned;
-    const auto plan_when_packed = [&Packed, &Planned, &Result = *Result] {
+    const auto plan_when_packed = [&Packed, &Planned, &Result] {
         Packed.get();
         Planned = std::async(std::launch::async, [&Result] { keep_on_plan(Result); });
     };
     // The parse of a long document is the longest step of its landing: it is made here.
     // Faces embedded in a PDF are decided on the GUI thread, which owns the font database;
     // such a document is parsed there once they are.
-    const QString& Html = Result->Prepared->Build.Html;
+    const QString& Html = Result.Prepared->Build.Html;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr && !has_font_placeholders(Html)) {
-        Result->Document = build_detached_document(Html, Request.DocumentFont);
+        Result.Document = build_detached_document(Html, Request.DocumentFont);
         throw_if_interrupted();
-        note_words_not_landed(*Result, PlainReading, Result->Document->toPlainText());
+        note_words_not_landed(Result, Paragraphs, Result.Document->toPlainText());
         // The page view's type and the one body size are set here too, as the landing would
         // once the document is shown.
-        BuiltDocumentType& Type = Result->DocumentType;
+        BuiltDocumentType& Type = Result.DocumentType;
         Type.ThemeName = Request.ThemeName;
         Type.PreserveSourceFormatting =
             Request.KeepsSourceFormatting.value_or(Analysis.Imported.PreserveSourceFormatting);
         Type.BodySizePt =
-            typeset_built_document(*Result->Document, theme_for(Type.ThemeName), Type.PreserveSourceFormatting);
+            typeset_built_document(*Result.Document, theme_for(Type.ThemeName), Type.PreserveSourceFormatting);
         plan_when_packed();
         // The tidy-up and the sections of its opening, which would otherwise make passes over
         // the document on the GUI thread, for the new proposal the landing stores.
-        tidy_opened_pages(*Result->Document, Type.PreserveSourceFormatting ? nullptr : &theme_for(Type.ThemeName));
+        tidy_opened_pages(*Result.Document, Type.PreserveSourceFormatting ? nullptr : &theme_for(Type.ThemeName));
         // And the page view's placeholder marks and word count.
-        mark_placeholders_ahead(*Result->Document);
-        count_words_ahead(*Result->Document);
-        read_contents_formats_ahead(*Result->Document);
-        Result->Document->clearUndoRedoStacks();
-        Result->Sections =
-            std::make_shared<const OpenedSections>(find_opened_sections(*Result->Document, landed_title(*Result), {}));
+        mark_placeholders_ahead(*Result.Document);
+        count_words_ahead(*Result.Document);
+        read_contents_formats_ahead(*Result.Document);
+        Result.Document->clearUndoRedoStacks();
+        Result.Sections =
+            std::make_shared<const OpenedSections>(find_opened_sections(*Result.Document, landed_title(Result), {}));
     } else {
         QTextDocument Page;
         Page.setHtml(Html);
-        note_words_not_landed(*Result, PlainReading, Page.toPlainText());
+        note_words_not_landed(Result, Paragraphs, Page.toPlainText());
         plan_when_packed();
     }
     Planned.get();
     throw_if_interrupted();
     if (ImportWords.valid()) {
-        Result->ImportWordCount = ImportWords.get();
+        Result.ImportWordCount = ImportWords.get();
     }
+}
+
+std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadRequest& Request) {
+    auto Result = std::make_shared<ImportReadResult>();
+    Result->Request = Request;
+    std::optional<QStringList> Paragraphs;
+    read_import_text(*Result, Paragraphs);
+    finish_import_read(*Result, Paragraphs);
+    return Result;
+}
+
+std::shared_ptr<ImportReadResult> read_and_prepare_import_apart(const ImportReadRequest& Request,
+                                                                const std::function<bool()>& ShouldStop) {
+    if (!is_reading_apart()) {
+        return read_and_prepare_import(Request);
+    }
+    auto Result = std::make_shared<ImportReadResult>();
+    Result->Request = Request;
+    std::optional<QStringList> Paragraphs;
+    {
+        OutsideReadingResult Read =
+            read_outside_file(IMPORT_READING, Request.FilePath, import_request_to_json(Request), ShouldStop);
+        import_text_from_json(Read.Reading, *Result, Paragraphs);
+        // The converted copy the reading made lies in the reading's folder, kept while the
+        // import needs it.
+        Result->Analysis->Imported.ReadableFolder = std::move(Read.Folder);
+    }
+    finish_import_read(*Result, Paragraphs);
     return Result;
 }
 
@@ -466,7 +511,8 @@ ProposalImportWorker::ProposalImportWorker(ImportReadRequest Request, QObject* p
     : QThread(parent), _request(std::move(Request)) {}
 
 std::shared_ptr<ImportReadResult> ProposalImportWorker::read_file() {
-    return read_and_prepare_import(_request);
+    // The file is read in a process of its own; a Cancel (the thread asked to stop) kills it.
+    return read_and_prepare_import_apart(_request, [this] { return isInterruptionRequested(); });
 }
 
 void ProposalImportWorker::run() {

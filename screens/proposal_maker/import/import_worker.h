@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTextDocument>
 #include <QThread>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -144,6 +145,21 @@ std::optional<double> typeset_built_document(QTextDocument& Document, const Them
 // Reads Request's file, analyses it and prepares the import, on the calling thread and
 // without any widget. Throws what the reading and the gates throw.
 std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadRequest& Request);
+// The same with the file's reading (read_import_text) in a reading process of its own when
+// readings go to one (is_reading_apart), else on the calling thread; ShouldStop true kills
+// that process at once (ReadInterrupted). A reading process that crashed, reached a limit
+// or was killed throws OutsideReadingError, its message naming the file.
+std::shared_ptr<ImportReadResult> read_and_prepare_import_apart(const ImportReadRequest& Request,
+                                                                const std::function<bool()>& ShouldStop = {});
+
+// The half of the read that reads the file, wherever it runs: the analysis and the
+// prepared import, the kind and title, and the outline packed (PackedOutline) with its tree
+// let go; Paragraphs gets the file's plain reading (none when it cannot be read). Result's
+// Request is set.
+void read_import_text(ImportReadResult& Result, std::optional<QStringList>& Paragraphs);
+// The other half, in the program: the outline's sections, the built document and its type,
+// the word check against Paragraphs and what the landing keeps on the plan.
+void finish_import_read(ImportReadResult& Result, const std::optional<QStringList>& Paragraphs);
 
 // What a reading that ran out of memory tells, as import_failure_text names its file.
 inline const QString IMPORT_OUT_OF_MEMORY_MESSAGE = QStringLiteral(

@@ -21,6 +21,7 @@
 #include "services/import/base/mu_context.h"
 #include "services/import/pdf_layout/font_names.h"
 #include "services/import/pdf_layout/page_events.h"
+#include "services/import/pdf_layout/pdf_page_bounds.h"
 #include "services/import/pdf_layout/pdf_page_tree.h"
 #include "services/import/pdf_layout/picture_data.h"
 #include "services/import/pdf_layout/ruled_cells.h"
@@ -1306,7 +1307,6 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
             PdfPageLayout Layout;
             Layout.Index = PageIndex;
             PageHandle Page{Ctx, load_page(Ctx, Reading.document(), PageIndex), {}};
-            Reading.begin_page(Page.Page, PageIndex);
             if (Page.Page == nullptr || !media_box_size(Ctx, Page.Page, &Layout.Width, &Layout.Height)) {
                 Layout.Width = 595.0;
                 Layout.Height = 842.0;
@@ -1316,6 +1316,14 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
                 Result.Pages.append(Layout);
                 continue;
             }
+            // Counted before the page's fonts are loaded: a drawn font's glyphs are prepared
+            // as it loads.
+            if (const std::optional<QString> LeftOut = page_out_of_bounds(Ctx, Page.Page, PageIndex + 1)) {
+                _warn(Result.Warnings, *LeftOut);
+                Result.Pages.append(Layout);
+                continue;
+            }
+            Reading.begin_page(Page.Page, PageIndex);
             index_page(Ctx, Reading.document(), Page.Page, &Page.Index);
             if (Page.Index.HasOversizeForm) {
                 throw PdfRefusedError(page_too_large_message(PageIndex + 1));
@@ -1412,9 +1420,13 @@ QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages, qsizetype
     for (int PageIndex = 0; PageIndex < Reading.count() && Characters <= MaxCharacters; ++PageIndex) {
         check_pdf_reading();
         PageHandle Page{Ctx, load_page(Ctx, Reading.document(), PageIndex), {}};
-        Reading.begin_page(Page.Page, PageIndex);
+        // A page past the bounds is left out before anything of it is drawn.
+        const bool IsLeftOut = page_out_of_bounds(Ctx, Page.Page, PageIndex + 1).has_value();
+        if (!IsLeftOut) {
+            Reading.begin_page(Page.Page, PageIndex);
+        }
         QString Text;
-        if (Page.Page != nullptr) {
+        if (Page.Page != nullptr && !IsLeftOut) {
             fz_cookie Cookie = {};
             Reading.watchdog().arm(&Cookie);
             page_plain_text(Ctx, Page.Page, &Cookie, &Text);

@@ -534,3 +534,98 @@ TEST(PdfLayoutReader, PageTextsStopOnceTheyHoldTheCharactersAskedFor) {
     ASSERT_EQ(Read.size(), 2);
     EXPECT_TRUE(Read.first().contains(QStringLiteral("Two lines of text"))) << Read.first().toStdString();
 }
+
+namespace {
+
+// Two pages: the first named by FirstPage's dictionary entries (its /Resources and
+// /Contents), the second a line of text; the Extra objects follow from number 6, after the
+// second page's contents (5).
+QByteArray hostile_first_page_pdf(const QByteArray& FirstPage, const QList<QByteArray>& Extra) {
+    const QByteArray Text = "BT /F1 12 Tf 72 700 Td (Water for all) Tj ET";
+    QList<QByteArray> Objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] " + FirstPage + " >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources " + HELVETICA + " /Contents 5 0 R >>",
+        "<< /Length " + QByteArray::number(Text.size()) + " >>\nstream\n" + Text + "\nendstream",
+    };
+    Objects.append(Extra);
+    return hand_written_pdf(Objects);
+}
+
+QByteArray type3_font(const QByteArray& CharProcs) {
+    return "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs " +
+           CharProcs +
+           " /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths [1000] "
+           "/Resources << >> >>";
+}
+
+}  // namespace
+
+// A page that names more content streams than a page may, whose contents come to more than
+// a page may hold, or that uses a drawn font of too many or too long glyph procedures, is
+// counted before it is drawn: it is left out in a sentence that says what it holds, and the
+// rest of the file is read.
+TEST(PdfLayoutReader, APagePastItsBoundsIsLeftOutByNameAndTheRestIsRead) {
+    const QByteArray Drawing = "BT /T3 12 Tf 72 720 Td (aaaa) Tj ET";
+    const QByteArray DrawingStream =
+        "<< /Length " + QByteArray::number(Drawing.size()) + " >>\nstream\n" + Drawing + "\nendstream";
+    const QByteArray T3Resources = "/Resources << /Font << /T3 7 0 R >> >> /Contents 6 0 R";
+    QByteArray ManyNames = "/Contents [";
+    for (int Index = 0; Index < 20000; ++Index) {
+        ManyNames += "6 0 R ";
+    }
+    ManyNames += "]";
+    QByteArray LongNames = "/Contents [";
+    for (int Index = 0; Index < 200; ++Index) {
+        LongNames += "6 0 R ";
+    }
+    LongNames += "]";
+    QByteArray Lines;
+    while (Lines.size() < 5 * 1024 * 1024) {
+        Lines += "0 0 m 1000 1000 l S ";
+    }
+    QByteArray ManyProcedures = "<<";
+    for (int Index = 0; Index < 6000; ++Index) {
+        ManyProcedures += " /g" + QByteArray::number(Index) + " 8 0 R";
+    }
+    ManyProcedures += " >>";
+    const struct {
+        const char* Name;
+        QByteArray Pdf;
+        QString Told;
+    } Cases[] = {
+        {"many content streams", hostile_first_page_pdf("/Resources " + HELVETICA + " " + ManyNames, {DrawingStream}),
+         QStringLiteral("Page 1 was left out: it names 20,000 content streams, more than the 10,000 a page may have.")},
+        {"long contents",
+         hostile_first_page_pdf("/Resources " + HELVETICA + " " + LongNames, {deflated_stream(Lines.left(60000))}),
+         QStringLiteral("Page 1 was left out: its content streams come to more than 8 MB of drawing instructions, "
+                        "more than a page may hold.")},
+        {"long glyph procedures",
+         hostile_first_page_pdf(T3Resources, {DrawingStream, type3_font("<< /a 8 0 R >>"),
+                                              deflated_stream("1000 0 0 0 1000 1000 d1 " + Lines)}),
+         QStringLiteral("Page 1 was left out: its drawn font T3 draws its letters with more than 4 MB of drawing "
+                        "instructions, more than a font's letters need.")},
+        {"many glyph procedures",
+         hostile_first_page_pdf(T3Resources, {DrawingStream, type3_font(ManyProcedures),
+                                              deflated_stream("1000 0 0 0 1000 1000 d1 0 0 m 1 1 l S")}),
+         QStringLiteral("Page 1 was left out: its drawn font T3 has 6,000 glyph procedures, more than the 5,000 a "
+                        "font may have.")},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        PdfLayoutResult Result;
+        try {
+            Result = read_pdf_layout_from_bytes(Case.Pdf);
+        } catch (const PdfLayoutError& Error) {
+            FAIL() << Error.message().toStdString();
+        }
+        ASSERT_EQ(Result.Pages.size(), 2);
+        EXPECT_TRUE(Result.Pages.at(0).Lines.isEmpty());
+        EXPECT_EQ(line_texts(Result.Pages.at(1)), QStringList{QStringLiteral("Water for all")});
+        EXPECT_TRUE(Result.Warnings.contains(Case.Told)) << Result.Warnings.join(u'|').toStdString();
+        // The text reading leaves the page out as well.
+        EXPECT_EQ(read_pdf_page_texts(Case.Pdf, MAX_PDF_PAGES, MAX_CHARACTERS_PER_READING).value(1).trimmed(),
+                  QStringLiteral("Water for all"));
+    }
+}

@@ -1,0 +1,418 @@
+#include "services/import/intake/reading_process.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <new>
+
+#include "platform/child_process.h"
+#include "services/import/base/import_file_kind.h"
+#include "services/import/doc/document_text_extractor.h"
+#include "services/import/doc/import_file_types.h"
+#include "services/import/intake/import_pipeline.h"
+#include "utils/constants.h"
+#include "utils/interruption.h"
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+const QString READING_PROCESS_OPTION = QStringLiteral("--read-outside-file");
+const QString CALL_TEXT_READING = QStringLiteral("call_text");
+
+namespace {
+
+// Far above what a real document takes to read, and below what the program and its child
+// may hold together.
+constexpr qint64 READING_ADDRESS_SPACE_BYTES = 1536LL * 1024 * 1024;
+// The clock of a reading: a base, and more for each megabyte of the file.
+constexpr double READING_BASE_SECONDS = 20.0;
+constexpr double READING_SECONDS_PER_MB = 6.0;
+constexpr double READING_MOST_SECONDS = 900.0;
+// A reading's private folder in the temporary folder: the prefix, the program's process id,
+// a dash and a random part.
+const QString READING_FOLDER_PREFIX = QStringLiteral("tm_doc_");
+// A working folder of no known program that is older than this is left over.
+constexpr qint64 LEFT_OVER_SECONDS = 3600;
+// The most a request or an answer may be (a built document's HTML with its pictures).
+constexpr qint64 MOST_REQUEST_BYTES = 64LL * 1024 * 1024;
+
+QMutex READINGS_LOCK;
+QHash<QString, OutsideReading>& readings() {
+    static QHash<QString, OutsideReading> Registered;
+    return Registered;
+}
+
+QMutex PROGRAM_LOCK;
+QString& program_path() {
+    static QString Path;
+    return Path;
+}
+
+QMutex BOUNDS_LOCK;
+std::optional<ReadingBounds>& bounds_for_tests() {
+    static std::optional<ReadingBounds> Bounds;
+    return Bounds;
+}
+
+QString quoted_name(const QString& FilePath) {
+    return QStringLiteral("\u201C") + QFileInfo(FilePath).fileName() + QStringLiteral("\u201D");
+}
+
+// The error kinds an answer carries, and the class each is thrown as again.
+const QString KIND_IMPORT = QStringLiteral("import");
+const QString KIND_UNSUPPORTED_FORMAT = QStringLiteral("unsupported_format");
+const QString KIND_GATE = QStringLiteral("gate");
+const QString KIND_UNSUPPORTED_DOCUMENT = QStringLiteral("unsupported_document");
+const QString KIND_REFUSED = QStringLiteral("refused");
+const QString KIND_INTERRUPTED = QStringLiteral("interrupted");
+const QString KIND_MEMORY = QStringLiteral("memory");
+const QString KIND_ERROR = QStringLiteral("error");
+
+JsonValue error_answer(const QString& Kind, const QString& Message) {
+    JsonValue Error = JsonValue::object();
+    Error.insert(QStringLiteral("kind"), Kind);
+    Error.insert(QStringLiteral("message"), Message);
+    JsonValue Answer = JsonValue::object();
+    Answer.insert(QStringLiteral("error"), Error);
+    return Answer;
+}
+
+// The answer to one request, whatever the reading raised.
+JsonValue answer_to(const QByteArray& RequestText) {
+    try {
+        const JsonValue Envelope = parse_json_utf8(RequestText);
+        const QString Kind = Envelope.value(QStringLiteral("kind")).to_string();
+        OutsideReading Reading;
+        {
+            const QMutexLocker Locked(&READINGS_LOCK);
+            Reading = readings().value(Kind);
+        }
+        if (!Reading) {
+            return error_answer(KIND_ERROR,
+                                QStringLiteral("no reading of the kind \u201C") + Kind + QStringLiteral("\u201D"));
+        }
+        JsonValue Answer = JsonValue::object();
+        Answer.insert(QStringLiteral("reading"), Reading(Envelope.value(QStringLiteral("request"))));
+        return Answer;
+    } catch (const UnsupportedProposalFormatError& Error) {
+        return error_answer(KIND_UNSUPPORTED_FORMAT, Error.message());
+    } catch (const ProposalImportError& Error) {
+        return error_answer(KIND_IMPORT, Error.message());
+    } catch (const ImportGateError& Error) {
+        return error_answer(KIND_GATE, Error.message());
+    } catch (const UnsupportedDocumentError& Error) {
+        return error_answer(KIND_UNSUPPORTED_DOCUMENT, Error.message());
+    } catch (const DocumentRefusedError& Error) {
+        return error_answer(KIND_REFUSED, Error.message());
+    } catch (const ReadInterrupted& Error) {
+        return error_answer(KIND_INTERRUPTED, Error.message());
+    } catch (const std::bad_alloc&) {
+        return error_answer(KIND_MEMORY, QString());
+    } catch (const AppError& Error) {
+        return error_answer(KIND_ERROR, Error.message());
+    } catch (const std::exception& Error) {
+        return error_answer(KIND_ERROR, QString::fromUtf8(Error.what()));
+    } catch (...) {
+        return error_answer(KIND_ERROR, QString());
+    }
+}
+
+// Throws the error an answer carries as its own class again.
+[[noreturn]] void throw_answered_error(const JsonValue& Error, const QString& FilePath) {
+    const QString Kind = Error.value(QStringLiteral("kind")).to_string();
+    const QString Message = Error.value(QStringLiteral("message")).to_string();
+    if (Kind == KIND_UNSUPPORTED_FORMAT) {
+        throw UnsupportedProposalFormatError(Message);
+    }
+    if (Kind == KIND_IMPORT) {
+        throw ProposalImportError(Message);
+    }
+    if (Kind == KIND_GATE) {
+        throw ImportGateError(Message);
+    }
+    if (Kind == KIND_UNSUPPORTED_DOCUMENT) {
+        throw UnsupportedDocumentError(Message);
+    }
+    if (Kind == KIND_REFUSED) {
+        throw DocumentRefusedError(Message);
+    }
+    if (Kind == KIND_INTERRUPTED) {
+        throw ReadInterrupted(Message);
+    }
+    if (Kind == KIND_MEMORY) {
+        throw OutsideReadingError(reading_memory_text(FilePath));
+    }
+    throw AppError(Message);
+}
+
+#ifndef Q_OS_WIN
+
+// The whole of standard input, up to MOST_REQUEST_BYTES.
+QByteArray read_standard_input() {
+    QByteArray Text;
+    char Buffer[65536];
+    while (Text.size() <= MOST_REQUEST_BYTES) {
+        const ssize_t Count = ::read(STDIN_FILENO, Buffer, sizeof(Buffer));
+        if (Count > 0) {
+            Text.append(Buffer, Count);
+        } else if (Count == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return Text;
+}
+
+bool write_all(int Fd, const QByteArray& Text) {
+    qsizetype Sent = 0;
+    while (Sent < Text.size()) {
+        const ssize_t Count = ::write(Fd, Text.constData() + Sent, static_cast<size_t>(Text.size() - Sent));
+        if (Count > 0) {
+            Sent += Count;
+        } else if (Count < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#endif
+
+}  // namespace
+
+void register_outside_reading(const QString& Kind, OutsideReading Reading) {
+    const QMutexLocker Locked(&READINGS_LOCK);
+    readings().insert(Kind, std::move(Reading));
+}
+
+QString read_call_document_text(const QString& FilePath) {
+    if (!is_reading_apart()) {
+        return extract_text(FilePath);
+    }
+    return read_outside_file(CALL_TEXT_READING, FilePath, JsonValue::object())
+        .Reading.value(QStringLiteral("text"))
+        .to_string();
+}
+
+void register_call_text_reading() {
+    register_outside_reading(CALL_TEXT_READING, [](const JsonValue& Request) {
+        JsonValue Reading = JsonValue::object();
+        Reading.insert(QStringLiteral("text"), extract_text(Request.value(QStringLiteral("file")).to_string()));
+        return Reading;
+    });
+}
+
+std::optional<int> run_as_reading_process(int Argc, char** Argv) {
+    bool IsAsked = false;
+    for (int Index = 1; Index < Argc; ++Index) {
+        if (QString::fromLocal8Bit(Argv[Index]) == READING_PROCESS_OPTION) {
+            IsAsked = true;
+        }
+    }
+    if (!IsAsked) {
+        return std::nullopt;
+    }
+#ifdef Q_OS_WIN
+    return 2;
+#else
+    bind_to_parent_process();
+    // The answer has a descriptor of its own: whatever a library prints goes nowhere.
+    const int AnswerFd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int Null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (AnswerFd < 0 || Null < 0 || ::dup2(Null, STDOUT_FILENO) < 0) {
+        return 3;
+    }
+    // Folders under the program folder and the settings' names are found as in the program.
+    QCoreApplication::setOrganizationName(QString::fromLatin1(ORGANIZATION_NAME));
+    QCoreApplication::setApplicationName(QString::fromLatin1(APPLICATION_NAME));
+    QCoreApplication App(Argc, Argv);
+    const QByteArray Answer = write_json(answer_to(read_standard_input()), JsonStyle::Plan).toUtf8();
+    const bool IsWritten = write_all(AnswerFd, Answer);
+    // Nothing is torn down: the working files the reading made (a converted copy) lie in
+    // the parent's folder, which the parent removes when it is done with them.
+    ::_exit(IsWritten ? 0 : 4);
+#endif
+}
+
+void set_reading_program(const QString& Path) {
+    const QMutexLocker Locked(&PROGRAM_LOCK);
+#ifdef Q_OS_WIN
+    // Windows sets no limits on a child: the reading stays in the program's own threads.
+    Q_UNUSED(Path);
+    program_path().clear();
+#else
+    program_path() = Path;
+#endif
+}
+
+QString reading_program() {
+    const QMutexLocker Locked(&PROGRAM_LOCK);
+    return program_path();
+}
+
+bool is_reading_apart() {
+    return !reading_program().isEmpty();
+}
+
+ReadingBounds reading_bounds_for(const QString& FilePath) {
+    {
+        const QMutexLocker Locked(&BOUNDS_LOCK);
+        if (bounds_for_tests()) {
+            return *bounds_for_tests();
+        }
+    }
+    const double Megabytes = double(QFileInfo(FilePath).size()) / (1024.0 * 1024.0);
+    double Seconds = READING_BASE_SECONDS + READING_SECONDS_PER_MB * Megabytes;
+    const QString Kind = detect_file_kind(FilePath);
+    if (Kind == KIND_DOC || Kind == KIND_RTF) {
+        // A converter may run its whole time, and the built-in reading after it.
+        Seconds += 2.0 * CONVERTER_TIMEOUT_S;
+    }
+    Seconds = std::min(Seconds, READING_MOST_SECONDS);
+    // Its threads together may use the processor longer than the clock runs.
+    return ReadingBounds{READING_ADDRESS_SPACE_BYTES, static_cast<int>(2.0 * Seconds) + 10, Seconds};
+}
+
+void set_reading_bounds_for_tests(std::optional<ReadingBounds> Bounds) {
+    const QMutexLocker Locked(&BOUNDS_LOCK);
+    bounds_for_tests() = Bounds;
+}
+
+QString reading_memory_text(const QString& FilePath) {
+    return quoted_name(FilePath) +
+           QStringLiteral(
+               " took more memory than a document of its size should; it may be damaged or made to harm "
+               "programs. Nothing was read from it.");
+}
+
+QString reading_time_text(const QString& FilePath) {
+    return quoted_name(FilePath) +
+           QStringLiteral(
+               " took longer to read than a document of its size should; it may be damaged or made to "
+               "harm programs. Nothing was read from it.");
+}
+
+QString reading_crash_text(const QString& FilePath) {
+    return QStringLiteral("The reader stopped on ") + quoted_name(FilePath) +
+           QStringLiteral(": the file may be damaged or made to harm programs. Nothing was read from it.");
+}
+
+QString reading_killed_text(const QString& FilePath) {
+    return QStringLiteral("The reading of ") + quoted_name(FilePath) +
+           QStringLiteral(" was ended from outside the program before it finished. Nothing was read from it.");
+}
+
+void clean_stale_reading_folders() {
+    const QDir Temporary(QDir::tempPath());
+    const QDateTime Now = QDateTime::currentDateTime();
+    const QFileInfoList Found =
+        Temporary.entryInfoList({READING_FOLDER_PREFIX + QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& Folder : Found) {
+        if (!Folder.isDir() || Folder.isSymLink()) {
+            continue;
+        }
+#ifndef Q_OS_WIN
+        // Only this user's own: another's is not ours to remove.
+        if (Folder.ownerId() != ::getuid()) {
+            continue;
+        }
+#endif
+        const QString Rest = Folder.fileName().mid(READING_FOLDER_PREFIX.size());
+        const qsizetype Dash = Rest.indexOf(u'-');
+        bool IsNumber = false;
+        const qint64 Owner = Dash > 0 ? Rest.left(Dash).toLongLong(&IsNumber) : 0;
+        bool IsLeftOver = false;
+        if (IsNumber && Owner > 0) {
+#ifndef Q_OS_WIN
+            // The folder of a program still running is its own; any other is left over.
+            IsLeftOver = Owner != QCoreApplication::applicationPid() && ::kill(static_cast<pid_t>(Owner), 0) != 0 &&
+                         errno == ESRCH;
+#endif
+        } else {
+            IsLeftOver = Folder.lastModified().secsTo(Now) > LEFT_OVER_SECONDS;
+        }
+        if (IsLeftOver) {
+            QDir(Folder.absoluteFilePath()).removeRecursively();
+        }
+    }
+}
+
+OutsideReadingResult read_outside_file(const QString& Kind, const QString& FilePath, JsonValue Request,
+                                       const std::function<bool()>& ShouldStop) {
+    // The child's working files lie in a private folder of the parent's, which outlives the
+    // child (and is cleaned at the next start should the program be killed).
+    auto Folder = std::make_shared<QTemporaryDir>(QDir(QDir::tempPath())
+                                                      .filePath(READING_FOLDER_PREFIX +
+                                                                QString::number(QCoreApplication::applicationPid()) +
+                                                                QStringLiteral("-XXXXXX")));
+    if (!Folder->isValid()) {
+        throw AppError(QStringLiteral("Could not make a working folder: %1").arg(Folder->errorString()));
+    }
+    Request.insert(QStringLiteral("file"), FilePath);
+    JsonValue Envelope = JsonValue::object();
+    Envelope.insert(QStringLiteral("kind"), Kind);
+    Envelope.insert(QStringLiteral("request"), Request);
+    const ReadingBounds Bounds = reading_bounds_for(FilePath);
+    ChildLimits Limits;
+    Limits.AddressSpaceBytes = Bounds.AddressSpaceBytes;
+    // A converter the child starts takes the room it needs, under its own watch.
+    Limits.AddressSpaceCeilingBytes = std::max(Bounds.AddressSpaceBytes, CONVERTER_ADDRESS_SPACE_BYTES);
+    Limits.CpuSeconds = Bounds.CpuSeconds;
+    Limits.WallSeconds = Bounds.WallSeconds;
+    Limits.ShouldStop = ShouldStop;
+    Limits.Environment.insert(QStringLiteral("TMPDIR"), Folder->path());
+    ChildExchange Done;
+    try {
+        Done = exchange_with_child(reading_program(), {READING_PROCESS_OPTION},
+                                   write_json(Envelope, JsonStyle::Plan).toUtf8(), Limits);
+    } catch (const ChildProcessError& Error) {
+        throw OutsideReadingError(quoted_name(FilePath) +
+                                  QStringLiteral(" could not be read: the program could not start its reader (") +
+                                  Error.message() + QStringLiteral(")."));
+    }
+    switch (Done.Ending) {
+        case ChildEnding::Stopped:
+            throw ReadInterrupted(QStringLiteral("The read was stopped."));
+        case ChildEnding::TimedOut:
+            throw OutsideReadingError(reading_time_text(FilePath));
+        case ChildEnding::Signalled:
+#ifndef Q_OS_WIN
+            if (Done.Signal == SIGXCPU) {
+                throw OutsideReadingError(reading_time_text(FilePath));
+            }
+            if (Done.Signal == SIGKILL || Done.Signal == SIGTERM || Done.Signal == SIGHUP || Done.Signal == SIGINT) {
+                throw OutsideReadingError(reading_killed_text(FilePath));
+            }
+#endif
+            throw OutsideReadingError(reading_crash_text(FilePath));
+        case ChildEnding::Exited:
+            break;
+    }
+    JsonValue Answer;
+    try {
+        Answer = parse_json_utf8(Done.Output);
+    } catch (const JsonParseError&) {
+        Answer = JsonValue();
+    }
+    if (Done.ExitCode != 0 || !Answer.is_object()) {
+        throw OutsideReadingError(reading_crash_text(FilePath));
+    }
+    if (const JsonValue* Error = Answer.find(QStringLiteral("error"))) {
+        throw_answered_error(*Error, FilePath);
+    }
+    OutsideReadingResult Result;
+    Result.Reading = Answer.value(QStringLiteral("reading"));
+    Result.Folder.Folder = std::move(Folder);
+    Result.PeakResidentBytes = Done.PeakResidentBytes;
+    return Result;
+}
