@@ -758,25 +758,43 @@ QString without_struck_out(const QString& Text) {
 // The text with each footnote group ({\\*\\footnote ...}, or without the \\* as older writers
 // write it) replaced by the place of its reference, and the notes' texts in order, each as
 // one line.
-std::pair<QString, QStringList> with_notes_taken_out(const QString& Text) {
+std::pair<QString, QStringList> with_notes_taken_out(const QString& Text, QList<QStringList>& Boxes) {
     static const QRegularExpression NOTE = unicode_pattern(QStringLiteral("\\{(?:\\\\\\*)?\\\\footnote(?![a-z])"));
     QString Out;
     QStringList Notes;
     qsizetype Done = 0;
+    // The boxes (shapes that hold text, each at its mark, in order) a note holds are read into
+    // the note, and leave the body's: its marks then meet their own boxes.
+    qsizetype MarksPassed = 0;
+    QList<qsizetype> BoxesInNotes;
     for (auto Found = NOTE.globalMatch(Text); Found.hasNext();) {
         const QRegularExpressionMatch Note = Found.next();
         if (Note.capturedStart() < Done) {
             continue;
         }
         const qsizetype End = std::min(group_end(Text, Note.capturedStart()), Text.size());
+        MarksPassed += QStringView(Text).mid(Done, Note.capturedStart() - Done).count(word97_reader::SHAPE_TEXT_MARK);
         Out += QStringView(Text).mid(Done, Note.capturedStart() - Done);
         Out += word97_reader::NOTE_PLACE;
         QString Line = rtf_text(without_skipped_groups(Text.mid(Note.capturedEnd(), End - Note.capturedEnd())));
+        for (qsizetype At = Line.indexOf(word97_reader::SHAPE_TEXT_MARK); At >= 0;
+             At = Line.indexOf(word97_reader::SHAPE_TEXT_MARK, At)) {
+            const QString Box =
+                MarksPassed < Boxes.size() ? u' ' + Boxes.at(MarksPassed).join(u' ') + u' ' : QString(u' ');
+            BoxesInNotes << MarksPassed++;
+            Line.replace(At, 1, Box);
+            At += Box.size();
+        }
         Line.removeIf([](QChar C) { return C.unicode() >= 0xFDD0 && C.unicode() <= 0xFDEF; });
         Notes << collapse_whitespace(Line);
         Done = End + 1;
     }
     Out += QStringView(Text).mid(Done);
+    for (auto Index = BoxesInNotes.crbegin(); Index != BoxesInNotes.crend(); ++Index) {
+        if (*Index < Boxes.size()) {
+            Boxes.removeAt(*Index);
+        }
+    }
     return {Out, Notes};
 }
 
@@ -1098,8 +1116,8 @@ ImportItems _rtf_items(const QByteArray& Data, qsizetype* PicturesFromCells) {
     // Footnotes land as notes at the end of the section that cites them, as the old Word
     // reader lands them.
     const auto [WithoutPictures, Pictures] = with_pictures_taken_out(Source);
-    const auto [WithoutShapes, Boxes] = with_shape_texts_taken_out(WithoutPictures);
-    const auto [WithoutNotes, Notes] = with_notes_taken_out(WithoutShapes);
+    auto [WithoutShapes, Boxes] = with_shape_texts_taken_out(WithoutPictures);
+    const auto [WithoutNotes, Notes] = with_notes_taken_out(WithoutShapes, Boxes);
     QList<Word97Row> Rows;
     const RtfListKinds Lists = rtf_list_kinds(Source);
     QString Text =
