@@ -504,7 +504,8 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     QHash<QString, QString> Headings;
     for (const PlanItem& Entry : Plan->Items) {
         if (!Entry.Heading.isEmpty()) {
-            Questions.append({donor_template_exporter::_norm(Entry.Heading), Entry.SourceId});
+            // Word may draw the heading's number: the paragraph's text then has none.
+            Questions.append({donor_template_exporter::_question_key(Entry.Heading), Entry.SourceId});
             Headings.insert(Entry.SourceId, Entry.Heading);
         }
     }
@@ -538,12 +539,13 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         if (is_w(Element, "p")) {
             const QString Text = paragraph_text(Element).trimmed();
             const QString Normal = donor_template_exporter::_norm(Text);
+            const QString Key = donor_template_exporter::_question_key(Text);
             // The next question of the plan met, one the donor's file lacks passed over.
             qsizetype Next = QuestionIndex;
-            while (!Normal.isEmpty() && Next < Questions.size() && Normal != Questions[Next].first) {
+            while (!Key.isEmpty() && Next < Questions.size() && Key != Questions[Next].first) {
                 ++Next;
             }
-            if (!Normal.isEmpty() && Next < Questions.size()) {
+            if (!Key.isEmpty() && Next < Questions.size()) {
                 Current = Questions[Next].second;
                 QuestionIndex = Next + 1;
                 Found.append(Questions[Next]);
@@ -567,8 +569,8 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 const QString Label = Text.left(Text.indexOf(Colon)).trimmed();
                 DonorLabels[*Current].insert(donor_template_exporter::_norm(Label));
                 QString Value;
-                for (const auto& [Key, Entry] : answer_of(Answers, *Current).Labels) {
-                    if (Key == donor_template_exporter::_norm(Label)) {
+                for (const auto& [LabelKey, Entry] : answer_of(Answers, *Current).Labels) {
+                    if (LabelKey == donor_template_exporter::_norm(Label)) {
                         Value = Entry;
                     }
                 }
@@ -750,7 +752,7 @@ QStringList donor_template_exporter::_check_docx(const QString& OutputPath,
             Q_UNUSED(InControl);
             if (is_w(Element, "p")) {
                 Raw.append(paragraph_text(Element));
-                Texts.append(donor_template_exporter::_norm(Raw.last()));
+                Texts.append(donor_template_exporter::_question_key(Raw.last()));
             }
         }
         ReopenedStyles = style_count(Package);

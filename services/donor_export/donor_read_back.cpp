@@ -168,17 +168,8 @@ QList<ReadLine> word_lines(const QString& Path) {
 
 // ---- Comparing ------------------------------------------------------------------------------
 
-// A heading or a line without the list label in front of it, which Word may draw from its
-// numbering instead ("1.", "2.1", "a)", "(iv)").
-QString without_list_label(const QString& Text) {
-    static const QRegularExpression Label(QStringLiteral(
-        "^\\s*(?:\\(?(?:\\d{1,3}(?:\\.\\d{1,3})*|[A-Za-z]|[ivxlcIVXLC]{1,6})[.)]|\\d{1,3}(?:\\.\\d{1,3})+)"
-        "\\s+"));
-    return QString(Text).remove(Label);
-}
-
 QString question_key(const QString& Text) {
-    return donor_template_exporter::_norm(without_list_label(Text));
+    return donor_template_exporter::_question_key(Text);
 }
 
 QString unticked(QString Text) {

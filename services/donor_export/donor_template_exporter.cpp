@@ -74,6 +74,13 @@ QString _norm(const QString& Text) {
     return Result.trimmed();
 }
 
+QString _question_key(const QString& Text) {
+    static const QRegularExpression Label(QStringLiteral(
+        "^\\s*(?:\\(?(?:\\d{1,3}(?:\\.\\d{1,3})*|[A-Za-z]|[ivxlcIVXLC]{1,6})[.)]|\\d{1,3}(?:\\.\\d{1,3})+)"
+        "\\s+"));
+    return _norm(QString(Text).remove(Label));
+}
+
 QString _unplaced_entry(const QString& Heading, const QString& Text) {
     const QList<uint> Characters = Text.toUcs4();
     QString Start = QString::fromUcs4(reinterpret_cast<const char32_t*>(Characters.constData()),

@@ -189,8 +189,10 @@ bool split_form_lists(QList<BodyItem>& Body) {
     QList<BodyItem> Split;
     for (const BodyItem& Item : Body) {
         const QStringList Entries = Item.ListItems.value_or(QStringList());
+        // A list of one entry is a form's line too: Word numbers a question alone in its
+        // list ("2. Describe the problem…") after the items of another list level.
         const bool IsForm =
-            Entries.size() >= 2 && std::any_of(Entries.cbegin(), Entries.cend(), [&Item](const QString& Entry) {
+            !Entries.isEmpty() && std::any_of(Entries.cbegin(), Entries.cend(), [&Item](const QString& Entry) {
                 BodyItem One = Item;
                 One.ListItems.reset();
                 One.Text = Entry;

@@ -375,6 +375,14 @@ QByteArray numbered(const QString& Text, int NumId) {
                           QByteArray::number(NumId) + "\"/></w:numPr>");
 }
 
+// A line of Word's outline numbering (list 3): a part "1." at Level 0, its items "a)" at
+// Level 1, in Style when given.
+QByteArray outline_numbered(const QString& Text, int Level, const QByteArray& Style = QByteArray()) {
+    return line(Text, (Style.isEmpty() ? QByteArray() : "<w:pStyle w:val=\"" + Style + "\"/>") +
+                          "<w:numPr><w:ilvl w:val=\"" + QByteArray::number(Level) +
+                          "\"/><w:numId w:val=\"3\"/></w:numPr>");
+}
+
 QByteArray grid_table(const QList<QStringList>& Rows) {
     QByteArray Xml = "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>";
     Xml += "<w:tblGrid>";
@@ -458,8 +466,12 @@ const QByteArray FORM_STYLES =
 const QByteArray FORM_NUMBERING =
     "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
     "<w:lvlText w:val=\"%1.\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+    "<w:lvlText w:val=\"%1.\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/>"
+    "<w:lvlText w:val=\"%2)\"/><w:pPr><w:ind w:left=\"1080\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
     "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
-    "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/></w:num>";
+    "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/></w:num>"
+    "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"1\"/></w:num>";
 
 // Header, when given, is the header of every page, or with IsFirstPageHeader of the first
 // page only (Word's "different first page").
@@ -696,6 +708,29 @@ std::vector<FormShape> form_shapes() {
          {},
          {QStringLiteral("\u0938\u093E\u092E\u0941\u0926\u093E\u092F\u093F\u0915 "
                          "\u092D\u093E\u0917\u0940\u0926\u093E\u0930\u0940")}});
+    // A form whose parts and their items Word numbers ("1. Organisation details", "a) …"): the
+    // page's text holds no number, the last part a numbered question line with its limit,
+    // then the signature block.
+    Shapes.push_back(
+        {"word_numbered_parts",
+         form(outline_numbered(QStringLiteral("General information"), 0, "Heading1") +
+              line(QStringLiteral("Name of the organisation: ____________")) +
+              outline_numbered(QStringLiteral("The project"), 0, "Heading1") +
+              outline_numbered(QStringLiteral("What problem will the project solve? (max. 200 words)"), 1) +
+              outline_numbered(QStringLiteral("Who will take part? (max. 100 words)"), 1) +
+              outline_numbered(QStringLiteral("How will you know the project has worked? (max. 100 words)"), 1) +
+              outline_numbered(QStringLiteral("Describe the problem in the villages (max. 300 words)"), 0) +
+              heading(QStringLiteral("Declaration")) +
+              line(QStringLiteral("I confirm that the information in this application is correct.")) +
+              line(QStringLiteral("Name and title of the authorised person: ____________")) +
+              line(QStringLiteral("Signature: ____________"))),
+         {},
+         false,
+         {},
+         {QStringLiteral("What problem will the project solve? (max. 200 words)"),
+          QStringLiteral("Who will take part? (max. 100 words)"),
+          QStringLiteral("How will you know the project has worked? (max. 100 words)"),
+          QStringLiteral("Describe the problem in the villages (max. 300 words)")}});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
@@ -1040,8 +1075,17 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     for (const PlanItem& Entry : Read.Prepared.Plan.Items) {
         EXPECT_FALSE(Entry.Action == ACTION_FILL_AI && Shape.Titles.contains(Entry.Heading.simplified()))
             << "the form's title \"" << Entry.Heading.toStdString() << "\" is taken for a question";
-        EXPECT_TRUE(Entry.Action == ACTION_FILL_AI || !Shape.Questions.contains(Entry.Heading.simplified()))
-            << "the question \"" << Entry.Heading.toStdString() << "\" is not asked";
+    }
+    // Each question is asked, whether its number is typed or drawn by Word.
+    for (const QString& Question : Shape.Questions) {
+        EXPECT_TRUE(std::any_of(Read.Prepared.Plan.Items.cbegin(), Read.Prepared.Plan.Items.cend(),
+                                [&Question](const PlanItem& Entry) {
+                                    return Entry.Action == ACTION_FILL_AI &&
+                                           donor_template_exporter::_question_key(Entry.Heading) ==
+                                               donor_template_exporter::_question_key(Question);
+                                }))
+            << "the question \"" << Question.toStdString() << "\" is not asked; the plan:\n"
+            << plan_text(Read.Prepared.Plan).toStdString();
     }
     for (const PlanItem& Entry : Read.Prepared.Plan.Items) {
         const bool IsQuestion = Entry.Action == ACTION_FILL_AI;
