@@ -530,9 +530,14 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     QSet<QString> InBox;
     QHash<QString, QSet<QString>> Ticked;  // per section: the lines whose ticks reached the donor's boxes
     QHash<xmlNode*, QString> Prompts;      // an answer box's prompt, by its question
+    // Where each section's answer could follow, in order, its question first; once the form's
+    // sign-off begins in a section (a signature line), its answer stays above it.
+    QHash<QString, QList<xmlNode*>> Places;
+    QSet<QString> SignedOff;
     const auto answer_after = [&](const QString& SourceId, xmlNode* Element) {
-        if (!InBox.contains(SourceId)) {
+        if (!InBox.contains(SourceId) && !SignedOff.contains(SourceId)) {
             set_ordered(InsertAfter, SourceId, Element);
+            Places[SourceId].append(Element);
         }
     };
     for (const auto& [Element, InControl] : proposal_import::_docx_body_children(body_of(Document))) {
@@ -550,12 +555,27 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 QuestionIndex = Next + 1;
                 Found.append(Questions[Next]);
                 set_ordered(InsertAfter, *Current, Element);
+                Places[*Current] = {Element};
                 continue;
             }
             if (!Current || Text.isEmpty()) {
                 continue;
             }
             DonorLines[*Current].insert(Normal);
+            // The signatory's name, title and date just above the signature are the sign-off's
+            // own lines: the answer goes above them, never under the signature.
+            if (donor_template_exporter::_is_signature_line(Text) && !SignedOff.contains(*Current) &&
+                !InBox.contains(*Current)) {
+                QList<xmlNode*>& Before = Places[*Current];
+                while (Before.size() > 1 && is_w(Before.last(), "p") &&
+                       is_label_field(paragraph_text(Before.last()).trimmed())) {
+                    Before.removeLast();
+                }
+                if (!Before.isEmpty()) {
+                    set_ordered(InsertAfter, *Current, Before.last());
+                }
+                SignedOff.insert(*Current);
+            }
             // A line of boxes takes the ticks of its line on the page.
             if (const QString Boxes = full_text(Element); std::any_of(Boxes.cbegin(), Boxes.cend(), is_box)) {
                 for (const QString& Line : answer_of(Answers, *Current).Lines) {

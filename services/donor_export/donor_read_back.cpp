@@ -205,18 +205,6 @@ bool reads_as(const QString& Written, const QString& Donor) {
     return Form.match(unticked(Written)).hasMatch();
 }
 
-// A line where the form is signed: a label of a signature ("Signature: ____", "Firma/Fecha",
-// "हस्ताक्षर"), short, with its blank or alone.
-bool is_signature_line(const QString& Text) {
-    static const QRegularExpression Words(
-        QStringLiteral("(?:^|[^\\p{L}])(?:signature|signatures|signed|signatory|sign here|firma|signataire|assinatura|"
-                       "\u0939\u0938\u094D\u0924\u093E\u0915\u094D\u0937\u0930|\u062A\u0648\u0642\u064A\u0639|"
-                       "\u0627\u0644\u062A\u0648\u0642\u064A\u0639)(?:$|[^\\p{L}])"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    const QString Labels = QString(Text).remove(import_template::PLACEHOLDER_PATTERN()).simplified();
-    return Labels.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= 12 && Words.match(Labels).hasMatch();
-}
-
 QString start_of(const QString& Text) {
     const QList<uint> Characters = Text.toUcs4();
     QString Start = QString::fromUcs4(reinterpret_cast<const char32_t*>(Characters.constData()),
@@ -386,7 +374,7 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         // A field's value stands in the donor's own line, wherever the donor put it.
         bool AfterSignature = false;
         for (qsizetype Index = Own + 1; Index < At && Answer.What != ReadBackAnswer::Kind::Field; ++Index) {
-            AfterSignature = AfterSignature || is_signature_line(Written[Index].Text);
+            AfterSignature = AfterSignature || donor_template_exporter::_is_signature_line(Written[Index].Text);
         }
         if (AfterSignature) {
             Differences.append(QStringLiteral("The answer to ") + Named +

@@ -120,6 +120,9 @@ QString _norm(const QString& Text);
 // in front ("1.", "2.1", "a)", "(iv)"), which Word may draw from its numbering and the plan's
 // heading then carries, and _norm'ed.
 QString _question_key(const QString& Text);
+// A line where the form is signed: a signature's label ("Signature: ____", "Firma/Fecha",
+// "हस्ताक्षर"), short, with its blank or alone.
+bool _is_signature_line(const QString& Text);
 // What the reopened file at OutputPath lacks: the questions, the donor's style count, the
 // first words of each answer.
 // One answer without a place: its first 40 characters in quotes (an ellipsis when cut),

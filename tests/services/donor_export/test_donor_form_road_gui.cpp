@@ -731,6 +731,21 @@ std::vector<FormShape> form_shapes() {
           QStringLiteral("Who will take part? (max. 100 words)"),
           QStringLiteral("How will you know the project has worked? (max. 100 words)"),
           QStringLiteral("Describe the problem in the villages (max. 300 words)")}});
+    // The last question has no line to write on: the form's sign-off lines follow it under
+    // no heading of their own, in English and in Spanish.
+    Shapes.push_back(
+        {"signature_after_the_last_question",
+         form(heading(QStringLiteral("a) Summary of the project (max. 200 words)")) +
+              line(QStringLiteral("[Insert your answer]")) +
+              heading(QStringLiteral("b) Who will take part? (max. 100 words)")) +
+              line(QStringLiteral("[Insert your answer]")) +
+              heading(QStringLiteral("c) How will you know the project has worked? (max. 100 words)")) +
+              line(QStringLiteral("Name and title of the authorised person: ____________")) +
+              line(QStringLiteral("Signature: ____________")) + line(QStringLiteral("Firma/Fecha: ____________"))),
+         {},
+         false,
+         {},
+         {QStringLiteral("c) How will you know the project has worked? (max. 100 words)")}});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
