@@ -598,7 +598,12 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 // A value of only a line to write on leaves the donor's own line.
                 static const QRegularExpression OnlyLine(QStringLiteral("^[\\s_.\u2026]*$"));
                 if (!OnlyLine.match(Value).hasMatch()) {
-                    set_paragraph_text(Element, Label + QStringLiteral(": ") + Value);
+                    // The donor's label up to its colon stays as set (a French label's no-break
+                    // space before the colon).
+                    const qsizetype ColonAt = Text.indexOf(Colon);
+                    QString Spacing = Text.mid(Label.size(), ColonAt - Label.size());
+                    Spacing.remove(QLatin1Char(' '));
+                    set_paragraph_text(Element, Label + Spacing + QStringLiteral(": ") + Value);
                 }
                 answer_after(*Current, Element);
             } else if (const std::optional<QString> Line = typed_form_line(Text, answer_of(Answers, *Current).Lines)) {

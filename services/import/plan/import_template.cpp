@@ -80,7 +80,10 @@ const QRegularExpression& LABEL_FIELD_PATTERN() {
     static const QRegularExpression Pattern =
         // The label may be in any script: "हस्ताक्षर: ____" is a field as "Signature: ____" is.
         text_pattern(
-            u"^\\s*(\\p{L}[\\w\\p{M} /&().,'-]{1,60}?)\\s*[:\uFF1A]\\s*(?:_{2,}|\\.{3,}|\u2026+|\\[.*\\])?\\s*$");
+            // The apostrophe and the dashes as typographers set them too ("Nom de l’organisation",
+            // "Project period (from – to)").
+            u"^\\s*(\\p{L}[\\w\\p{M} /&().,'\u2019\u2018\u2013\u2014-]{1,60}?)\\s*[:\uFF1A]\\s*"
+            u"(?:_{2,}|\\.{3,}|\u2026+|\\[.*\\])?\\s*$");
     return Pattern;
 }
 

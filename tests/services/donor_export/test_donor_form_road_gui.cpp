@@ -746,6 +746,15 @@ std::vector<FormShape> form_shapes() {
          false,
          {},
          {QStringLiteral("c) How will you know the project has worked? (max. 100 words)")}});
+    // Labels set as typographers set them: the curly apostrophe, an en dash, French spacing
+    // before the colon.
+    Shapes.push_back(
+        {"typographic_labels", form(heading(QStringLiteral("1. Organisation")) +
+                                    line(QStringLiteral("Nom de l\u2019organisation\u00A0: ____________")) +
+                                    line(QStringLiteral("Project period (from \u2013 to): ____________")) +
+                                    line(QStringLiteral("Partner\u2019s name \u2014 if any: ____________")) +
+                                    heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
+                                    line(QStringLiteral("[Insert your answer]")))});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
