@@ -755,6 +755,39 @@ std::vector<FormShape> form_shapes() {
                                     line(QStringLiteral("Partner\u2019s name \u2014 if any: ____________")) +
                                     heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
                                     line(QStringLiteral("[Insert your answer]")))});
+    // Answer lines prompting in the donor's language: Word's own prompt as French, Spanish,
+    // Portuguese, Hindi and Arabic copies of Word write it, and bracketed ones.
+    Shapes.push_back(
+        {"placeholders_in_other_languages",
+         form(heading(QStringLiteral("1. Pr\u00E9sentation de l\u2019organisation")) +
+              line(QStringLiteral("[Votre r\u00E9ponse]")) +
+              heading(QStringLiteral("2. Objectifs du projet (200 mots maximum)")) +
+              line(QStringLiteral("Cliquez ou appuyez ici pour entrer du texte."), {},
+                   "<w:rStyle w:val=\"PlaceholderText\"/>") +
+              heading(QStringLiteral("3. Resumen del proyecto")) +
+              line(QStringLiteral("Haga clic o pulse aqu\u00ED para escribir texto."), {},
+                   "<w:rStyle w:val=\"PlaceholderText\"/>") +
+              heading(QStringLiteral("4. Resumo do projeto")) +
+              line(QStringLiteral("Clique ou toque aqui para inserir o texto."), {},
+                   "<w:rStyle w:val=\"PlaceholderText\"/>") +
+              heading(QStringLiteral("5. \u092A\u0930\u093F\u092F\u094B\u091C\u0928\u093E \u0915\u093E "
+                                     "\u0938\u093E\u0930\u093E\u0902\u0936")) +
+              line(QStringLiteral("\u092A\u093E\u0920 \u0926\u0930\u094D\u091C \u0915\u0930\u0928\u0947 "
+                                  "\u0915\u0947 \u0932\u093F\u090F \u092F\u0939\u093E\u0901 \u0915\u094D\u0932"
+                                  "\u093F\u0915 \u092F\u093E \u091F\u0948\u092A \u0915\u0930\u0947\u0902\u0964"),
+                   {}, "<w:rStyle w:val=\"PlaceholderText\"/>") +
+              heading(QStringLiteral("6. \u0645\u0644\u062E\u0635 \u0627\u0644\u0645\u0634\u0631\u0648\u0639")) +
+              line(QStringLiteral("\u0627\u0646\u0642\u0631 \u0623\u0648 \u0627\u0636\u063A\u0637 "
+                                  "\u0647\u0646\u0627 \u0644\u0625\u062F\u062E\u0627\u0644 \u0646\u0635."),
+                   {}, "<w:rStyle w:val=\"PlaceholderText\"/>")),
+         {QStringLiteral("[Votre r\u00E9ponse]"), QStringLiteral("Cliquez ou appuyez ici pour entrer du texte."),
+          QStringLiteral("Haga clic o pulse aqu\u00ED para escribir texto."),
+          QStringLiteral("Clique ou toque aqui para inserir o texto."),
+          QStringLiteral("\u092A\u093E\u0920 \u0926\u0930\u094D\u091C \u0915\u0930\u0928\u0947 \u0915\u0947 "
+                         "\u0932\u093F\u090F \u092F\u0939\u093E\u0901 \u0915\u094D\u0932\u093F\u0915 "
+                         "\u092F\u093E \u091F\u0948\u092A \u0915\u0930\u0947\u0902\u0964"),
+          QStringLiteral("\u0627\u0646\u0642\u0631 \u0623\u0648 \u0627\u0636\u063A\u0637 \u0647\u0646\u0627 "
+                         "\u0644\u0625\u062F\u062E\u0627\u0644 \u0646\u0635.")}});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
