@@ -1,6 +1,7 @@
 // Filling a donor's Word template in place, on the WordprocessingML tree of its main part.
 
 #include <libxml/tree.h>
+#include <QDate>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -11,6 +12,7 @@
 #include "services/import/plan/import_template.h"
 #include "services/package/docx_package.h"
 #include "services/package/docx_table_grid.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -353,6 +355,97 @@ void stop_showing_prompt(xmlNode* Paragraph) {
     }
 }
 
+// The first content control standing in Paragraph's own line (a value beside its label), or
+// none.
+xmlNode* inline_control(xmlNode* Paragraph) {
+    for (xmlNode* Child = Paragraph->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "sdt")) {
+            return Child;
+        }
+    }
+    return nullptr;
+}
+
+xmlNode* first_run(xmlNode* Node) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "r")) {
+            return Child;
+        }
+        if (Child->type == XML_ELEMENT_NODE && !is_w(Child, "sdtPr")) {
+            if (xmlNode* Found = first_run(Child)) {
+                return Found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Writes Value inside Word's control as Word does when it is typed or chosen there: the
+// control's text becomes the value in its own look (no longer the prompt's grey), it no longer
+// shows its prompt, a date picker keeps the date it shows (w:fullDate) and a list the item
+// chosen. A value a list does not offer is written as it is, as Word's combo box takes it.
+void write_control_value(xmlNode* Control, const QString& Value) {
+    xmlNode* Properties = w_child(Control, "sdtPr");
+    xmlNode* Content = w_child(Control, "sdtContent");
+    if (Content == nullptr) {
+        return;
+    }
+    QString Shown = Value;
+    for (xmlNode* Showing : w_children(Properties, "showingPlcHdr")) {
+        xmlUnlinkNode(Showing);
+        xmlFreeNode(Showing);
+    }
+    if (xmlNode* Date = w_child(Properties, "date")) {
+        const QString Format = w_attribute(w_child(Date, "dateFormat"), "val");
+        QDate Day = QDate::fromString(trim_unicode(Value), Format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : Format);
+        if (!Day.isValid()) {
+            Day = QDate::fromString(trim_unicode(Value), Qt::ISODate);
+        }
+        if (Day.isValid()) {
+            xmlSetNsProp(Date, Date->ns, BAD_CAST "fullDate",
+                         BAD_CAST(Day.toString(Qt::ISODate) + QStringLiteral("T00:00:00Z")).toUtf8().constData());
+        }
+    }
+    for (const char* Kind : {"dropDownList", "comboBox"}) {
+        xmlNode* List = w_child(Properties, Kind);
+        if (List == nullptr) {
+            continue;
+        }
+        for (xmlNode* Item : w_children(List, "listItem")) {
+            const QString Text = w_attribute(Item, "displayText");
+            const QString Stored = w_attribute(Item, "value");
+            if (fold_case(trim_unicode(Value)) == fold_case(Text) ||
+                fold_case(trim_unicode(Value)) == fold_case(Stored)) {
+                Shown = Text.isEmpty() ? Stored : Text;
+                xmlSetNsProp(List, List->ns, BAD_CAST "lastValue",
+                             BAD_CAST(Stored.isEmpty() ? Shown : Stored).toUtf8().constData());
+            }
+        }
+    }
+    xmlNode* Run = first_run(Content);
+    QList<xmlNode*> Texts;
+    text_elements(Content, Texts);
+    for (xmlNode* Element : Texts) {
+        xmlUnlinkNode(Element);
+        xmlFreeNode(Element);
+    }
+    if (Run == nullptr) {
+        xmlNode* Paragraph = is_w(w_child(Content, "p"), "p") ? w_child(Content, "p") : Content;
+        Run = new_w_node(Content, "r");
+        xmlAddChild(Paragraph, Run);
+    }
+    // The prompt's grey look goes with the prompt.
+    if (xmlNode* Look = w_child(Run, "rPr")) {
+        for (xmlNode* Style : w_children(Look, "rStyle")) {
+            if (w_attribute(Style, "val") == QLatin1String("PlaceholderText")) {
+                xmlUnlinkNode(Style);
+                xmlFreeNode(Style);
+            }
+        }
+    }
+    write_run_text(Run, Shown);
+}
+
 // A cell with a nested table or a picture holds the donor's content even without text.
 bool cell_has_content_beyond_text(xmlNode* Cell) {
     if (!w_children(Cell, "tbl").isEmpty()) {
@@ -597,7 +690,11 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 Value = value_in_blank(Value);
                 // A value of only a line to write on leaves the donor's own line.
                 static const QRegularExpression OnlyLine(QStringLiteral("^[\\s_.\u2026]*$"));
-                if (!OnlyLine.match(Value).hasMatch()) {
+                if (xmlNode* Control = inline_control(Element);
+                    Control != nullptr && !OnlyLine.match(Value).hasMatch()) {
+                    // The value goes inside the donor's control beside the label, which stays.
+                    write_control_value(Control, Value);
+                } else if (!OnlyLine.match(Value).hasMatch()) {
                     // The donor's label up to its colon stays as set (a French label's no-break
                     // space before the colon).
                     const qsizetype ColonAt = Text.indexOf(Colon);

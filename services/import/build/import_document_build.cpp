@@ -90,7 +90,12 @@ QString filled_placeholder(const BodyItem& Body, const BuildContext& Context) {
         Filled += Value && !Value->isEmpty() ? *Value : Blank.captured();
     }
     // One blank that nothing fills is the answer's own place: the section's slot takes it.
-    if (Values == 0 && Blanks < 2) {
+    // A blank after a label of its own ("Date of registration: Click or tap to enter a
+    // date.") is that field's place, and the line stays for it.
+    static const QRegularExpression Labelled(QStringLiteral("\\p{L}[^:\uFF1A]*[:\uFF1A]\\s*$"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    const qsizetype First = Text.indexOf(import_template::PLACEHOLDER_PATTERN());
+    if (Values == 0 && Blanks < 2 && !Labelled.match(Text.left(std::max<qsizetype>(First, 0))).hasMatch()) {
         return {};
     }
     Filled += Text.mid(Done);

@@ -70,21 +70,23 @@ const QRegularExpression& import_template::PLACEHOLDER_PATTERN() {
         // a "$" or a backslash, or around code's punctuation and padding ("${HOME}",
         // "{.class}", "{ \"key\": 1 }", "\cite{key}"), are syntax.
         u"|(?<![\\w$\\\\])\\{\\w(?:[\\w\\p{M} '\u2019./&-]{0,38}[\\w\\p{M}.])?\\}|_{4,}|\\.{6,}|\u2026{2,}"
-        u"|\\b(?:click|tap) (?:or tap )?here to enter text\\b|\\btype here\\b"
+        u"|\\b(?:click|tap) (?:or tap )?here to enter text\\b\\.?|\\btype here\\b"
         u"|\\benter (?:text|details|name|date) here\\b"
+        // Word's prompts of its date pickers and lists.
+        u"|\\b(?:click|tap) (?:or tap )?to enter a date\\b\\.?|\\bchoose an item\\b\\.?"
         // The same prompts as the donor's language writes them: bracketed ("[Votre réponse]",
         // "[Su respuesta]", "[Sua resposta]") and Word's own in its French, Spanish,
         // Portuguese, Hindi and Arabic copies.
         u"|\\[(?:votre|vos|ins[\u00E9e]rer|indiquer|saisir|su|sus|insertar|escriba|introduzca|sua|seu|inserir|"
         u"digite|escreva)\\b[^\\]]{0,60}\\]"
-        u"|\\bcliquez ou appuyez ici pour entrer du texte\\b"
-        u"|\\bhaga clic o pulse aqu\u00ED para escribir texto\\b"
-        u"|\\bclique ou toque aqui para (?:inserir|digitar) (?:o )?texto\\b"
+        u"|\\bcliquez ou appuyez ici pour entrer du texte\\b\\.?"
+        u"|\\bhaga clic o pulse aqu\u00ED para escribir texto\\b\\.?"
+        u"|\\bclique ou toque aqui para (?:inserir|digitar) (?:o )?texto\\b\\.?"
         u"|\u092A\u093E\u0920 \u0926\u0930\u094D\u091C \u0915\u0930\u0928\u0947 \u0915\u0947 "
         u"\u0932\u093F\u090F \u092F\u0939\u093E\u0901 \u0915\u094D\u0932\u093F\u0915 \u092F\u093E "
-        u"\u091F\u0948\u092A \u0915\u0930\u0947\u0902"
+        u"\u091F\u0948\u092A \u0915\u0930\u0947\u0902\u0964?"
         u"|\u0627\u0646\u0642\u0631 \u0623\u0648 \u0627\u0636\u063A\u0637 \u0647\u0646\u0627 "
-        u"\u0644\u0625\u062F\u062E\u0627\u0644 \u0646\u0635",
+        u"\u0644\u0625\u062F\u062E\u0627\u0644 \u0646\u0635\\.?",
         CASELESS);
     return Pattern;
 }

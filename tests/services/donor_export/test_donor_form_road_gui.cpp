@@ -439,6 +439,14 @@ QByteArray checkbox_line(const QStringList& Labels) {
     return Xml + "</w:p>";
 }
 
+// A label, then Word's control holding its prompt (Properties inside its w:sdtPr: a date
+// picker's w:date, a list's w:dropDownList; none for plain text), in one line.
+QByteArray label_with_control(const QString& Label, const QString& Prompt, const QByteArray& Properties = {}) {
+    return "<w:p>" + run(Label + QLatin1Char(' ')) + "<w:sdt><w:sdtPr><w:showingPlcHdr/>" + Properties +
+           "</w:sdtPr><w:sdtContent>" + run(Prompt, "<w:rStyle w:val=\"PlaceholderText\"/>") +
+           "</w:sdtContent></w:sdt></w:p>";
+}
+
 // A block content control holding Word's own prompt, as a donor's answer box.
 QByteArray answer_control(const QString& Tag) {
     return "<w:sdt><w:sdtPr><w:alias w:val=\"" + xml_text(Tag) + "\"/><w:tag w:val=\"" + xml_text(Tag) +
@@ -788,6 +796,21 @@ std::vector<FormShape> form_shapes() {
                          "\u092F\u093E \u091F\u0948\u092A \u0915\u0930\u0947\u0902\u0964"),
           QStringLiteral("\u0627\u0646\u0642\u0631 \u0623\u0648 \u0627\u0636\u063A\u0637 \u0647\u0646\u0627 "
                          "\u0644\u0625\u062F\u062E\u0627\u0644 \u0646\u0635.")}});
+    // A foundation's particulars as Word's controls beside their labels: plain text, a date
+    // picker and a list, each still prompting.
+    Shapes.push_back(
+        {"controls_in_label_lines",
+         form(heading(QStringLiteral("1. The organisation")) +
+              label_with_control(QStringLiteral("Name of the organisation:"),
+                                 QStringLiteral("Click or tap here to enter text.")) +
+              label_with_control(QStringLiteral("Date of registration:"),
+                                 QStringLiteral("Click or tap to enter a date."),
+                                 "<w:date><w:dateFormat w:val=\"dd/MM/yyyy\"/><w:lid w:val=\"en-GB\"/></w:date>") +
+              label_with_control(QStringLiteral("Legal status:"), QStringLiteral("Choose an item."),
+                                 "<w:dropDownList><w:listItem w:displayText=\"Society\" w:value=\"Society\"/>"
+                                 "<w:listItem w:displayText=\"Trust\" w:value=\"Trust\"/></w:dropDownList>") +
+              heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
+              line(QStringLiteral("[Insert your answer]")))});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
@@ -1082,7 +1105,10 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
         if (Line.Table < 0) {
             BlankLines.append(Line.Text);
         }
-        if (is_label_field(Line.Text)) {
+        // A label's line whose value is Word's control, still prompting, is a field too.
+        const QString Value = Line.Text.section(QRegularExpression("[:\uFF1A]"), 1).trimmed();
+        if (is_label_field(Line.Text) || (!Value.isEmpty() && is_placeholder_text(Value) &&
+                                          Value.contains(import_template::PLACEHOLDER_PATTERN()))) {
             FieldLabels.append(folded(Line.Text.section(QRegularExpression("[:\uFF1A]"), 0, 0)));
         }
     }
@@ -1119,7 +1145,11 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     // Every blank of the form's lines took a mark too.
     static const QRegularExpression BlankPattern(QStringLiteral("_{3,}|\\.{4,}|\u2026+"));
     for (const DonorLine& Line : Blank) {
-        if (Line.Table >= 0 || !Line.Text.contains(BlankPattern) || !says_something(skeleton(Line.Text))) {
+        // A control's prompt beside a label is a blank of the form as a line to write on is.
+        const bool IsPrompting = Line.InControl || Line.Text.contains(import_template::PLACEHOLDER_PATTERN());
+        if (Line.Table >= 0 || !says_something(skeleton(Line.Text)) ||
+            !(Line.Text.contains(BlankPattern) || (IsPrompting && FieldLabels.contains(folded(Line.Text.section(
+                                                                      QRegularExpression("[:\uFF1A]"), 0, 0)))))) {
             continue;
         }
         EXPECT_TRUE(std::any_of(Marks.cbegin(), Marks.cend(),
