@@ -366,6 +366,20 @@ xmlNode* inline_control(xmlNode* Paragraph) {
     return nullptr;
 }
 
+xmlNode* first_control(xmlNode* Node) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "sdt")) {
+            return Child;
+        }
+        if (Child->type == XML_ELEMENT_NODE) {
+            if (xmlNode* Found = first_control(Child)) {
+                return Found;
+            }
+        }
+    }
+    return nullptr;
+}
+
 xmlNode* first_run(xmlNode* Node) {
     for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
         if (is_w(Child, "r")) {
@@ -754,6 +768,16 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                         xmlNode* Cell = Row < Grid.size() && Column < Grid[Row].size() ? Grid[Row][Column] : nullptr;
                         if (Cell != nullptr && Written.contains(Cell)) {
                             continue;  // a span, filled at its first position
+                        }
+                        // A cell holding Word's control takes what was typed inside the control;
+                        // one left prompting stays as the donor made it.
+                        if (xmlNode* Control = Cell != nullptr ? first_control(Cell) : nullptr) {
+                            if (!is_placeholder_text(Typed) && donor_template_exporter::_norm(Typed) !=
+                                                                   donor_template_exporter::_norm(full_text(Control))) {
+                                write_control_value(Control, Typed);
+                            }
+                            Written.insert(Cell);
+                            continue;
                         }
                         const QString Donor = Cell != nullptr ? cell_text(Cell).trimmed() : QString();
                         if (Cell != nullptr && Donor.isEmpty() && !cell_has_content_beyond_text(Cell)) {

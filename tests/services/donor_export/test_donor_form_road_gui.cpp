@@ -811,6 +811,18 @@ std::vector<FormShape> form_shapes() {
                                  "<w:listItem w:displayText=\"Trust\" w:value=\"Trust\"/></w:dropDownList>") +
               heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
               line(QStringLiteral("[Insert your answer]")))});
+    // A grid whose answer cells are Word's controls, still prompting.
+    Shapes.push_back(
+        {"controls_in_cells", form(heading(QStringLiteral("1. Contacts")) +
+                                   grid_table({{QStringLiteral("Role"), QStringLiteral("Name")},
+                                               {QStringLiteral("Director"), QString()},
+                                               {QStringLiteral("Accountant"), QString()}})
+                                       .replace("<w:p/>", "<w:sdt><w:sdtPr><w:showingPlcHdr/></w:sdtPr><w:sdtContent>" +
+                                                              line(QStringLiteral("Click or tap here to enter text."),
+                                                                   {}, "<w:rStyle w:val=\"PlaceholderText\"/>") +
+                                                              "</w:sdtContent></w:sdt>") +
+                                   heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
+                                   line(QStringLiteral("[Insert your answer]")))});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
@@ -1036,7 +1048,10 @@ QList<TypedMark> type_marks(QTextDocument& Document, const ImportPlan& Plan, con
                         TypedMark Typed{
                             .RowLabel = visible(Table->cellAt(Row, 0).firstCursorPosition().block().text()),
                             .ColumnHeader = visible(Table->cellAt(0, Column).firstCursorPosition().block().text())};
-                        if (Text.isEmpty() && Row > 0 && Column > 0) {
+                        // A cell that only prompts (Word's control in it) is as empty.
+                        if ((Text.isEmpty() ||
+                             (is_placeholder_text(Text) && skeleton(Text).remove(QLatin1Char('.')).isEmpty())) &&
+                            Row > 0 && Column > 0) {
                             Typed.Mark = next_mark();
                             Typed.Kind = QStringLiteral("cell");
                             Typed.Line = Typed.Mark;
@@ -1262,6 +1277,12 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     for (const QString& Line : Shape.Goes) {
         EXPECT_FALSE(Texts.contains(Line)) << Line.toStdString();
     }
+    // Word's controls stay controls.
+    const auto controls = [](const QString& Path) {
+        return QString::fromUtf8(DocxPackage::open(Path).read_part(QStringLiteral("word/document.xml")))
+            .count(QStringLiteral("<w:sdt>"));
+    };
+    EXPECT_EQ(controls(Filled), controls(Form)) << "Word's controls of the form" << Seen.toStdString();
     // Cells the donor merged stay merged.
     EXPECT_EQ(cell_merges(Filled).join(QLatin1Char(' ')).toStdString(),
               cell_merges(Form).join(QLatin1Char(' ')).toStdString());
