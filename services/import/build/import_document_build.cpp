@@ -431,7 +431,9 @@ QString _template_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
         return Html + _p(QString(), SlotStyle, {}, Anchor);
     }
     const QString Key = Item.OrgKey.value_or(QString());
-    if (Item.Action == ACTION_FILL_TEMPLATE && !Key.isEmpty() && Key != UNMATCHED_KEY) {
+    // The form's own fields filled from the profile are the answer: the profile's table of
+    // the same facts is not the donor's and stays off the donor's form.
+    if (Item.Action == ACTION_FILL_TEMPLATE && !Key.isEmpty() && Key != UNMATCHED_KEY && Item.Reason != FIELDS_REASON) {
         Html += render_template_section(Item, Context, Result);
     }
     // Every question of the form has its place for an answer, also one the profile fills or

@@ -823,6 +823,14 @@ std::vector<FormShape> form_shapes() {
                                                               "</w:sdtContent></w:sdt>") +
                                    heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
                                    line(QStringLiteral("[Insert your answer]")))});
+    // The organisation's particulars as the donor's own fields, under a heading the profile
+    // knows: the profile's own table of them is not the donor's.
+    Shapes.push_back(
+        {"organisation_fields", form(heading(QStringLiteral("1. Organisation details")) +
+                                     line(QStringLiteral("Name of the organisation: ____________")) +
+                                     line(QStringLiteral("Registration number: ____________")) +
+                                     heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
+                                     line(QStringLiteral("[Insert your answer]")))});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
