@@ -460,6 +460,81 @@ void write_control_value(xmlNode* Control, const QString& Value) {
     write_run_text(Run, Shown);
 }
 
+// A formula of Word's in Node: a field whose instruction starts with "=" ("=SUM(ABOVE)"),
+// simple or in a run's parts. It is the donor's, working a total out.
+bool holds_formula(xmlNode* Node) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "fldSimple") && w_attribute(Child, "instr").trimmed().startsWith(QLatin1Char('='))) {
+            return true;
+        }
+        if (is_w(Child, "instrText") && node_text(Child).trimmed().startsWith(QLatin1Char('='))) {
+            return true;
+        }
+        if (Child->type == XML_ELEMENT_NODE && holds_formula(Child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const QString SETTINGS_PART = QStringLiteral("word/settings.xml");
+
+// Asks the word processor to work the file's fields out anew when it opens it
+// (w:updateFields), so a total under the figures written in shows their sum. The setting
+// goes where the settings' order puts it; a file without settings gets them.
+void ask_to_update_fields(DocxPackage& Package) {
+    if (!Package.has_part(SETTINGS_PART)) {
+        Package.add_related_part(
+            DOCUMENT_PART, SETTINGS_PART,
+            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:settings xmlns:w=\"") + W_NS +
+                "\"><w:updateFields w:val=\"true\"/></w:settings>",
+            QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"),
+            QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings"));
+        return;
+    }
+    const XmlDocument Settings = parse_package_xml(Package.read_part(SETTINGS_PART), SETTINGS_PART);
+    xmlNode* Root = xmlDocGetRootElement(Settings.get());
+    if (Root == nullptr || w_child(Root, "updateFields") != nullptr) {
+        return;
+    }
+    static const QSet<QString> AFTER = {"hdrShapeDefaults",
+                                        "footnotePr",
+                                        "endnotePr",
+                                        "compat",
+                                        "docVars",
+                                        "rsids",
+                                        "mathPr",
+                                        "attachedSchema",
+                                        "themeFontLang",
+                                        "clrSchemeMapping",
+                                        "doNotIncludeSubdocsInStats",
+                                        "doNotAutoCompressPictures",
+                                        "forceUpgrade",
+                                        "captions",
+                                        "readModeInkLockDown",
+                                        "smartTagType",
+                                        "schemaLibrary",
+                                        "shapeDefaults",
+                                        "doNotEmbedSmartTags",
+                                        "decimalSymbol",
+                                        "listSeparator"};
+    xmlNode* Update = new_w_node(Root, "updateFields");
+    xmlSetNsProp(Update, Update->ns, BAD_CAST "val", BAD_CAST "true");
+    xmlNode* Before = nullptr;
+    for (xmlNode* Child = Root->children; Child != nullptr && Before == nullptr; Child = Child->next) {
+        if (Child->type == XML_ELEMENT_NODE &&
+            AFTER.contains(QString::fromUtf8(reinterpret_cast<const char*>(Child->name)))) {
+            Before = Child;
+        }
+    }
+    if (Before != nullptr) {
+        xmlAddPrevSibling(Before, Update);
+    } else {
+        xmlAddChild(Root, Update);
+    }
+    Package.write_part(SETTINGS_PART, serialize_package_xml(Settings.get()));
+}
+
 // A cell with a nested table or a picture holds the donor's content even without text.
 bool cell_has_content_beyond_text(xmlNode* Cell) {
     if (!w_children(Cell, "tbl").isEmpty()) {
@@ -769,6 +844,16 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                         if (Cell != nullptr && Written.contains(Cell)) {
                             continue;  // a span, filled at its first position
                         }
+                        // The donor's formula works its total out: it stays, and a figure
+                        // typed over it is named.
+                        if (Cell != nullptr && holds_formula(Cell)) {
+                            if (donor_template_exporter::_norm(Typed) !=
+                                donor_template_exporter::_norm(full_text(Cell))) {
+                                NotPlaced.append({*Current, Typed});
+                            }
+                            Written.insert(Cell);
+                            continue;
+                        }
                         // A cell holding Word's control takes what was typed inside the control;
                         // one left prompting stays as the donor made it.
                         if (xmlNode* Control = Cell != nullptr ? first_control(Cell) : nullptr) {
@@ -874,6 +959,9 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         for (const auto& [SourceId, Text] : NotPlaced) {
             Unplaced->append(donor_template_exporter::_unplaced_entry(Headings.value(SourceId), Text));
         }
+    }
+    if (holds_formula(body_of(Document))) {
+        ask_to_update_fields(Package);
     }
     Package.write_part(DOCUMENT_PART, serialize_package_xml(Document.get()));
     Package.save(OutputPath);

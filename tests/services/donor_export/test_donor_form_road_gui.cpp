@@ -525,6 +525,8 @@ struct FormShape {
     QStringList Titles{};
     // Headings that are questions to answer whatever their look.
     QStringList Questions{};
+    // What the export names when the page offers a place the donor's file keeps as its own.
+    QString Gaps{};
 };
 
 std::vector<FormShape> form_shapes() {
@@ -831,6 +833,26 @@ std::vector<FormShape> form_shapes() {
                                      line(QStringLiteral("Registration number: ____________")) +
                                      heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
                                      line(QStringLiteral("[Insert your answer]")))});
+    // A budget whose totals are Word's formulas, in a field of their own and as a field's
+    // parts in its runs.
+    Shapes.push_back(
+        {"budget_formulas",
+         form(heading(QStringLiteral("1. Budget")) +
+              grid_table({{QStringLiteral("Item"), QStringLiteral("Amount")},
+                          {QStringLiteral("Staff"), QString()},
+                          {QStringLiteral("Travel"), QString()},
+                          {QStringLiteral("Total"), QStringLiteral("FORMULA")}})
+                  .replace(line(QStringLiteral("FORMULA")),
+                           "<w:p><w:fldSimple w:instr=\" =SUM(ABOVE) \"><w:r><w:t>0</w:t></w:r></w:fldSimple></w:p>") +
+              heading(QStringLiteral("2. Explain how the budget was worked out (max. 100 words)")) +
+              line(QStringLiteral("[Insert your answer]"))),
+         {},
+         false,
+         {},
+         {},
+         // The page still offers the total's cell: what is typed there is named, never written
+         // over the formula.
+         QStringLiteral("1 answer could not be placed: \u201CMK03\u201D under 1. Budget")});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
@@ -1224,6 +1246,10 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     const bool HasControls =
         std::any_of(Blank.cbegin(), Blank.cend(), [](const DonorLine& Line) { return Line.InControl; });
     for (const TypedMark& Typed : Marks) {
+        // A mark the export names as without a place is not looked for.
+        if (!Typed.Mark.isEmpty() && Shape.Gaps.contains(Typed.Mark)) {
+            continue;
+        }
         if (Typed.Kind == QLatin1String("answer") && Shape.AnswersInControls && HasControls) {
             EXPECT_TRUE(std::any_of(
                 Written.cbegin(), Written.cend(),
@@ -1291,11 +1317,22 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
             .count(QStringLiteral("<w:sdt>"));
     };
     EXPECT_EQ(controls(Filled), controls(Form)) << "Word's controls of the form" << Seen.toStdString();
+    // The donor's formulas stay formulas.
+    const auto formulas = [](const QString& Path) {
+        return QString::fromUtf8(DocxPackage::open(Path).read_part(QStringLiteral("word/document.xml")))
+            .count(QRegularExpression(QStringLiteral("w:instr=\"\\s*=|<w:instrText[^>]*>\\s*=")));
+    };
+    EXPECT_EQ(formulas(Filled), formulas(Form)) << "the form's formulas" << Seen.toStdString();
     // Cells the donor merged stay merged.
     EXPECT_EQ(cell_merges(Filled).join(QLatin1Char(' ')).toStdString(),
               cell_merges(Form).join(QLatin1Char(' ')).toStdString());
     // Nothing typed went missing without the export saying so; here everything has a place.
-    EXPECT_EQ(Gaps.toStdString(), "");
+    EXPECT_EQ(Gaps.toStdString(), Shape.Gaps.toStdString());
+    // A form with formulas is worked out anew when it is opened.
+    if (formulas(Form) > 0) {
+        EXPECT_TRUE(QString::fromUtf8(DocxPackage::open(Filled).read_part(QStringLiteral("word/settings.xml")))
+                        .contains(QStringLiteral("<w:updateFields w:val=\"true\"/>")));
+    }
 }
 
 // The shapes sent as Word 97-2003 files, made from the DOCX forms by LibreOffice. A .doc
