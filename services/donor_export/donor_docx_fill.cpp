@@ -681,7 +681,8 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     if (!Plan) {
         throw AppError(QStringLiteral("This proposal has no import plan."));
     }
-    const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item);
+    QHash<QString, QString> Shown;  // each question as the page shows it, its ticks included
+    const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item, &Shown);
     QList<std::pair<QString, QString>> Questions;
     QHash<QString, QString> Headings;
     for (const PlanItem& Entry : Plan->Items) {
@@ -726,7 +727,8 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         if (is_w(Element, "p")) {
             const QString Text = paragraph_text(Element).trimmed();
             const QString Normal = donor_template_exporter::_norm(Text);
-            const QString Key = donor_template_exporter::_question_key(Text);
+            // A question's line holds its controls' words too ("… ☐ Yes ☐ No").
+            const QString Key = donor_template_exporter::_question_key(full_text(Element));
             // The next question of the plan met, one the donor's file lacks passed over.
             qsizetype Next = QuestionIndex;
             while (!Key.isEmpty() && Next < Questions.size() && Key != Questions[Next].first) {
@@ -738,6 +740,12 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 Found.append(Questions[Next]);
                 set_ordered(InsertAfter, *Current, Element);
                 Places[*Current] = {Element};
+                // Boxes on the question's own line take the ticks the page shows there.
+                const QString Page = Shown.value(*Current);
+                if (const QString Boxes = full_text(Element);
+                    std::any_of(Boxes.cbegin(), Boxes.cend(), is_box) && unticked(Page) == unticked(Boxes)) {
+                    copy_box_states(Element, Page);
+                }
                 continue;
             }
             if (!Current || Text.isEmpty()) {

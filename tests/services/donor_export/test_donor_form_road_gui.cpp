@@ -853,6 +853,17 @@ std::vector<FormShape> form_shapes() {
          // The page still offers the total's cell: what is typed there is named, never written
          // over the formula.
          QStringLiteral("1 answer could not be placed: \u201CMK03\u201D under 1. Budget")});
+    // A question answered by ticking Word's boxes on its own line.
+    Shapes.push_back(
+        {"boxes_on_the_question_line",
+         form(heading(QStringLiteral("1. Summary of the project (max. 100 words)")) +
+              line(QStringLiteral("[Insert your answer]")) +
+              QByteArray(checkbox_line({QStringLiteral("Yes"), QStringLiteral("No")}))
+                  .replace("<w:p>", "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>" +
+                                        run(QStringLiteral("2. Is the organisation registered under FCRA? "))) +
+              heading(QStringLiteral("3. Who will take part? (max. 100 words)")) +
+              line(QStringLiteral("[Insert your answer]")) + heading(QStringLiteral("4. Particulars")) +
+              line(QStringLiteral("Name of the organisation: ____________")))});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
@@ -1064,6 +1075,20 @@ QList<TypedMark> type_marks(QTextDocument& Document, const ImportPlan& Plan, con
     }
     for (const auto& [SourceId, Range] : section_ranges(Document)) {
         QSet<QTextTable*> Seen;
+        // Boxes on the question's own line are ticked there, box by box: the question's
+        // anchor stays.
+        if (const QTextBlock Question = Document.findBlockByNumber(Range.first); Question.text().contains(u'\u2610')) {
+            const QString Text = Question.text();
+            for (qsizetype At = Text.indexOf(u'\u2610'); At >= 0; At = Text.indexOf(u'\u2610', At + 1)) {
+                if (Boxes++ % 2 == 0) {
+                    QTextCursor Cursor(Question);
+                    Cursor.setPosition(Question.position() + static_cast<int>(At));
+                    Cursor.setPosition(Question.position() + static_cast<int>(At) + 1, QTextCursor::KeepAnchor);
+                    Cursor.insertText(QStringLiteral("\u2612"));
+                }
+            }
+            Marks.append({.Kind = QStringLiteral("box"), .Line = visible(Question.text())});
+        }
         for (int Number = Range.first + 1; Number <= Range.second; ++Number) {
             const QTextBlock Block = Document.findBlockByNumber(Number);
             if (QTextTable* Table = QTextCursor(Block).currentTable()) {
@@ -1327,7 +1352,7 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     EXPECT_EQ(cell_merges(Filled).join(QLatin1Char(' ')).toStdString(),
               cell_merges(Form).join(QLatin1Char(' ')).toStdString());
     // Nothing typed went missing without the export saying so; here everything has a place.
-    EXPECT_EQ(Gaps.toStdString(), Shape.Gaps.toStdString());
+    EXPECT_EQ(Gaps.toStdString(), Shape.Gaps.toStdString()) << Seen.toStdString();
     // A form with formulas is worked out anew when it is opened.
     if (formulas(Form) > 0) {
         EXPECT_TRUE(QString::fromUtf8(DocxPackage::open(Filled).read_part(QStringLiteral("word/settings.xml")))
