@@ -535,6 +535,36 @@ void ask_to_update_fields(DocxPackage& Package) {
     Package.write_part(SETTINGS_PART, serialize_package_xml(Settings.get()));
 }
 
+// The runs that show a legacy text form field's result in Paragraph (between the field's
+// separate and end marks, after a FORMTEXT instruction), in order; empty without one.
+QList<xmlNode*> form_field_result(xmlNode* Paragraph) {
+    QList<xmlNode*> Result;
+    enum class At { Outside, Instruction, Shown } Where = At::Outside;
+    bool IsFormText = false;
+    for (xmlNode* Run : w_children(Paragraph, "r")) {
+        xmlNode* Mark = w_child(Run, "fldChar");
+        const QString Kind = Mark != nullptr ? w_attribute(Mark, "fldCharType") : QString();
+        if (Kind == QLatin1String("begin")) {
+            Where = At::Instruction;
+            IsFormText = false;
+        } else if (Kind == QLatin1String("separate")) {
+            Where = At::Shown;
+        } else if (Kind == QLatin1String("end")) {
+            if (IsFormText && !Result.isEmpty()) {
+                return Result;
+            }
+            Result.clear();
+            Where = At::Outside;
+        } else if (Where == At::Instruction && w_child(Run, "instrText") != nullptr) {
+            IsFormText =
+                IsFormText || node_text(w_child(Run, "instrText")).trimmed().startsWith(QStringLiteral("FORMTEXT"));
+        } else if (Where == At::Shown && IsFormText) {
+            Result.append(Run);
+        }
+    }
+    return {};
+}
+
 // A cell with a nested table or a picture holds the donor's content even without text.
 bool cell_has_content_beyond_text(xmlNode* Cell) {
     if (!w_children(Cell, "tbl").isEmpty()) {
@@ -791,6 +821,13 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                     Control != nullptr && !OnlyLine.match(Value).hasMatch()) {
                     // The value goes inside the donor's control beside the label, which stays.
                     write_control_value(Control, Value);
+                } else if (const QList<xmlNode*> Result = form_field_result(Element);
+                           !Result.isEmpty() && !OnlyLine.match(Value).hasMatch()) {
+                    // A legacy form field shows the value as its result; the field stays.
+                    write_run_text(Result.first(), Value);
+                    for (qsizetype Index = 1; Index < Result.size(); ++Index) {
+                        remove_children_except(Result[Index], "rPr");
+                    }
                 } else if (!OnlyLine.match(Value).hasMatch()) {
                     // The donor's label up to its colon stays as set (a French label's no-break
                     // space before the colon).

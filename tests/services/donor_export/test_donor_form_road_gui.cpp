@@ -864,6 +864,22 @@ std::vector<FormShape> form_shapes() {
               heading(QStringLiteral("3. Who will take part? (max. 100 words)")) +
               line(QStringLiteral("[Insert your answer]")) + heading(QStringLiteral("4. Particulars")) +
               line(QStringLiteral("Name of the organisation: ____________")))});
+    // Word's legacy text form fields beside their labels.
+    Shapes.push_back(
+        {"legacy_form_fields", [] {
+             const auto field_line = [](const QString& Label) {
+                 return "<w:p>" + run(Label + QLatin1Char(' ')) +
+                        "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"Text1\"/><w:enabled/>"
+                        "<w:textInput/></w:ffData></w:fldChar></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+                        "FORMTEXT </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                        "<w:r><w:t>_____</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+             };
+             return form(heading(QStringLiteral("1. The organisation")) +
+                         field_line(QStringLiteral("Name of the organisation:")) +
+                         field_line(QStringLiteral("Year founded:")) +
+                         heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
+                         line(QStringLiteral("[Insert your answer]")));
+         }()});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
@@ -1342,10 +1358,14 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
             .count(QStringLiteral("<w:sdt>"));
     };
     EXPECT_EQ(controls(Filled), controls(Form)) << "Word's controls of the form" << Seen.toStdString();
-    // The donor's formulas stay formulas.
-    const auto formulas = [](const QString& Path) {
+    // The donor's formulas and form fields stay fields. (A Word 97 file's conversion makes
+    // form fields of its own from the controls it held; only its formulas are counted.)
+    const bool IsWordFile = Source.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive);
+    const auto formulas = [IsWordFile](const QString& Path) {
         return QString::fromUtf8(DocxPackage::open(Path).read_part(QStringLiteral("word/document.xml")))
-            .count(QRegularExpression(QStringLiteral("w:instr=\"\\s*=|<w:instrText[^>]*>\\s*=")));
+            .count(QRegularExpression(IsWordFile
+                                          ? QStringLiteral("w:instr=\"\\s*=|<w:instrText[^>]*>\\s*(?:=|FORMTEXT)")
+                                          : QStringLiteral("w:instr=\"\\s*=|<w:instrText[^>]*>\\s*=")));
     };
     EXPECT_EQ(formulas(Filled), formulas(Form)) << "the form's formulas" << Seen.toStdString();
     // Cells the donor merged stay merged.
@@ -1354,7 +1374,8 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     // Nothing typed went missing without the export saying so; here everything has a place.
     EXPECT_EQ(Gaps.toStdString(), Shape.Gaps.toStdString()) << Seen.toStdString();
     // A form with formulas is worked out anew when it is opened.
-    if (formulas(Form) > 0) {
+    if (QString::fromUtf8(DocxPackage::open(Form).read_part(QStringLiteral("word/document.xml")))
+            .contains(QStringLiteral("=SUM"))) {
         EXPECT_TRUE(QString::fromUtf8(DocxPackage::open(Filled).read_part(QStringLiteral("word/settings.xml")))
                         .contains(QStringLiteral("<w:updateFields w:val=\"true\"/>")));
     }
