@@ -136,6 +136,20 @@ void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int T
     }
 }
 
+// The content controls (w:sdt) of the file's body, headers and footers.
+int control_count(const QString& Path) {
+    const DocxPackage Package = DocxPackage::open(Path);
+    static const QRegularExpression Part(QStringLiteral("^word/(?:document|header\\d*|footer\\d*)\\.xml$"));
+    static const QRegularExpression Control(QStringLiteral("<w:sdt[\\s>]"));
+    int Count = 0;
+    for (const QString& Name : Package.part_names()) {
+        if (Part.match(Name).hasMatch()) {
+            Count += static_cast<int>(QString::fromUtf8(Package.read_part(Name)).count(Control));
+        }
+    }
+    return Count;
+}
+
 QList<ReadLine> word_lines(const QString& Path) {
     const DocxPackage Package = DocxPackage::open(Path);
     QStringList Headers;
@@ -225,9 +239,11 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
                            const QList<ReadBackAnswer>& Answers) {
     QList<ReadLine> Blank;
     QList<ReadLine> Written;
+    int Lost = 0;
     try {
         Blank = word_lines(BlankPath);
         Written = word_lines(WrittenPath);
+        Lost = control_count(BlankPath) - control_count(WrittenPath);
     } catch (const AppError& Error) {
         return {QStringLiteral("The written file could not be read back (") + Error.message() + QLatin1Char(')')};
     }
@@ -408,6 +424,12 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
                                            [&Line](const ReadLine& Each) { return reads_as(Each.Text, Line.Text); });
         Differences.append(QStringLiteral("The donor's line ") + start_of(Line.Text) +
                            (Elsewhere ? QStringLiteral(" was moved") : QStringLiteral(" is no longer in the file")));
+    }
+    // Word's controls of the form (its boxes to tick, its answer boxes) are the donor's too.
+    if (Lost > 0) {
+        Differences.append(Lost == 1 ? QStringLiteral("1 of Word's controls of the form is no longer in the file")
+                                     : QString::number(Lost) +
+                                           QStringLiteral(" of Word's controls of the form are no longer in the file"));
     }
     Differences.removeDuplicates();
     return Differences;

@@ -135,6 +135,11 @@ std::vector<ReadBackCase> read_back_cases() {
          {{Q1, A1, Kind::Paragraph}},
          {QStringLiteral("The answer to '1. What problem does the project address?' stands in a box that still shows "
                          "its prompt")}},
+        {"AControlWrittenOver",
+         heading(Q1) + control(para(PROMPT), true) + heading(Q2),
+         heading(Q1) + para(A1) + heading(Q2),
+         {{Q1, A1, Kind::Paragraph}},
+         {QStringLiteral("1 of Word's controls of the form is no longer in the file")}},
         {"AnswerInAControlDone",
          heading(Q1) + control(para(PROMPT), true) + heading(Q2),
          heading(Q1) + control(para(A1), false) + heading(Q2),
