@@ -741,6 +741,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     // The answer's place: after the last kept line of its question, unless the donor gave it
     // an answer box (a content control holding a placeholder), which keeps it.
     QSet<QString> InBox;
+    QHash<QString, xmlNode*> AboveTable;   // per section: the place above its first table
     QHash<QString, QSet<QString>> Ticked;  // per section: the lines whose ticks reached the donor's boxes
     QHash<xmlNode*, QString> Prompts;      // an answer box's prompt, by its question
     // Where each section's answer could follow, in order, its question first; once the form's
@@ -873,6 +874,14 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 continue;
             }
             const int Index = TableIndex.value(*Current, 0);
+            // What is typed above the question's first table stays above it.
+            if (Index == 0 && !InBox.contains(*Current)) {
+                for (const auto& [Id, Anchor] : InsertAfter) {
+                    if (Id == *Current) {
+                        AboveTable.insert(*Current, Anchor);
+                    }
+                }
+            }
             TableIndex.insert(*Current, Index + 1);
             const QList<QList<QStringList>>& Tables = answer_of(Answers, *Current).Tables;
             if (Index < Tables.size()) {
@@ -939,15 +948,18 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         Met.insert(Entry.second);
     }
     QHash<QString, QStringList> Placed;
+    QHash<QString, QStringList> PlacedAbove;  // per section: the lines typed above its first table
     for (const auto& [SourceId, Answer] : Answers) {
         QStringList Typed;
-        for (const QString& Line : Answer.Lines) {
+        QStringList Above;
+        for (qsizetype LineIndex = 0; LineIndex < Answer.Lines.size(); ++LineIndex) {
+            const QString& Line = Answer.Lines[LineIndex];
             const QString Normal = donor_template_exporter::_norm(Line);
             const qsizetype ColonAt = Line.indexOf(Colon);
             const bool IsDonorLabel =
                 ColonAt > 0 && DonorLabels.value(SourceId).contains(donor_template_exporter::_norm(Line.left(ColonAt)));
             if (!Normal.isEmpty() && !IsDonorLabel && !DonorLines.value(SourceId).contains(Normal)) {
-                Typed.append(Line);
+                (AboveTable.contains(SourceId) && LineIndex < Answer.LinesAboveTable ? Above : Typed).append(Line);
             }
         }
         // A tick the donor's file has no box for is named, not dropped.
@@ -960,8 +972,10 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         Typed += Answer.Paragraphs;
         if (Met.contains(SourceId)) {
             Placed.insert(SourceId, Typed);
+            PlacedAbove.insert(SourceId, Above);
             continue;
         }
+        Typed = Above + Typed;
         // A section the donor's file does not ask: nothing of it has a place there.
         for (const QString& Text : Typed) {
             NotPlaced.append({SourceId, Text});
@@ -982,6 +996,11 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         xmlNode* Position = Anchor;
         xmlNode* Like = StyleLike.value(SourceId, nullptr);
         SectionAnswers Written;
+        xmlNode* Above = AboveTable.value(SourceId, nullptr);
+        for (const QString& Text : PlacedAbove.value(SourceId)) {
+            Above = new_paragraph_after(Above, Text, Like);
+            Written.Paragraphs.append(Text);
+        }
         for (const QString& Text : Placed.value(SourceId)) {
             Position = new_paragraph_after(Position, Text, Like);
             Written.Paragraphs.append(Text);

@@ -163,6 +163,9 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item, Q
                     continue;
                 }
                 SeenTables.insert(Table->firstPosition());
+                if (Section.LinesAboveTable < 0) {
+                    Section.LinesAboveTable = Section.Lines.size();
+                }
                 QList<QStringList> Rows;
                 for (int Row = 0; Row < Table->rows(); ++Row) {
                     QStringList Cells;

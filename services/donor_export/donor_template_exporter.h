@@ -38,6 +38,8 @@ struct SectionAnswers {
     // Every other line of the section before its answer slot, in order, none empty, label
     // lines included: the donor's own lines and whatever the writer typed among them.
     QStringList Lines;
+    // How many of Lines stand above the section's first table; -1 without a table.
+    qsizetype LinesAboveTable = -1;
 
     bool operator==(const SectionAnswers&) const = default;
 };

@@ -527,6 +527,8 @@ struct FormShape {
     QStringList Questions{};
     // What the export names when the page offers a place the donor's file keeps as its own.
     QString Gaps{};
+    // A line the writer types under the question's heading, above its table.
+    QString AboveTable{};
 };
 
 std::vector<FormShape> form_shapes() {
@@ -880,6 +882,20 @@ std::vector<FormShape> form_shapes() {
                          heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
                          line(QStringLiteral("[Insert your answer]")));
          }()});
+    // A line typed between a question and its table.
+    Shapes.push_back({"typed_above_the_table",
+                      form(heading(QStringLiteral("1. Budget of the project")) +
+                           grid_table({{QStringLiteral("Item"), QStringLiteral("Amount")},
+                                       {QStringLiteral("Staff"), QString()},
+                                       {QStringLiteral("Travel"), QString()}}) +
+                           heading(QStringLiteral("2. Explain how the budget was worked out (max. 100 words)")) +
+                           line(QStringLiteral("[Insert your answer]"))),
+                      {},
+                      false,
+                      {},
+                      {},
+                      {},
+                      QStringLiteral("All figures are in Indian rupees.")});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
@@ -1203,6 +1219,15 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     // The page shows the form's own title, never the name the file's properties give it.
     EXPECT_TRUE(Shape.Form.CoreTitle.isEmpty() ||
                 !Document.toPlainText().contains(QString::fromUtf8(Shape.Form.CoreTitle)));
+    if (!Shape.AboveTable.isEmpty()) {
+        // Typed on a line of its own right under the first question's heading.
+        const auto Ranges = section_ranges(Document);
+        ASSERT_FALSE(Ranges.isEmpty());
+        QTextCursor Cursor(Document.findBlockByNumber(Ranges.first().second.first));
+        Cursor.movePosition(QTextCursor::EndOfBlock);
+        Cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        Cursor.insertText(Shape.AboveTable);
+    }
     const QList<TypedMark> Marks = type_marks(Document, Read.Prepared.Plan, FieldLabels, BlankLines);
 
     const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Form);
@@ -1351,6 +1376,14 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     }
     for (const QString& Line : Shape.Goes) {
         EXPECT_FALSE(Texts.contains(Line)) << Line.toStdString();
+    }
+    // What was typed above the question's table stays above it.
+    if (!Shape.AboveTable.isEmpty()) {
+        const auto Typed = std::find_if(Written.cbegin(), Written.cend(),
+                                        [&Shape](const DonorLine& Line) { return Line.Text == Shape.AboveTable; });
+        const auto Table =
+            std::find_if(Written.cbegin(), Written.cend(), [](const DonorLine& Line) { return Line.Table >= 0; });
+        EXPECT_TRUE(Typed != Written.cend() && Typed < Table) << "the line typed above the table" << Seen.toStdString();
     }
     // Word's controls stay controls.
     const auto controls = [](const QString& Path) {
