@@ -28,6 +28,7 @@ struct ReadLine {
     bool ShowsPrompt = false;  // such a control still says it shows its prompt
     QString Glyphs{};          // the line's boxes as drawn, "1" ticked and "0" clear each
     QString Checked{};         // the states of Word's check-box controls in it, the same way
+    QString Part{};            // "header" or "footer" for a line of the pages' margins
 };
 
 bool is_w(const xmlNode* Node, const char* Name) {
@@ -174,7 +175,14 @@ QList<ReadLine> word_lines(const QString& Path) {
         const XmlDocument Document = parse_package_xml(Package.read_part(Part), Part);
         int Tables = 0;
         if (xmlNode* Root = xmlDocGetRootElement(Document.get())) {
+            const qsizetype From = Lines.size();
             read_part_lines(Root, Lines, Tables, -1, false, false);
+            const QString Margin = Part.startsWith(QLatin1String("word/header"))   ? QStringLiteral("header")
+                                   : Part.startsWith(QLatin1String("word/footer")) ? QStringLiteral("footer")
+                                                                                   : QString();
+            for (qsizetype Index = From; Index < Lines.size(); ++Index) {
+                Lines[Index].Part = Margin;
+            }
         }
     }
     return Lines;
@@ -424,6 +432,19 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
                                            [&Line](const ReadLine& Each) { return reads_as(Each.Text, Line.Text); });
         Differences.append(QStringLiteral("The donor's line ") + start_of(Line.Text) +
                            (Elsewhere ? QStringLiteral(" was moved") : QStringLiteral(" is no longer in the file")));
+    }
+    // A field in the pages' header or footer is the donor's to have answered too, and the
+    // page the writer types on does not show it: one left blank is named.
+    for (const ReadLine& Line : Written) {
+        if (Line.Part.isEmpty() || !Line.Text.contains(import_template::PLACEHOLDER_PATTERN())) {
+            continue;
+        }
+        const qsizetype Colon = Line.Text.indexOf(QRegularExpression(QStringLiteral("[:\uFF1A]")));
+        const QString Label = Colon > 0 ? Line.Text.left(Colon).simplified() : QString();
+        if (!Label.isEmpty() && !donor_template_exporter::_is_signature_line(Line.Text)) {
+            Differences.append(QStringLiteral("Nothing was written into ") + question_named(Label) +
+                               QStringLiteral(" in the page ") + Line.Part);
+        }
     }
     // Word's controls of the form (its boxes to tick, its answer boxes) are the donor's too.
     if (Lost > 0) {

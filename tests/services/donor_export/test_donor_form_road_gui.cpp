@@ -896,6 +896,19 @@ std::vector<FormShape> form_shapes() {
                       {},
                       {},
                       QStringLiteral("All figures are in Indian rupees.")});
+    // A letter of inquiry whose header asks for the applicant: the page the writer types on
+    // does not show it, and the export says it stayed blank.
+    Shapes.push_back({"field_in_the_header",
+                      form(heading(QStringLiteral("1. Summary of the project (max. 200 words)")) +
+                               line(QStringLiteral("[Insert your answer]")) +
+                               heading(QStringLiteral("2. Expected results (max. 150 words)")) +
+                               line(QStringLiteral("[Insert your answer]")),
+                           line(QStringLiteral("Applicant organisation: ____________"))),
+                      {},
+                      false,
+                      {},
+                      {},
+                      QStringLiteral("Nothing was written into 'Applicant organisation' in the page header.")});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",

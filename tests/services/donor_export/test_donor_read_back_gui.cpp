@@ -186,6 +186,13 @@ std::vector<ReadBackCase> read_back_cases() {
                          "the file")},
          para(QStringLiteral("Kestrel Foundation \u00B7 Small grants 2027")),
          para(QStringLiteral("Kestrel"))},
+        {"HeaderFieldLeftBlank",
+         TWO_QUESTIONS,
+         heading(Q1) + para(RULE) + para(A1) + heading(Q2) + para(A2),
+         TWO_ANSWERS,
+         {QStringLiteral("Nothing was written into 'Applicant organisation' in the page header")},
+         para(QStringLiteral("Applicant organisation: ____________")),
+         para(QStringLiteral("Applicant organisation: ____________"))},
         // A question the written file does not ask is the fill's to name.
         {"QuestionTheFileLacks",
          TWO_QUESTIONS,
