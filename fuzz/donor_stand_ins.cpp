@@ -52,3 +52,13 @@ QString funding_text(const GrantCall&) {
 QString donor_template_exporter::_unplaced_entry(const QString& Heading, const QString& Text) {
     return Heading + QLatin1Char(':') + Text.left(40);
 }
+
+// Questions and signature lines read as the fills compare them, without the list labels the
+// plan's headings may carry.
+QString donor_template_exporter::_question_key(const QString& Text) {
+    return _norm(Text);
+}
+
+bool donor_template_exporter::_is_signature_line(const QString& Text) {
+    return Text.contains(QStringLiteral("Signature"), Qt::CaseInsensitive);
+}

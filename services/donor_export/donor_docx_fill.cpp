@@ -1,6 +1,7 @@
 // Filling a donor's Word template in place, on the WordprocessingML tree of its main part.
 
 #include <libxml/tree.h>
+#include <QDate>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -11,6 +12,7 @@
 #include "services/import/plan/import_template.h"
 #include "services/package/docx_package.h"
 #include "services/package/docx_table_grid.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -353,6 +355,216 @@ void stop_showing_prompt(xmlNode* Paragraph) {
     }
 }
 
+// The first content control standing in Paragraph's own line (a value beside its label), or
+// none.
+xmlNode* inline_control(xmlNode* Paragraph) {
+    for (xmlNode* Child = Paragraph->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "sdt")) {
+            return Child;
+        }
+    }
+    return nullptr;
+}
+
+xmlNode* first_control(xmlNode* Node) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "sdt")) {
+            return Child;
+        }
+        if (Child->type == XML_ELEMENT_NODE) {
+            if (xmlNode* Found = first_control(Child)) {
+                return Found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+xmlNode* first_run(xmlNode* Node) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "r")) {
+            return Child;
+        }
+        if (Child->type == XML_ELEMENT_NODE && !is_w(Child, "sdtPr")) {
+            if (xmlNode* Found = first_run(Child)) {
+                return Found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Writes Value inside Word's control as Word does when it is typed or chosen there: the
+// control's text becomes the value in its own look (no longer the prompt's grey), it no longer
+// shows its prompt, a date picker keeps the date it shows (w:fullDate) and a list the item
+// chosen. A value a list does not offer is written as it is, as Word's combo box takes it.
+void write_control_value(xmlNode* Control, const QString& Value) {
+    xmlNode* Properties = w_child(Control, "sdtPr");
+    xmlNode* Content = w_child(Control, "sdtContent");
+    if (Content == nullptr) {
+        return;
+    }
+    QString Shown = Value;
+    for (xmlNode* Showing : w_children(Properties, "showingPlcHdr")) {
+        xmlUnlinkNode(Showing);
+        xmlFreeNode(Showing);
+    }
+    if (xmlNode* Date = w_child(Properties, "date")) {
+        const QString Format = w_attribute(w_child(Date, "dateFormat"), "val");
+        QDate Day = QDate::fromString(trim_unicode(Value), Format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : Format);
+        if (!Day.isValid()) {
+            Day = QDate::fromString(trim_unicode(Value), Qt::ISODate);
+        }
+        if (Day.isValid()) {
+            xmlSetNsProp(Date, Date->ns, BAD_CAST "fullDate",
+                         BAD_CAST(Day.toString(Qt::ISODate) + QStringLiteral("T00:00:00Z")).toUtf8().constData());
+        }
+    }
+    for (const char* Kind : {"dropDownList", "comboBox"}) {
+        xmlNode* List = w_child(Properties, Kind);
+        if (List == nullptr) {
+            continue;
+        }
+        for (xmlNode* Item : w_children(List, "listItem")) {
+            const QString Text = w_attribute(Item, "displayText");
+            const QString Stored = w_attribute(Item, "value");
+            if (fold_case(trim_unicode(Value)) == fold_case(Text) ||
+                fold_case(trim_unicode(Value)) == fold_case(Stored)) {
+                Shown = Text.isEmpty() ? Stored : Text;
+                xmlSetNsProp(List, List->ns, BAD_CAST "lastValue",
+                             BAD_CAST(Stored.isEmpty() ? Shown : Stored).toUtf8().constData());
+            }
+        }
+    }
+    xmlNode* Run = first_run(Content);
+    QList<xmlNode*> Texts;
+    text_elements(Content, Texts);
+    for (xmlNode* Element : Texts) {
+        xmlUnlinkNode(Element);
+        xmlFreeNode(Element);
+    }
+    if (Run == nullptr) {
+        xmlNode* Paragraph = is_w(w_child(Content, "p"), "p") ? w_child(Content, "p") : Content;
+        Run = new_w_node(Content, "r");
+        xmlAddChild(Paragraph, Run);
+    }
+    // The prompt's grey look goes with the prompt.
+    if (xmlNode* Look = w_child(Run, "rPr")) {
+        for (xmlNode* Style : w_children(Look, "rStyle")) {
+            if (w_attribute(Style, "val") == QLatin1String("PlaceholderText")) {
+                xmlUnlinkNode(Style);
+                xmlFreeNode(Style);
+            }
+        }
+    }
+    write_run_text(Run, Shown);
+}
+
+// A formula of Word's in Node: a field whose instruction starts with "=" ("=SUM(ABOVE)"),
+// simple or in a run's parts. It is the donor's, working a total out.
+bool holds_formula(xmlNode* Node) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "fldSimple") && w_attribute(Child, "instr").trimmed().startsWith(QLatin1Char('='))) {
+            return true;
+        }
+        if (is_w(Child, "instrText") && node_text(Child).trimmed().startsWith(QLatin1Char('='))) {
+            return true;
+        }
+        if (Child->type == XML_ELEMENT_NODE && holds_formula(Child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const QString SETTINGS_PART = QStringLiteral("word/settings.xml");
+
+// Asks the word processor to work the file's fields out anew when it opens it
+// (w:updateFields), so a total under the figures written in shows their sum. The setting
+// goes where the settings' order puts it; a file without settings gets them.
+void ask_to_update_fields(DocxPackage& Package) {
+    if (!Package.has_part(SETTINGS_PART)) {
+        Package.add_related_part(
+            DOCUMENT_PART, SETTINGS_PART,
+            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:settings xmlns:w=\"") + W_NS +
+                "\"><w:updateFields w:val=\"true\"/></w:settings>",
+            QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"),
+            QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings"));
+        return;
+    }
+    const XmlDocument Settings = parse_package_xml(Package.read_part(SETTINGS_PART), SETTINGS_PART);
+    xmlNode* Root = xmlDocGetRootElement(Settings.get());
+    if (Root == nullptr || w_child(Root, "updateFields") != nullptr) {
+        return;
+    }
+    static const QSet<QString> AFTER = {"hdrShapeDefaults",
+                                        "footnotePr",
+                                        "endnotePr",
+                                        "compat",
+                                        "docVars",
+                                        "rsids",
+                                        "mathPr",
+                                        "attachedSchema",
+                                        "themeFontLang",
+                                        "clrSchemeMapping",
+                                        "doNotIncludeSubdocsInStats",
+                                        "doNotAutoCompressPictures",
+                                        "forceUpgrade",
+                                        "captions",
+                                        "readModeInkLockDown",
+                                        "smartTagType",
+                                        "schemaLibrary",
+                                        "shapeDefaults",
+                                        "doNotEmbedSmartTags",
+                                        "decimalSymbol",
+                                        "listSeparator"};
+    xmlNode* Update = new_w_node(Root, "updateFields");
+    xmlSetNsProp(Update, Update->ns, BAD_CAST "val", BAD_CAST "true");
+    xmlNode* Before = nullptr;
+    for (xmlNode* Child = Root->children; Child != nullptr && Before == nullptr; Child = Child->next) {
+        if (Child->type == XML_ELEMENT_NODE &&
+            AFTER.contains(QString::fromUtf8(reinterpret_cast<const char*>(Child->name)))) {
+            Before = Child;
+        }
+    }
+    if (Before != nullptr) {
+        xmlAddPrevSibling(Before, Update);
+    } else {
+        xmlAddChild(Root, Update);
+    }
+    Package.write_part(SETTINGS_PART, serialize_package_xml(Settings.get()));
+}
+
+// The runs that show a legacy text form field's result in Paragraph (between the field's
+// separate and end marks, after a FORMTEXT instruction), in order; empty without one.
+QList<xmlNode*> form_field_result(xmlNode* Paragraph) {
+    QList<xmlNode*> Result;
+    enum class At { Outside, Instruction, Shown } Where = At::Outside;
+    bool IsFormText = false;
+    for (xmlNode* Run : w_children(Paragraph, "r")) {
+        xmlNode* Mark = w_child(Run, "fldChar");
+        const QString Kind = Mark != nullptr ? w_attribute(Mark, "fldCharType") : QString();
+        if (Kind == QLatin1String("begin")) {
+            Where = At::Instruction;
+            IsFormText = false;
+        } else if (Kind == QLatin1String("separate")) {
+            Where = At::Shown;
+        } else if (Kind == QLatin1String("end")) {
+            if (IsFormText && !Result.isEmpty()) {
+                return Result;
+            }
+            Result.clear();
+            Where = At::Outside;
+        } else if (Where == At::Instruction && w_child(Run, "instrText") != nullptr) {
+            IsFormText =
+                IsFormText || node_text(w_child(Run, "instrText")).trimmed().startsWith(QStringLiteral("FORMTEXT"));
+        } else if (Where == At::Shown && IsFormText) {
+            Result.append(Run);
+        }
+    }
+    return {};
+}
+
 // A cell with a nested table or a picture holds the donor's content even without text.
 bool cell_has_content_beyond_text(xmlNode* Cell) {
     if (!w_children(Cell, "tbl").isEmpty()) {
@@ -524,12 +736,14 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     if (!Plan) {
         throw AppError(QStringLiteral("This proposal has no import plan."));
     }
-    const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item);
+    QHash<QString, QString> Shown;  // each question as the page shows it, its ticks included
+    const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item, &Shown);
     QList<std::pair<QString, QString>> Questions;
     QHash<QString, QString> Headings;
     for (const PlanItem& Entry : Plan->Items) {
         if (!Entry.Heading.isEmpty()) {
-            Questions.append({donor_template_exporter::_norm(Entry.Heading), Entry.SourceId});
+            // Word may draw the heading's number: the paragraph's text then has none.
+            Questions.append({donor_template_exporter::_question_key(Entry.Heading), Entry.SourceId});
             Headings.insert(Entry.SourceId, Entry.Heading);
         }
     }
@@ -552,33 +766,62 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     // The answer's place: after the last kept line of its question, unless the donor gave it
     // an answer box (a content control holding a placeholder), which keeps it.
     QSet<QString> InBox;
+    QHash<QString, xmlNode*> AboveTable;   // per section: the place above its first table
     QHash<QString, QSet<QString>> Ticked;  // per section: the lines whose ticks reached the donor's boxes
     QHash<xmlNode*, QString> Prompts;      // an answer box's prompt, by its question
+    // Where each section's answer could follow, in order, its question first; once the form's
+    // sign-off begins in a section (a signature line), its answer stays above it.
+    QHash<QString, QList<xmlNode*>> Places;
+    QSet<QString> SignedOff;
     const auto answer_after = [&](const QString& SourceId, xmlNode* Element) {
-        if (!InBox.contains(SourceId)) {
+        if (!InBox.contains(SourceId) && !SignedOff.contains(SourceId)) {
             set_ordered(InsertAfter, SourceId, Element);
+            Places[SourceId].append(Element);
         }
     };
     for (const auto& [Element, InControl] : proposal_import::_docx_body_children(body_of(Document))) {
         if (is_w(Element, "p")) {
             const QString Text = paragraph_text(Element).trimmed();
             const QString Normal = donor_template_exporter::_norm(Text);
+            // A question's line holds its controls' words too ("… ☐ Yes ☐ No").
+            const QString Key = donor_template_exporter::_question_key(full_text(Element));
             // The next question of the plan met, one the donor's file lacks passed over.
             qsizetype Next = QuestionIndex;
-            while (!Normal.isEmpty() && Next < Questions.size() && Normal != Questions[Next].first) {
+            while (!Key.isEmpty() && Next < Questions.size() && Key != Questions[Next].first) {
                 ++Next;
             }
-            if (!Normal.isEmpty() && Next < Questions.size()) {
+            if (!Key.isEmpty() && Next < Questions.size()) {
                 Current = Questions[Next].second;
                 QuestionIndex = Next + 1;
                 Found.append(Questions[Next]);
                 set_ordered(InsertAfter, *Current, Element);
+                Places[*Current] = {Element};
+                // Boxes on the question's own line take the ticks the page shows there.
+                const QString Page = Shown.value(*Current);
+                if (const QString Boxes = full_text(Element);
+                    std::any_of(Boxes.cbegin(), Boxes.cend(), is_box) && unticked(Page) == unticked(Boxes)) {
+                    copy_box_states(Element, Page);
+                }
                 continue;
             }
             if (!Current || Text.isEmpty()) {
                 continue;
             }
             DonorLines[*Current].insert(Normal);
+            // The signatory's name, title and date just above the signature are the sign-off's
+            // own lines: the answer goes above them, never under the signature.
+            if (donor_template_exporter::_is_signature_line(Text) && !SignedOff.contains(*Current) &&
+                !InBox.contains(*Current)) {
+                QList<xmlNode*>& Before = Places[*Current];
+                while (Before.size() > 1 && is_w(Before.last(), "p") &&
+                       is_label_field(paragraph_text(Before.last()).trimmed())) {
+                    Before.removeLast();
+                }
+                if (!Before.isEmpty()) {
+                    set_ordered(InsertAfter, *Current, Before.last());
+                }
+                SignedOff.insert(*Current);
+            }
             // A line of boxes takes the ticks of its line on the page.
             if (const QString Boxes = full_text(Element); std::any_of(Boxes.cbegin(), Boxes.cend(), is_box)) {
                 for (const QString& Line : answer_of(Answers, *Current).Lines) {
@@ -592,16 +835,32 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 const QString Label = Text.left(Text.indexOf(Colon)).trimmed();
                 DonorLabels[*Current].insert(donor_template_exporter::_norm(Label));
                 QString Value;
-                for (const auto& [Key, Entry] : answer_of(Answers, *Current).Labels) {
-                    if (Key == donor_template_exporter::_norm(Label)) {
+                for (const auto& [LabelKey, Entry] : answer_of(Answers, *Current).Labels) {
+                    if (LabelKey == donor_template_exporter::_norm(Label)) {
                         Value = Entry;
                     }
                 }
                 Value = value_in_blank(Value);
                 // A value of only a line to write on leaves the donor's own line.
                 static const QRegularExpression OnlyLine(QStringLiteral("^[\\s_.\u2026]*$"));
-                if (!OnlyLine.match(Value).hasMatch()) {
-                    set_paragraph_text(Element, Label + QStringLiteral(": ") + Value);
+                if (xmlNode* Control = inline_control(Element);
+                    Control != nullptr && !OnlyLine.match(Value).hasMatch()) {
+                    // The value goes inside the donor's control beside the label, which stays.
+                    write_control_value(Control, Value);
+                } else if (const QList<xmlNode*> Result = form_field_result(Element);
+                           !Result.isEmpty() && !OnlyLine.match(Value).hasMatch()) {
+                    // A legacy form field shows the value as its result; the field stays.
+                    write_run_text(Result.first(), Value);
+                    for (qsizetype Index = 1; Index < Result.size(); ++Index) {
+                        remove_children_except(Result[Index], "rPr");
+                    }
+                } else if (!OnlyLine.match(Value).hasMatch()) {
+                    // The donor's label up to its colon stays as set (a French label's no-break
+                    // space before the colon).
+                    const qsizetype ColonAt = Text.indexOf(Colon);
+                    QString Spacing = Text.mid(Label.size(), ColonAt - Label.size());
+                    Spacing.remove(QLatin1Char(' '));
+                    set_paragraph_text(Element, Label + Spacing + QStringLiteral(": ") + Value);
                 }
                 answer_after(*Current, Element);
             } else if (const std::optional<QString> Line = typed_form_line(Text, answer_of(Answers, *Current).Lines)) {
@@ -640,6 +899,14 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 continue;
             }
             const int Index = TableIndex.value(*Current, 0);
+            // What is typed above the question's first table stays above it.
+            if (Index == 0 && !InBox.contains(*Current)) {
+                for (const auto& [Id, Anchor] : InsertAfter) {
+                    if (Id == *Current) {
+                        AboveTable.insert(*Current, Anchor);
+                    }
+                }
+            }
             TableIndex.insert(*Current, Index + 1);
             const QList<QList<QStringList>>& Tables = answer_of(Answers, *Current).Tables;
             if (Index < Tables.size()) {
@@ -655,6 +922,26 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                         xmlNode* Cell = Row < Grid.size() && Column < Grid[Row].size() ? Grid[Row][Column] : nullptr;
                         if (Cell != nullptr && Written.contains(Cell)) {
                             continue;  // a span, filled at its first position
+                        }
+                        // The donor's formula works its total out: it stays, and a figure
+                        // typed over it is named.
+                        if (Cell != nullptr && holds_formula(Cell)) {
+                            if (donor_template_exporter::_norm(Typed) !=
+                                donor_template_exporter::_norm(full_text(Cell))) {
+                                NotPlaced.append({*Current, Typed});
+                            }
+                            Written.insert(Cell);
+                            continue;
+                        }
+                        // A cell holding Word's control takes what was typed inside the control;
+                        // one left prompting stays as the donor made it.
+                        if (xmlNode* Control = Cell != nullptr ? first_control(Cell) : nullptr) {
+                            if (!is_placeholder_text(Typed) && donor_template_exporter::_norm(Typed) !=
+                                                                   donor_template_exporter::_norm(full_text(Control))) {
+                                write_control_value(Control, Typed);
+                            }
+                            Written.insert(Cell);
+                            continue;
                         }
                         const QString Donor = Cell != nullptr ? cell_text(Cell).trimmed() : QString();
                         if (Cell != nullptr && Donor.isEmpty() && !cell_has_content_beyond_text(Cell)) {
@@ -686,15 +973,18 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         Met.insert(Entry.second);
     }
     QHash<QString, QStringList> Placed;
+    QHash<QString, QStringList> PlacedAbove;  // per section: the lines typed above its first table
     for (const auto& [SourceId, Answer] : Answers) {
         QStringList Typed;
-        for (const QString& Line : Answer.Lines) {
+        QStringList Above;
+        for (qsizetype LineIndex = 0; LineIndex < Answer.Lines.size(); ++LineIndex) {
+            const QString& Line = Answer.Lines[LineIndex];
             const QString Normal = donor_template_exporter::_norm(Line);
             const qsizetype ColonAt = Line.indexOf(Colon);
             const bool IsDonorLabel =
                 ColonAt > 0 && DonorLabels.value(SourceId).contains(donor_template_exporter::_norm(Line.left(ColonAt)));
             if (!Normal.isEmpty() && !IsDonorLabel && !DonorLines.value(SourceId).contains(Normal)) {
-                Typed.append(Line);
+                (AboveTable.contains(SourceId) && LineIndex < Answer.LinesAboveTable ? Above : Typed).append(Line);
             }
         }
         // A tick the donor's file has no box for is named, not dropped.
@@ -707,8 +997,10 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         Typed += Answer.Paragraphs;
         if (Met.contains(SourceId)) {
             Placed.insert(SourceId, Typed);
+            PlacedAbove.insert(SourceId, Above);
             continue;
         }
+        Typed = Above + Typed;
         // A section the donor's file does not ask: nothing of it has a place there.
         for (const QString& Text : Typed) {
             NotPlaced.append({SourceId, Text});
@@ -729,6 +1021,11 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         xmlNode* Position = Anchor;
         xmlNode* Like = StyleLike.value(SourceId, nullptr);
         SectionAnswers Written;
+        xmlNode* Above = AboveTable.value(SourceId, nullptr);
+        for (const QString& Text : PlacedAbove.value(SourceId)) {
+            Above = new_paragraph_after(Above, Text, Like);
+            Written.Paragraphs.append(Text);
+        }
         for (const QString& Text : Placed.value(SourceId)) {
             Position = new_paragraph_after(Position, Text, Like);
             Written.Paragraphs.append(Text);
@@ -751,6 +1048,9 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         for (const auto& [SourceId, Text] : NotPlaced) {
             Unplaced->append(donor_template_exporter::_unplaced_entry(Headings.value(SourceId), Text));
         }
+    }
+    if (holds_formula(body_of(Document))) {
+        ask_to_update_fields(Package);
     }
     Package.write_part(DOCUMENT_PART, serialize_package_xml(Document.get()));
     make_plain_document(Package);
@@ -776,7 +1076,7 @@ QStringList donor_template_exporter::_check_docx(const QString& OutputPath,
             Q_UNUSED(InControl);
             if (is_w(Element, "p")) {
                 Raw.append(paragraph_text(Element));
-                Texts.append(donor_template_exporter::_norm(Raw.last()));
+                Texts.append(donor_template_exporter::_question_key(Raw.last()));
             }
         }
         ReopenedStyles = style_count(Package);

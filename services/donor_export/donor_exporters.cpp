@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "services/donor_export/donor_read_back.h"
 #include "services/donor_export/donor_template_exporter.h"
 
 bool DonorTemplateExporter::is_available_for(const Proposal& Record) const {
@@ -61,7 +62,21 @@ QString DonorTemplateExporter::fill_beside(const Proposal& Record, const QString
                                        QStringLiteral("). Nothing was written. Export as DOCX or PDF instead, and "
                                                       "tell support."));
     }
-    return Unplaced.isEmpty() ? QString() : _gaps_message(Unplaced);
+    QStringList ReadBack;
+    try {
+        ReadBack = _read_back(*Source, Temporary, Record, Unplaced);
+    } catch (...) {
+        QFile::remove(Temporary);
+        throw;
+    }
+    QStringList Parts;
+    if (!Unplaced.isEmpty()) {
+        Parts.append(_gaps_message(Unplaced));
+    }
+    if (!ReadBack.isEmpty()) {
+        Parts.append(read_back_message(ReadBack));
+    }
+    return Parts.join(QLatin1Char('\n'));
 }
 
 void place_donor_export(const QString& FilePath) {
@@ -97,6 +112,16 @@ QStringList DonorDocxTemplateExporter::_fill(const QString& Source, const QStrin
     return fill_docx_template(Source, Output, Record, &Unplaced);
 }
 
+QStringList DonorDocxTemplateExporter::_read_back(const QString& Source, const QString& Output, const Proposal& Record,
+                                                  const QStringList& Unplaced) const {
+    QList<ReadBackAnswer> Answers = read_back_answers(Record, Source);
+    // What the fill already named is told once.
+    Answers.removeIf([&Unplaced](const ReadBackAnswer& Answer) {
+        return Unplaced.contains(donor_template_exporter::_unplaced_entry(Answer.Question, Answer.Text));
+    });
+    return read_back_docx(Source, Output, read_back_questions(Record), Answers);
+}
+
 DonorPdfFormExporter::DonorPdfFormExporter()
     : DonorTemplateExporter(
           {QStringLiteral("donor_pdf_form"), QStringLiteral("Donor's PDF form"), QStringLiteral(".pdf"),
@@ -122,4 +147,10 @@ QStringList DonorPdfFormExporter::_fill(const QString& Source, const QString& Ou
         Unplaced.append(pdf_form_gaps_message(Empty, Altered));
     }
     return Problems;
+}
+
+QStringList DonorPdfFormExporter::_read_back(const QString& Source, const QString& Output, const Proposal& Record,
+                                             const QStringList& Unplaced) const {
+    Q_UNUSED(Unplaced);
+    return read_back_pdf_form(Source, Output, Record);
 }

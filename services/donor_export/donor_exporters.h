@@ -19,8 +19,9 @@ public:
     // The same for the proposal's import plan as read already (none when it has none): a
     // long import's plan is not read again for the question.
     bool is_available_for(const ImportPlan* Plan) const;
-    // Fills the temporary beside FilePath (donor_export_temporary_path) and returns what the
-    // filled file lacks in words ("2 answers could not be placed: …"), empty when nothing.
+    // Fills the temporary beside FilePath (donor_export_temporary_path), reads it back, and
+    // returns what the filled file lacks in words ("2 answers could not be placed: …", then
+    // what the read-back finds not in its place), empty when nothing.
     // Nothing is at FilePath yet: the writer is asked first, and the temporary is then placed
     // (place_donor_export) or given up (discard_donor_export). When the fill's own check
     // fails, the temporary is removed and DonorTemplateExportError says so.
@@ -40,6 +41,10 @@ private:
                               QStringList& Unplaced) = 0;
     // The export's message about what found no place.
     virtual QString _gaps_message(const QStringList& Unplaced) const;
+    // What reading the written file back finds not in its place, beyond what Unplaced
+    // already names.
+    virtual QStringList _read_back(const QString& Source, const QString& Output, const Proposal& Record,
+                                   const QStringList& Unplaced) const = 0;
 
     QStringList _source_suffixes;
 };
@@ -51,6 +56,8 @@ public:
 private:
     QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record,
                       QStringList& Unplaced) override;
+    QStringList _read_back(const QString& Source, const QString& Output, const Proposal& Record,
+                           const QStringList& Unplaced) const override;
 };
 
 class DonorPdfFormExporter : public DonorTemplateExporter {
@@ -61,6 +68,8 @@ private:
     QString _gaps_message(const QStringList& Unplaced) const override;
     QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record,
                       QStringList& Unplaced) override;
+    QStringList _read_back(const QString& Source, const QString& Output, const Proposal& Record,
+                           const QStringList& Unplaced) const override;
 };
 
 // The temporary a donor export fills before its file takes the chosen path: FilePath with

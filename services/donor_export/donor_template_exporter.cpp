@@ -14,6 +14,7 @@
 #include "services/document/document_anchors.h"
 #include "services/document/import_frames.h"
 #include "services/import/build/import_document_builder.h"
+#include "services/import/plan/import_template.h"
 #include "utils/private_copy.h"
 #include "utils/text_utils.h"
 
@@ -72,6 +73,23 @@ QString _norm(const QString& Text) {
     Result = Result.toCaseFolded();
     Result.replace(Other, QStringLiteral(" "));
     return Result.trimmed();
+}
+
+QString _question_key(const QString& Text) {
+    static const QRegularExpression Label(QStringLiteral(
+        "^\\s*(?:\\(?(?:\\d{1,3}(?:\\.\\d{1,3})*|[A-Za-z]|[ivxlcIVXLC]{1,6})[.)]|\\d{1,3}(?:\\.\\d{1,3})+)"
+        "\\s+"));
+    return _norm(QString(Text).remove(Label));
+}
+
+bool _is_signature_line(const QString& Text) {
+    static const QRegularExpression Words(
+        QStringLiteral("(?:^|[^\\p{L}])(?:signature|signatures|signed|signatory|sign here|firma|signataire|assinatura|"
+                       "\u0939\u0938\u094D\u0924\u093E\u0915\u094D\u0937\u0930|\u062A\u0648\u0642\u064A\u0639|"
+                       "\u0627\u0644\u062A\u0648\u0642\u064A\u0639)(?:$|[^\\p{L}])"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QString Labels = QString(Text).remove(import_template::PLACEHOLDER_PATTERN()).simplified();
+    return Labels.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() <= 12 && Words.match(Labels).hasMatch();
 }
 
 QString _unplaced_entry(const QString& Heading, const QString& Text) {
@@ -145,6 +163,9 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item, Q
                     continue;
                 }
                 SeenTables.insert(Table->firstPosition());
+                if (Section.LinesAboveTable < 0) {
+                    Section.LinesAboveTable = Section.Lines.size();
+                }
                 QList<QStringList> Rows;
                 for (int Row = 0; Row < Table->rows(); ++Row) {
                     QStringList Cells;

@@ -38,6 +38,8 @@ struct SectionAnswers {
     // Every other line of the section before its answer slot, in order, none empty, label
     // lines included: the donor's own lines and whatever the writer typed among them.
     QStringList Lines;
+    // How many of Lines stand above the section's first table; -1 without a table.
+    qsizetype LinesAboveTable = -1;
 
     bool operator==(const SectionAnswers&) const = default;
 };
@@ -119,6 +121,13 @@ std::optional<QString> _source_copy(const Proposal& Item);
 // Case-folded and without accents, in every script; every run of characters other than
 // letters, digits and spacing vowel signs as one space; trimmed.
 QString _norm(const QString& Text);
+// A question's line as the donor's file and the plan both read it: without the list label
+// in front ("1.", "2.1", "a)", "(iv)"), which Word may draw from its numbering and the plan's
+// heading then carries, and _norm'ed.
+QString _question_key(const QString& Text);
+// A line where the form is signed: a signature's label ("Signature: ____", "Firma/Fecha",
+// "हस्ताक्षर"), short, with its blank or alone.
+bool _is_signature_line(const QString& Text);
 // What the reopened file at OutputPath lacks: the questions, the donor's style count, the
 // first words of each answer.
 // One answer without a place: its first 40 characters in quotes (an ellipsis when cut),

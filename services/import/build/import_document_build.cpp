@@ -90,7 +90,12 @@ QString filled_placeholder(const BodyItem& Body, const BuildContext& Context) {
         Filled += Value && !Value->isEmpty() ? *Value : Blank.captured();
     }
     // One blank that nothing fills is the answer's own place: the section's slot takes it.
-    if (Values == 0 && Blanks < 2) {
+    // A blank after a label of its own ("Date of registration: Click or tap to enter a
+    // date.") is that field's place, and the line stays for it.
+    static const QRegularExpression Labelled(QStringLiteral("\\p{L}[^:\uFF1A]*[:\uFF1A]\\s*$"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    const qsizetype First = Text.indexOf(import_template::PLACEHOLDER_PATTERN());
+    if (Values == 0 && Blanks < 2 && !Labelled.match(Text.left(std::max<qsizetype>(First, 0))).hasMatch()) {
         return {};
     }
     Filled += Text.mid(Done);
@@ -426,7 +431,9 @@ QString _template_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
         return Html + _p(QString(), SlotStyle, {}, Anchor);
     }
     const QString Key = Item.OrgKey.value_or(QString());
-    if (Item.Action == ACTION_FILL_TEMPLATE && !Key.isEmpty() && Key != UNMATCHED_KEY) {
+    // The form's own fields filled from the profile are the answer: the profile's table of
+    // the same facts is not the donor's and stays off the donor's form.
+    if (Item.Action == ACTION_FILL_TEMPLATE && !Key.isEmpty() && Key != UNMATCHED_KEY && Item.Reason != FIELDS_REASON) {
         Html += render_template_section(Item, Context, Result);
     }
     // Every question of the form has its place for an answer, also one the profile fills or

@@ -141,6 +141,16 @@ QString _fill_label_field(const BodyItem& Item, const BuildContext& Context, con
                           BuildResult& Result) {
     const QString Text = Item.Text.value_or(QString());
     const QString Label = trim_unicode(Text.section(LABEL_COLON_PATTERN, 0, 0));
+    // The label as the donor set it, up to its colon: a French label keeps the no-break
+    // space before it ("Nom de l’organisation : ").
+    const qsizetype ColonAt = Text.indexOf(LABEL_COLON_PATTERN);
+    QString Head = Label + QLatin1Char(':');
+    if (ColonAt >= 0) {
+        const qsizetype LabelEnd = trim_end_unicode(Text.left(ColonAt)).size();
+        QString Spacing = Text.mid(LabelEnd, ColonAt - LabelEnd);
+        Spacing.remove(QLatin1Char(' '));
+        Head = Label + Spacing + QLatin1Char(':');
+    }
     const std::optional<QString> Value = label_value(Label, Context);
     if (!Value) {
         Result.UnresolvedLabels[SourceId].append(Label);
@@ -148,10 +158,10 @@ QString _fill_label_field(const BodyItem& Item, const BuildContext& Context, con
         static const QRegularExpression Line = unicode_pattern(QStringLiteral("_{3,}"));
         const QRegularExpressionMatch Rule = Line.match(Text.section(LABEL_COLON_PATTERN, 1));
         if (Rule.hasMatch()) {
-            return _p(Label + QStringLiteral(": ") + Rule.captured(), Item.Style, Item.Align);
+            return _p(Head + QLatin1Char(' ') + Rule.captured(), Item.Style, Item.Align);
         }
     }
-    return _p(Label + QStringLiteral(": ") + Value.value_or(QString()), Item.Style, Item.Align);
+    return _p(Head + QLatin1Char(' ') + Value.value_or(QString()), Item.Style, Item.Align);
 }
 
 }  // namespace import_document_builder

@@ -70,8 +70,23 @@ const QRegularExpression& import_template::PLACEHOLDER_PATTERN() {
         // a "$" or a backslash, or around code's punctuation and padding ("${HOME}",
         // "{.class}", "{ \"key\": 1 }", "\cite{key}"), are syntax.
         u"|(?<![\\w$\\\\])\\{\\w(?:[\\w\\p{M} '\u2019./&-]{0,38}[\\w\\p{M}.])?\\}|_{4,}|\\.{6,}|\u2026{2,}"
-        u"|\\b(?:click|tap) (?:or tap )?here to enter text\\b|\\btype here\\b"
-        u"|\\benter (?:text|details|name|date) here\\b",
+        u"|\\b(?:click|tap) (?:or tap )?here to enter text\\b\\.?|\\btype here\\b"
+        u"|\\benter (?:text|details|name|date) here\\b"
+        // Word's prompts of its date pickers and lists.
+        u"|\\b(?:click|tap) (?:or tap )?to enter a date\\b\\.?|\\bchoose an item\\b\\.?"
+        // The same prompts as the donor's language writes them: bracketed ("[Votre réponse]",
+        // "[Su respuesta]", "[Sua resposta]") and Word's own in its French, Spanish,
+        // Portuguese, Hindi and Arabic copies.
+        u"|\\[(?:votre|vos|ins[\u00E9e]rer|indiquer|saisir|su|sus|insertar|escriba|introduzca|sua|seu|inserir|"
+        u"digite|escreva)\\b[^\\]]{0,60}\\]"
+        u"|\\bcliquez ou appuyez ici pour entrer du texte\\b\\.?"
+        u"|\\bhaga clic o pulse aqu\u00ED para escribir texto\\b\\.?"
+        u"|\\bclique ou toque aqui para (?:inserir|digitar) (?:o )?texto\\b\\.?"
+        u"|\u092A\u093E\u0920 \u0926\u0930\u094D\u091C \u0915\u0930\u0928\u0947 \u0915\u0947 "
+        u"\u0932\u093F\u090F \u092F\u0939\u093E\u0901 \u0915\u094D\u0932\u093F\u0915 \u092F\u093E "
+        u"\u091F\u0948\u092A \u0915\u0930\u0947\u0902\u0964?"
+        u"|\u0627\u0646\u0642\u0631 \u0623\u0648 \u0627\u0636\u063A\u0637 \u0647\u0646\u0627 "
+        u"\u0644\u0625\u062F\u062E\u0627\u0644 \u0646\u0635\\.?",
         CASELESS);
     return Pattern;
 }
@@ -80,7 +95,10 @@ const QRegularExpression& LABEL_FIELD_PATTERN() {
     static const QRegularExpression Pattern =
         // The label may be in any script: "हस्ताक्षर: ____" is a field as "Signature: ____" is.
         text_pattern(
-            u"^\\s*(\\p{L}[\\w\\p{M} /&().,'-]{1,60}?)\\s*[:\uFF1A]\\s*(?:_{2,}|\\.{3,}|\u2026+|\\[.*\\])?\\s*$");
+            // The apostrophe and the dashes as typographers set them too ("Nom de l’organisation",
+            // "Project period (from – to)").
+            u"^\\s*(\\p{L}[\\w\\p{M} /&().,'\u2019\u2018\u2013\u2014-]{1,60}?)\\s*[:\uFF1A]\\s*"
+            u"(?:_{2,}|\\.{3,}|\u2026+|\\[.*\\])?\\s*$");
     return Pattern;
 }
 
@@ -189,8 +207,10 @@ bool split_form_lists(QList<BodyItem>& Body) {
     QList<BodyItem> Split;
     for (const BodyItem& Item : Body) {
         const QStringList Entries = Item.ListItems.value_or(QStringList());
+        // A list of one entry is a form's line too: Word numbers a question alone in its
+        // list ("2. Describe the problem…") after the items of another list level.
         const bool IsForm =
-            Entries.size() >= 2 && std::any_of(Entries.cbegin(), Entries.cend(), [&Item](const QString& Entry) {
+            !Entries.isEmpty() && std::any_of(Entries.cbegin(), Entries.cend(), [&Item](const QString& Entry) {
                 BodyItem One = Item;
                 One.ListItems.reset();
                 One.Text = Entry;

@@ -135,7 +135,11 @@ void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const R
             Item.Reason = ANSWERED_REASON;
             continue;
         }
-        if (IsAsked && is_fields_only(*Node) && Asked->Guidance.isEmpty()) {
+        // A heading that asks (a question, a limit) asks for an answer, whatever fields
+        // follow it (the form's sign-off lines under its last question).
+        if (IsAsked && is_fields_only(*Node) && Asked->Guidance.isEmpty() &&
+            !QUESTION_HEADING_PATTERN().match(Node->Heading).hasMatch() &&
+            !LIMIT_PATTERN().match(Node->Heading).hasMatch()) {
             Item.Action = ACTION_FILL_TEMPLATE;
             Item.Marker = MARKER_FILLED;
             Item.Reason = FIELDS_REASON;

@@ -12,6 +12,7 @@
 #include "services/package/docx_package.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/word_fixture.h"
 
 namespace {
 
@@ -357,4 +358,41 @@ TEST_F(DonorDocxFill, WordsTypedBesideABlankTakeTheBlanksPlace) {
               QStringList());
     EXPECT_TRUE(written_body().contains(QStringLiteral("p:Organisation: Asha Trust")))
         << written_body().join(u'\n').toStdString();
+}
+
+// Word's controls beside their labels take the value as Word takes one typed or chosen there:
+// inside the control, in the body's look, the date picker holding its date and the list its
+// item, no longer prompting.
+TEST_F(DonorDocxFill, ValuesGoInsideTheControlsBesideTheirLabels) {
+    const auto control = [](const QByteArray& Label, const QByteArray& Prompt, const QByteArray& Properties) {
+        return "<w:p><w:r><w:t xml:space=\"preserve\">" + Label + " </w:t></w:r><w:sdt><w:sdtPr><w:showingPlcHdr/>" +
+               Properties + "</w:sdtPr><w:sdtContent><w:r><w:rPr><w:rStyle w:val=\"PlaceholderText\"/></w:rPr><w:t>" +
+               Prompt + "</w:t></w:r></w:sdtContent></w:sdt></w:p>";
+    };
+    const QString Source = write_word_fixture(
+        {.Body = "<w:p><w:r><w:t>Particulars</w:t></w:r></w:p>" +
+                 control("Date of registration:", "Click or tap to enter a date.",
+                         "<w:date><w:dateFormat w:val=\"dd/MM/yyyy\"/></w:date>") +
+                 control("Legal status:", "Choose an item.",
+                         "<w:dropDownList w:lastValue=\"\"><w:listItem w:displayText=\"Society\" w:value=\"S\"/>"
+                         "<w:listItem w:displayText=\"Trust\" w:value=\"T\"/></w:dropDownList>") +
+                 control("Project title:", "Click or tap here to enter text.", "")},
+        home() + "/controls.docx");
+    const Proposal Item =
+        proposal_with({"Particulars"}, section("s1", "Particulars",
+                                               "<p>Date of registration: 15/03/2027</p><p>Legal status: trust</p>"
+                                               "<p>Project title: Seed banks for Mulshi</p>",
+                                               {}));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(Source, _output, Item, &Unplaced).join("; ").toStdString(), "");
+    EXPECT_TRUE(Unplaced.isEmpty()) << Unplaced.join("; ").toStdString();
+    const QStringList Body = written_body();
+    EXPECT_TRUE(Body.contains("p:Date of registration: 15/03/2027")) << Body.join("\n").toStdString();
+    EXPECT_TRUE(Body.contains("p:Legal status: Trust")) << Body.join("\n").toStdString();
+    EXPECT_TRUE(Body.contains("p:Project title: Seed banks for Mulshi")) << Body.join("\n").toStdString();
+    const QString Xml = QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml"));
+    EXPECT_TRUE(Xml.contains("w:fullDate=\"2027-03-15T00:00:00Z\"")) << Xml.toStdString();
+    EXPECT_TRUE(Xml.contains("w:lastValue=\"T\"")) << Xml.toStdString();
+    EXPECT_FALSE(Xml.contains("showingPlcHdr")) << Xml.toStdString();
+    EXPECT_FALSE(Xml.contains("PlaceholderText")) << Xml.toStdString();
 }

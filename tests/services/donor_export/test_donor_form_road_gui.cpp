@@ -375,6 +375,14 @@ QByteArray numbered(const QString& Text, int NumId) {
                           QByteArray::number(NumId) + "\"/></w:numPr>");
 }
 
+// A line of Word's outline numbering (list 3): a part "1." at Level 0, its items "a)" at
+// Level 1, in Style when given.
+QByteArray outline_numbered(const QString& Text, int Level, const QByteArray& Style = QByteArray()) {
+    return line(Text, (Style.isEmpty() ? QByteArray() : "<w:pStyle w:val=\"" + Style + "\"/>") +
+                          "<w:numPr><w:ilvl w:val=\"" + QByteArray::number(Level) +
+                          "\"/><w:numId w:val=\"3\"/></w:numPr>");
+}
+
 QByteArray grid_table(const QList<QStringList>& Rows) {
     QByteArray Xml = "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>";
     Xml += "<w:tblGrid>";
@@ -431,6 +439,14 @@ QByteArray checkbox_line(const QStringList& Labels) {
     return Xml + "</w:p>";
 }
 
+// A label, then Word's control holding its prompt (Properties inside its w:sdtPr: a date
+// picker's w:date, a list's w:dropDownList; none for plain text), in one line.
+QByteArray label_with_control(const QString& Label, const QString& Prompt, const QByteArray& Properties = {}) {
+    return "<w:p>" + run(Label + QLatin1Char(' ')) + "<w:sdt><w:sdtPr><w:showingPlcHdr/>" + Properties +
+           "</w:sdtPr><w:sdtContent>" + run(Prompt, "<w:rStyle w:val=\"PlaceholderText\"/>") +
+           "</w:sdtContent></w:sdt></w:p>";
+}
+
 // A block content control holding Word's own prompt, as a donor's answer box.
 QByteArray answer_control(const QString& Tag) {
     return "<w:sdt><w:sdtPr><w:alias w:val=\"" + xml_text(Tag) + "\"/><w:tag w:val=\"" + xml_text(Tag) +
@@ -458,8 +474,12 @@ const QByteArray FORM_STYLES =
 const QByteArray FORM_NUMBERING =
     "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
     "<w:lvlText w:val=\"%1.\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+    "<w:lvlText w:val=\"%1.\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"lowerLetter\"/>"
+    "<w:lvlText w:val=\"%2)\"/><w:pPr><w:ind w:left=\"1080\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
     "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
-    "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/></w:num>";
+    "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/></w:num>"
+    "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"1\"/></w:num>";
 
 // Header, when given, is the header of every page, or with IsFirstPageHeader of the first
 // page only (Word's "different first page").
@@ -505,6 +525,10 @@ struct FormShape {
     QStringList Titles{};
     // Headings that are questions to answer whatever their look.
     QStringList Questions{};
+    // What the export names when the page offers a place the donor's file keeps as its own.
+    QString Gaps{};
+    // A line the writer types under the question's heading, above its table.
+    QString AboveTable{};
 };
 
 std::vector<FormShape> form_shapes() {
@@ -696,6 +720,195 @@ std::vector<FormShape> form_shapes() {
          {},
          {QStringLiteral("\u0938\u093E\u092E\u0941\u0926\u093E\u092F\u093F\u0915 "
                          "\u092D\u093E\u0917\u0940\u0926\u093E\u0930\u0940")}});
+    // A form whose parts and their items Word numbers ("1. Organisation details", "a) …"): the
+    // page's text holds no number, the last part a numbered question line with its limit,
+    // then the signature block.
+    Shapes.push_back(
+        {"word_numbered_parts",
+         form(outline_numbered(QStringLiteral("General information"), 0, "Heading1") +
+              line(QStringLiteral("Name of the organisation: ____________")) +
+              outline_numbered(QStringLiteral("The project"), 0, "Heading1") +
+              outline_numbered(QStringLiteral("What problem will the project solve? (max. 200 words)"), 1) +
+              outline_numbered(QStringLiteral("Who will take part? (max. 100 words)"), 1) +
+              outline_numbered(QStringLiteral("How will you know the project has worked? (max. 100 words)"), 1) +
+              outline_numbered(QStringLiteral("Describe the problem in the villages (max. 300 words)"), 0) +
+              heading(QStringLiteral("Declaration")) +
+              line(QStringLiteral("I confirm that the information in this application is correct.")) +
+              line(QStringLiteral("Name and title of the authorised person: ____________")) +
+              line(QStringLiteral("Signature: ____________"))),
+         {},
+         false,
+         {},
+         {QStringLiteral("What problem will the project solve? (max. 200 words)"),
+          QStringLiteral("Who will take part? (max. 100 words)"),
+          QStringLiteral("How will you know the project has worked? (max. 100 words)"),
+          QStringLiteral("Describe the problem in the villages (max. 300 words)")}});
+    // The last question has no line to write on: the form's sign-off lines follow it under
+    // no heading of their own, in English and in Spanish.
+    Shapes.push_back(
+        {"signature_after_the_last_question",
+         form(heading(QStringLiteral("a) Summary of the project (max. 200 words)")) +
+              line(QStringLiteral("[Insert your answer]")) +
+              heading(QStringLiteral("b) Who will take part? (max. 100 words)")) +
+              line(QStringLiteral("[Insert your answer]")) +
+              heading(QStringLiteral("c) How will you know the project has worked? (max. 100 words)")) +
+              line(QStringLiteral("Name and title of the authorised person: ____________")) +
+              line(QStringLiteral("Signature: ____________")) + line(QStringLiteral("Firma/Fecha: ____________"))),
+         {},
+         false,
+         {},
+         {QStringLiteral("c) How will you know the project has worked? (max. 100 words)")}});
+    // Labels set as typographers set them: the curly apostrophe, an en dash, French spacing
+    // before the colon.
+    Shapes.push_back(
+        {"typographic_labels", form(heading(QStringLiteral("1. Organisation")) +
+                                    line(QStringLiteral("Nom de l\u2019organisation\u00A0: ____________")) +
+                                    line(QStringLiteral("Project period (from \u2013 to): ____________")) +
+                                    line(QStringLiteral("Partner\u2019s name \u2014 if any: ____________")) +
+                                    heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
+                                    line(QStringLiteral("[Insert your answer]")))});
+    // Answer lines prompting in the donor's language: Word's own prompt as French, Spanish,
+    // Portuguese, Hindi and Arabic copies of Word write it, and bracketed ones.
+    Shapes.push_back(
+        {"placeholders_in_other_languages",
+         form(heading(QStringLiteral("1. Pr\u00E9sentation de l\u2019organisation")) +
+              line(QStringLiteral("[Votre r\u00E9ponse]")) +
+              heading(QStringLiteral("2. Objectifs du projet (200 mots maximum)")) +
+              line(QStringLiteral("Cliquez ou appuyez ici pour entrer du texte."), {},
+                   "<w:rStyle w:val=\"PlaceholderText\"/>") +
+              heading(QStringLiteral("3. Resumen del proyecto")) +
+              line(QStringLiteral("Haga clic o pulse aqu\u00ED para escribir texto."), {},
+                   "<w:rStyle w:val=\"PlaceholderText\"/>") +
+              heading(QStringLiteral("4. Resumo do projeto")) +
+              line(QStringLiteral("Clique ou toque aqui para inserir o texto."), {},
+                   "<w:rStyle w:val=\"PlaceholderText\"/>") +
+              heading(QStringLiteral("5. \u092A\u0930\u093F\u092F\u094B\u091C\u0928\u093E \u0915\u093E "
+                                     "\u0938\u093E\u0930\u093E\u0902\u0936")) +
+              line(QStringLiteral("\u092A\u093E\u0920 \u0926\u0930\u094D\u091C \u0915\u0930\u0928\u0947 "
+                                  "\u0915\u0947 \u0932\u093F\u090F \u092F\u0939\u093E\u0901 \u0915\u094D\u0932"
+                                  "\u093F\u0915 \u092F\u093E \u091F\u0948\u092A \u0915\u0930\u0947\u0902\u0964"),
+                   {}, "<w:rStyle w:val=\"PlaceholderText\"/>") +
+              heading(QStringLiteral("6. \u0645\u0644\u062E\u0635 \u0627\u0644\u0645\u0634\u0631\u0648\u0639")) +
+              line(QStringLiteral("\u0627\u0646\u0642\u0631 \u0623\u0648 \u0627\u0636\u063A\u0637 "
+                                  "\u0647\u0646\u0627 \u0644\u0625\u062F\u062E\u0627\u0644 \u0646\u0635."),
+                   {}, "<w:rStyle w:val=\"PlaceholderText\"/>")),
+         {QStringLiteral("[Votre r\u00E9ponse]"), QStringLiteral("Cliquez ou appuyez ici pour entrer du texte."),
+          QStringLiteral("Haga clic o pulse aqu\u00ED para escribir texto."),
+          QStringLiteral("Clique ou toque aqui para inserir o texto."),
+          QStringLiteral("\u092A\u093E\u0920 \u0926\u0930\u094D\u091C \u0915\u0930\u0928\u0947 \u0915\u0947 "
+                         "\u0932\u093F\u090F \u092F\u0939\u093E\u0901 \u0915\u094D\u0932\u093F\u0915 "
+                         "\u092F\u093E \u091F\u0948\u092A \u0915\u0930\u0947\u0902\u0964"),
+          QStringLiteral("\u0627\u0646\u0642\u0631 \u0623\u0648 \u0627\u0636\u063A\u0637 \u0647\u0646\u0627 "
+                         "\u0644\u0625\u062F\u062E\u0627\u0644 \u0646\u0635.")}});
+    // A foundation's particulars as Word's controls beside their labels: plain text, a date
+    // picker and a list, each still prompting.
+    Shapes.push_back(
+        {"controls_in_label_lines",
+         form(heading(QStringLiteral("1. The organisation")) +
+              label_with_control(QStringLiteral("Name of the organisation:"),
+                                 QStringLiteral("Click or tap here to enter text.")) +
+              label_with_control(QStringLiteral("Date of registration:"),
+                                 QStringLiteral("Click or tap to enter a date."),
+                                 "<w:date><w:dateFormat w:val=\"dd/MM/yyyy\"/><w:lid w:val=\"en-GB\"/></w:date>") +
+              label_with_control(QStringLiteral("Legal status:"), QStringLiteral("Choose an item."),
+                                 "<w:dropDownList><w:listItem w:displayText=\"Society\" w:value=\"Society\"/>"
+                                 "<w:listItem w:displayText=\"Trust\" w:value=\"Trust\"/></w:dropDownList>") +
+              heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
+              line(QStringLiteral("[Insert your answer]")))});
+    // A grid whose answer cells are Word's controls, still prompting.
+    Shapes.push_back(
+        {"controls_in_cells", form(heading(QStringLiteral("1. Contacts")) +
+                                   grid_table({{QStringLiteral("Role"), QStringLiteral("Name")},
+                                               {QStringLiteral("Director"), QString()},
+                                               {QStringLiteral("Accountant"), QString()}})
+                                       .replace("<w:p/>", "<w:sdt><w:sdtPr><w:showingPlcHdr/></w:sdtPr><w:sdtContent>" +
+                                                              line(QStringLiteral("Click or tap here to enter text."),
+                                                                   {}, "<w:rStyle w:val=\"PlaceholderText\"/>") +
+                                                              "</w:sdtContent></w:sdt>") +
+                                   heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
+                                   line(QStringLiteral("[Insert your answer]")))});
+    // The organisation's particulars as the donor's own fields, under a heading the profile
+    // knows: the profile's own table of them is not the donor's.
+    Shapes.push_back(
+        {"organisation_fields", form(heading(QStringLiteral("1. Organisation details")) +
+                                     line(QStringLiteral("Name of the organisation: ____________")) +
+                                     line(QStringLiteral("Registration number: ____________")) +
+                                     heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
+                                     line(QStringLiteral("[Insert your answer]")))});
+    // A budget whose totals are Word's formulas, in a field of their own and as a field's
+    // parts in its runs.
+    Shapes.push_back(
+        {"budget_formulas",
+         form(heading(QStringLiteral("1. Budget")) +
+              grid_table({{QStringLiteral("Item"), QStringLiteral("Amount")},
+                          {QStringLiteral("Staff"), QString()},
+                          {QStringLiteral("Travel"), QString()},
+                          {QStringLiteral("Total"), QStringLiteral("FORMULA")}})
+                  .replace(line(QStringLiteral("FORMULA")),
+                           "<w:p><w:fldSimple w:instr=\" =SUM(ABOVE) \"><w:r><w:t>0</w:t></w:r></w:fldSimple></w:p>") +
+              heading(QStringLiteral("2. Explain how the budget was worked out (max. 100 words)")) +
+              line(QStringLiteral("[Insert your answer]"))),
+         {},
+         false,
+         {},
+         {},
+         // The page still offers the total's cell: what is typed there is named, never written
+         // over the formula.
+         QStringLiteral("1 answer could not be placed: \u201CMK03\u201D under 1. Budget")});
+    // A question answered by ticking Word's boxes on its own line.
+    Shapes.push_back(
+        {"boxes_on_the_question_line",
+         form(heading(QStringLiteral("1. Summary of the project (max. 100 words)")) +
+              line(QStringLiteral("[Insert your answer]")) +
+              QByteArray(checkbox_line({QStringLiteral("Yes"), QStringLiteral("No")}))
+                  .replace("<w:p>", "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr>" +
+                                        run(QStringLiteral("2. Is the organisation registered under FCRA? "))) +
+              heading(QStringLiteral("3. Who will take part? (max. 100 words)")) +
+              line(QStringLiteral("[Insert your answer]")) + heading(QStringLiteral("4. Particulars")) +
+              line(QStringLiteral("Name of the organisation: ____________")))});
+    // Word's legacy text form fields beside their labels.
+    Shapes.push_back(
+        {"legacy_form_fields", [] {
+             const auto field_line = [](const QString& Label) {
+                 return "<w:p>" + run(Label + QLatin1Char(' ')) +
+                        "<w:r><w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"Text1\"/><w:enabled/>"
+                        "<w:textInput/></w:ffData></w:fldChar></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+                        "FORMTEXT </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                        "<w:r><w:t>_____</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+             };
+             return form(heading(QStringLiteral("1. The organisation")) +
+                         field_line(QStringLiteral("Name of the organisation:")) +
+                         field_line(QStringLiteral("Year founded:")) +
+                         heading(QStringLiteral("2. Summary of the project (max. 100 words)")) +
+                         line(QStringLiteral("[Insert your answer]")));
+         }()});
+    // A line typed between a question and its table.
+    Shapes.push_back({"typed_above_the_table",
+                      form(heading(QStringLiteral("1. Budget of the project")) +
+                           grid_table({{QStringLiteral("Item"), QStringLiteral("Amount")},
+                                       {QStringLiteral("Staff"), QString()},
+                                       {QStringLiteral("Travel"), QString()}}) +
+                           heading(QStringLiteral("2. Explain how the budget was worked out (max. 100 words)")) +
+                           line(QStringLiteral("[Insert your answer]"))),
+                      {},
+                      false,
+                      {},
+                      {},
+                      {},
+                      QStringLiteral("All figures are in Indian rupees.")});
+    // A letter of inquiry whose header asks for the applicant: the page the writer types on
+    // does not show it, and the export says it stayed blank.
+    Shapes.push_back({"field_in_the_header",
+                      form(heading(QStringLiteral("1. Summary of the project (max. 200 words)")) +
+                               line(QStringLiteral("[Insert your answer]")) +
+                               heading(QStringLiteral("2. Expected results (max. 150 words)")) +
+                               line(QStringLiteral("[Insert your answer]")),
+                           line(QStringLiteral("Applicant organisation: ____________"))),
+                      {},
+                      false,
+                      {},
+                      {},
+                      QStringLiteral("Nothing was written into 'Applicant organisation' in the page header.")});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
@@ -907,6 +1120,20 @@ QList<TypedMark> type_marks(QTextDocument& Document, const ImportPlan& Plan, con
     }
     for (const auto& [SourceId, Range] : section_ranges(Document)) {
         QSet<QTextTable*> Seen;
+        // Boxes on the question's own line are ticked there, box by box: the question's
+        // anchor stays.
+        if (const QTextBlock Question = Document.findBlockByNumber(Range.first); Question.text().contains(u'\u2610')) {
+            const QString Text = Question.text();
+            for (qsizetype At = Text.indexOf(u'\u2610'); At >= 0; At = Text.indexOf(u'\u2610', At + 1)) {
+                if (Boxes++ % 2 == 0) {
+                    QTextCursor Cursor(Question);
+                    Cursor.setPosition(Question.position() + static_cast<int>(At));
+                    Cursor.setPosition(Question.position() + static_cast<int>(At) + 1, QTextCursor::KeepAnchor);
+                    Cursor.insertText(QStringLiteral("\u2612"));
+                }
+            }
+            Marks.append({.Kind = QStringLiteral("box"), .Line = visible(Question.text())});
+        }
         for (int Number = Range.first + 1; Number <= Range.second; ++Number) {
             const QTextBlock Block = Document.findBlockByNumber(Number);
             if (QTextTable* Table = QTextCursor(Block).currentTable()) {
@@ -921,7 +1148,10 @@ QList<TypedMark> type_marks(QTextDocument& Document, const ImportPlan& Plan, con
                         TypedMark Typed{
                             .RowLabel = visible(Table->cellAt(Row, 0).firstCursorPosition().block().text()),
                             .ColumnHeader = visible(Table->cellAt(0, Column).firstCursorPosition().block().text())};
-                        if (Text.isEmpty() && Row > 0 && Column > 0) {
+                        // A cell that only prompts (Word's control in it) is as empty.
+                        if ((Text.isEmpty() ||
+                             (is_placeholder_text(Text) && skeleton(Text).remove(QLatin1Char('.')).isEmpty())) &&
+                            Row > 0 && Column > 0) {
                             Typed.Mark = next_mark();
                             Typed.Kind = QStringLiteral("cell");
                             Typed.Line = Typed.Mark;
@@ -990,7 +1220,10 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
         if (Line.Table < 0) {
             BlankLines.append(Line.Text);
         }
-        if (is_label_field(Line.Text)) {
+        // A label's line whose value is Word's control, still prompting, is a field too.
+        const QString Value = Line.Text.section(QRegularExpression("[:\uFF1A]"), 1).trimmed();
+        if (is_label_field(Line.Text) || (!Value.isEmpty() && is_placeholder_text(Value) &&
+                                          Value.contains(import_template::PLACEHOLDER_PATTERN()))) {
             FieldLabels.append(folded(Line.Text.section(QRegularExpression("[:\uFF1A]"), 0, 0)));
         }
     }
@@ -999,6 +1232,15 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     // The page shows the form's own title, never the name the file's properties give it.
     EXPECT_TRUE(Shape.Form.CoreTitle.isEmpty() ||
                 !Document.toPlainText().contains(QString::fromUtf8(Shape.Form.CoreTitle)));
+    if (!Shape.AboveTable.isEmpty()) {
+        // Typed on a line of its own right under the first question's heading.
+        const auto Ranges = section_ranges(Document);
+        ASSERT_FALSE(Ranges.isEmpty());
+        QTextCursor Cursor(Document.findBlockByNumber(Ranges.first().second.first));
+        Cursor.movePosition(QTextCursor::EndOfBlock);
+        Cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        Cursor.insertText(Shape.AboveTable);
+    }
     const QList<TypedMark> Marks = type_marks(Document, Read.Prepared.Plan, FieldLabels, BlankLines);
 
     const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Form);
@@ -1027,7 +1269,11 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     // Every blank of the form's lines took a mark too.
     static const QRegularExpression BlankPattern(QStringLiteral("_{3,}|\\.{4,}|\u2026+"));
     for (const DonorLine& Line : Blank) {
-        if (Line.Table >= 0 || !Line.Text.contains(BlankPattern) || !says_something(skeleton(Line.Text))) {
+        // A control's prompt beside a label is a blank of the form as a line to write on is.
+        const bool IsPrompting = Line.InControl || Line.Text.contains(import_template::PLACEHOLDER_PATTERN());
+        if (Line.Table >= 0 || !says_something(skeleton(Line.Text)) ||
+            !(Line.Text.contains(BlankPattern) || (IsPrompting && FieldLabels.contains(folded(Line.Text.section(
+                                                                      QRegularExpression("[:\uFF1A]"), 0, 0)))))) {
             continue;
         }
         EXPECT_TRUE(std::any_of(Marks.cbegin(), Marks.cend(),
@@ -1040,8 +1286,17 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     for (const PlanItem& Entry : Read.Prepared.Plan.Items) {
         EXPECT_FALSE(Entry.Action == ACTION_FILL_AI && Shape.Titles.contains(Entry.Heading.simplified()))
             << "the form's title \"" << Entry.Heading.toStdString() << "\" is taken for a question";
-        EXPECT_TRUE(Entry.Action == ACTION_FILL_AI || !Shape.Questions.contains(Entry.Heading.simplified()))
-            << "the question \"" << Entry.Heading.toStdString() << "\" is not asked";
+    }
+    // Each question is asked, whether its number is typed or drawn by Word.
+    for (const QString& Question : Shape.Questions) {
+        EXPECT_TRUE(std::any_of(Read.Prepared.Plan.Items.cbegin(), Read.Prepared.Plan.Items.cend(),
+                                [&Question](const PlanItem& Entry) {
+                                    return Entry.Action == ACTION_FILL_AI &&
+                                           donor_template_exporter::_question_key(Entry.Heading) ==
+                                               donor_template_exporter::_question_key(Question);
+                                }))
+            << "the question \"" << Question.toStdString() << "\" is not asked; the plan:\n"
+            << plan_text(Read.Prepared.Plan).toStdString();
     }
     for (const PlanItem& Entry : Read.Prepared.Plan.Items) {
         const bool IsQuestion = Entry.Action == ACTION_FILL_AI;
@@ -1070,6 +1325,10 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     const bool HasControls =
         std::any_of(Blank.cbegin(), Blank.cend(), [](const DonorLine& Line) { return Line.InControl; });
     for (const TypedMark& Typed : Marks) {
+        // A mark the export names as without a place is not looked for.
+        if (!Typed.Mark.isEmpty() && Shape.Gaps.contains(Typed.Mark)) {
+            continue;
+        }
         if (Typed.Kind == QLatin1String("answer") && Shape.AnswersInControls && HasControls) {
             EXPECT_TRUE(std::any_of(
                 Written.cbegin(), Written.cend(),
@@ -1131,11 +1390,41 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     for (const QString& Line : Shape.Goes) {
         EXPECT_FALSE(Texts.contains(Line)) << Line.toStdString();
     }
+    // What was typed above the question's table stays above it.
+    if (!Shape.AboveTable.isEmpty()) {
+        const auto Typed = std::find_if(Written.cbegin(), Written.cend(),
+                                        [&Shape](const DonorLine& Line) { return Line.Text == Shape.AboveTable; });
+        const auto Table =
+            std::find_if(Written.cbegin(), Written.cend(), [](const DonorLine& Line) { return Line.Table >= 0; });
+        EXPECT_TRUE(Typed != Written.cend() && Typed < Table) << "the line typed above the table" << Seen.toStdString();
+    }
+    // Word's controls stay controls.
+    const auto controls = [](const QString& Path) {
+        return QString::fromUtf8(DocxPackage::open(Path).read_part(QStringLiteral("word/document.xml")))
+            .count(QStringLiteral("<w:sdt>"));
+    };
+    EXPECT_EQ(controls(Filled), controls(Form)) << "Word's controls of the form" << Seen.toStdString();
+    // The donor's formulas and form fields stay fields. (A Word 97 file's conversion makes
+    // form fields of its own from the controls it held; only its formulas are counted.)
+    const bool IsWordFile = Source.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive);
+    const auto formulas = [IsWordFile](const QString& Path) {
+        return QString::fromUtf8(DocxPackage::open(Path).read_part(QStringLiteral("word/document.xml")))
+            .count(QRegularExpression(IsWordFile
+                                          ? QStringLiteral("w:instr=\"\\s*=|<w:instrText[^>]*>\\s*(?:=|FORMTEXT)")
+                                          : QStringLiteral("w:instr=\"\\s*=|<w:instrText[^>]*>\\s*=")));
+    };
+    EXPECT_EQ(formulas(Filled), formulas(Form)) << "the form's formulas" << Seen.toStdString();
     // Cells the donor merged stay merged.
     EXPECT_EQ(cell_merges(Filled).join(QLatin1Char(' ')).toStdString(),
               cell_merges(Form).join(QLatin1Char(' ')).toStdString());
     // Nothing typed went missing without the export saying so; here everything has a place.
-    EXPECT_EQ(Gaps.toStdString(), "");
+    EXPECT_EQ(Gaps.toStdString(), Shape.Gaps.toStdString()) << Seen.toStdString();
+    // A form with formulas is worked out anew when it is opened.
+    if (QString::fromUtf8(DocxPackage::open(Form).read_part(QStringLiteral("word/document.xml")))
+            .contains(QStringLiteral("=SUM"))) {
+        EXPECT_TRUE(QString::fromUtf8(DocxPackage::open(Filled).read_part(QStringLiteral("word/settings.xml")))
+                        .contains(QStringLiteral("<w:updateFields w:val=\"true\"/>")));
+    }
 }
 
 // The shapes sent as Word 97-2003 files, made from the DOCX forms by LibreOffice. A .doc

@@ -195,7 +195,8 @@ TEST(ImportTemplateBody, PlaceholdersTakeTheirValueLiterally) {
         {"[Insert name of the organisation]", QStringLiteral("Asha & <Sons>")},
         {"Project title: ______ and ______", QStringLiteral("Project title: Water \\1 $1 and ______")},
         {"______", QString()},
-        {"Registration No.: ______", QString()},
+        // A label's own blank is that field's place: the donor's line stays for it.
+        {"Registration No.: ______", QStringLiteral("Registration No.: ______")},
         {"Notes ______", QString()},
     };
     for (const auto& [Text, Filled] : Cases) {

@@ -1,0 +1,311 @@
+// The donor export's read-back: a blank form and the file written from it, held against what
+// was typed. Each row is one way a written file can differ; the rows that agree show the
+// read-back is quiet on a file in good order.
+
+#include <gtest/gtest.h>
+
+#include "models/proposal.h"
+#include "services/donor_export/donor_read_back.h"
+#include "tests/support/pdf_form_fixture.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/word_fixture.h"
+
+namespace {
+
+QByteArray xml(const QString& Text) {
+    return Text.toHtmlEscaped().toUtf8();
+}
+
+QByteArray para(const QString& Text) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + xml(Text) + "</w:t></w:r></w:p>";
+}
+
+QByteArray heading(const QString& Text) {
+    return "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>" + xml(Text) + "</w:t></w:r></w:p>";
+}
+
+// A paragraph numbered by Word: its "1." is drawn, not typed.
+QByteArray numbered(const QString& Text) {
+    return "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>" + xml(Text) +
+           "</w:t></w:r></w:p>";
+}
+
+// A block content control around Inner; Prompting keeps its showingPlcHdr.
+QByteArray control(const QByteArray& Inner, bool Prompting) {
+    return QByteArray("<w:sdt><w:sdtPr>") + (Prompting ? "<w:showingPlcHdr/>" : "") + "</w:sdtPr><w:sdtContent>" +
+           Inner + "</w:sdtContent></w:sdt>";
+}
+
+// A line with an inline control holding Inside, then After typed beside it.
+QByteArray line_with_control(const QString& Label, const QString& Inside, const QString& After, bool Prompting) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + xml(Label) + "</w:t></w:r><w:sdt><w:sdtPr>" +
+           (Prompting ? QByteArray("<w:showingPlcHdr/>") : QByteArray()) + "</w:sdtPr><w:sdtContent><w:r><w:t>" +
+           xml(Inside) + "</w:t></w:r></w:sdtContent></w:sdt>" +
+           (After.isEmpty() ? QByteArray() : "<w:r><w:t>" + xml(After) + "</w:t></w:r>") + "</w:p>";
+}
+
+// Word's check boxes, "1" ticked and "0" clear each, the glyph as Glyphs draws it.
+QByteArray boxes(const QString& Glyphs, const QString& States, const QStringList& Labels) {
+    QByteArray Xml = "<w:p>";
+    for (qsizetype Index = 0; Index < Labels.size(); ++Index) {
+        Xml +=
+            "<w:sdt xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"><w:sdtPr><w14:checkbox>"
+            "<w14:checked w14:val=\"" +
+            xml(States.mid(Index, 1)) + "\"/></w14:checkbox></w:sdtPr><w:sdtContent><w:r><w:t>" +
+            xml(Glyphs.mid(Index, 1)) + "</w:t></w:r></w:sdtContent></w:sdt><w:r><w:t xml:space=\"preserve\"> " +
+            xml(Labels[Index]) + " </w:t></w:r>";
+    }
+    return Xml + "</w:p>";
+}
+
+const QString Q1 = QStringLiteral("1. What problem does the project address?");
+const QString Q2 = QStringLiteral("2. Who will benefit?");
+const QString A1 = QStringLiteral("Farmers lose a third of their seed each year.");
+const QString A2 = QStringLiteral("Four hundred families of Mulshi block.");
+const QString RULE = QStringLiteral("The Foundation will not fund more than 50 % of the total cost.");
+const QString PLACEHOLDER = QStringLiteral("[Insert your answer]");
+const QString PROMPT = QStringLiteral("Click or tap here to enter text.");
+
+using Kind = ReadBackAnswer::Kind;
+
+struct ReadBackCase {
+    std::string Name;
+    QByteArray Blank;
+    QByteArray Written;
+    QList<ReadBackAnswer> Answers;
+    QStringList Expected;  // each difference, in order; none when the file agrees
+    QByteArray BlankHeader{};
+    QByteArray WrittenHeader{};
+    QStringList Questions{Q1, Q2};
+};
+
+const QByteArray TWO_QUESTIONS = heading(Q1) + para(RULE) + para(PLACEHOLDER) + heading(Q2) + para(PLACEHOLDER);
+const QList<ReadBackAnswer> TWO_ANSWERS = {{Q1, A1, Kind::Paragraph}, {Q2, A2, Kind::Paragraph}};
+
+std::vector<ReadBackCase> read_back_cases() {
+    const QString Signed = QStringLiteral("Signature: ____________");
+    return {
+        {"EveryAnswerInItsPlace",
+         TWO_QUESTIONS,
+         heading(Q1) + para(RULE) + para(A1) + heading(Q2) + para(A2),
+         TWO_ANSWERS,
+         {}},
+        {"AnswerMissing",
+         TWO_QUESTIONS,
+         heading(Q1) + para(RULE) + heading(Q2) + para(A2),
+         TWO_ANSWERS,
+         {QStringLiteral("The answer to '1. What problem does the project address?' \u201CFarmers lose a third of "
+                         "their seed each\u2026\u201D is not in the file")}},
+        {"AnswerUnderTheNextQuestion",
+         TWO_QUESTIONS,
+         heading(Q1) + para(RULE) + heading(Q2) + para(A1) + para(A2),
+         TWO_ANSWERS,
+         {QStringLiteral("The answer to '1. What problem does the project address?' was written under '2. Who will "
+                         "benefit?'")}},
+        {"AnswerTwice",
+         TWO_QUESTIONS,
+         heading(Q1) + para(RULE) + para(A1) + para(A1) + heading(Q2) + para(A2),
+         TWO_ANSWERS,
+         {QStringLiteral("The answer to '1. What problem does the project address?' \u201CFarmers lose a third of "
+                         "their seed each\u2026\u201D is in the file twice")}},
+        {"AnswerAfterTheSignatureLine",
+         heading(Q1) + para(PLACEHOLDER) + heading(Q2) + para(PLACEHOLDER) +
+             para(QStringLiteral("Name and title of the authorised person: ____________")) + para(Signed),
+         heading(Q1) + para(A1) + heading(Q2) +
+             para(QStringLiteral("Name and title of the authorised person: ____________")) + para(Signed) + para(A2),
+         TWO_ANSWERS,
+         {QStringLiteral("The answer to '2. Who will benefit?' was written after the signature line")}},
+        {"DonorsLineLost",
+         TWO_QUESTIONS,
+         heading(Q1) + para(A1) + heading(Q2) + para(A2),
+         TWO_ANSWERS,
+         {QStringLiteral("The donor's line \u201CThe Foundation will not fund more than 5\u2026\u201D is no longer "
+                         "in the file")}},
+        // Word draws the questions' numbers: the file's text has none.
+        {"WordNumberedQuestions",
+         numbered(QStringLiteral("What problem does the project address?")) + para(PLACEHOLDER) +
+             numbered(QStringLiteral("Who will benefit?")) + para(PLACEHOLDER),
+         numbered(QStringLiteral("What problem does the project address?")) + para(A1) +
+             numbered(QStringLiteral("Who will benefit?")) + para(A2),
+         TWO_ANSWERS,
+         {}},
+        {"AnswerInAControlStillPrompting",
+         heading(Q1) + control(para(PROMPT), true) + heading(Q2),
+         heading(Q1) + control(para(A1), true) + heading(Q2),
+         {{Q1, A1, Kind::Paragraph}},
+         {QStringLiteral("The answer to '1. What problem does the project address?' stands in a box that still shows "
+                         "its prompt")}},
+        {"AControlWrittenOver",
+         heading(Q1) + control(para(PROMPT), true) + heading(Q2),
+         heading(Q1) + para(A1) + heading(Q2),
+         {{Q1, A1, Kind::Paragraph}},
+         {QStringLiteral("1 of Word's controls of the form is no longer in the file")}},
+        {"AnswerInAControlDone",
+         heading(Q1) + control(para(PROMPT), true) + heading(Q2),
+         heading(Q1) + control(para(A1), false) + heading(Q2),
+         {{Q1, A1, Kind::Paragraph}},
+         {}},
+        {"ValueBesideAPromptingControl",
+         heading(Q1) + line_with_control(QStringLiteral("Start date: "), PROMPT, QString(), true) + heading(Q2),
+         heading(Q1) + line_with_control(QStringLiteral("Start date: "), PROMPT, QStringLiteral("15/03/2027"), true) +
+             heading(Q2),
+         {{Q1, QStringLiteral("15/03/2027"), Kind::Paragraph}},
+         {QStringLiteral("The answer to '1. What problem does the project address?' stands in a box that still shows "
+                         "its prompt")}},
+        {"FieldFilled",
+         heading(Q1) + para(QStringLiteral("Name of the organisation: ____________")) + heading(Q2),
+         heading(Q1) + para(QStringLiteral("Name of the organisation: Asha Rural Trust")) + heading(Q2),
+         {{Q1, QStringLiteral("Name of the organisation: Asha Rural Trust"), Kind::Field}},
+         {}},
+        {"FieldLeftBlank",
+         heading(Q1) + para(QStringLiteral("Name of the organisation: ____________")) + heading(Q2),
+         heading(Q1) + para(QStringLiteral("Name of the organisation: ____________")) + heading(Q2),
+         {{Q1, QStringLiteral("Name of the organisation: Asha Rural Trust"), Kind::Field}},
+         {QStringLiteral("What was typed in \u201CName of the organisation: Asha Rural Tru\u2026\u201D under '1. What "
+                         "problem does the project address?' is not in the file")}},
+        {"TickSet",
+         heading(Q1) + boxes(QStringLiteral("\u2610\u2610"), "00", {QStringLiteral("Yes"), QStringLiteral("No")}) +
+             heading(Q2),
+         heading(Q1) + boxes(QStringLiteral("\u2612\u2610"), "10", {QStringLiteral("Yes"), QStringLiteral("No")}) +
+             heading(Q2),
+         {{Q1, QStringLiteral("\u2612 Yes \u2610 No"), Kind::Tick}},
+         {}},
+        {"TickDrawnButTheControlClear",
+         heading(Q1) + boxes(QStringLiteral("\u2610\u2610"), "00", {QStringLiteral("Yes"), QStringLiteral("No")}) +
+             heading(Q2),
+         heading(Q1) + boxes(QStringLiteral("\u2612\u2610"), "00", {QStringLiteral("Yes"), QStringLiteral("No")}) +
+             heading(Q2),
+         {{Q1, QStringLiteral("\u2612 Yes \u2610 No"), Kind::Tick}},
+         {QStringLiteral("The tick in \u201C\u2612 Yes \u2610 No\u201D under '1. What problem does the project "
+                         "address?' is not set in the file")}},
+        {"HeaderLineLost",
+         TWO_QUESTIONS,
+         heading(Q1) + para(RULE) + para(A1) + heading(Q2) + para(A2),
+         TWO_ANSWERS,
+         {QStringLiteral("The donor's line \u201CKestrel Foundation \u00B7 Small grants 2027\u201D is no longer in "
+                         "the file")},
+         para(QStringLiteral("Kestrel Foundation \u00B7 Small grants 2027")),
+         para(QStringLiteral("Kestrel"))},
+        {"HeaderFieldLeftBlank",
+         TWO_QUESTIONS,
+         heading(Q1) + para(RULE) + para(A1) + heading(Q2) + para(A2),
+         TWO_ANSWERS,
+         {QStringLiteral("Nothing was written into 'Applicant organisation' in the page header")},
+         para(QStringLiteral("Applicant organisation: ____________")),
+         para(QStringLiteral("Applicant organisation: ____________"))},
+        // A question the written file does not ask is the fill's to name.
+        {"QuestionTheFileLacks",
+         TWO_QUESTIONS,
+         heading(Q1) + para(RULE) + para(A1) + heading(Q2) + para(A2),
+         TWO_ANSWERS + QList<ReadBackAnswer>{{QStringLiteral("3. Budget"), QStringLiteral("Seed"), Kind::Paragraph}},
+         {},
+         {},
+         {},
+         {Q1, Q2, QStringLiteral("3. Budget")}},
+    };
+}
+
+void PrintTo(const ReadBackCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class DonorReadBack : public TempHomeTest, public ::testing::WithParamInterface<ReadBackCase> {};
+
+}  // namespace
+
+TEST_P(DonorReadBack, NamesEveryDifferenceAndNothingElse) {
+    const ReadBackCase& Case = GetParam();
+    const QString Blank = write_word_fixture({.Body = Case.Blank, .Header = Case.BlankHeader}, home() + "/blank.docx");
+    const QString Written =
+        write_word_fixture({.Body = Case.Written, .Header = Case.WrittenHeader}, home() + "/written.docx");
+    EXPECT_EQ(read_back_docx(Blank, Written, Case.Questions, Case.Answers).join(QLatin1Char('\n')).toStdString(),
+              Case.Expected.join(QLatin1Char('\n')).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DonorReadBack, ::testing::ValuesIn(read_back_cases()),
+                         [](const ::testing::TestParamInfo<ReadBackCase>& Info) { return Info.param.Name; });
+
+TEST(DonorReadBackMessage, EachDifferenceIsASentence) {
+    EXPECT_EQ(read_back_message({}).toStdString(), "");
+    EXPECT_EQ(read_back_message({QStringLiteral("One"), QStringLiteral("Two")}).toStdString(), "One. Two.");
+}
+
+class DonorReadBackFile : public TempHomeTest {};
+
+TEST_F(DonorReadBackFile, AWrittenFileThatDoesNotOpenIsOneDifference) {
+    const QString Blank = write_word_fixture({.Body = TWO_QUESTIONS}, home() + "/blank.docx");
+    const QStringList Found = read_back_docx(Blank, home() + "/nothing.docx", {Q1, Q2}, TWO_ANSWERS);
+    ASSERT_EQ(Found.size(), 1);
+    EXPECT_TRUE(Found.first().startsWith(QStringLiteral("The written file could not be read back")));
+}
+
+namespace {
+
+// A one-page form: two labelled text fields on their rows, a footer at the page's foot.
+const QByteArray FORM_PRINT =
+    "BT /F1 10 Tf 50 776 Td (b. Applicant:) Tj ET "
+    "BT /F1 10 Tf 50 736 Td (Date of application:) Tj ET "
+    "BT /F1 8 Tf 50 30 Td (Kestrel Foundation - Page 1 of 1) Tj ET";
+
+struct PdfReadBackCase {
+    std::string Name;
+    QString Applicant;  // what the written form's fields hold
+    QString Date;
+    QStringList Expected;
+};
+
+std::vector<PdfReadBackCase> pdf_read_back_cases() {
+    return {
+        {"EveryAnswerInItsField", QStringLiteral("Asha Rural Trust"), QStringLiteral("1 March 2027"), {}},
+        {"AnswersInEachOthersFields",
+         QStringLiteral("1 March 2027"),
+         QStringLiteral("Asha Rural Trust"),
+         {QStringLiteral("The answer to 'Date of application' was written into 'b. Applicant'"),
+          QStringLiteral("The answer to 'b. Applicant' was written into 'Date of application'")}},
+        {"TheFootersLineInAField",
+         QStringLiteral("Asha Rural Trust"),
+         QStringLiteral("1 March 2027\nKestrel Foundation - Page 1 of 1"),
+         {QStringLiteral("The field 'Date of application' holds the form's own line \u201CKestrel Foundation - Page 1 "
+                         "of 1\u201D")}},
+        {"TextNeverTyped",
+         QStringLiteral("Pune district seed bank"),
+         QStringLiteral("1 March 2027"),
+         {QStringLiteral("The field 'b. Applicant' holds \u201CPune district seed bank\u201D, which was never "
+                         "typed")}},
+    };
+}
+
+void PrintTo(const PdfReadBackCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class DonorPdfReadBack : public TempHomeTest, public ::testing::WithParamInterface<PdfReadBackCase> {};
+
+}  // namespace
+
+TEST_P(DonorPdfReadBack, EachFieldHoldsItsOwnQuestionsAnswer) {
+    const PdfReadBackCase& Case = GetParam();
+    const auto fields = [](const QString& Applicant, const QString& Date) {
+        return QList<PdfFormFieldSpec>{
+            {.Name = QStringLiteral("applicant"), .Value = Applicant, .Box = QRectF(200, 52, 250, 20)},
+            {.Name = QStringLiteral("date"), .Value = Date, .Box = QRectF(200, 92, 250, 20), .IsMultiline = true}};
+    };
+    const QString Blank = home() + "/blank.pdf";
+    const QString Written = home() + "/written.pdf";
+    write_pdf_form(Blank, fields(QString(), QString()), 1, {.Contents = FORM_PRINT});
+    write_pdf_form(Written, fields(Case.Applicant, Case.Date), 1, {.Contents = FORM_PRINT});
+    Proposal Item;
+    Item.ImportPlanJson =
+        QStringLiteral(R"({"kind": "template", "items": [{"source_id": "s1", "heading": "b. Applicant"},)"
+                       R"( {"source_id": "s2", "heading": "Date of application"}]})");
+    Item.ContentHtml = QStringLiteral(
+        "<h1><a name=\"tm-sec-s1\">b. Applicant</a></h1><p><a name=\"tm-slot-s1--1\">\u200B</a></p>"
+        "<p>Asha Rural Trust</p>"
+        "<h1><a name=\"tm-sec-s2\">Date of application</a></h1><p><a name=\"tm-slot-s2--1\">\u200B</a></p>"
+        "<p>1 March 2027</p>");
+    EXPECT_EQ(read_back_pdf_form(Blank, Written, Item).join(QLatin1Char('\n')).toStdString(),
+              Case.Expected.join(QLatin1Char('\n')).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DonorPdfReadBack, ::testing::ValuesIn(pdf_read_back_cases()),
+                         [](const ::testing::TestParamInfo<PdfReadBackCase>& Info) { return Info.param.Name; });
