@@ -890,10 +890,9 @@ bool is_title_cased(const QString& Line) {
     return HasLongWord;
 }
 
-// The call's lines, each told apart as a person reads a call: bullets, label lines, headings
-// (a line that stands alone, ends with a colon, or belongs to the letterhead block at the top)
-// and prose.
-QList<ReadLine> read_lines(const QString& RawText) {
+// Each line of the call told apart by its own shape: empty, a bullet (a wrapped item's
+// lower-case rest joined to it), a section's limit, a heading, a label line or prose.
+QList<ReadLine> lines_by_shape(const QString& RawText) {
     QList<ReadLine> Lines;
     for (const QString& RawLine : split_lines(RawText)) {
         const QString Line = trim_unicode(RawLine);
@@ -917,19 +916,36 @@ QList<ReadLine> read_lines(const QString& RawText) {
             Lines.append({LineKind::Prose, Line});
         }
     }
-    const auto Separates = [&](qsizetype Index) {
-        return Index < 0 || Index >= Lines.size() || Lines[Index].Kind != LineKind::Prose;
-    };
-    const auto IsHeadingShaped = [&](qsizetype Index) {
-        return Lines[Index].Kind == LineKind::Label ||
-               (Lines[Index].Kind == LineKind::Prose && has_heading_shape(Lines[Index].Text));
-    };
-    // A line that goes on in lower case on the next is a wrapped sentence.
-    const auto WrapsOn = [&](qsizetype Index) {
-        return Index + 1 < Lines.size() && Lines[Index + 1].Kind == LineKind::Prose &&
-               Lines[Index + 1].Text.front().isLower();
-    };
-    // The letterhead block: the few short lines before the first blank line.
+    return Lines;
+}
+
+// Whether the line at Index parts the prose around it: no prose, or past either end.
+bool separates(const QList<ReadLine>& Lines, qsizetype Index) {
+    return Index < 0 || Index >= Lines.size() || Lines[Index].Kind != LineKind::Prose;
+}
+
+bool is_heading_shaped(const QList<ReadLine>& Lines, qsizetype Index) {
+    return Lines[Index].Kind == LineKind::Label ||
+           (Lines[Index].Kind == LineKind::Prose && has_heading_shape(Lines[Index].Text));
+}
+
+// A line that goes on in lower case on the next is a wrapped sentence.
+bool wraps_on(const QList<ReadLine>& Lines, qsizetype Index) {
+    return Index + 1 < Lines.size() && Lines[Index + 1].Kind == LineKind::Prose &&
+           Lines[Index + 1].Text.front().isLower();
+}
+
+// A line that is whole in itself: a sentence, or a field with its date or amount
+// ("Deadline for full proposals (invited applicants only): 30 September 2027"). What
+// follows it starts anew.
+bool is_complete(const QList<ReadLine>& Lines, qsizetype Index) {
+    const QString& Text = Lines[Index].Text;
+    return ends_a_sentence(Text) || (Text.contains(u':') && holds_amount_or_date(Text));
+}
+
+// Where the letterhead block at the top ends (one past its last line), 0 when the call has
+// none: the few short lines before the first blank line.
+qsizetype letterhead_end(const QList<ReadLine>& Lines) {
     qsizetype TopStart = 0;
     while (TopStart < Lines.size() && Lines[TopStart].Kind == LineKind::Empty) {
         ++TopStart;
@@ -937,63 +953,61 @@ QList<ReadLine> read_lines(const QString& RawText) {
     qsizetype TopEnd = TopStart;
     bool IsLetterhead = true;
     for (; TopEnd < Lines.size() && Lines[TopEnd].Kind != LineKind::Empty; ++TopEnd) {
-        IsLetterhead = IsLetterhead && IsHeadingShaped(TopEnd);
+        IsLetterhead = IsLetterhead && is_heading_shaped(Lines, TopEnd);
     }
-    IsLetterhead = IsLetterhead && TopEnd < Lines.size() && TopEnd - TopStart <= 4;
-    if (!IsLetterhead) {
-        // A pasted call often keeps no blank line under its letterhead: two to four short
-        // lines at the top, none of them the start of a sentence, still make one.
-        qsizetype RunEnd = TopStart;
-        while (RunEnd < Lines.size() && IsHeadingShaped(RunEnd) && !WrapsOn(RunEnd)) {
-            ++RunEnd;
-        }
-        if (RunEnd - TopStart >= 2 && RunEnd - TopStart <= 4 && RunEnd < Lines.size()) {
-            IsLetterhead = true;
-            TopEnd = RunEnd;
-        }
+    if (IsLetterhead && TopEnd < Lines.size() && TopEnd - TopStart <= 4) {
+        return TopEnd;
     }
-    // A line that is whole in itself: a sentence, or a field with its date or amount
-    // ("Deadline for full proposals (invited applicants only): 30 September 2027"). What
-    // follows it starts anew.
-    const auto IsComplete = [&](qsizetype Index) {
-        const QString& Text = Lines[Index].Text;
-        return ends_a_sentence(Text) || (Text.contains(u':') && holds_amount_or_date(Text));
-    };
-    // A short line over a paragraph or a list that starts anew is its heading when it reads
-    // as one: a chapter's words ("Who can apply", "Submission", "Fecha límite") or capitals
-    // on its words ("Eligible Countries"). The line above is no prose, or prose that is whole.
-    const auto HeadsAParagraph = [&](qsizetype Index) {
-        const QString& Text = Lines[Index].Text;
-        if (Index + 1 >= Lines.size() || split_whitespace(Text).size() > 5) {
-            return false;
-        }
-        const ReadLine& Next = Lines[Index + 1];
-        const bool AfterProse = !Separates(Index - 1);
-        if (AfterProse && !IsComplete(Index - 1)) {
-            return false;
-        }
-        const bool OverText =
-            Next.Kind == LineKind::Prose && (Next.Text.front().isUpper() || Next.Text.front().isDigit());
-        const bool OverList = AfterProse && (Next.Kind == LineKind::Bullet || Next.Kind == LineKind::Section ||
-                                             Next.Kind == LineKind::Label);
-        return (OverText || OverList) && (is_chapter_heading(Text) || is_title_cased(Text) ||
-                                          is_section_heading_in_any_language(Text) || opens_focus_list(Text));
-    };
+    // A pasted call often keeps no blank line under its letterhead: two to four short
+    // lines at the top, none of them the start of a sentence, still make one.
+    qsizetype RunEnd = TopStart;
+    while (RunEnd < Lines.size() && is_heading_shaped(Lines, RunEnd) && !wraps_on(Lines, RunEnd)) {
+        ++RunEnd;
+    }
+    return RunEnd - TopStart >= 2 && RunEnd - TopStart <= 4 && RunEnd < Lines.size() ? RunEnd : 0;
+}
+
+// A short line over a paragraph or a list that starts anew is its heading when it reads
+// as one: a chapter's words ("Who can apply", "Submission", "Fecha límite") or capitals
+// on its words ("Eligible Countries"). The line above is no prose, or prose that is whole.
+bool heads_a_paragraph(const QList<ReadLine>& Lines, qsizetype Index) {
+    const QString& Text = Lines[Index].Text;
+    if (Index + 1 >= Lines.size() || split_whitespace(Text).size() > 5) {
+        return false;
+    }
+    const ReadLine& Next = Lines[Index + 1];
+    const bool AfterProse = !separates(Lines, Index - 1);
+    if (AfterProse && !is_complete(Lines, Index - 1)) {
+        return false;
+    }
+    const bool OverText = Next.Kind == LineKind::Prose && (Next.Text.front().isUpper() || Next.Text.front().isDigit());
+    const bool OverList =
+        AfterProse && (Next.Kind == LineKind::Bullet || Next.Kind == LineKind::Section || Next.Kind == LineKind::Label);
+    return (OverText || OverList) && (is_chapter_heading(Text) || is_title_cased(Text) ||
+                                      is_section_heading_in_any_language(Text) || opens_focus_list(Text));
+}
+
+// A heading-shaped prose line that is no wrapped sentence is a heading when it ends with a
+// colon, stands alone, lies in the letterhead (before LetterheadEnd) or heads a paragraph.
+void mark_prose_headings(QList<ReadLine>& Lines, qsizetype LetterheadEnd) {
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         ReadLine& Line = Lines[Index];
         if (Line.Kind != LineKind::Prose || !has_heading_shape(Line.Text)) {
             continue;
         }
-        const bool Wraps = WrapsOn(Index);
-        const bool StandsAlone = Separates(Index - 1) && Separates(Index + 1);
-        const bool InLetterhead = IsLetterhead && Index < TopEnd;
-        if (!Wraps && (Line.Text.endsWith(u':') || StandsAlone || InLetterhead || HeadsAParagraph(Index))) {
+        const bool Wraps = wraps_on(Lines, Index);
+        const bool StandsAlone = separates(Lines, Index - 1) && separates(Lines, Index + 1);
+        const bool InLetterhead = Index < LetterheadEnd;
+        if (!Wraps && (Line.Text.endsWith(u':') || StandsAlone || InLetterhead || heads_a_paragraph(Lines, Index))) {
             Line.Kind = LineKind::Heading;
         }
     }
-    // A table as a PDF gives it, a cell a line and a row a paragraph (a header row without
-    // figures, then rows of as many cells with them), is no prose: its cells are read as
-    // headings, never as sentences.
+}
+
+// A table as a PDF gives it, a cell a line and a row a paragraph (a header row without
+// figures, then rows of as many cells with them), is no prose: its cells are read as
+// headings, never as sentences.
+void mark_stacked_table_cells(QList<ReadLine>& Lines) {
     QList<std::pair<qsizetype, qsizetype>> Blocks;  // [first, last] lines of each paragraph
     for (qsizetype Index = 0; Index < Lines.size();) {
         if (Lines[Index].Kind != LineKind::Prose && Lines[Index].Kind != LineKind::Heading) {
@@ -1036,11 +1050,15 @@ QList<ReadLine> read_lines(const QString& RawText) {
         }
         Index = Last + 1;
     }
-    // The lines of a timetable stand apart from each other and from the prose around them,
-    // unless the line is part of a sentence wrapped over lines.
+}
+
+// The lines of a timetable stand apart from each other and from the prose around them,
+// unless the line is part of a sentence wrapped over lines.
+void mark_timetable_lines(QList<ReadLine>& Lines) {
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         ReadLine& Line = Lines[Index];
-        if (Line.Kind != LineKind::Prose || WrapsOn(Index) || (!Separates(Index - 1) && !IsComplete(Index - 1))) {
+        if (Line.Kind != LineKind::Prose || wraps_on(Lines, Index) ||
+            (!separates(Lines, Index - 1) && !is_complete(Lines, Index - 1))) {
             continue;
         }
         if (const std::optional<QString> Entry = timetable_line(Line.Text)) {
@@ -1048,9 +1066,12 @@ QList<ReadLine> read_lines(const QString& RawText) {
             Line.IsTimetable = true;
         }
     }
-    // A numbered line is a heading, whatever its words, when it is no item of a numbered
-    // list: the line above is not the number before it, and what follows at once is text of
-    // another kind ("3. Eligible countries" over its bullets).
+}
+
+// A numbered line is a heading, whatever its words, when it is no item of a numbered
+// list: the line above is not the number before it, and what follows at once is text of
+// another kind ("3. Eligible countries" over its bullets).
+void mark_numbered_headings(QList<ReadLine>& Lines) {
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         ReadLine& Line = Lines[Index];
         if (Line.Kind != LineKind::Bullet || Line.Number < 0 || !has_heading_shape(Line.Text) ||
@@ -1065,6 +1086,17 @@ QList<ReadLine> read_lines(const QString& RawText) {
             Line.Kind = LineKind::Heading;
         }
     }
+}
+
+// The call's lines, each told apart as a person reads a call: bullets, label lines, headings
+// (a line that stands alone, ends with a colon, or belongs to the letterhead block at the top)
+// and prose.
+QList<ReadLine> read_lines(const QString& RawText) {
+    QList<ReadLine> Lines = lines_by_shape(RawText);
+    mark_prose_headings(Lines, letterhead_end(Lines));
+    mark_stacked_table_cells(Lines);
+    mark_timetable_lines(Lines);
+    mark_numbered_headings(Lines);
     return Lines;
 }
 

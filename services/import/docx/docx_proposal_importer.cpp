@@ -675,21 +675,12 @@ QList<Block> diagram_blocks(xmlNode* Paragraph, const DocxDocument& Document, QS
 // What a refusal of a file that no word processor wrote ends with.
 const QString HARMFUL_FILE_ADVICE = QStringLiteral(" It may be damaged, or made to harm programs that open it.");
 
-}  // namespace
-
-qsizetype DocxProposalImporter::blocks_made_for_tests() {
-    return BlocksMade;
-}
-
-qsizetype DocxProposalImporter::main_parts_streamed_for_tests() {
-    return MainPartsStreamed;
-}
-
-ImportedProposal DocxProposalImporter::load() {
-    std::optional<DocxDocument> Opened;
+// The Word file at FilePath, opened; each way it fails to open is refused with a
+// ProposalImportError that tells what would help.
+DocxDocument open_word_file(const QString& FilePath) {
     try {
         // A document too long to import is refused from its text, before its tree is built.
-        Opened.emplace(DocxDocument::open(FilePath, refuse_past_limit_unparsed));
+        return DocxDocument::open(FilePath, refuse_past_limit_unparsed);
     } catch (const DocxInflatedError& Error) {
         // Its own sentence says what is wrong; no smaller file would help.
         std::throw_with_nested(ProposalImportError(QStringLiteral("This Word file cannot be imported: ") +
@@ -714,156 +705,43 @@ ImportedProposal DocxProposalImporter::load() {
                            "it and re-save it as .docx.")
                 .arg(Reason)));
     }
-    const DocxDocument& Document = *Opened;
-    DiagramLines.clear();
-    const auto ForgetDiagrams = qScopeGuard([] { DiagramLines.clear(); });
-    QStringList Warnings;
-    const DocxListKinds NumberingFormats = _docx_numbering_formats(Document);
-    DocxNumbering Numbers(Document);
-    DocxPictures Pictures;
-    QList<Block> Blocks;
-    xmlNode* Body = Document.body();
-    int PageNumber = 1;
-    // An explicit break whose paragraph kept no block passes to the next kept block.
-    bool IsBreakPending = false;
-    // The first paragraph in Word's Title style, the title when the file names none.
-    QString TitleLine;
-    // Footnotes and endnotes land as notes at the end of the section that refers to them,
-    // numbered as their marks in the text are.
-    const DocxNotes Notes = read_notes(Document);
-    QList<xmlNode*> PendingNotes;
-    // A document too long to import is refused with its size before any block is made. Else
-    // the walk counts its blocks as it makes them (pictures and the cells of a long table may
-    // take it past MAX_IMPORT_BLOCKS) and stops at the first one past the limit.
-    const QList<std::pair<xmlNode*, bool>> Children = _docx_body_children(Body);
+}
+
+// A document too long to import is refused with its size before any block is made. Else
+// the walk counts its blocks as it makes them (pictures and the cells of a long table may
+// take it past MAX_IMPORT_BLOCKS) and stops at the first one past the limit.
+void refuse_past_limit(const QList<std::pair<xmlNode*, bool>>& Children, const DocxDocument& Document) {
     if (const std::optional<qsizetype> Count = block_count_past_limit(Children, Document)) {
         throw ProposalImportError(too_many_blocks_message(*Count));
     }
-    join_paragraphs_into_next(Children);
-    const QHash<xmlNode*, int> NoteNumbers = mark_note_references(Children, Notes);
-    const auto land_notes = [&](int Page) {
-        for (xmlNode* Reference : std::as_const(PendingNotes)) {
-            Block Note = _text_block(QStringLiteral("paragraph"), {Run{.Text = QStringLiteral("Note %1: %2")
-                                                                                   .arg(NoteNumbers.value(Reference))
-                                                                                   .arg(Notes.text_of(Reference))}});
-            Note.SourcePage = Page;
-            Blocks.append(Note);
-        }
-        PendingNotes.clear();
-    };
-    // A table, then the pictures its cells hold: a cell's text is all it keeps in the table.
-    qsizetype PicturesFromCells = 0;
-    const auto table_blocks = [&](xmlNode* Table) {
-        QList<Block> CellPictures;
-        QList<Block> Out = {_table_block(Table, Document, Warnings, Pictures, CellPictures)};
-        PicturesFromCells += CellPictures.size();
-        Out.append(CellPictures);
-        return Out;
-    };
-    // The text boxes a paragraph anchors come in after it, as paragraphs and tables of their
-    // own, those in the box's content controls among them (a cover page's title and
-    // subtitle), and so do the boxes those anchor.
-    std::function<QList<Block>(xmlNode*)> text_box_blocks = [&](xmlNode* Anchor) {
-        QList<Block> Out;
-        for (xmlNode* Box : docx_reader::text_boxes(Anchor)) {
-            for (const auto& [Child, IsInBoxControl] : _docx_body_children(Box)) {
-                if (docx_reader::is_w(Child, "p")) {
-                    Out.append(_paragraph_blocks(Child, Document, NumberingFormats, Warnings, Pictures));
-                    Out.append(diagram_blocks(Child, Document, Warnings));
-                    Out.append(text_box_blocks(Child));
-                } else if (docx_reader::is_w(Child, "tbl")) {
-                    Out.append(table_blocks(Child));
-                }
-            }
-        }
-        return Out;
-    };
-    ImportBlockTally Tally;
-    for (const auto& [Element, IsInControl] : Children) {
-        throw_if_interrupted();
-        QList<Block> NewBlocks;
-        bool IsExplicitBreak = false;
-        bool IsBreakAfter = false;
-        if (docx_reader::is_w(Element, "p")) {
-            const auto [IsExplicit, IsRendered] = _docx_page_break_flags(Element);
-            IsBreakAfter = IsExplicit && ends_in_page_break(Element);
-            IsExplicitBreak = IsExplicit && !IsBreakAfter;
-            if ((IsExplicitBreak || IsRendered) && !Blocks.isEmpty()) {
-                ++PageNumber;
-            }
-            NewBlocks =
-                _paragraph_blocks(Element, Document, NumberingFormats, Warnings, Pictures, Numbers.next(Element));
-            const QString StyleName = trim_unicode(DocxDocument::style_name(Document.paragraph_style(Element)));
-            if (TitleLine.isEmpty() && StyleName.compare(u"title", Qt::CaseInsensitive) == 0) {
-                TitleLine = trim_unicode(docx_reader::paragraph_text(Element));
-            }
-            for (Block& Item : NewBlocks) {
-                if (Item.Kind == u"paragraph") {
-                    _apply_docx_spacing(Item, Element, Document);
-                }
-            }
-            NewBlocks.append(diagram_blocks(Element, Document, Warnings));
-            NewBlocks.append(text_box_blocks(Element));
-        } else if (docx_reader::is_w(Element, "tbl")) {
-            NewBlocks = table_blocks(Element);
-        } else {
-            continue;
-        }
-        if (NewBlocks.isEmpty()) {
-            IsBreakPending = IsBreakPending || (IsExplicitBreak && !Blocks.isEmpty());
-            continue;
-        }
-        for (Block& Item : NewBlocks) {
-            Item.SourcePage = PageNumber;
-            Item.IsFormField = IsInControl;
-        }
-        if (IsExplicitBreak || IsBreakPending) {
-            NewBlocks.first().PageBreakBefore = true;
-            IsBreakPending = false;
-        }
-        if (NewBlocks.first().Kind == QStringLiteral("heading")) {
-            land_notes(Blocks.isEmpty() ? PageNumber : Blocks.last().SourcePage);
-        }
-        if (!Notes.is_empty()) {
-            collect_note_references(Element, Notes, PendingNotes);
-        }
-        BlocksMade += NewBlocks.size();
-        Tally.add(NewBlocks);
-        Blocks.append(std::move(NewBlocks));
-        if (IsBreakAfter) {
-            ++PageNumber;
-            IsBreakPending = true;
-        }
-    }
-    land_notes(Blocks.isEmpty() ? PageNumber : Blocks.last().SourcePage);
+}
+
+void warn_of_cell_pictures(QStringList& Warnings, qsizetype PicturesFromCells) {
     if (PicturesFromCells == 1) {
         Warnings.append(QStringLiteral("A picture that stood in a table cell now stands right after its table."));
     } else if (PicturesFromCells > 1) {
         Warnings.append(QStringLiteral("%1 pictures that stood in table cells now stand right after their tables.")
                             .arg(PicturesFromCells));
     }
-    const QList<FormField> FormFields = _docx_content_controls(Body);
-    // A cover page's title control (bound to the document's title) names the proposal when the
-    // file's properties do not.
-    if (TitleLine.isEmpty()) {
-        for (const FormField& Field : FormFields) {
-            if (Field.Label.compare(u"title", Qt::CaseInsensitive) == 0 && !Field.Value.isEmpty()) {
-                TitleLine = Field.Value;
-                break;
-            }
+}
+
+// A cover page's title control (bound to the document's title) names the proposal when the
+// file's properties do not: its value, else empty.
+QString title_control_value(const QList<FormField>& FormFields) {
+    for (const FormField& Field : FormFields) {
+        if (Field.Label.compare(u"title", Qt::CaseInsensitive) == 0 && !Field.Value.isEmpty()) {
+            return Field.Value;
         }
     }
-    if (Document.has_related_part(QStringLiteral("/vbaProject"))) {
-        Warnings.append(MACROS_NOT_RUN_WARNING);
-    }
-    _drop_leading_empty(Blocks);
-    _demote_contents_entries(Blocks);
-    if (Blocks.isEmpty()) {
-        throw ProposalImportError(NO_TEXT_MESSAGE);
-    }
+    return {};
+}
+
+// The proposal the walk's blocks make, with the first section's furniture and the file's
+// author and content controls.
+ImportedProposal word_proposal(const DocxDocument& Document, const QList<Block>& Blocks, const QString& Title,
+                               const QList<FormField>& FormFields, const QStringList& Warnings,
+                               const QString& FilePath) {
     const auto [HeaderText, FooterText, ShowPageNumbers] = _docx_header_footer(Document);
-    const QString Title =
-        Document.core_title().isEmpty() && !TitleLine.isEmpty() ? TitleLine : _title(Document, Blocks);
     ResultFurniture Furniture = _docx_margins(Document);
     Furniture.HeaderText = HeaderText;
     Furniture.FooterText = FooterText;
@@ -874,6 +752,200 @@ ImportedProposal DocxProposalImporter::load() {
     Result.FormFields = FormFields;
     Result.ReadablePath = FilePath;
     return Result;
+}
+
+}  // namespace
+
+// One walk of the body in document order: the blocks of its paragraphs and tables, each
+// with the page it stands on, its page breaks, and the notes landed at the end of the
+// sections that refer to them. Pictures left out and the like are told in Warnings.
+class DocxProposalImporter::BodyWalk {
+public:
+    BodyWalk(const DocxDocument& Document, QStringList& Warnings)
+        : _document(Document),
+          _warnings(Warnings),
+          _numbering_formats(_docx_numbering_formats(Document)),
+          _numbers(Document),
+          _notes(read_notes(Document)) {}
+
+    // The blocks of the body's Children (_docx_body_children), which the walk may be
+    // stopped in (throw_if_interrupted) and refused past MAX_IMPORT_BLOCKS (ImportBlockTally).
+    QList<Block> blocks(const QList<std::pair<xmlNode*, bool>>& Children) {
+        _note_numbers = mark_note_references(Children, _notes);
+        for (const auto& [Element, IsInControl] : Children) {
+            throw_if_interrupted();
+            _add_element(Element, IsInControl);
+        }
+        _land_notes();
+        return std::move(_blocks);
+    }
+    // The first paragraph in Word's Title style, the title when the file names none.
+    const QString& title_line() const { return _title_line; }
+    // How many pictures the walk took out of table cells to stand after their tables.
+    qsizetype pictures_from_cells() const { return _pictures_from_cells; }
+
+private:
+    // A body paragraph's or table's blocks placed after those before it, with its page breaks.
+    void _add_element(xmlNode* Element, bool IsInControl) {
+        QList<Block> NewBlocks;
+        bool IsExplicitBreak = false;
+        bool IsBreakAfter = false;
+        if (docx_reader::is_w(Element, "p")) {
+            const auto [IsExplicit, IsRendered] = _docx_page_break_flags(Element);
+            IsBreakAfter = IsExplicit && ends_in_page_break(Element);
+            IsExplicitBreak = IsExplicit && !IsBreakAfter;
+            if ((IsExplicitBreak || IsRendered) && !_blocks.isEmpty()) {
+                ++_page_number;
+            }
+            NewBlocks = _body_paragraph_blocks(Element);
+        } else if (docx_reader::is_w(Element, "tbl")) {
+            NewBlocks = _table_blocks(Element);
+        } else {
+            return;
+        }
+        if (NewBlocks.isEmpty()) {
+            // An explicit break whose paragraph kept no block passes to the next kept block.
+            _is_break_pending = _is_break_pending || (IsExplicitBreak && !_blocks.isEmpty());
+            return;
+        }
+        _append(std::move(NewBlocks), Element, IsInControl, IsExplicitBreak);
+        if (IsBreakAfter) {
+            ++_page_number;
+            _is_break_pending = true;
+        }
+    }
+
+    // A body paragraph's blocks, with the diagrams it draws and the text boxes it anchors.
+    QList<Block> _body_paragraph_blocks(xmlNode* Paragraph) {
+        QList<Block> NewBlocks =
+            _paragraph_blocks(Paragraph, _document, _numbering_formats, _warnings, _pictures, _numbers.next(Paragraph));
+        const QString StyleName = trim_unicode(DocxDocument::style_name(_document.paragraph_style(Paragraph)));
+        if (_title_line.isEmpty() && StyleName.compare(u"title", Qt::CaseInsensitive) == 0) {
+            _title_line = trim_unicode(docx_reader::paragraph_text(Paragraph));
+        }
+        for (Block& Item : NewBlocks) {
+            if (Item.Kind == u"paragraph") {
+                _apply_docx_spacing(Item, Paragraph, _document);
+            }
+        }
+        NewBlocks.append(diagram_blocks(Paragraph, _document, _warnings));
+        NewBlocks.append(_text_box_blocks(Paragraph));
+        return NewBlocks;
+    }
+
+    // A table, then the pictures its cells hold: a cell's text is all it keeps in the table.
+    QList<Block> _table_blocks(xmlNode* Table) {
+        QList<Block> CellPictures;
+        QList<Block> Out = {_table_block(Table, _document, _warnings, _pictures, CellPictures)};
+        _pictures_from_cells += CellPictures.size();
+        Out.append(CellPictures);
+        return Out;
+    }
+
+    // The text boxes a paragraph anchors come in after it, as paragraphs and tables of their
+    // own, those in the box's content controls among them (a cover page's title and
+    // subtitle), and so do the boxes those anchor.
+    QList<Block> _text_box_blocks(xmlNode* Anchor) {
+        QList<Block> Out;
+        for (xmlNode* Box : docx_reader::text_boxes(Anchor)) {
+            for (const auto& [Child, IsInBoxControl] : _docx_body_children(Box)) {
+                if (docx_reader::is_w(Child, "p")) {
+                    Out.append(_paragraph_blocks(Child, _document, _numbering_formats, _warnings, _pictures));
+                    Out.append(diagram_blocks(Child, _document, _warnings));
+                    Out.append(_text_box_blocks(Child));
+                } else if (docx_reader::is_w(Child, "tbl")) {
+                    Out.append(_table_blocks(Child));
+                }
+            }
+        }
+        return Out;
+    }
+
+    // NewBlocks, of Element, on the current page: the pending break before the first, the
+    // notes of the section a heading closes before it, and Element's note marks taken on.
+    void _append(QList<Block> NewBlocks, xmlNode* Element, bool IsInControl, bool IsExplicitBreak) {
+        for (Block& Item : NewBlocks) {
+            Item.SourcePage = _page_number;
+            Item.IsFormField = IsInControl;
+        }
+        if (IsExplicitBreak || _is_break_pending) {
+            NewBlocks.first().PageBreakBefore = true;
+            _is_break_pending = false;
+        }
+        if (NewBlocks.first().Kind == QStringLiteral("heading")) {
+            _land_notes();
+        }
+        if (!_notes.is_empty()) {
+            collect_note_references(Element, _notes, _pending_notes);
+        }
+        BlocksMade += NewBlocks.size();
+        _tally.add(NewBlocks);
+        _blocks.append(std::move(NewBlocks));
+    }
+
+    // The notes referred to since the last landing, as paragraphs on the last block's page.
+    void _land_notes() {
+        const int Page = _blocks.isEmpty() ? _page_number : _blocks.last().SourcePage;
+        for (xmlNode* Reference : std::as_const(_pending_notes)) {
+            Block Note = _text_block(QStringLiteral("paragraph"), {Run{.Text = QStringLiteral("Note %1: %2")
+                                                                                   .arg(_note_numbers.value(Reference))
+                                                                                   .arg(_notes.text_of(Reference))}});
+            Note.SourcePage = Page;
+            _blocks.append(Note);
+        }
+        _pending_notes.clear();
+    }
+
+    const DocxDocument& _document;
+    QStringList& _warnings;
+    const DocxListKinds _numbering_formats;
+    DocxNumbering _numbers;
+    DocxPictures _pictures;
+    // Footnotes and endnotes land as notes at the end of the section that refers to them,
+    // numbered as their marks in the text are.
+    const DocxNotes _notes;
+    QHash<xmlNode*, int> _note_numbers;
+    QList<xmlNode*> _pending_notes;
+    QList<Block> _blocks;
+    ImportBlockTally _tally;
+    int _page_number = 1;
+    bool _is_break_pending = false;
+    QString _title_line;
+    qsizetype _pictures_from_cells = 0;
+};
+
+qsizetype DocxProposalImporter::blocks_made_for_tests() {
+    return BlocksMade;
+}
+
+qsizetype DocxProposalImporter::main_parts_streamed_for_tests() {
+    return MainPartsStreamed;
+}
+
+ImportedProposal DocxProposalImporter::load() {
+    const DocxDocument Document = open_word_file(FilePath);
+    DiagramLines.clear();
+    const auto ForgetDiagrams = qScopeGuard([] { DiagramLines.clear(); });
+    QStringList Warnings;
+    BodyWalk Walk(Document, Warnings);
+    const QList<std::pair<xmlNode*, bool>> Children = _docx_body_children(Document.body());
+    refuse_past_limit(Children, Document);
+    join_paragraphs_into_next(Children);
+    QList<Block> Blocks = Walk.blocks(Children);
+    warn_of_cell_pictures(Warnings, Walk.pictures_from_cells());
+    const QList<FormField> FormFields = _docx_content_controls(Document.body());
+    const QString TitleLine = Walk.title_line().isEmpty() ? title_control_value(FormFields) : Walk.title_line();
+    if (Document.has_related_part(QStringLiteral("/vbaProject"))) {
+        Warnings.append(MACROS_NOT_RUN_WARNING);
+    }
+    _drop_leading_empty(Blocks);
+    _demote_contents_entries(Blocks);
+    if (Blocks.isEmpty()) {
+        throw ProposalImportError(NO_TEXT_MESSAGE);
+    }
+    const QString Title =
+        Document.core_title().isEmpty() && !TitleLine.isEmpty() ? TitleLine : _title(Document, Blocks);
+    return word_proposal(Document, Blocks, Title, FormFields, Warnings, FilePath);
 }
 
 namespace {

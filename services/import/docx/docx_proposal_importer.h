@@ -58,6 +58,9 @@ public:
     static qsizetype main_parts_streamed_for_tests();
 
 private:
+    // One walk of the body's paragraphs and tables into blocks, in document order.
+    class BodyWalk;
+
     // The blocks of one body paragraph: its pictures, then a heading, list item or
     // paragraph when it has text. Pictures left out are told in Warnings. ListNumber is the
     // number Word draws before the paragraph (DocxNumbering), which a heading keeps.
