@@ -14,7 +14,7 @@
 #include "platform/settings_migration.h"
 #include "platform/thread_keeper.h"
 #include "screens/grant_call_intake/call_file_text.h"
-#include "screens/proposal_maker/import/import_read_transfer.h"
+#include "screens/proposal_maker/import/import_worker.h"
 #include "services/import/intake/reading_process.h"
 #include "startup/app_launch.h"
 #include "startup/application.h"

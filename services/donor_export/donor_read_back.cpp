@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "models/proposal.h"
+#include "services/donor_export/donor_pdf_fill.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/pdf/pdf_form_fields.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
@@ -640,6 +641,7 @@ QStringList read_back_pdf_form(const QString& BlankPath, const QString& WrittenP
     }
     // What the writer typed under each question, and what the import recorded for fields.
     QList<std::pair<QString, QString>> Typed;  // question, the answer's text
+    QSet<QString> Answered;                    // the sections the writer typed an answer under
     if (const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item)) {
         QHash<QString, QString> Headings;
         for (const PlanItem& Entry : Plan->Items) {
@@ -654,6 +656,7 @@ QStringList read_back_pdf_form(const QString& BlankPath, const QString& WrittenP
             }
             if (!trim_unicode(Text).isEmpty()) {
                 Typed.append({Headings.value(SourceId), Text});
+                Answered.insert(SourceId);
             }
         }
         for (const auto& [Key, Value] : Plan->Extra) {
@@ -672,7 +675,19 @@ QStringList read_back_pdf_form(const QString& BlankPath, const QString& WrittenP
     for (const FormField& Field : Blank.Fields) {
         BlankValues.insert(Field.Name, Field.Value);
     }
+    // The question each field was filled for, as the fill paired them: the words printed at
+    // the field, the tooltip where the page prints none.
+    QHash<QString, PdfFieldPairing> Pairings;
+    for (const PdfFieldPairing& Pairing : pdf_field_pairings(Item)) {
+        Pairings.insert(Pairing.Name, Pairing);
+    }
     const auto label_of = [&](const FormField& Field) {
+        if (const auto Paired = Pairings.constFind(Field.Name); Paired != Pairings.cend()) {
+            const QString& Question = Paired->PrintedLabel.isEmpty() ? Paired->Label : Paired->PrintedLabel;
+            if (!Question.isEmpty()) {
+                return Question;
+            }
+        }
         for (const PdfFormWidget& Widget : Blank.Widgets) {
             if (Widget.Name == Field.Name) {
                 const QString Printed = printed_label(Widget, Blank.Widgets, Layout);
@@ -710,7 +725,12 @@ QStringList read_back_pdf_form(const QString& BlankPath, const QString& WrittenP
             }
         }
         if (Field.Kind == QLatin1String("choice")) {
-            if (is_empty_value(Field.Value)) {
+            // A choice the writer left unanswered is named by the fill as a field left empty;
+            // one answered that the file does not hold is named here.
+            const auto Paired = Pairings.constFind(Field.Name);
+            const bool IsAnswered =
+                Paired == Pairings.cend() || (Paired->SourceId && Answered.contains(*Paired->SourceId));
+            if (IsAnswered && is_empty_value(Field.Value)) {
                 Differences.append(QStringLiteral("Nothing was written into ") + Label +
                                    QStringLiteral(" (a list of choices)"));
             }

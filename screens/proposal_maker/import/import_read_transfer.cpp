@@ -581,16 +581,3 @@ void import_text_from_json(const JsonValue& Data, ImportReadResult& Result, std:
     Prepared->Reading = reading_of(Made.value(QStringLiteral("Reading")));
     Result.Prepared = std::move(Prepared);
 }
-
-void register_import_reading() {
-    register_outside_reading(IMPORT_READING, [](const JsonValue& Request) {
-        // Held to the end of the reading process, which ends without tearing down: the
-        // working folder it points into (a converted copy of the file) is the program's to
-        // keep and remove, never this process's.
-        static ImportReadResult* const Result = new ImportReadResult();
-        Result->Request = import_request_from_json(Request);
-        std::optional<QStringList> Paragraphs;
-        read_import_text(*Result, Paragraphs);
-        return import_text_to_json(*Result, Paragraphs);
-    });
-}

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "screens/proposal_maker/import/import_worker.h"
+#include "screens/proposal_maker/import/import_read_types.h"
 #include "utils/json_text.h"
 
 // The kind of the maker's import reading in the reading process.
@@ -23,6 +23,3 @@ ImportReadRequest import_request_from_json(const JsonValue& Data);
 // paragraphs; and back into Result, whose Request is kept as it is.
 JsonValue import_text_to_json(const ImportReadResult& Result, const std::optional<QStringList>& Paragraphs);
 void import_text_from_json(const JsonValue& Data, ImportReadResult& Result, std::optional<QStringList>& Paragraphs);
-
-// Registers IMPORT_READING for the reading process.
-void register_import_reading();

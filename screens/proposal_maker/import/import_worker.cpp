@@ -35,24 +35,6 @@
 #include "utils/interruption.h"
 #include "utils/text_utils.h"
 
-OrgContext ImportContext::org_context() const {
-    OrgContext Context;
-    Context.NgoProfile = &Profile;
-    Context.GrantCall = Call ? &*Call : nullptr;
-    return Context;
-}
-
-std::shared_ptr<const ImportContext> make_import_context(const NGOProfile& Profile,
-                                                         const std::optional<GrantCall>& Call,
-                                                         std::optional<qint64> GrantCallId) {
-    auto Made = std::make_shared<ImportContext>();
-    Made->Profile = Profile;
-    Made->Call = Call;
-    Made->GrantCallId = GrantCallId;
-    Made->Outline = build_org_outline(Made->org_context());
-    return Made;
-}
-
 QString unexpected_import_error_text(const QString& ErrorText) {
     return QStringLiteral("That file could not be imported (") + ErrorText +
            QStringLiteral(").\n\nOpen it in Word and re-save it as .docx, or export it as a PDF, then try again.");
@@ -542,4 +524,17 @@ void ProposalImportWorker::run() {
     } catch (...) {
         emit Failed(import_failure_text(Path, unexpected_import_error_text(QString())));
     }
+}
+
+void register_import_reading() {
+    register_outside_reading(IMPORT_READING, [](const JsonValue& Request) {
+        // Held to the end of the reading process, which ends without tearing down: the
+        // working folder it points into (a converted copy of the file) is the program's to
+        // keep and remove, never this process's.
+        static ImportReadResult* const Result = new ImportReadResult();
+        Result->Request = import_request_from_json(Request);
+        std::optional<QStringList> Paragraphs;
+        read_import_text(*Result, Paragraphs);
+        return import_text_to_json(*Result, Paragraphs);
+    });
 }
