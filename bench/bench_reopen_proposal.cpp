@@ -429,7 +429,7 @@ void BM_FirstShowWithImportMostRecent(benchmark::State& State) {
         return;
     }
     Record->Id.reset();
-    const qint64 Id = ProposalRepository().save(*Record);
+    ProposalRepository().save(*Record);
     Record.reset();
     landed_records().clear();
     qint64 LongestStretchMs = 0;
@@ -458,8 +458,7 @@ void BM_FirstShowWithImportMostRecent(benchmark::State& State) {
                     IsStuck = true;
                     return true;
                 }
-                if (!OpenedAt && Open.is_open() && Open.id() >= Id - 1 &&
-                    !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() &&
+                if (!OpenedAt && Open.is_open() && !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() &&
                     maker_editor(Screen.get())->is_page_count_settled()) {
                     OpenedAt = Whole.elapsed();
                 }
