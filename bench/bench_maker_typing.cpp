@@ -82,6 +82,8 @@ struct TypingFigures {
     double LoadAverage = 0;
     int Keys = 0;
     std::string LongestTurns;
+    // The longest turn of the autosave's timers (its slices among them); 0 when none took 8 ms.
+    double LongestSaveTurnMs = 0;
 };
 
 double at(const std::vector<double>& Sorted, double Fraction) {
@@ -210,6 +212,11 @@ TypingFigures type_into(QWidget& Target, QWidget& Window, const std::vector<int>
     Figures.LongestStretchMs = double(LongestNs) / 1e6;
     Figures.LoadAverage = load_average();
     Figures.LongestTurns = App.longest_text(5);
+    for (const LongTurn& Turn : App.longest(100000)) {
+        if (Turn.What.contains(QStringLiteral("Autosave"))) {
+            Figures.LongestSaveTurnMs = std::max(Figures.LongestSaveTurnMs, double(Turn.Ms));
+        }
+    }
     return Figures;
 }
 
@@ -331,6 +338,7 @@ void BM_TypingNearTheStartOfTheImport(benchmark::State& State) {
         put(State, "maker_", Maker);
         State.counters["keys"] = Maker.Keys;
         State.counters["saves"] = Saves;
+        State.counters["longest_save_turn_ms"] = Maker.LongestSaveTurnMs;
         State.counters["paragraphs"] = Editor->document()->blockCount();
         State.SetLabel("maker's longest: " + Maker.LongestTurns);
         ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
