@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -25,6 +26,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -33,7 +35,9 @@
 #include "bench/machine_load.h"
 #include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "storage/repositories/proposal_repository.h"
+#include "tests/support/landed_import.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -78,6 +82,8 @@ struct TypingFigures {
     double LoadAverage = 0;
     int Keys = 0;
     std::string LongestTurns;
+    // The longest turn of the autosave's timers (its slices among them); 0 when none took 8 ms.
+    double LongestSaveTurnMs = 0;
 };
 
 double at(const std::vector<double>& Sorted, double Fraction) {
@@ -126,14 +132,13 @@ void put_caret(QTextEdit& Editor, Place Where) {
 
 // Types Bursts bursts of keys into Target (its caret already placed), shown in Window, and
 // waits until the last one is painted and the debounced work after it has run.
-TypingFigures type_into(QWidget& Target, QWidget& Window, int Bursts) {
+TypingFigures type_into(QWidget& Target, QWidget& Window, const std::vector<int>& Schedule) {
     TimedApplication& App = *TimedApplication::instance();
     Window.activateWindow();
     QApplication::setActiveWindow(&Window);
     Target.setFocus();
     QApplication::processEvents();
 
-    const std::vector<int> Schedule = key_schedule(Bursts);
     std::vector<KeyTimes> Times(Schedule.size());
     Keyboard Board(Target, Times);
     // Any of the window's repaints counts as the one that shows a key handled before it.
@@ -207,7 +212,26 @@ TypingFigures type_into(QWidget& Target, QWidget& Window, int Bursts) {
     Figures.LongestStretchMs = double(LongestNs) / 1e6;
     Figures.LoadAverage = load_average();
     Figures.LongestTurns = App.longest_text(5);
+    for (const LongTurn& Turn : App.longest(100000)) {
+        if (Turn.What.contains(QStringLiteral("Autosave"))) {
+            Figures.LongestSaveTurnMs = std::max(Figures.LongestSaveTurnMs, double(Turn.Ms));
+        }
+    }
     return Figures;
+}
+
+TypingFigures type_into(QWidget& Target, QWidget& Window, int Bursts) {
+    return type_into(Target, Window, key_schedule(Bursts));
+}
+
+// A fast writer who never pauses: a key every 50-90 ms for Seconds.
+std::vector<int> steady_schedule(int Seconds) {
+    std::vector<int> Times;
+    for (int At = 300, Index = 0; At < 300 + Seconds * 1000; ++Index) {
+        Times.push_back(At);
+        At += 50 + Index * 13 % 41;
+    }
+    return Times;
 }
 
 void put(benchmark::State& State, const std::string& Prefix, const TypingFigures& Figures) {
@@ -275,6 +299,56 @@ BENCHMARK(BM_TypingInTheShownMakerAtOneMegabyte)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Typing near the start of the landed import of 20,000 headed paragraphs (its import plan
+// with it) in the shown maker, with the real autosave timers: the pause after a burst and the
+// repeating save write the page's HTML in slices between the keys, and every key near the
+// start reaches the slices already written. Bursts with pauses (road 0), or a key every
+// 50-90 ms for 30 s with no pause (road 1: only the repeating save starts, and every key
+// meets its slices). Timed: the longest stretch the GUI thread was busy while typing (goal:
+// at most 50 ms), beside the keys' worst wait and the saves that ended meanwhile.
+void BM_TypingNearTheStartOfTheImport(benchmark::State& State) {
+    static QTemporaryDir Folder;
+    static const std::optional<Proposal> Landed = landed_import(
+        write_word_fixture(long_word_fixture(20000, true), Folder.filePath(QStringLiteral("import.docx"))));
+    if (!Landed) {
+        State.SkipWithError("the import did not land");
+        return;
+    }
+    for (auto _ : State) {
+        Proposal Record = *Landed;
+        Record.Id.reset();
+        auto Screen = shown_maker(ProposalRepository().save(Record));
+        ProposalEditor* Editor = maker_editor(Screen.get());
+        QElapsedTimer Settling;
+        Settling.start();
+        while (!Editor->is_page_count_settled() && Settling.elapsed() < 120000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        int Saves = 0;
+        QObject::connect(&ProposalMakerProbe::open(Screen.get()), &OpenProposal::Saved, Screen.get(),
+                         [&Saves] { ++Saves; });
+        put_caret(*Editor, Place::COVER);
+        const TypingFigures Maker = State.range(0) == 0 ? type_into(*Editor, *Screen, BURSTS / 2)
+                                                        : type_into(*Editor, *Screen, steady_schedule(30));
+        State.SetIterationTime(Maker.LongestStretchMs / 1000.0);
+        put(State, "maker_", Maker);
+        State.counters["keys"] = Maker.Keys;
+        State.counters["saves"] = Saves;
+        State.counters["longest_save_turn_ms"] = Maker.LongestSaveTurnMs;
+        State.counters["paragraphs"] = Editor->document()->blockCount();
+        State.SetLabel("maker's longest: " + Maker.LongestTurns);
+        ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
+        close_maker_screen(Screen);
+    }
+}
+BENCHMARK(BM_TypingNearTheStartOfTheImport)
+    ->ArgName("steady")
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

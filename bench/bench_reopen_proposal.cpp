@@ -414,6 +414,89 @@ BENCHMARK(BM_NewBlankWhileImportOpen)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// The maker's first show with a long stored import the most recent proposal: from the
+// screen's making and showing (it opens the most recent proposal on its own) to that
+// proposal open with its pages counted, and on for a second and a half (a road that never
+// ends is reported after two minutes). Goal: the longest stretch the GUI thread is busy
+// within 100 ms.
+constexpr qint64 ROAD_LIMIT_MS = 120000;
+
+void BM_FirstShowWithImportMostRecent(benchmark::State& State) {
+    const auto Kind = static_cast<Shape>(State.range(0));
+    std::optional<Proposal> Record = paragraphs_record(static_cast<int>(State.range(1)), Kind);
+    if (!Record || Record->ContentHtml.isEmpty()) {
+        State.SkipWithError("the Word file did not land");
+        return;
+    }
+    Record->Id.reset();
+    ProposalRepository().save(*Record);
+    Record.reset();
+    landed_records().clear();
+    qint64 LongestStretchMs = 0;
+    double MadeMs = 0;
+    std::string Turns;
+    for (auto _ : State) {
+        std::unique_ptr<ProposalMakerScreen> Screen;
+        TimedApplication::instance()->start_recording(20);
+        std::optional<StretchWindow> Window(*TimedApplication::instance());
+        QElapsedTimer Whole;
+        Whole.start();
+        std::optional<qint64> OpenedAt;
+        bool IsStuck = false;
+        const std::optional<qint64> Stretch = run_measuring_gui_stretch(
+            [&] {
+                Screen = std::make_unique<ProposalMakerScreen>();
+                MadeMs = static_cast<double>(Whole.nsecsElapsed()) / 1e6;
+                Screen->resize(1280, 800);
+                Screen->show();
+                return true;
+            },
+            [&] {
+                // The landing stored the import too: either copy is the most recent one.
+                const OpenProposal& Open = ProposalMakerProbe::open(Screen.get());
+                if (Whole.elapsed() > ROAD_LIMIT_MS) {
+                    IsStuck = true;
+                    return true;
+                }
+                if (!OpenedAt && Open.is_open() && !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() &&
+                    maker_editor(Screen.get())->is_page_count_settled()) {
+                    OpenedAt = Whole.elapsed();
+                }
+                return OpenedAt && Whole.elapsed() - *OpenedAt >= AFTER_OPENING_MS;
+            });
+        TimedApplication::instance()->stop_recording();
+        Turns = TimedApplication::instance()->longest_text(4) + " | longest stretch " + Window->text();
+        Window.reset();
+        if (!Stretch || IsStuck) {
+            State.SkipWithError("the import did not open");
+            break;
+        }
+        LongestStretchMs = std::max(LongestStretchMs, *Stretch);
+        ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
+        close_maker_screen(Screen);
+    }
+    State.counters["longest_gui_stretch_ms"] = static_cast<double>(LongestStretchMs);
+    State.counters["made_ms"] = MadeMs;
+    State.counters["load_avg"] = load_average();
+    State.counters["peak_rss_mb"] = process_mb("VmHWM");
+    State.SetLabel(Turns);
+    std::printf(
+        "first show over %s paragraphs %lld: longest GUI stretch %lld ms (made in %.0f ms), load average "
+        "%.1f; longest turns: %s\n",
+        Kind == ANOTHER_ORGANISATIONS ? "another organisation's headed"
+        : Kind == HEADED_PARAGRAPHS   ? "headed"
+                                      : "plain",
+        static_cast<long long>(State.range(1)), static_cast<long long>(LongestStretchMs), MadeMs, load_average(),
+        Turns.c_str());
+    std::fflush(stdout);
+}
+BENCHMARK(BM_FirstShowWithImportMostRecent)
+    ->ArgNames({"shape", "paragraphs"})
+    ->Args({HEADED_PARAGRAPHS, 20000})
+    ->Args({ANOTHER_ORGANISATIONS, 20000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 }  // namespace
 
 int main(int Argc, char** Argv) {

@@ -611,6 +611,9 @@ void _draw_sheet_content(QTextDocument& Document, QPainter& Painter, const std::
             Painter.fillRect(Lines->boundingRect().translated(Span.Origin), Background);
         }
         Painter.setPen(Context.palette.color(QPalette::Text));
+        // The layout let the block's shaped text go: asking a line for a place shapes it
+        // again before its lines are drawn one by one.
+        Lines->lineAt(0).cursorToX(0);
         for (int Index = 0; Index < Lines->lineCount(); ++Index) {
             const QTextLine Line = Lines->lineAt(Index);
             if (Sheets.sheet_of_line(Line, Span.Origin.y()) == PageIndex) {
@@ -679,11 +682,9 @@ QSizeF prepare_printed_layout(QTextDocument& Document, const QPagedPaintDevice& 
     Document.documentLayout()->setPaintDevice(&layout_paint_device());
     const PrintBands Bands = _print_bands(Device, Record);
     const double Scale = Device.logicalDpiY() / LAYOUT_DPI;
-    // Each line is shaped once: the layout keeps its glyphs for the painting, which would
-    // otherwise shape every line again.
-    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
-        Block.layout()->setCacheEnabled(true);
-    }
+    // The layout keeps only the lines of each block, not their glyphs: a block's glyphs are
+    // shaped again as its sheet is painted (no slower, measured at 900 pages) and let go
+    // after, where keeping every block's held tens of megabytes of a long proposal's export.
     return {Bands.ContentWidth / Scale, Bands.ContentHeight / Scale};
 }
 

@@ -5,6 +5,8 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QThreadPool>
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -16,6 +18,22 @@ const QString ROOT_CELL = QStringLiteral("<td style=\"border: none;\">");
 const QString BODY_END = QStringLiteral("</body></html>");
 const QString ROOT_END = QStringLiteral("</td></tr></table></body></html>");
 constexpr const char* WRITERS_PROPERTY = "tallowmere_html_writers";
+
+// Whether a slice may begin at the block At: not at a list's item (its list's tags would
+// split), nor at an empty block just before a table or frame (Qt leaves out an empty block
+// that opens a document when a frame follows it, as it does one right after a frame).
+bool may_begin_slice(const QTextFrame::iterator& At) {
+    const QTextBlock Block = At.currentBlock();
+    if (Block.textList() != nullptr) {
+        return false;
+    }
+    if (Block.length() > 1) {
+        return true;
+    }
+    QTextFrame::iterator After = At;
+    ++After;
+    return After.atEnd() || After.currentFrame() == nullptr;
+}
 
 }  // namespace
 
@@ -62,7 +80,7 @@ void SlicedHtmlWriter::_start_over() {
     _changes_seen->From = std::numeric_limits<int>::max();
     _frame = frame_of(Document);
     _next = Document.rootFrame()->begin();
-    _has_slice_written = false;
+    _slice_starts.clear();
     _slice_start = 0;
     _units_in_slice = 0;
     _is_after_frame = false;
@@ -77,30 +95,53 @@ void SlicedHtmlWriter::_start_over() {
 }
 
 bool SlicedHtmlWriter::_go_on_after_edits() {
-    if (!_has_slice_written || _changes_seen->From < _slice_start || frame_of(*_document) != _frame) {
+    const int From = _changes_seen->From;
+    if (_slice_starts.empty() || From < _slice_starts.front().Position || frame_of(*_document) != _frame) {
         return false;
     }
-    // The block before the slice ends where it began: the edits left it, and its separator.
-    QTextFrame::iterator Next = _before_slice;
-    ++Next;
-    // A slice begins only where a fresh walk may begin one: never at a list's item.
-    if (Next.atEnd() || Next.currentFrame() != nullptr || Next.currentBlock().position() != _slice_start ||
-        Next.currentBlock().textList() != nullptr) {
-        return false;
+    // The last slice that begins at or before the edits, where a slice may still begin (the
+    // edits may have made its first block a list's item, or put a table after it): the
+    // slices before it are as written.
+    auto Back = std::upper_bound(_slice_starts.begin(), _slice_starts.end(), From,
+                                 [](int Position, const SliceStart& Start) { return Position < Start.Position; });
+    QTextFrame::iterator Next;
+    for (;;) {
+        if (Back == _slice_starts.begin()) {
+            return false;
+        }
+        --Back;
+        // The unit before the slice ends where it began: the edits left it, and its separator.
+        Next = Back->Before;
+        ++Next;
+        if (!Next.atEnd() && Next.currentFrame() == nullptr && Next.currentBlock().position() == Back->Position &&
+            may_begin_slice(Next)) {
+            break;
+        }
     }
+    const SliceStart Start = *Back;
+    const bool IsLatest = std::next(Back) == _slice_starts.end();
     _written_revision = _changes_seen->Revision;
     _changes_seen->From = std::numeric_limits<int>::max();
+    // A slice on a worker is of the text as it was, unless it ends before the edits (the
+    // slice before the last start, still on its way: it is taken when it is back).
+    if (!IsLatest || _is_last_sliced) {
+        _elsewhere.reset();
+        _is_last_sliced = false;
+    }
+    if (!IsLatest) {
+        ++_restarts;
+    }
+    if (Start.BodyLength >= 0) {
+        _body.truncate(Start.BodyLength);
+    }
+    _slice_starts.erase(std::next(Back), _slice_starts.end());
+    _slice_start = Start.Position;
     _next = Next;
-    _passed = _before_slice;
+    _passed = Start.Before;
     _units_in_slice = 0;
     _is_after_frame = false;
     // A slice ends only where no list is open.
     _open_lists.clear();
-    if (_is_last_sliced) {
-        // The last slice, written elsewhere, is of the text as it was.
-        _elsewhere.reset();
-        _is_last_sliced = false;
-    }
     return true;
 }
 
@@ -122,7 +163,7 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
     }
     const bool IsEdited = _changes_seen->Revision != _written_revision || frame_of(*_document) != _frame;
     if (!_is_started || (IsEdited && !_go_on_after_edits())) {
-        _restarts += _is_started ? 1 : 0;
+        _restarts += _is_started && _slices_written > 0 ? 1 : 0;
         _start_over();
     }
     const QTextDocument& Document = *_document;
@@ -132,6 +173,9 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
         }
         const std::shared_ptr<Elsewhere> Written = std::exchange(_elsewhere, nullptr);
         _take_slice_html(Written->Html, Document.characterCount());
+        if (!_slice_starts.empty() && _slice_starts.back().BodyLength < 0) {
+            _slice_starts.back().BodyLength = _body.size();
+        }
     }
     const auto finish = [this] {
         // The head opened the body's text: the whole is not copied again to put it in front.
@@ -170,11 +214,10 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
                     _units_in_slice >= _slice_units || Block.position() - _slice_start >= _slice_characters;
                 // Qt leaves out an empty block right after a table, and writes a list's closing
                 // tag after its last item: a slice never ends where that would read otherwise.
-                if (IsFull && !_is_after_frame && _open_lists.empty() && Block.textList() == nullptr) {
+                if (IsFull && !_is_after_frame && _open_lists.empty() && may_begin_slice(_next)) {
                     _write_slice(Block.position());
                     _slice_start = Block.position();
-                    _before_slice = _passed;
-                    _has_slice_written = true;
+                    _slice_starts.push_back({_slice_start, _elsewhere ? -1 : _body.size(), _passed});
                     _units_in_slice = 0;
                     IsSliceWritten = true;
                 }
@@ -219,6 +262,7 @@ QString SlicedHtmlWriter::slice_html(const SliceCopy& Copy) {
 }
 
 void SlicedHtmlWriter::_write_slice(int End) {
+    ++_slices_written;
     const QTextDocument& Document = *_document;
     SliceCopy Copy;
     Copy.Of = _frame;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class QTextList;
 
@@ -28,11 +29,12 @@ inline constexpr int MODAL_WAIT_MS = 100;
 // writer on a small document of its own that carries the document's default font, title and
 // root frame, so each slice reads as it does in the whole. Slices end only where nothing
 // written before leans on what follows: never inside a list (whose items may stand apart)
-// and never right after a table or frame. An edit of the document between two steps that
-// reaches the slices already written makes the writer start over on the next step; an edit
-// only further on (the page growing at its end) leaves them, and the writer goes on from the
-// first slice not written yet. Either way the HTML it gives is the document as it stands when
-// the last step ends. GUI thread only (the thread that owns the document).
+// and never right after a table or frame. An edit of the document between two steps goes
+// back only to the last slice that begins at or before the edit's first position: the slices
+// before it stay written, and the writer goes on from there (an edit only further on, the
+// page growing at its end, leaves every slice written). Either way the HTML it gives is the
+// document as it stands when the last step ends. GUI thread only (the thread that owns the
+// document).
 //
 // A slice that holds many times the characters of a slice (a long table, such as the Contents
 // of a long import, is one unit) is copied out on the GUI thread and written on a worker of
@@ -59,8 +61,11 @@ public:
     bool is_done() const { return _is_done; }
     // The document the writer follows; null once it is gone.
     const QTextDocument* document() const { return _document.data(); }
-    // How many times an edit of the slices already written made the writer start over.
+    // How many times an edit of the slices already written made the writer go back.
     int restarts() const { return _restarts; }
+    // How many slices the writer has written (or sent to a worker) so far, over every going
+    // back: what edits cost it.
+    int slices_written() const { return _slices_written; }
     // The HTML once step() returned true; empty before.
     QString take_html();
     // Whether a long slice is being written on a worker now.
@@ -96,8 +101,9 @@ private:
     static QString slice_html(const SliceCopy& Copy);
 
     void _start_over();
-    // The edits since the last step all lie after the slices written (or on their way): the
-    // walk goes back to the first block not written yet. False when they reach further back.
+    // The edits since the last step: the walk goes back to the last slice that begins at or
+    // before their first position, the slices before it kept. False when they reach the
+    // first slice (or the document's frame), and the writer starts over.
     bool _go_on_after_edits();
     // Writes the blocks from _slice_start to End (a block's position, or the document's end),
     // or has a worker write them when they are long.
@@ -119,11 +125,20 @@ private:
     int _slice_characters = SLICE_CHARACTERS;
     Frame _frame;
     QTextFrame::iterator _next;
-    // The unit the walk passed last, and the block before the first slice not written yet
-    // (no edit after that slice's start reaches it, so it stays valid across them).
+    // The unit the walk passed last.
     QTextFrame::iterator _passed;
-    QTextFrame::iterator _before_slice;
-    bool _has_slice_written = false;
+    // Where each slice after the first begins: its first position, the length of the HTML
+    // written before it (-1 while the slice before it is written on a worker), and the unit
+    // before it. A slice begins only where no list is open and not right after a table or
+    // frame, so that is all a walk needs to go on from there; and no edit after that start
+    // reaches the unit before it, so its iterator stays valid across them.
+    struct SliceStart {
+        int Position = 0;
+        qsizetype BodyLength = -1;
+        QTextFrame::iterator Before;
+    };
+    std::vector<SliceStart> _slice_starts;
+    int _slices_written = 0;
     int _slice_start = 0;
     int _units_in_slice = 0;
     bool _is_after_frame = false;

@@ -33,10 +33,6 @@ constexpr int HTML_SLICE_TURN_MS = 4;
 ProposalRepository::PlanText stored_plan_text(const OpenProposal& Open) {
     return Open.is_plan_text_stored() ? ProposalRepository::PlanText::Kept : ProposalRepository::PlanText::Written;
 }
-// A writer who never pauses long enough for the slices to end, typing into what they have
-// already written: after this many starts over, the page is written whole in one turn, so
-// what was typed is still saved.
-constexpr int MAX_HTML_RESTARTS = 8;
 
 }  // namespace
 
@@ -236,19 +232,15 @@ void Autosave::_write_html_slices(bool IsNow) {
         return;
     }
     // Edits further on than the slices written (an import's sections landing at the end)
-    // leave them; only edits that reach them start the slices over.
-    QString Html;
-    if (!IsNow && _html_writer->restarts() >= MAX_HTML_RESTARTS) {
-        Html = whole_text_html(_document.Open.text());
-    } else {
-        const QDeadlineTimer Turn =
-            IsNow ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(HTML_SLICE_TURN_MS);
-        if (!_html_writer->step(Turn)) {
-            _html_slice_timer->start(0);
-            return;
-        }
-        Html = _html_writer->take_html();
+    // leave them; an edit that reaches them takes the slices back only to the one it falls
+    // in, and every turn writes at least one slice, so the save ends in the writer's first
+    // pause long enough for the rest of the page.
+    const QDeadlineTimer Turn = IsNow ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(HTML_SLICE_TURN_MS);
+    if (!_html_writer->step(Turn)) {
+        _html_slice_timer->start(0);
+        return;
     }
+    QString Html = _html_writer->take_html();
     std::optional<SlicedVersion> Version = std::exchange(_sliced_version, std::nullopt);
     const std::optional<QDateTime> At = _is_sliced_save_dated ? std::optional<QDateTime>(local_now()) : std::nullopt;
     _drop_sliced_save();

@@ -20,7 +20,8 @@ class SlicedHtmlWriter;
 // and risky steps take a version snapshot first. The status band's save label says when the proposal was last saved.
 // The timers' saves, the program's own saves and the snapshots of commands that change
 // nothing after them (an export, "Save version") write the page's HTML a slice at a time in
-// the GUI thread's idle turns (an edit between slices starts it over, so the save holds it);
+// the GUI thread's idle turns (an edit between slices takes them back to the slice it falls
+// in, so the save holds it);
 // the snapshots taken before a risky step take it at once; either is written on a worker,
 // one write at a time. Every other save, and the end of the screen, first finishes the slices and
 // waits for a write still on its way, so the writes reach the store in the order they were
@@ -115,7 +116,7 @@ private:
     // and writes the first slices now (a short page is written whole at once).
     void _start_sliced_save(bool IsDated = true);
     // Writes the next slices; once the HTML is whole, starts its write. Finishes at once when
-    // IsNow, or when edits have made the slices start over too often.
+    // IsNow.
     void _write_html_slices(bool IsNow = false);
     // Drops a sliced save on its way (a whole save follows, or the proposal goes); a snapshot
     // riding on it is told that it was not taken.

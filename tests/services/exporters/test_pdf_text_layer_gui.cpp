@@ -237,13 +237,14 @@ TEST(PdfTextLayer, TheFiftyPageProposalReadsAsItsDocument) {
     }
     EXPECT_EQ(missing_from(Printed, Expected).join(u' ').toStdString(), "") << "printed more than the document holds";
     EXPECT_EQ(missing_from(Expected, Printed).join(u' ').toStdString(), "") << "printed less than the document holds";
-    // The sheets are painted from the glyphs the layout shaped: no block, table cells
-    // included, is left to shape its lines a second time for the painting.
-    int ShapedAgain = 0;
+    // The layout keeps each block's lines, not its shaped glyphs: no block, table cells
+    // included, holds them past its painting (a long proposal's export held tens of
+    // megabytes of them).
+    int KeptShaped = 0;
     for (QTextBlock Block = Document->begin(); Block.isValid(); Block = Block.next()) {
-        if (Block.layout()->lineCount() > 0 && !Block.layout()->cacheEnabled()) {
-            ++ShapedAgain;
+        if (Block.layout()->lineCount() > 0 && Block.layout()->cacheEnabled()) {
+            ++KeptShaped;
         }
     }
-    EXPECT_EQ(ShapedAgain, 0);
+    EXPECT_EQ(KeptShaped, 0);
 }

@@ -338,3 +338,98 @@ TEST(SlicedHtml, EditsFurtherOnLeaveTheSlicesWrittenAndReadAsQtWritesTheWhole) {
         EXPECT_TRUE(Html == Document.toHtml()) << Each.Name << ": " << first_difference(Document.toHtml(), Html);
     }
 }
+
+// An edit of the slices already written takes the writer back only to the last slice that
+// begins at or before it, wherever among the blocks it lands (so also at a slice's own first
+// position, and just before it): the slices before stay written, and the HTML still reads as
+// Qt writes the whole. An edit before every slice starts over; one after them all keeps them.
+TEST(SlicedHtml, AnEditOfTheWrittenSlicesGoesBackOnlyToTheSliceItFallsIn) {
+    struct Edit {
+        const char* Name;
+        std::function<void(QTextDocument&, int)> Make;
+    };
+    const std::vector<Edit> Edits{
+        {"a word typed at the block's start",
+         [](QTextDocument& Document, int Block) {
+             QTextCursor(Document.findBlockByNumber(Block)).insertText(QStringLiteral("Revised "));
+         }},
+        {"the block joined to the one before",
+         [](QTextDocument& Document, int Block) {
+             QTextCursor(Document.findBlockByNumber(Block)).deletePreviousChar();
+         }},
+        {"the block and the next made a list",
+         [](QTextDocument& Document, int Block) {
+             QTextCursor Cursor(Document.findBlockByNumber(Block));
+             Cursor.setPosition(Document.findBlockByNumber(Block + 1).position(), QTextCursor::KeepAnchor);
+             Cursor.createList(QTextListFormat::ListDecimal);
+         }},
+        {"a table put in before the block",
+         [](QTextDocument& Document, int Block) {
+             QTextCursor Cursor(Document.findBlockByNumber(Block));
+             Cursor.insertTable(2, 2);
+             Cursor.insertText(QStringLiteral("Hand pumps \u20b9 1,20,000"));
+         }},
+        {"the block and the six after it taken out",
+         [](QTextDocument& Document, int Block) {
+             QTextCursor Cursor(Document.findBlockByNumber(Block));
+             Cursor.setPosition(Document.findBlockByNumber(Block + 6).position(), QTextCursor::KeepAnchor);
+             Cursor.removeSelectedText();
+         }},
+    };
+    const EditorDocument Open(
+        proposal_fixture::long_proposal_html(proposal_fixture::five_page_proposal(DATA_DIR).ContentHtml, 2));
+    constexpr int UNITS = 3;
+    // A copy of the page with a layout of its own, as the editor's: Qt tells its edits only then.
+    const auto copy_of_page = [&Open] {
+        std::unique_ptr<QTextDocument> Copy(Open.Editor->document()->clone());
+        Copy->documentLayout();
+        return Copy;
+    };
+    const auto slices_of = [](const QTextDocument& Document) {
+        SlicedHtmlWriter Writer(Document, UNITS);
+        while (!Writer.step(QDeadlineTimer(0))) {
+        }
+        return Writer.slices_written();
+    };
+    for (const Edit& Each : Edits) {
+        for (int Block = 12; Block < 30; ++Block) {
+            const std::unique_ptr<QTextDocument> Document = copy_of_page();
+            SlicedHtmlWriter Writer(*Document, UNITS);
+            // One slice a step; a slice holds at least one block a unit, so the edited
+            // blocks are among the slices written.
+            const int Written = (Block + 8) / UNITS + 2;
+            while (Writer.slices_written() < Written) {
+                ASSERT_FALSE(Writer.step(QDeadlineTimer(0))) << Each.Name << " at block " << Block;
+            }
+            Each.Make(*Document, Block);
+            while (!Writer.step(QDeadlineTimer(0))) {
+            }
+            const QString Html = Writer.take_html();
+            ASSERT_TRUE(Html == Document->toHtml())
+                << Each.Name << " at block " << Block << ": " << first_difference(Document->toHtml(), Html);
+            EXPECT_EQ(Writer.restarts(), 1) << Each.Name << " at block " << Block;
+            // Started over, it would write every slice of the edited page after those written.
+            EXPECT_LT(Writer.slices_written(), Written + slices_of(*Document))
+                << Each.Name << " at block " << Block << ": the slices before the edit were written again";
+        }
+    }
+    // Before every slice, and after them all.
+    for (const bool IsBefore : {true, false}) {
+        const std::unique_ptr<QTextDocument> Document = copy_of_page();
+        SlicedHtmlWriter Writer(*Document, UNITS);
+        for (int Step = 0; Step < 6; ++Step) {
+            ASSERT_FALSE(Writer.step(QDeadlineTimer(0)));
+        }
+        QTextCursor Cursor(Document.get());
+        if (!IsBefore) {
+            Cursor.movePosition(QTextCursor::End);
+        }
+        Cursor.insertText(QStringLiteral("Revised "));
+        while (!Writer.step(QDeadlineTimer(0))) {
+        }
+        const QString Html = Writer.take_html();
+        EXPECT_TRUE(Html == Document->toHtml()) << first_difference(Document->toHtml(), Html);
+        EXPECT_EQ(Writer.restarts(), IsBefore ? 1 : 0);
+        EXPECT_EQ(Writer.slices_written(), slices_of(*Document) + (IsBefore ? 6 : 0));
+    }
+}
