@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMetaMethod>
@@ -409,9 +410,33 @@ WidgetInteractionPolicy* InteractionPolicyFactory::policy_for(QWidget* Widget) c
 InteractionPolishFilter::InteractionPolishFilter(QObject* Parent, std::unique_ptr<InteractionPolicyFactory> Factory)
     : QObject(Parent), _factory(Factory ? std::move(Factory) : std::make_unique<InteractionPolicyFactory>()) {}
 
+namespace {
+
+// A control reached by Tab or Shift+Tab is brought into sight in every scroll area that holds
+// it. Qt scrolls only for a move made inside the area; one that enters it from a footer, a
+// header or another area would land out of view.
+void bring_into_sight(QWidget* Focused) {
+    for (QWidget* Parent = Focused->parentWidget(); Parent != nullptr && !Parent->isWindow();
+         Parent = Parent->parentWidget()) {
+        auto* Area = qobject_cast<QScrollArea*>(Parent);
+        if (Area != nullptr && Area->widget() != nullptr && Area->widget()->isAncestorOf(Focused)) {
+            Area->ensureWidgetVisible(Focused, 0, 0);
+        }
+    }
+}
+
+}  // namespace
+
 bool InteractionPolishFilter::eventFilter(QObject* Watched, QEvent* Event) {
-    // Every other event leaves after this one test.
+    // Every other event leaves after these tests.
     const QEvent::Type Type = Event->type();
+    if (Type == QEvent::FocusIn) {
+        const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();
+        if ((Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason) && Watched->isWidgetType()) {
+            bring_into_sight(static_cast<QWidget*>(Watched));
+        }
+        return false;
+    }
     if (Type != QEvent::Polish && Type != QEvent::Show && Type != QEvent::EnabledChange) {
         return false;
     }
