@@ -253,6 +253,20 @@ QLabel* _form_label_for(QWidget* Field) {
 // ---------------------------------------------------------------------------------------
 // Policies
 
+namespace {
+
+// The label that names Field as its buddy, anywhere in Field's window.
+const QLabel* buddy_label_for(const QWidget* Field) {
+    for (const QLabel* Label : Field->window()->findChildren<QLabel*>()) {
+        if (Label->buddy() == Field) {
+            return Label;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool ComboNamePolicy::matches(QWidget* Widget) const {
     return qobject_cast<QComboBox*>(Widget) != nullptr;
 }
@@ -263,11 +277,17 @@ void ComboNamePolicy::apply(QWidget* Widget) const {
     }
     auto* Combo = static_cast<QComboBox*>(Widget);
     const QLabel* Label = accessibility::_form_label_for(Combo);
+    if (Label == nullptr) {
+        Label = buddy_label_for(Combo);
+    }
     if (Label != nullptr && accessibility::_is_meaningful_text(Label->text())) {
         derive_name(Combo, strip_decoration(Label->text()));
         if (accessibility::_is_required_label(Label->text()) && Combo->accessibleDescription().isEmpty()) {
             Combo->setAccessibleDescription(QStringLiteral("Required"));
         }
+    } else if (accessibility::_is_meaningful_text(Combo->toolTip())) {
+        // What the box chooses, not the choice it holds now.
+        derive_name(Combo, strip_decoration(Combo->toolTip()));
     } else if (accessibility::_is_meaningful_text(Combo->currentText())) {
         derive_name(Combo, strip_decoration(Combo->currentText()));
     }
@@ -306,6 +326,10 @@ void FieldNamePolicy::apply(QWidget* Widget) const {
             Parts.append(QStringLiteral("Required"));
         }
     }
+    if (const QLabel* Buddy = has_name(Widget) ? nullptr : buddy_label_for(Widget);
+        Buddy != nullptr && accessibility::_is_meaningful_text(Buddy->text())) {
+        derive_name(Widget, strip_decoration(Buddy->text()));
+    }
     if (auto* Line = qobject_cast<QLineEdit*>(Widget); Line != nullptr && !Line->placeholderText().isEmpty()) {
         Parts.append(accessibility::_placeholder_description(Line->placeholderText()));
         if (!has_name(Widget)) {
@@ -325,6 +349,16 @@ bool ItemViewNamePolicy::matches(QWidget* Widget) const {
 void ItemViewNamePolicy::apply(QWidget* Widget) const {
     if (has_name(Widget)) {
         return;
+    }
+    // A box's drop-down list is spoken as the box's list; a box not named yet names its list
+    // when the list is first shown.
+    for (QWidget* Parent = Widget->parentWidget(); Parent != nullptr; Parent = Parent->parentWidget()) {
+        if (auto* Combo = qobject_cast<QComboBox*>(Parent)) {
+            if (has_name(Combo)) {
+                derive_name(Widget, Combo->accessibleName());
+            }
+            return;
+        }
     }
     derive_name(Widget, Widget->objectName().isEmpty() ? QString::fromLatin1(Widget->metaObject()->className())
                                                        : Widget->objectName());

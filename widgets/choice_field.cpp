@@ -10,6 +10,7 @@
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
+#include "widgets/accessibility.h"
 
 namespace {
 
@@ -145,6 +146,8 @@ void ChoiceField::_build_capsule(QVBoxLayout* Layout, const QString& Current) {
         const QString& Value = _values.at(Index);
         auto* Segment = new QRadioButton(_label_for(Value));
         Segment->setAutoExclusive(false);
+        // One of a set: spoken as a radio button though the group, not the button, keeps it so.
+        present_button_as(Segment, QAccessible::RadioButton);
         Segment->setCursor(Qt::PointingHandCursor);
         Segment->setProperty(SEGMENT_PROPERTY, segment_position(Index, Total, _is_vertical));
         _button_group->addButton(Segment, Index);
