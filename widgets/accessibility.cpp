@@ -108,7 +108,51 @@ QAccessibleInterface* presented_button_interface(const QString&, QObject* Object
     return new PresentedButton(Button, static_cast<QAccessible::Role>(Role.toInt()));
 }
 
+constexpr const char* ALERT_TEXT_PROPERTY = "AccessibleAlertText";
+
+// A message spoken as an alert, its name the text it was announced with.
+class AlertMessage : public QAccessibleWidget {
+public:
+    explicit AlertMessage(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text Kind) const override {
+        if (Kind == QAccessible::Name) {
+            return widget()->property(ALERT_TEXT_PROPERTY).toString();
+        }
+        return QAccessibleWidget::text(Kind);
+    }
+};
+
+QAccessibleInterface* alert_interface(const QString&, QObject* Object) {
+    if (!Object->isWidgetType() || !Object->property(ALERT_TEXT_PROPERTY).isValid()) {
+        return nullptr;
+    }
+    return new AlertMessage(static_cast<QWidget*>(Object));
+}
+
 }  // namespace
+
+void announce_as_alert(QWidget* Widget, const QString& Text) {
+    static const bool IsInstalled = [] {
+        QAccessible::installFactory(&alert_interface);
+        return true;
+    }();
+    (void)IsInstalled;
+    const bool IsFirst = !Widget->property(ALERT_TEXT_PROPERTY).isValid();
+    Widget->setProperty(ALERT_TEXT_PROPERTY, Text);
+    if (IsFirst) {
+        // An accessible object made before it was an alert goes; the next is made as one.
+        if (QAccessibleInterface* Made = QAccessible::queryAccessibleInterface(Widget)) {
+            if (Made->role() != QAccessible::AlertMessage) {
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Made));
+            }
+        }
+    }
+    if (QAccessible::isActive() && Widget->isVisible()) {
+        QAccessibleEvent Said(Widget, QAccessible::Alert);
+        QAccessible::updateAccessibility(&Said);
+    }
+}
 
 void present_button_as(QAbstractButton* Button, QAccessible::Role Role) {
     static const bool IsInstalled = [] {
