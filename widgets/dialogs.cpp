@@ -128,10 +128,8 @@ QPoint on_screen(QMenu& Menu, const QPoint& Position) {
     if (auto* Bold = Menu.findChild<BoldHoverMenu*>()) {
         Bold->reserve_bold_width();
     }
+    // A point on no screen is left to Qt.
     const QScreen* Screen = QGuiApplication::screenAt(Position);
-    if (Screen == nullptr) {
-        Screen = QGuiApplication::primaryScreen();
-    }
     if (Screen == nullptr) {
         return Position;
     }
