@@ -77,7 +77,10 @@ QString capsule_stylesheet() {
         QStringLiteral("; background-color:transparent;}QRadioButton:checked:disabled{background-color:") +
         COLORS["surface_sunken"] + QStringLiteral("; color:") + COLORS["text_disabled"] +
         QStringLiteral("; border-color:") + COLORS["border"] + QStringLiteral(";}QRadioButton:focus{border-color:") +
-        COLORS["focus_ring"] + QStringLiteral(";}");
+        COLORS["focus_ring"] +
+        // The ring's colour is the chosen segment's fill: on it the ring is drawn in the text
+        // colour, which stands out from the fill and from the track.
+        QStringLiteral(";}QRadioButton:checked:focus{border-color:") + COLORS["text"] + QStringLiteral(";}");
     const int InnerRadius = TRACK_RADIUS - TRACK_PADDING;
     const QString Ends =
         end_rule(QStringLiteral("only"), {"border-radius:"}, InnerRadius) +
