@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
-#include <QDir>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -131,7 +131,6 @@ TEST_F(FilePickers, AFolderThatIsGoneFallsBackToDocumentsThenHome) {
 // A menu opened near the screen's right or bottom edge opens whole on the screen, its rows'
 // bold reserve counted, wherever the caller asked for it.
 TEST(Dialogs, AMenuOpensWholeOnTheScreen) {
-    install_interaction_polish(qApp);
     const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
     QPoint Given;
     DialogHandlers Handlers;
@@ -143,6 +142,7 @@ TEST(Dialogs, AMenuOpensWholeOnTheScreen) {
     const QPoint Asked[] = {Area.topRight() - QPoint(40, -10), Area.bottomLeft() + QPoint(10, -5), Area.bottomRight()};
     for (const QPoint& Position : Asked) {
         QMenu Menu;
+        new BoldHoverMenu(&Menu);  // as the program's polish gives every menu
         Menu.addAction(QStringLiteral("Word (.docx) \u2014 for the donor's own template"));
         Menu.addAction(QStringLiteral("PDF \u2014 to print or send"));
         exec_menu(Menu, Position);
