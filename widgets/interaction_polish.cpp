@@ -4,15 +4,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPalette>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionTab>
+#include <QWindow>
 #include <algorithm>
 #include <typeinfo>
 
@@ -425,11 +428,37 @@ void bring_into_sight(QWidget* Focused) {
     }
 }
 
+// Shift+F10 opens the focused control's context menu, as the Menu key does: the window is
+// asked for it as the Menu key asks, so the menu opens at the caret or the current item.
+// Windows sends it on its own.
+bool open_context_menu(QObject* Watched, QKeyEvent* Key) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(Watched);
+    Q_UNUSED(Key);
+    return false;
+#else
+    if (Key->key() != Qt::Key_F10 || Key->modifiers() != Qt::ShiftModifier || Key->isAutoRepeat() ||
+        Watched != QApplication::focusWidget()) {
+        return false;
+    }
+    QWindow* Handle = static_cast<QWidget*>(Watched)->window()->windowHandle();
+    if (Handle == nullptr) {
+        return false;
+    }
+    QContextMenuEvent Asked(QContextMenuEvent::Keyboard, QPoint(), QPoint(), Qt::NoModifier);
+    QCoreApplication::sendEvent(Handle, &Asked);
+    return true;
+#endif
+}
+
 }  // namespace
 
 bool InteractionPolishFilter::eventFilter(QObject* Watched, QEvent* Event) {
     // Every other event leaves after these tests.
     const QEvent::Type Type = Event->type();
+    if (Type == QEvent::KeyPress) {
+        return open_context_menu(Watched, static_cast<QKeyEvent*>(Event));
+    }
     if (Type == QEvent::FocusIn) {
         const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();
         if ((Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason) && Watched->isWidgetType()) {
