@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUiLoader>
 #include <QUrl>
@@ -646,26 +647,46 @@ void MainWindow::_fit_to_available_screen() {
     _watch_screen(Screen);
 }
 
-void MainWindow::_apply_screen_geometry(const QRect& Available, bool IsInitial) {
-    _refresh_nav_dock_width();
+WindowFit fit_window_to(const QRect& Available, const QMargins& Frame, const QRect& FrameNow, const QSize& ClientNow,
+                        const QSize& Floor, bool IsInitial) {
+    const int Across = Frame.left() + Frame.right();
+    const int Down = Frame.top() + Frame.bottom();
+    const QSize Room(std::max(1, Available.width() - Across), std::max(1, Available.height() - Down));
     const bool IsWhole = IsInitial && Available.width() < WHOLE_SCREEN_BELOW_WIDTH;
     const double Ratio = IsWhole ? 1.0 : INITIAL_WINDOW_RATIO;
-    const int TargetWidth = IsInitial ? static_cast<int>(Available.width() * Ratio) : width();
-    const int TargetHeight = IsInitial ? static_cast<int>(Available.height() * Ratio) : height();
-    const QSize Floor = minimumSizeHint();
-    const int Width = std::max(std::min(TargetWidth, Available.width()), std::min(Floor.width(), Available.width()));
-    const int Height =
-        std::max(std::min(TargetHeight, Available.height()), std::min(Floor.height(), Available.height()));
-    if (QSize(Width, Height) != size()) {
-        resize(Width, Height);
+    const int TargetWidth = IsInitial ? static_cast<int>(Available.width() * Ratio) - Across : ClientNow.width();
+    const int TargetHeight = IsInitial ? static_cast<int>(Available.height() * Ratio) - Down : ClientNow.height();
+    WindowFit Fit;
+    Fit.ClientSize = QSize(std::max(std::min(TargetWidth, Room.width()), std::min(Floor.width(), Room.width())),
+                           std::max(std::min(TargetHeight, Room.height()), std::min(Floor.height(), Room.height())));
+    const QSize FrameSize(Fit.ClientSize.width() + Across, Fit.ClientSize.height() + Down);
+    const QPoint Centred(Available.x() + std::max(0, (Available.width() - FrameSize.width()) / 2),
+                         Available.y() + std::max(0, (Available.height() - FrameSize.height()) / 2));
+    Fit.FramePos =
+        IsInitial || !Available.contains(QRect(FrameNow.topLeft(), FrameSize)) ? Centred : FrameNow.topLeft();
+    return Fit;
+}
+
+void MainWindow::_apply_screen_geometry(const QRect& Available, bool IsInitial) {
+    _refresh_nav_dock_width();
+    _fitted_area = Available;
+    // The window manager's margins, once it has framed the window (none before).
+    const QRect FrameNow = frameGeometry();
+    const QRect ClientNow = geometry();
+    const QMargins Frame(ClientNow.left() - FrameNow.left(), ClientNow.top() - FrameNow.top(),
+                         FrameNow.right() - ClientNow.right(), FrameNow.bottom() - ClientNow.bottom());
+    const WindowFit Fit = fit_window_to(Available, Frame, FrameNow, size(), minimumSizeHint(), IsInitial);
+    // The content's own minimum gives way to the screen: a window larger than the screen
+    // hides its edges and its buttons where nobody can reach them.
+    const QSize Least = minimumSize();
+    if (Least.width() > Fit.ClientSize.width() || Least.height() > Fit.ClientSize.height()) {
+        setMinimumSize(Least.boundedTo(Fit.ClientSize));
     }
-    if (IsInitial) {
-        move(Available.x() + (Available.width() - Width) / 2, Available.y() + (Available.height() - Height) / 2);
-        return;
+    if (Fit.ClientSize != size()) {
+        resize(Fit.ClientSize);
     }
-    if (!Available.contains(frameGeometry())) {
-        move(Available.x() + std::max(0, (Available.width() - Width) / 2),
-             Available.y() + std::max(0, (Available.height() - Height) / 2));
+    if (Fit.FramePos != FrameNow.topLeft()) {
+        move(Fit.FramePos);
     }
 }
 
@@ -702,6 +723,12 @@ void MainWindow::showEvent(QShowEvent* Event) {
     }
     _screen_signal_connected = true;
     connect(Handle, &QWindow::screenChanged, this, &MainWindow::_on_screen_changed);
+    // Once the window manager has framed the window, the frame too must fit.
+    QTimer::singleShot(0, this, [this] {
+        if (_fitted_area.isValid() && frameGeometry() != geometry()) {
+            _apply_screen_geometry(_fitted_area, false);
+        }
+    });
     if (QScreen* Screen = Handle->screen()) {
         _watch_screen(Screen);
     }

@@ -3,9 +3,11 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QMargins>
 #include <QMetaObject>
 #include <QPair>
 #include <QPointer>
+#include <QRect>
 #include <QThread>
 #include <memory>
 #include <optional>
@@ -263,6 +265,8 @@ private:
     bool _screen_signal_connected = false;
 
     QMetaObject::Connection _watched_screen_connection;
+    // The usable area the window was last fitted to.
+    QRect _fitted_area;
     // Page index to its screen; null until the page's first use.
     QList<QWidget*> _screens;
     // Set once the window's set-up has wired the screens built by then: a screen built
@@ -279,6 +283,20 @@ struct ExitQuestion {
     QPushButton* StayButton = nullptr;
 };
 ExitQuestion make_exit_question(QWidget* Parent, const QString& ActionName, const QStringList& NotSaved);
+
+// Where a window goes on a screen whose usable area is Available: the top-left corner of its
+// frame and the size of its client. Frame is the window manager's margins round the client;
+// Client the window's client rectangle now (its size is kept on a later fit that has room
+// for it); Floor the smallest client the layout asks for. The frame always ends inside the
+// area, the floor given up where the area is smaller. A first fit takes a share of the area
+// (all of a small screen) and centres the frame; a later one moves the frame only when it
+// runs off the area.
+struct WindowFit {
+    QPoint FramePos;
+    QSize ClientSize;
+};
+WindowFit fit_window_to(const QRect& Available, const QMargins& Frame, const QRect& FrameNow, const QSize& ClientNow,
+                        const QSize& Floor, bool IsInitial);
 
 // Registers the content screens, then MainWindow under "MainWindow" with the designer
 // file "OuterMostWindow.ui" and the view-model "MainViewModel". Start-up calls it after

@@ -108,7 +108,51 @@ QAccessibleInterface* presented_button_interface(const QString&, QObject* Object
     return new PresentedButton(Button, static_cast<QAccessible::Role>(Role.toInt()));
 }
 
+constexpr const char* ALERT_TEXT_PROPERTY = "AccessibleAlertText";
+
+// A message spoken as an alert, its name the text it was announced with.
+class AlertMessage : public QAccessibleWidget {
+public:
+    explicit AlertMessage(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text Kind) const override {
+        if (Kind == QAccessible::Name) {
+            return widget()->property(ALERT_TEXT_PROPERTY).toString();
+        }
+        return QAccessibleWidget::text(Kind);
+    }
+};
+
+QAccessibleInterface* alert_interface(const QString&, QObject* Object) {
+    if (!Object->isWidgetType() || !Object->property(ALERT_TEXT_PROPERTY).isValid()) {
+        return nullptr;
+    }
+    return new AlertMessage(static_cast<QWidget*>(Object));
+}
+
 }  // namespace
+
+void announce_as_alert(QWidget* Widget, const QString& Text) {
+    static const bool IsInstalled = [] {
+        QAccessible::installFactory(&alert_interface);
+        return true;
+    }();
+    (void)IsInstalled;
+    const bool IsFirst = !Widget->property(ALERT_TEXT_PROPERTY).isValid();
+    Widget->setProperty(ALERT_TEXT_PROPERTY, Text);
+    if (IsFirst) {
+        // An accessible object made before it was an alert goes; the next is made as one.
+        if (QAccessibleInterface* Made = QAccessible::queryAccessibleInterface(Widget)) {
+            if (Made->role() != QAccessible::AlertMessage) {
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Made));
+            }
+        }
+    }
+    if (QAccessible::isActive() && Widget->isVisible()) {
+        QAccessibleEvent Said(Widget, QAccessible::Alert);
+        QAccessible::updateAccessibility(&Said);
+    }
+}
 
 void present_button_as(QAbstractButton* Button, QAccessible::Role Role) {
     static const bool IsInstalled = [] {
@@ -253,6 +297,20 @@ QLabel* _form_label_for(QWidget* Field) {
 // ---------------------------------------------------------------------------------------
 // Policies
 
+namespace {
+
+// The label that names Field as its buddy, anywhere in Field's window.
+const QLabel* buddy_label_for(const QWidget* Field) {
+    for (const QLabel* Label : Field->window()->findChildren<QLabel*>()) {
+        if (Label->buddy() == Field) {
+            return Label;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool ComboNamePolicy::matches(QWidget* Widget) const {
     return qobject_cast<QComboBox*>(Widget) != nullptr;
 }
@@ -263,11 +321,17 @@ void ComboNamePolicy::apply(QWidget* Widget) const {
     }
     auto* Combo = static_cast<QComboBox*>(Widget);
     const QLabel* Label = accessibility::_form_label_for(Combo);
+    if (Label == nullptr) {
+        Label = buddy_label_for(Combo);
+    }
     if (Label != nullptr && accessibility::_is_meaningful_text(Label->text())) {
         derive_name(Combo, strip_decoration(Label->text()));
         if (accessibility::_is_required_label(Label->text()) && Combo->accessibleDescription().isEmpty()) {
             Combo->setAccessibleDescription(QStringLiteral("Required"));
         }
+    } else if (accessibility::_is_meaningful_text(Combo->toolTip())) {
+        // What the box chooses, not the choice it holds now.
+        derive_name(Combo, strip_decoration(Combo->toolTip()));
     } else if (accessibility::_is_meaningful_text(Combo->currentText())) {
         derive_name(Combo, strip_decoration(Combo->currentText()));
     }
@@ -306,6 +370,10 @@ void FieldNamePolicy::apply(QWidget* Widget) const {
             Parts.append(QStringLiteral("Required"));
         }
     }
+    if (const QLabel* Buddy = has_name(Widget) ? nullptr : buddy_label_for(Widget);
+        Buddy != nullptr && accessibility::_is_meaningful_text(Buddy->text())) {
+        derive_name(Widget, strip_decoration(Buddy->text()));
+    }
     if (auto* Line = qobject_cast<QLineEdit*>(Widget); Line != nullptr && !Line->placeholderText().isEmpty()) {
         Parts.append(accessibility::_placeholder_description(Line->placeholderText()));
         if (!has_name(Widget)) {
@@ -325,6 +393,16 @@ bool ItemViewNamePolicy::matches(QWidget* Widget) const {
 void ItemViewNamePolicy::apply(QWidget* Widget) const {
     if (has_name(Widget)) {
         return;
+    }
+    // A box's drop-down list is spoken as the box's list; a box not named yet names its list
+    // when the list is first shown.
+    for (QWidget* Parent = Widget->parentWidget(); Parent != nullptr; Parent = Parent->parentWidget()) {
+        if (auto* Combo = qobject_cast<QComboBox*>(Parent)) {
+            if (has_name(Combo)) {
+                derive_name(Widget, Combo->accessibleName());
+            }
+            return;
+        }
     }
     derive_name(Widget, Widget->objectName().isEmpty() ? QString::fromLatin1(Widget->metaObject()->className())
                                                        : Widget->objectName());

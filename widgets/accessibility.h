@@ -43,6 +43,9 @@ void present_button_as(QAbstractButton* Button, QAccessible::Role Role);
 // Marks Widget as a second drawing of a control that another widget stands for (an icon beside
 // its label): while IsDouble holds it reads as invisible, so a screen reader says it once.
 void set_accessible_double(QWidget* Widget, bool IsDouble);
+// Makes Widget a message that assistive technology says when it appears (a toast, a field's
+// error): spoken as an alert whose name is Text, announced at once when a reader listens.
+void announce_as_alert(QWidget* Widget, const QString& Text);
 
 namespace accessibility {
 

@@ -10,6 +10,7 @@
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
+#include "widgets/accessibility.h"
 
 namespace {
 
@@ -76,7 +77,10 @@ QString capsule_stylesheet() {
         QStringLiteral("; background-color:transparent;}QRadioButton:checked:disabled{background-color:") +
         COLORS["surface_sunken"] + QStringLiteral("; color:") + COLORS["text_disabled"] +
         QStringLiteral("; border-color:") + COLORS["border"] + QStringLiteral(";}QRadioButton:focus{border-color:") +
-        COLORS["focus_ring"] + QStringLiteral(";}");
+        COLORS["focus_ring"] +
+        // The ring's colour is the chosen segment's fill: on it the ring is drawn in the text
+        // colour, which stands out from the fill and from the track.
+        QStringLiteral(";}QRadioButton:checked:focus{border-color:") + COLORS["text"] + QStringLiteral(";}");
     const int InnerRadius = TRACK_RADIUS - TRACK_PADDING;
     const QString Ends =
         end_rule(QStringLiteral("only"), {"border-radius:"}, InnerRadius) +
@@ -145,6 +149,8 @@ void ChoiceField::_build_capsule(QVBoxLayout* Layout, const QString& Current) {
         const QString& Value = _values.at(Index);
         auto* Segment = new QRadioButton(_label_for(Value));
         Segment->setAutoExclusive(false);
+        // One of a set: spoken as a radio button though the group, not the button, keeps it so.
+        present_button_as(Segment, QAccessible::RadioButton);
         Segment->setCursor(Qt::PointingHandCursor);
         Segment->setProperty(SEGMENT_PROPERTY, segment_position(Index, Total, _is_vertical));
         _button_group->addButton(Segment, Index);

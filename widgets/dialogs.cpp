@@ -5,10 +5,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 #include <utility>
+
+#include "widgets/interaction_polish.h"
 
 namespace {
 
@@ -113,11 +118,37 @@ QString get_save_file_name(QWidget* Parent, const QString& Caption, FileKind Kin
     return Chosen;
 }
 
-QAction* exec_menu(QMenu& Menu, const QPoint& Position) {
-    if (installed().Menu) {
-        return installed().Menu(Menu, Position);
+namespace {
+
+// Position moved so that the whole menu opens on the screen that holds Position. Qt keeps a
+// menu inside the screen by its size hint alone; the width the bold-on-hover rows reserve
+// when it shows would carry its right edge past the screen's.
+QPoint on_screen(QMenu& Menu, const QPoint& Position) {
+    Menu.ensurePolished();
+    if (auto* Bold = Menu.findChild<BoldHoverMenu*>()) {
+        Bold->reserve_bold_width();
     }
-    return Menu.exec(Position);
+    // A point on no screen is left to Qt.
+    const QScreen* Screen = QGuiApplication::screenAt(Position);
+    if (Screen == nullptr) {
+        return Position;
+    }
+    const QRect Area = Screen->availableGeometry();
+    const QSize Size = Menu.sizeHint().expandedTo(Menu.minimumSize());
+    QPoint Placed = Position;
+    Placed.setX(std::max(Area.left(), std::min(Placed.x(), Area.right() + 1 - Size.width())));
+    Placed.setY(std::max(Area.top(), std::min(Placed.y(), Area.bottom() + 1 - Size.height())));
+    return Placed;
+}
+
+}  // namespace
+
+QAction* exec_menu(QMenu& Menu, const QPoint& Position) {
+    const QPoint Placed = on_screen(Menu, Position);
+    if (installed().Menu) {
+        return installed().Menu(Menu, Placed);
+    }
+    return Menu.exec(Placed);
 }
 
 QMessageBox::StandardButton show_message(QMessageBox::Icon Icon, QWidget* Parent, const QString& Title,

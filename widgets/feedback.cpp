@@ -22,6 +22,7 @@
 #include "desktop/look/stylesheet.h"
 #include "desktop/look/theme.h"
 #include "utils/text_utils.h"
+#include "widgets/accessibility.h"
 #include "widgets/motion.h"
 
 namespace {
@@ -164,6 +165,8 @@ Toast::Toast(QWidget* Parent, const QString& Message, const QString& Kind, const
     show();
     raise();
     MotionFactory::fade_in(this, TOAST_FADE_MS);
+    // A toast never takes the focus: a screen reader hears it as an alert.
+    announce_as_alert(this, Message);
 }
 
 void Toast::_run_time_left(bool IsPointerAway) {
@@ -369,6 +372,7 @@ void FieldError::show_for(const QString& Message, bool MoveFocus) {
     setText(_kind_glyph(QStringLiteral("error")) + QLatin1Char(' ') + Message);
     setAccessibleName(Message);
     show();
+    announce_as_alert(this, Message);
     if (_field == nullptr) {
         return;
     }

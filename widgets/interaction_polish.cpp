@@ -4,14 +4,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPalette>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionTab>
+#include <QWindow>
 #include <algorithm>
 #include <typeinfo>
 
@@ -409,9 +413,59 @@ WidgetInteractionPolicy* InteractionPolicyFactory::policy_for(QWidget* Widget) c
 InteractionPolishFilter::InteractionPolishFilter(QObject* Parent, std::unique_ptr<InteractionPolicyFactory> Factory)
     : QObject(Parent), _factory(Factory ? std::move(Factory) : std::make_unique<InteractionPolicyFactory>()) {}
 
+namespace {
+
+// A control reached by Tab or Shift+Tab is brought into sight in every scroll area that holds
+// it. Qt scrolls only for a move made inside the area; one that enters it from a footer, a
+// header or another area would land out of view.
+void bring_into_sight(QWidget* Focused) {
+    for (QWidget* Parent = Focused->parentWidget(); Parent != nullptr && !Parent->isWindow();
+         Parent = Parent->parentWidget()) {
+        auto* Area = qobject_cast<QScrollArea*>(Parent);
+        if (Area != nullptr && Area->widget() != nullptr && Area->widget()->isAncestorOf(Focused)) {
+            Area->ensureWidgetVisible(Focused, 0, 0);
+        }
+    }
+}
+
+// Shift+F10 opens the focused control's context menu, as the Menu key does: the window is
+// asked for it as the Menu key asks, so the menu opens at the caret or the current item.
+// Windows sends it on its own.
+bool open_context_menu(QObject* Watched, QKeyEvent* Key) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(Watched);
+    Q_UNUSED(Key);
+    return false;
+#else
+    if (Key->key() != Qt::Key_F10 || Key->modifiers() != Qt::ShiftModifier || Key->isAutoRepeat() ||
+        Watched != QApplication::focusWidget()) {
+        return false;
+    }
+    QWindow* Handle = static_cast<QWidget*>(Watched)->window()->windowHandle();
+    if (Handle == nullptr) {
+        return false;
+    }
+    QContextMenuEvent Asked(QContextMenuEvent::Keyboard, QPoint(), QPoint(), Qt::NoModifier);
+    QCoreApplication::sendEvent(Handle, &Asked);
+    return true;
+#endif
+}
+
+}  // namespace
+
 bool InteractionPolishFilter::eventFilter(QObject* Watched, QEvent* Event) {
-    // Every other event leaves after this one test.
+    // Every other event leaves after these tests.
     const QEvent::Type Type = Event->type();
+    if (Type == QEvent::KeyPress) {
+        return open_context_menu(Watched, static_cast<QKeyEvent*>(Event));
+    }
+    if (Type == QEvent::FocusIn) {
+        const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();
+        if ((Reason == Qt::TabFocusReason || Reason == Qt::BacktabFocusReason) && Watched->isWidgetType()) {
+            bring_into_sight(static_cast<QWidget*>(Watched));
+        }
+        return false;
+    }
     if (Type != QEvent::Polish && Type != QEvent::Show && Type != QEvent::EnabledChange) {
         return false;
     }

@@ -182,6 +182,7 @@ void RecoveryCodeDialog::_on_copy_clicked() {
     QApplication::clipboard()->setText(_display_code);
     _is_code_kept = true;
     _copy_button->setText(COPIED_LABEL);
+    _copy_button->setAccessibleName(QStringLiteral("Copied the recovery code"));
     _copy_reset_timer->start();
     _show_result(QStringLiteral("Copied. Paste it somewhere safe, like a password manager."));
 }
@@ -189,6 +190,7 @@ void RecoveryCodeDialog::_on_copy_clicked() {
 void RecoveryCodeDialog::_restore_copy_label() {
     if (_copy_button) {
         _copy_button->setText(COPY_LABEL);
+        _copy_button->setAccessibleName(QStringLiteral("Copy the recovery code"));
     }
 }
 

@@ -193,6 +193,8 @@ QFrame* BudgetTemplatesScreen::_build_editor_pane() {
                                    QStringLiteral("; padding:6px 8px; font-weight:600;}"));
     _category_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     _category_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The arrows walk the cells; Tab goes on to the percentages and out of the table.
+    _category_table->setTabKeyNavigation(false);
 
     QHeaderView* Columns = _category_table->horizontalHeader();
     Columns->setSectionResizeMode(QHeaderView::Interactive);
@@ -336,6 +338,12 @@ void BudgetTemplatesScreen::_append_category_row(const BudgetTemplateCategory& C
                                (Category.Name.isEmpty() ? QStringLiteral("new category") : Category.Name));
     connect(Percent, &QDoubleSpinBox::valueChanged, this, [this] { _refresh_total_label(); });
     _category_table->setCellWidget(Row, COLUMN_PERCENT, Percent);
+    // Tab goes from the table down its percentages, in their rows' order, and on out.
+    QWidget* Before =
+        Row == 0 ? static_cast<QWidget*>(_category_table) : _category_table->cellWidget(Row - 1, COLUMN_PERCENT);
+    if (Before != nullptr) {
+        QWidget::setTabOrder(Before, Percent);
+    }
 
     auto* Lock = new QTableWidgetItem;
     Lock->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

@@ -527,6 +527,7 @@ QFrame* GrantCallForm::_build_checklist_section() {
         Chip->setProperty("CategoryKey", Key);
         Chip->setStyleSheet(ChipStyle);
         _filter_button_group->addButton(Chip);
+        present_button_as(Chip, QAccessible::RadioButton);
         _checklist_filter_buttons.insert(Key, Chip);
         Chips->addWidget(Chip);
     }

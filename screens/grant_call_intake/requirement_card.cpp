@@ -8,6 +8,7 @@
 #include "desktop/look/theme.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/profile/sdg_mapping.h"
+#include "widgets/accessibility.h"
 #include "widgets/wrap_flow_layout.h"
 
 const QString CONFIRMED_STATUS_WORD = QStringLiteral("\u2714 Confirmed");
@@ -104,6 +105,8 @@ RequirementCard::RequirementCard(const QString& Key, const QString& Text, const 
     if (Status == STATUS_UNKNOWN) {
         _confirm_checkbox = new QCheckBox(CONFIRM_CHECKBOX_TEXT);
         _confirm_checkbox->setObjectName(QStringLiteral("RequirementConfirm"));
+        // Said with the requirement it confirms: a checklist holds one per unknown point.
+        name_control(_confirm_checkbox, CONFIRM_CHECKBOX_TEXT + QStringLiteral(": ") + _text);
         _confirm_checkbox->setCursor(Qt::PointingHandCursor);
         _confirm_checkbox->setChecked(IsConfirmed);
         // Connected after the initial tick, so building the card emits nothing.

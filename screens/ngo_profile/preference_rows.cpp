@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "utils/text_utils.h"
+#include "widgets/accessibility.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ ProofPointRowWidget::ProofPointRowWidget(const ProofPoint& Point, QWidget* Paren
     _claim_input =
         add_box(QStringLiteral("ClaimInput"), Point.Claim, QStringLiteral("children enrolled since 2016"), 1);
     _figure_input = add_box(QStringLiteral("FigureInput"), Point.Figure, QStringLiteral("12,400"), 0, FIGURE_WIDTH);
+    name_control(_figure_input, QStringLiteral("Figure"), QStringLiteral("Example: 12,400"));
 }
 
 ProofPoint ProofPointRowWidget::to_model() const {

@@ -18,6 +18,7 @@
 #include "services/profile/ngo_profile_completeness.h"
 #include "storage/context/app_context.h"
 #include "utils/text_utils.h"
+#include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/wrap_flow_layout.h"
@@ -95,6 +96,8 @@ void NGOProfileScreen::_refresh() {
 
 void NGOProfileScreen::_add_dialog_edit_button(ProfileCard* Card, const ProfileDialogFactory& Factory) {
     QPushButton* EditButton = make_button(profile_screen::EDIT_ACTION_TEXT, QStringLiteral("link"));
+    name_control(EditButton,
+                 QStringLiteral("Edit ") + strip_decoration(QString(Card->key()).replace(u'&', QStringLiteral("&&"))));
     // The button holds the factory only, never a profile: the dialog opens on the profile
     // the screen holds when it is clicked.
     connect(EditButton, &QPushButton::clicked, this,

@@ -22,6 +22,7 @@
 #include "utils/clock.h"
 #include "utils/code_points.h"
 #include "utils/text_utils.h"
+#include "widgets/accessibility.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/wrap_flow_layout.h"
 
@@ -139,6 +140,8 @@ ProfileCard* NGOProfileScreen::_build_in_place_card(const InPlaceCard& Spec) {
         BodyLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         Card->set_body({BodyLabel});
         QPushButton* EditButton = make_button(profile_screen::EDIT_ACTION_TEXT, QStringLiteral("link"));
+        name_control(EditButton, QStringLiteral("Edit ") +
+                                     strip_decoration(QString(Spec.Title).replace(u'&', QStringLiteral("&&"))));
         connect(EditButton, &QPushButton::clicked, this, [this, Spec] {
             this->*Spec.IsEditing = true;
             _rebuild_cards();

@@ -1,5 +1,6 @@
 #include "screens/ngo_profile/section_rule_matrix.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSpinBox>
@@ -7,6 +8,7 @@
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "screens/ngo_profile/pane_kit.h"
+#include "widgets/accessibility.h"
 #include "widgets/choice_field.h"
 #include "widgets/kit/widgets_common.h"
 
@@ -47,6 +49,18 @@ SectionRuleMatrix::SectionRuleMatrix(const AIWritingPreferences& Preferences, QW
         QSpinBox* MinWords = dialog_base::_spin(0, MAX_MIN_WORDS, Rule.MinWords, MIN_WORDS_STEP, INHERIT_LABEL);
         ChoiceField* Tone = dialog_base::_combo(AI_TONES, Rule.Tone, INHERIT_LABEL);
         ChoiceField* Creativity = dialog_base::_combo(AI_CREATIVITY_LEVELS, Rule.Creativity, INHERIT_LABEL);
+        // Each box is said with its column and its section: the grid holds one per cell.
+        const QString Section = strip_decoration(Name);
+        const QList<QPair<QWidget*, QString>> Cells{
+            qMakePair(static_cast<QWidget*>(Shape->combo_box()), Headings[1]),
+            qMakePair(static_cast<QWidget*>(MinWords), Headings[2]),
+            qMakePair(static_cast<QWidget*>(Tone->combo_box()), Headings[3]),
+            qMakePair(static_cast<QWidget*>(Creativity->combo_box()), Headings[4])};
+        for (const auto& [Box, Column] : Cells) {
+            if (Box != nullptr) {
+                name_control(Box, Column + QStringLiteral(" for ") + Section);
+            }
+        }
         Grid->addWidget(NameLabel, RowIndex, 0);
         Grid->addWidget(Shape, RowIndex, 1);
         Grid->addWidget(MinWords, RowIndex, 2);

@@ -12,6 +12,7 @@
 #include "platform/locale/locale_service.h"
 #include "screens/settings/card_body.h"
 #include "screens/settings/screen.h"
+#include "widgets/accessibility.h"
 #include "widgets/choice_field.h"
 #include "widgets/dialogs.h"
 #include "widgets/kit/widgets_common.h"
@@ -44,8 +45,9 @@ QPair<QStringList, QMap<QString, QString>> sample_options(
 // A row of the card: the label at its natural width, then the control taking the rest.
 void add_row(QVBoxLayout* Layout, const QString& Label, QWidget* Control) {
     auto* Row = new QHBoxLayout;
-    Row->addWidget(new QLabel(Label));
-    Row->addWidget(Control, 1);
+    auto* Caption = new QLabel(Label);
+    Row->addWidget(Caption);
+    Row->addWidget(label_field(Caption, Control), 1);
     Layout->addLayout(Row);
 }
 

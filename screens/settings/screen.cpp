@@ -23,6 +23,7 @@
 #include "storage/context/app_context.h"
 #include "utils/constants.h"
 #include "views/permission_wizard.h"
+#include "widgets/accessibility.h"
 #include "widgets/choice_field.h"
 #include "widgets/dialogs.h"
 #include "widgets/kit/widgets_common.h"
@@ -284,8 +285,10 @@ void SettingsScreen::_refresh_font_card() {
     Layout->addLayout(SizeRow);
 
     auto* StyleRow = new QHBoxLayout;
-    StyleRow->addWidget(new QLabel(QStringLiteral("Font Style")));
+    auto* StyleCaption = new QLabel(QStringLiteral("Font Style"));
+    StyleRow->addWidget(StyleCaption);
     _font_style_combo = new QComboBox;
+    label_field(StyleCaption, _font_style_combo);
     _font_style_combo->setObjectName(QStringLiteral("FontStyleCombo"));
     for (const QString& Family : AVAILABLE_FONT_FAMILIES()) {
         // A face that is neither installed nor stood in for by a metric-compatible one would

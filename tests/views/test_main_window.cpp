@@ -474,6 +474,45 @@ TEST_F(MainWindowTest, GeometryFitsTheUsableArea) {
     }
 }
 
+// The window's frame, not only its client, ends inside the usable area, on a first fit and
+// on a later one, and a content minimum larger than the screen gives way.
+TEST_F(MainWindowTest, TheFrameFitsTheUsableAreaAtEveryScale) {
+    const QMargins Frame(8, 37, 8, 8);
+    const struct {
+        QRect Available;
+        QRect FrameNow;
+        QSize ClientNow;
+        QSize Floor;
+        bool IsInitial;
+        QPoint FramePos;
+        QSize ClientSize;
+    } Cases[] = {
+        // 1366 x 768 at 150 %: 911 x 512 logical pixels, the window taken whole with its frame.
+        {{0, 0, 911, 512}, {}, {}, {976, 974}, true, {0, 0}, {895, 467}},
+        {{0, 0, 1366, 768}, {}, {}, {200, 150}, true, {0, 0}, {1350, 723}},
+        // 1920 x 1080 at 200 %: 960 x 540.
+        {{0, 0, 960, 540}, {}, {}, {976, 974}, true, {0, 0}, {944, 495}},
+        // A later fit keeps a window that fits, frame and all, where it is.
+        {{0, 0, 1280, 800}, {100, 50, 1016, 745}, {1000, 700}, {200, 150}, false, {100, 50}, {1000, 700}},
+        // A window whose client fills the area runs its frame off: it shrinks and goes back.
+        {{0, 0, 1280, 800}, {0, 0, 1296, 845}, {1280, 800}, {200, 150}, false, {0, 0}, {1264, 755}},
+    };
+    for (const auto& Case : Cases) {
+        const WindowFit Fit =
+            fit_window_to(Case.Available, Frame, Case.FrameNow, Case.ClientNow, Case.Floor, Case.IsInitial);
+        EXPECT_EQ(Fit.FramePos, Case.FramePos) << Case.Available.width() << "x" << Case.Available.height();
+        EXPECT_EQ(Fit.ClientSize, Case.ClientSize) << Case.Available.width() << "x" << Case.Available.height();
+        EXPECT_TRUE(Case.Available.contains(QRect(Fit.FramePos, Fit.ClientSize.grownBy(Frame))));
+    }
+
+    auto Window = make_window();
+    Window->centralWidget()->setMinimumSize(1400, 1000);
+    Window->layout()->activate();
+    MainWindowProbe::apply_screen_geometry(*Window, QRect(0, 0, 911, 512), true);
+    EXPECT_LE(Window->width(), 911);
+    EXPECT_LE(Window->height(), 512);
+}
+
 // A laptop screen as the program opens on it: the window takes the 1366 x 768 usable
 // area, dressed in the program's fonts; the maker shows the whole sheet width at the zoom
 // it opens with and every panel tab whole, and the Dashboard's buttons read whole.

@@ -242,6 +242,31 @@ TEST(AccessibilityPolicies, NameCombosAndItemViews) {
     EXPECT_EQ(Empty.accessibleName(), QStringLiteral("Quarterly"));
 }
 
+// A box beside a label that names it as its buddy, or one with a tool tip, is named by what
+// it chooses, never by the choice it holds; its drop-down list is spoken as the box's list.
+TEST(AccessibilityPolicies, NameBoxesByWhatTheyChoose) {
+    AccessibilityFilter Filter;
+    QWidget Row;
+    auto* Layout = new QVBoxLayout(&Row);
+    auto* Caption = new QLabel(QStringLiteral("Font Style"));
+    auto* Styled = new QComboBox;
+    Styled->addItems({QStringLiteral("Modern"), QStringLiteral("Classic")});
+    Caption->setBuddy(Styled);
+    auto* Tipped = new QComboBox;
+    Tipped->addItem(QStringLiteral("Rural Water Fund"));
+    Tipped->setToolTip(QStringLiteral("Link this proposal to a saved grant call"));
+    Layout->addWidget(Caption);
+    Layout->addWidget(Styled);
+    Layout->addWidget(Tipped);
+    for (QWidget* Widget : {static_cast<QWidget*>(Styled), static_cast<QWidget*>(Tipped)}) {
+        polish_and_show(Filter, Widget);
+    }
+    EXPECT_EQ(Styled->accessibleName(), QStringLiteral("Font Style"));
+    EXPECT_EQ(Tipped->accessibleName(), QStringLiteral("Link this proposal to a saved grant call"));
+    polish_and_show(Filter, Styled->view());
+    EXPECT_EQ(Styled->view()->accessibleName(), QStringLiteral("Font Style"));
+}
+
 TEST(AccessibilityPolicies, FilterIgnoresOtherEventsAndObjects) {
     AccessibilityFilter Filter;
     QPushButton Button(QStringLiteral("Save"));

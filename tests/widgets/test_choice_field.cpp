@@ -2,12 +2,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 #include <stdexcept>
 
+#include "desktop/look/theme.h"
 #include "widgets/choice_field.h"
 
 namespace {
@@ -211,4 +213,23 @@ TEST(ChoiceField, CapsulesInOneContainerStayIndependent) {
     EXPECT_EQ(Second->currentText(), QStringLiteral("y"));
     EXPECT_TRUE(Second->buttons().at(1)->isChecked());
     EXPECT_EQ(SecondSpy.count(), 0);
+}
+
+// The chosen segment shows the focus ring when it has the keys: its edge stands out from its
+// fill by 3:1 at least, where without the focus the edge is the fill's own shade.
+TEST(ChoiceField, TheChosenSegmentShowsTheFocusRing) {
+    ShownField Shown({QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")},
+                     QStringLiteral("Medium"));
+    QRadioButton* Chosen = Shown.Field->buttons().at(1);
+    const auto edge_against_fill = [Chosen] {
+        QApplication::processEvents();
+        const QImage Image = Chosen->grab().toImage();
+        const int Middle = Image.width() / 2;
+        return contrast_ratio(QColor(Image.pixel(Middle, 0)).name(), QColor(Image.pixel(Middle, 3)).name());
+    };
+    const double Unfocused = edge_against_fill();
+    Chosen->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(Chosen->hasFocus());
+    EXPECT_GE(edge_against_fill(), 3.0);
+    EXPECT_LT(Unfocused, 3.0);
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
+#include "widgets/interaction_polish.h"
 
 TEST(Dialogs, MessageBoxesAreAnsweredByTheInstalledHandler) {
     QString Seen;
@@ -122,4 +126,29 @@ TEST_F(FilePickers, AFolderThatIsGoneFallsBackToDocumentsThenHome) {
     ASSERT_TRUE(QDir(Scans).removeRecursively());
     ASSERT_TRUE(QDir().mkpath(Documents));
     EXPECT_EQ(picker_start_folder(FileKind::Import), Documents);
+}
+
+// A menu opened near the screen's right or bottom edge opens whole on the screen, its rows'
+// bold reserve counted, wherever the caller asked for it.
+TEST(Dialogs, AMenuOpensWholeOnTheScreen) {
+    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+    QPoint Given;
+    DialogHandlers Handlers;
+    Handlers.Menu = [&Given](QMenu&, const QPoint& Position) {
+        Given = Position;
+        return static_cast<QAction*>(nullptr);
+    };
+    const ScopedDialogHandlers Scope(Handlers);
+    const QPoint Asked[] = {Area.topRight() - QPoint(40, -10), Area.bottomLeft() + QPoint(10, -5), Area.bottomRight()};
+    for (const QPoint& Position : Asked) {
+        QMenu Menu;
+        new BoldHoverMenu(&Menu);  // as the program's polish gives every menu
+        Menu.addAction(QStringLiteral("Word (.docx) \u2014 for the donor's own template"));
+        Menu.addAction(QStringLiteral("PDF \u2014 to print or send"));
+        exec_menu(Menu, Position);
+        Menu.ensurePolished();
+        const QSize Size = Menu.sizeHint().expandedTo(Menu.minimumSize());
+        EXPECT_TRUE(Area.contains(QRect(Given, Size)))
+            << Given.x() << "," << Given.y() << " " << Size.width() << "x" << Size.height();
+    }
 }

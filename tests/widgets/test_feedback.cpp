@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -287,6 +288,32 @@ TEST_F(FeedbackTest, ToastFadesInWithMotionOn) {
     // Without motion it is there at full opacity, with no effect at all.
     MotionFactory::set_reduced_motion(true);
     EXPECT_EQ(show_toast(&Parent, QStringLiteral("Saved"))->graphicsEffect(), nullptr);
+}
+
+// A toast or a field's error never takes the focus, so a screen reader hears it as an alert:
+// its accessible object is an alert message whose name is what it says.
+TEST_F(FeedbackTest, ToastsAndFieldErrorsAreSpokenAsAlerts) {
+    QWidget Window;
+    auto* Layout = new QVBoxLayout(&Window);
+    auto* Field = new QLineEdit;
+    auto* Error = new FieldError(Field);
+    Layout->addWidget(Field);
+    Layout->addWidget(Error);
+    Window.resize(400, 300);
+    Window.show();
+    Toast* Shown = show_toast(&Window, QStringLiteral("Saved"), QStringLiteral("success"));
+    Error->show_for(QStringLiteral("Enter the grant call's title"));
+    const struct {
+        QWidget* Said;
+        QString Name;
+    } Cases[] = {{Shown, QStringLiteral("Saved")}, {Error, QStringLiteral("Enter the grant call's title")}};
+    for (const auto& Case : Cases) {
+        QAccessibleInterface* Spoken = QAccessible::queryAccessibleInterface(Case.Said);
+        ASSERT_NE(Spoken, nullptr);
+        EXPECT_EQ(Spoken->role(), QAccessible::AlertMessage) << Case.Name.toStdString();
+        EXPECT_EQ(Spoken->text(QAccessible::Name), Case.Name);
+        EXPECT_FALSE(Spoken->state().focusable) << Case.Name.toStdString();
+    }
 }
 
 TEST_F(FeedbackTest, FieldErrorMarksFocusesAndRestoresTheField) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QSignalSpy>
+#include <QTextEdit>
 
 #include <QApplication>
 #include <QComboBox>
@@ -560,4 +562,31 @@ TEST(PolishPolicies, AScrollAreaOfControlsIsNoTabStopUnlessItAsksToBe) {
     Inside->setFocus();
     QTest::keyClick(Inside, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), Area);
+}
+
+// Shift+F10 opens the focused control's context menu as the Menu key does, once a press, and
+// no other key does.
+TEST(ContextMenuKey, ShiftF10OpensTheFocusedControlsMenu) {
+    InteractionPolishFilter Filter;
+    qApp->installEventFilter(&Filter);
+    QWidget Window;
+    auto* Layout = new QVBoxLayout(&Window);
+    auto* Page = new QTextEdit;
+    auto* Other = new QTextEdit;
+    Page->setContextMenuPolicy(Qt::CustomContextMenu);
+    Other->setContextMenuPolicy(Qt::CustomContextMenu);
+    Layout->addWidget(Page);
+    Layout->addWidget(Other);
+    Window.show();
+    QApplication::setActiveWindow(&Window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    Page->setFocus();
+    QSignalSpy Asked(Page, &QWidget::customContextMenuRequested);
+    QSignalSpy NotAsked(Other, &QWidget::customContextMenuRequested);
+    QTest::keyClick(Page, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::keyClick(Page, Qt::Key_F10);
+    QTest::keyClick(Page, Qt::Key_F9, Qt::ShiftModifier);
+    EXPECT_EQ(Asked.count(), 1);
+    EXPECT_EQ(NotAsked.count(), 0);
+    qApp->removeEventFilter(&Filter);
 }

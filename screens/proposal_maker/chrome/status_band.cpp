@@ -420,6 +420,9 @@ void StatusBand::_on_editor_zoom_changed(int Percent) {
         _zoom_slider->setValue(Percent);
     }
     _zoom_reset_button->setText(QString::number(Percent) + QStringLiteral("%"));
+    // Said as shown, then what a press does.
+    _zoom_reset_button->setAccessibleName(QStringLiteral("Zoom ") + _zoom_reset_button->text() +
+                                          QStringLiteral(", reset to 100%"));
 }
 
 void StatusBand::_step_zoom(int Delta) {

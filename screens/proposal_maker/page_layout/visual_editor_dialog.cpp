@@ -168,6 +168,8 @@ void VisualEditorDialog::_build_data_controls(QVBoxLayout* Layout) {
     _table->setAccessibleName(QStringLiteral("Figures of the visual"));
     name_control(_table, QStringLiteral("Chart data"), QStringLiteral("One row per bar, slice, activity or tile"));
     _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The arrows walk the cells; Tab goes on to the row buttons, as in every form.
+    _table->setTabKeyNavigation(false);
     _fill_table();
     Layout->addWidget(_table, 1);
 

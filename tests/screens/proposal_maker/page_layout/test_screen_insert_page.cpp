@@ -223,7 +223,10 @@ TEST_F(InsertPageScreen, TheMenuDropsUnderTheButtonWithEveryPageKind) {
     EXPECT_TRUE(Button->isEnabled());
     const QString Before = document().toHtml();
     choose(QString());  // closed without a choice
-    EXPECT_EQ(_menu_at, Button->mapToGlobal(QPoint(0, Button->height())));
+    // Under the button, moved left only as far as the screen's right edge asks.
+    const QPoint Under = Button->mapToGlobal(QPoint(0, Button->height()));
+    EXPECT_EQ(_menu_at.y(), Under.y());
+    EXPECT_LE(_menu_at.x(), Under.x());
     QStringList Expected;
     for (const PageType& Type : PAGE_TYPES) {
         // An entry without a hint shows its own text as its tooltip.
