@@ -192,7 +192,7 @@ void FontGroup::_merge_char_format_into_selection(const QTextCharFormat& Format)
         }
     }
     Editor->mergeCurrentCharFormat(Format);
-    _focus_page_unless_leaving();
+    _focus_page_unless_leaving(_font_family_combo);
     schedule_format_controls_refresh();
 }
 
@@ -226,18 +226,18 @@ void FontGroup::_apply_point_size_to_selection(double Size) {
     // A typed size that matches a list entry arrives twice (the box activates the entry on
     // Return, then Return itself); the second time it is already the size shown.
     _shown_point_size = Size;
-    _focus_page_unless_leaving();
+    _focus_page_unless_leaving(_font_size_combo);
     schedule_format_controls_refresh();
 }
 
-void FontGroup::_focus_page_unless_leaving() {
-    // A box left by Tab or a click elsewhere in the window reports its entry as the focus
-    // moves on (Qt activates an editable box's text on focus-out): the focus stays where it
-    // went. A choice from a box's list, or Return in it, gives the keyboard back to the page.
+void FontGroup::_focus_page_unless_leaving(const QWidget* Box) {
+    // A box left by Tab or a click elsewhere in the window (the other box too) reports its
+    // entry as the focus moves on (Qt activates an editable box's text on focus-out): the
+    // focus stays where it went. A choice from a box's list, or Return in it, gives the
+    // keyboard back to the page.
     const QWidget* Focus = QApplication::focusWidget();
-    const auto is_in = [Focus](const QWidget* Box) { return Focus == Box || Box->isAncestorOf(Focus); };
-    const bool IsLeaving = Focus != nullptr && Focus->window() == _font_size_combo->window() &&
-                           !is_in(_font_size_combo) && !is_in(_font_family_combo);
+    const bool IsLeaving =
+        Focus != nullptr && Focus->window() == Box->window() && Focus != Box && !Box->isAncestorOf(Focus);
     if (!IsLeaving) {
         _document.View.focus_view();
     }
@@ -249,7 +249,7 @@ bool FontGroup::eventFilter(QObject* Watched, QEvent* Event) {
         // After the box has taken the focus back from its list.
         QTimer::singleShot(0, this, [this] {
             if (_document.is_alive() && _font_family_combo->hasFocus()) {
-                _focus_page_unless_leaving();
+                _focus_page_unless_leaving(_font_family_combo);
             }
         });
     }
@@ -273,7 +273,7 @@ void FontGroup::_on_font_size_entered() {
         return;
     }
     if (_shown_point_size && std::abs(*Size - *_shown_point_size) < POINT_SIZE_TOLERANCE) {
-        _focus_page_unless_leaving();
+        _focus_page_unless_leaving(_font_size_combo);
         return;
     }
     _apply_point_size_to_selection(*Size);

@@ -48,7 +48,8 @@ private:
     void _on_font_family_chosen(int Index);
     // Gives the keyboard back to the page after an entry in a box, unless the focus is
     // already moving elsewhere.
-    void _focus_page_unless_leaving();
+    // Gives the keyboard back to the page unless Box, which reported its entry, was left.
+    void _focus_page_unless_leaving(const QWidget* Box);
     void _on_font_size_entered();
 
     MakerContext& _document;
