@@ -3,6 +3,7 @@
 // proposal was opened by.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include "screens/proposal_maker/templates/templates_controller.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/print_layout.h"
+#include "services/document/template_document.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/landed_import.h"
@@ -37,6 +39,7 @@
 #include "tests/support/proposal_maker_screens_test.h"
 #include "tests/support/sections_panel_probe.h"
 #include "utils/sqlite_db.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -76,7 +79,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 return !ProposalMakerProbe::lifecycle(Screen).is_opening() && !Follower->is_due() &&
-                       maker_editor(Screen)->is_page_count_settled();
+                       maker_editor(Screen)->is_page_count_settled() && !maker_editor(Screen)->is_page_recount_due();
             },
             30000));
     }
@@ -385,6 +388,73 @@ TEST_F(ReopeningTest, WrittenTextIsInThePrintedTypeSoReopeningItRewritesNothing)
         }
         settle_and_close(Screen);
     }
+}
+
+// The numbers of a Contents page, top to bottom.
+QStringList contents_numbers(const QTextDocument& Document) {
+    QStringList Numbers;
+    for (const auto& Row : template_document::_contents_rows(Document)) {
+        Numbers << without_zero_width(Row.first.next().text()).trimmed();
+    }
+    return Numbers;
+}
+
+// A template proposal whose unwritten sections keep their guide lines, which never print:
+// the Contents the editor numbers, and stores, are the PDF's.
+TEST_F(ReopeningTest, GuideLinesThatNeverPrintMoveNoContentsNumber) {
+    store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
+    ProposalMakerScreen* Screen = shown_screen(false);
+    ASSERT_TRUE(ProposalMakerProbe::open_from_template(*Screen->findChild<TemplatesController*>(),
+                                                       QStringLiteral("theory-of-change-proposal")));
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    const QString Template = ProposalMakerProbe::open(Screen).text().toHtml();
+    const Proposal Made = *ProposalMakerProbe::open(Screen).record();
+    // Every section written under its guide line, which stays, at a few lengths: the guide
+    // lines gather over the sections to most of a sheet.
+    for (const int Sentences : {4, 7, 10, 13, 16}) {
+        SCOPED_TRACE(testing::Message() << Sentences << " sentences a section");
+        QString Html = Template;
+        const QString Written =
+            QStringLiteral("<p>") +
+            QStringLiteral("The wells serve the villages of the ward every dry season, and each has a committee. ")
+                .repeated(Sentences) +
+            QStringLiteral("</p>");
+        for (qsizetype At = Html.indexOf(TEMPLATE_GUIDE_PREFIX); At >= 0;
+             At = Html.indexOf(TEMPLATE_GUIDE_PREFIX, At)) {
+            const qsizetype End = Html.indexOf(QStringLiteral("</p>"), At) + 4;
+            Html.insert(End, Written);
+            At = End + Written.size();
+        }
+        Proposal Guided = Made;
+        Guided.Id.reset();
+        Guided.ContentHtml = Html;
+        const qint64 Id = store_proposal(Guided);
+        ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        ProposalEditor* Editor = maker_editor(Screen);
+        // A change, so that the Contents follow the pages and are stored.
+        Editor->setFocus();
+        Editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(Editor, QStringLiteral(" Done."));
+        wait_until_settled(Screen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Editor->is_page_recount_due(); }, 30000));
+        wait_until_settled(Screen);
+        ProposalMakerProbe::saving(Screen).save_if_changed();
+        ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+        const Proposal Stored = *ProposalRepository().get_by_id(Id);
+        ASSERT_TRUE(Stored.ContentHtml.contains(TEMPLATE_GUIDE_PREFIX));
+        const std::unique_ptr<QTextDocument> Print = build_print_document(Stored);
+        Print->documentLayout()->setPaintDevice(&layout_paint_device());
+        int CoverPages = 0;
+        lay_out_printed_pages(*Print, export_content_size(Stored), CoverPages, &Stored);
+        const QStringList Printed = contents_numbers(*Print);
+        ASSERT_GT(Printed.size(), 3);
+        EXPECT_EQ(contents_numbers(*Editor->document()), Printed);
+        QTextDocument StoredText;
+        StoredText.setHtml(Stored.ContentHtml);
+        EXPECT_EQ(contents_numbers(StoredText), Printed);
+    }
+    settle_and_close(Screen);
 }
 
 // "+ New blank" from a caret in a grey guide line: the new proposal's first words are in the
