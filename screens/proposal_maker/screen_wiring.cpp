@@ -13,6 +13,7 @@
 #include "platform/background.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
+#include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/find_bar.h"
 #include "screens/proposal_maker/chrome/font_group.h"
@@ -130,6 +131,7 @@ void ProposalMakerScreen::_connect_parts() {
     connect(_generation, &GenerationController::DraftPlaced, &_lifecycle->typography(),
             &PrintedTypography::typeset_last_change);
     connect(_generation, &GenerationController::DraftsLanded, _autosave, &Autosave::save_if_changed);
+    connect(_budget, &BudgetFeature::TablesWritten, &_lifecycle->typography(), &PrintedTypography::typeset_last_change);
 
     connect(_open, &OpenProposal::Opened, this, &ProposalMakerScreen::ProposalOpened);
     connect(_services.AiRuntime, &AiModelManager::StateChanged, this,

@@ -444,7 +444,7 @@ bool ProposalEditor::is_page_count_settled() const {
 }
 
 bool ProposalEditor::is_page_recount_due() const {
-    return _page_break_timer->isActive() || _page_count_walk != nullptr || _load_depth > 0;
+    return _page_break_timer->isActive() || _page_count_walk != nullptr || _load_depth > 0 || _is_printed_count_due;
 }
 
 void ProposalEditor::_recompute_page_breaks_after_pause() {
@@ -484,8 +484,11 @@ bool ProposalEditor::_count_printed_pages() {
     if (!HasEditorOnlyLines) {
         const bool IsChanged = _printed_pages.has_value();
         _printed_pages.reset();
+        _printed_heading_sheets.clear();
+        _is_printed_count_due = false;
         return IsChanged;
     }
+    _is_printed_count_due = true;
     // Laying out a printed copy of a long proposal takes longer than the window may wait:
     // the copy is laid out on a worker from the page's HTML, written in slices between the
     // writer's keys, and the sheets show the count they have until then.
@@ -508,6 +511,7 @@ void ProposalEditor::_write_printed_copy(bool IsWhole) {
     if (_printed_html->document() != document()) {
         _printed_html.reset();
         _printed_copy.reset();
+        _is_printed_count_due = false;
         return;
     }
     // A dialog shown in the middle of a command may leave the command's edit open below it.
@@ -530,8 +534,25 @@ void ProposalEditor::_write_printed_copy(bool IsWhole) {
     Options.IsStillCurrent = _printed_count_epoch.current_check();
     Options.Cancel = _printed_count_cancel;
     run_in_background(
-        this, std::move(Options), [](const Proposal& Printed) { return printed_page_count(Printed); },
-        [this](const std::optional<std::pair<int, int>>& Printed) {
+        this, std::move(Options),
+        [](const Proposal& Printed) {
+            // Laid out as the PDF lays it out; each heading numbered as its Contents row prints.
+            const std::unique_ptr<QTextDocument> Printable = build_print_document(Printed);
+            Printable->documentLayout()->setPaintDevice(&layout_paint_device());
+            int CoverPages = 0;
+            const PageMap Sheets =
+                lay_out_printed_pages(*Printable, export_content_size(Printed), CoverPages, &Printed);
+            PrintedSheets Result;
+            Result.Pages = {std::max(Sheets.sheet_count(), 1), CoverPages};
+            for (QTextBlock Block = Printable->firstBlock(); Block.isValid(); Block = Block.next()) {
+                if (Block.blockFormat().headingLevel() > 0) {
+                    Result.HeadingSheets.push_back(printed_page_of_block(Block, Sheets, CoverPages) + CoverPages);
+                }
+            }
+            return Result;
+        },
+        [this](const std::optional<PrintedSheets>& Printed) {
+            _is_printed_count_due = false;
             if (Printed.has_value()) {
                 _apply_printed_pages(Printed);
             }
@@ -539,11 +560,12 @@ void ProposalEditor::_write_printed_copy(bool IsWhole) {
         Copy);
 }
 
-void ProposalEditor::_apply_printed_pages(const std::optional<std::pair<int, int>>& Printed) {
-    if (Printed == _printed_pages) {
+void ProposalEditor::_apply_printed_pages(const std::optional<PrintedSheets>& Printed) {
+    _printed_heading_sheets = Printed->HeadingSheets;
+    if (Printed->Pages == _printed_pages) {
         return;
     }
-    _printed_pages = Printed;
+    _printed_pages = Printed->Pages;
     viewport()->update();
     emit PageCountChanged(_page_count);
 }
@@ -965,6 +987,21 @@ void ProposalEditor::show_at_top(int Position) {
 int ProposalEditor::page_of_block(const QTextBlock& Block) const {
     if (!Block.isValid()) {
         return 1;
+    }
+    if (_printed_pages && !_printed_heading_sheets.empty() && Block.blockFormat().headingLevel() > 0) {
+        // A text with lines that never print: a heading's page is the one the print gives it,
+        // as long as the print holds the same headings.
+        int Index = -1;
+        int Headings = 0;
+        for (QTextBlock Each = document()->firstBlock(); Each.isValid(); Each = Each.next()) {
+            if (Each.blockFormat().headingLevel() > 0) {
+                Index = Each == Block ? Headings : Index;
+                ++Headings;
+            }
+        }
+        if (Index >= 0 && Headings == static_cast<int>(_printed_heading_sheets.size())) {
+            return std::max(_printed_heading_sheets[static_cast<std::size_t>(Index)], 1);
+        }
     }
     if (_is_page_view_active && _page_pitch_px > 0) {
         // The export's rule: the sheet that holds the middle of the block's first line.

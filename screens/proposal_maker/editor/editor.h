@@ -469,6 +469,15 @@ private:
     // The PDF's (sheets, cover sheets) while the text holds lines that never print, which
     // make the page view's sheets more than the printed ones; unset when the two agree.
     std::optional<std::pair<int, int>> _printed_pages;
+    // With _printed_pages, the printed sheet (from 1) of each heading, in document order: the
+    // Contents numbers the print has, which the sheets with those lines may not.
+    std::vector<int> _printed_heading_sheets;
+    // A printed count is on its way: the Contents wait for its numbers.
+    bool _is_printed_count_due = false;
+    struct PrintedSheets {
+        std::pair<int, int> Pages;
+        std::vector<int> HeadingSheets;
+    };
     // Counts the printed pages again; true when what the sheets show changed. The count of
     // a text with lines that never print lays a printed copy out, which takes a worker: its
     // result is applied when it comes (PageCountChanged), and a newer count drops it.
@@ -477,7 +486,7 @@ private:
     // on a worker.
     // IsWhole writes the page whole at once, as Qt writes it.
     void _write_printed_copy(bool IsWhole = false);
-    void _apply_printed_pages(const std::optional<std::pair<int, int>>& Printed);
+    void _apply_printed_pages(const std::optional<PrintedSheets>& Printed);
     BackgroundEpoch _printed_count_epoch;
     CancelToken _printed_count_cancel;
     // The printed copy on its way: the record it prints with, its HTML written in slices in

@@ -518,6 +518,10 @@ ApplyResult apply_template(QTextDocument& Document, const ProposalTemplate& Temp
         Spent.SectionsMs = lap(Clock);
 
         Result.BodyPointSize = apply_theme_typography(Document, Theme, BODY_POINT_SIZE);
+        // An applied template never keeps a source's formatting: the whole text takes the
+        // printed type before the first pages are fitted, as an opening would give it, so
+        // the sheets break as the print's and the next opening finds nothing to change.
+        apply_word_typography(Document, Theme);
         Spent.TypographyMs = lap(Clock);
         rerender_document_visuals(Document, Theme, Visuals.Store);
         Spent.ChartsMs = lap(Clock);

@@ -3,8 +3,12 @@
 // proposal was opened by.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QMimeData>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,14 +16,20 @@
 #include <functional>
 
 #include "platform/config.h"
+#include "screens/proposal_maker/budget/budget_controller.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/contents_follower.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
+#include "services/ai/ai_text_provider.h"
+#include "services/document/print_layout.h"
+#include "services/document/template_document.h"
 #include "storage/repositories/proposal_repository.h"
+#include "tests/support/budget_records.h"
 #include "tests/support/landed_import.h"
 #include "tests/support/maker_export.h"
 #include "tests/support/maker_screen.h"
@@ -27,7 +37,9 @@
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screens_test.h"
+#include "tests/support/sections_panel_probe.h"
 #include "utils/sqlite_db.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -67,7 +79,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 return !ProposalMakerProbe::lifecycle(Screen).is_opening() && !Follower->is_due() &&
-                       maker_editor(Screen)->is_page_count_settled();
+                       maker_editor(Screen)->is_page_count_settled() && !maker_editor(Screen)->is_page_recount_due();
             },
             30000));
     }
@@ -237,6 +249,212 @@ TEST_F(ReopeningTest, AProposalReopenedFiveTimesByEachRoadKeepsItsStoredBytesAnd
             }
         }
     }
+}
+
+// A proposal of each shape the writer makes, written here: its text is in the printed type
+// from the first key, so while it is written the page view has the PDF's sheets, and the
+// opening after it finds nothing to typeset: a letter typed and taken back after each of five
+// reopenings stores the very bytes the writing stored.
+TEST_F(ReopeningTest, WrittenTextIsInThePrintedTypeSoReopeningItRewritesNothing) {
+    store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
+    const qint64 Other =
+        store_proposal(proposal_titled(QStringLiteral("Other")), QStringLiteral("2026-01-01T09:00:00"));
+    const QString Paragraph = QStringLiteral(
+        "Each committee meets once a month to check the pumps, record the repairs made and the spare parts bought, "
+        "and report to the village assembly on the fund's balance.");
+    const auto type_paragraphs = [&](ProposalMakerScreen* Screen, int Count) {
+        ProposalEditor* Editor = maker_editor(Screen);
+        Editor->setFocus();
+        Editor->moveCursor(QTextCursor::End);
+        for (int Each = 0; Each < Count; ++Each) {
+            QTest::keyClick(Editor, Qt::Key_Return);
+            QTest::keyClicks(Editor, Paragraph.left(40));
+            Editor->textCursor().insertText(Paragraph.mid(40));
+        }
+    };
+    const auto paste = [](ProposalMakerScreen* Screen, const QString& Html) {
+        auto* Mime = new QMimeData;
+        Mime->setHtml(Html);
+        QApplication::clipboard()->setMimeData(Mime);
+        maker_editor(Screen)->paste();
+    };
+    struct Shape {
+        const char* Name;
+        std::function<void(ProposalMakerScreen*)> Write;
+    };
+    const Shape Shapes[] = {
+        {"typed into a blank",
+         [&](ProposalMakerScreen* Screen) {
+             ASSERT_TRUE(Screen->open_blank_proposal());
+             ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+             QTest::keyClicks(maker_editor(Screen), QStringLiteral("Wells for the ward"));
+             type_paragraphs(Screen, 30);
+         }},
+        {"pasted from a web page",
+         [&](ProposalMakerScreen* Screen) {
+             ASSERT_TRUE(Screen->open_blank_proposal());
+             ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+             QString Html = QStringLiteral("<h2 style=\"font-size:22pt; font-family:Arial\">Our wells</h2>");
+             for (int Each = 0; Each < 25; ++Each) {
+                 Html += QStringLiteral("<p style=\"margin-bottom:2px; font-family:Verdana; font-size:9pt\">") +
+                         Paragraph + QStringLiteral("</p>");
+             }
+             paste(Screen, Html);
+             type_paragraphs(Screen, 2);
+         }},
+        {"for a call, with a budget inserted",
+         [&](ProposalMakerScreen* Screen) {
+             const qint64 Call = store_grant_call(QStringLiteral("Water for All"), QStringLiteral("Rural Water Fund"));
+             ASSERT_TRUE(Screen->open_new_from_grant_call(int(Call)));
+             ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+             QTest::keyClicks(maker_editor(Screen), QStringLiteral("Budget"));
+             type_paragraphs(Screen, 25);
+             ProposalMakerProbe::open(Screen).edit_budget([](ProposalBudget& Budget) {
+                 Budget.TotalAmount = 50000.0;
+                 Budget.Lines = {budget_line(1, QStringLiteral("Personnel"), 18000.0, 36.0, QStringLiteral("Year 1")),
+                                 budget_line(2, QStringLiteral("Pumps"), 12000.0, 24.0, QStringLiteral("Year 2"))};
+             });
+             ProposalMakerProbe::insert_budget(ProposalMakerProbe::budget(*Screen));
+         }},
+        {"typed, then a catalogue template applied",
+         [&](ProposalMakerScreen* Screen) {
+             ASSERT_TRUE(Screen->open_blank_proposal());
+             ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+             QTest::keyClicks(maker_editor(Screen), QStringLiteral("Our story"));
+             type_paragraphs(Screen, 12);
+             ASSERT_TRUE(ProposalMakerProbe::apply_template_to_current(*Screen->findChild<TemplatesController*>(),
+                                                                       QStringLiteral("theory-of-change-proposal")));
+             ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+         }},
+        {"made from a catalogue template",
+         [&](ProposalMakerScreen* Screen) {
+             ASSERT_TRUE(ProposalMakerProbe::open_from_template(*Screen->findChild<TemplatesController*>(),
+                                                                QStringLiteral("theory-of-change-proposal")));
+             ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+             type_paragraphs(Screen, 20);
+         }},
+        {"with a section drafted by Generate",
+         [&](ProposalMakerScreen* Screen) {
+             ASSERT_TRUE(ProposalMakerProbe::open_from_template(*Screen->findChild<TemplatesController*>(),
+                                                                QStringLiteral("theory-of-change-proposal")));
+             ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+             type_paragraphs(Screen, 8);
+             ProposalMakerProbe::set_generation_provider(*Screen,
+                                                         [] { return std::make_unique<OfflineTextProvider>(); });
+             const QList<SectionStatus> Sections = ProposalMakerProbe::open(Screen).sections();
+             ASSERT_GT(Sections.size(), 1);
+             ProposalMakerProbe::generation(*Screen).start_generation({Sections.value(1).Name});
+             SectionsPanel& Panel = *maker_sections_panel(Screen);
+             ASSERT_TRUE(QTest::qWaitFor([&Panel] { return !SectionsPanelProbe::is_generating(Panel); }, 20000));
+         }},
+    };
+    for (const Shape& Each : Shapes) {
+        SCOPED_TRACE(Each.Name);
+        ProposalMakerScreen* Screen = shown_screen(false);
+        Each.Write(Screen);
+        if (testing::Test::HasFatalFailure()) {
+            return;
+        }
+        const qint64 Kept = ProposalMakerProbe::open(Screen).id().value();
+        wait_until_settled(Screen);
+        ProposalMakerProbe::saving(Screen).save_if_changed();
+        ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+        const Proposal Written = *ProposalRepository().get_by_id(Kept);
+        // The view's sheets while writing are the sheets the PDF prints (a guide line, which
+        // does not print, is measured apart).
+        const bool HasGuides = Written.ContentHtml.contains(TEMPLATE_GUIDE_PREFIX);
+        EXPECT_GT(maker_editor(Screen)->page_count(), 1);
+        if (!HasGuides) {
+            EXPECT_EQ(maker_editor(Screen)->page_count(), printed_page_count(Written).first);
+        }
+        for (int Round = 1; Round <= 5; ++Round) {
+            SCOPED_TRACE(testing::Message() << "opening " << Round);
+            choose_data(maker_open_chooser(Screen), Other);
+            ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+            choose_data(maker_open_chooser(Screen), Kept);
+            ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+            wait_until_settled(Screen);
+            ProposalEditor* Editor = maker_editor(Screen);
+            Editor->setFocus();
+            Editor->moveCursor(QTextCursor::End);
+            QTest::keyClicks(Editor, QStringLiteral("x"));
+            QTest::keyClick(Editor, Qt::Key_Backspace);
+            ProposalMakerProbe::saving(Screen).save_if_changed();
+            ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+            EXPECT_EQ(ProposalRepository().get_by_id(Kept)->ContentHtml, Written.ContentHtml);
+            if (!HasGuides) {
+                EXPECT_EQ(Editor->page_count(), printed_page_count(Written).first);
+            }
+        }
+        settle_and_close(Screen);
+    }
+}
+
+// The numbers of a Contents page, top to bottom.
+QStringList contents_numbers(const QTextDocument& Document) {
+    QStringList Numbers;
+    for (const auto& Row : template_document::_contents_rows(Document)) {
+        Numbers << without_zero_width(Row.first.next().text()).trimmed();
+    }
+    return Numbers;
+}
+
+// A template proposal whose unwritten sections keep their guide lines, which never print:
+// the Contents the editor numbers, and stores, are the PDF's.
+TEST_F(ReopeningTest, GuideLinesThatNeverPrintMoveNoContentsNumber) {
+    store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
+    ProposalMakerScreen* Screen = shown_screen(false);
+    ASSERT_TRUE(ProposalMakerProbe::open_from_template(*Screen->findChild<TemplatesController*>(),
+                                                       QStringLiteral("theory-of-change-proposal")));
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    const QString Template = ProposalMakerProbe::open(Screen).text().toHtml();
+    const Proposal Made = *ProposalMakerProbe::open(Screen).record();
+    // Every section written under its guide line, which stays, at a few lengths: the guide
+    // lines gather over the sections to most of a sheet.
+    for (const int Sentences : {4, 7, 10, 13, 16}) {
+        SCOPED_TRACE(testing::Message() << Sentences << " sentences a section");
+        QString Html = Template;
+        const QString Written =
+            QStringLiteral("<p>") +
+            QStringLiteral("The wells serve the villages of the ward every dry season, and each has a committee. ")
+                .repeated(Sentences) +
+            QStringLiteral("</p>");
+        for (qsizetype At = Html.indexOf(TEMPLATE_GUIDE_PREFIX); At >= 0;
+             At = Html.indexOf(TEMPLATE_GUIDE_PREFIX, At)) {
+            const qsizetype End = Html.indexOf(QStringLiteral("</p>"), At) + 4;
+            Html.insert(End, Written);
+            At = End + Written.size();
+        }
+        Proposal Guided = Made;
+        Guided.Id.reset();
+        Guided.ContentHtml = Html;
+        const qint64 Id = store_proposal(Guided);
+        ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        ProposalEditor* Editor = maker_editor(Screen);
+        // A change, so that the Contents follow the pages and are stored.
+        Editor->setFocus();
+        Editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(Editor, QStringLiteral(" Done."));
+        wait_until_settled(Screen);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Editor->is_page_recount_due(); }, 30000));
+        wait_until_settled(Screen);
+        ProposalMakerProbe::saving(Screen).save_if_changed();
+        ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+        const Proposal Stored = *ProposalRepository().get_by_id(Id);
+        ASSERT_TRUE(Stored.ContentHtml.contains(TEMPLATE_GUIDE_PREFIX));
+        const std::unique_ptr<QTextDocument> Print = build_print_document(Stored);
+        Print->documentLayout()->setPaintDevice(&layout_paint_device());
+        int CoverPages = 0;
+        lay_out_printed_pages(*Print, export_content_size(Stored), CoverPages, &Stored);
+        const QStringList Printed = contents_numbers(*Print);
+        ASSERT_GT(Printed.size(), 3);
+        EXPECT_EQ(contents_numbers(*Editor->document()), Printed);
+        QTextDocument StoredText;
+        StoredText.setHtml(Stored.ContentHtml);
+        EXPECT_EQ(contents_numbers(StoredText), Printed);
+    }
+    settle_and_close(Screen);
 }
 
 // "+ New blank" from a caret in a grey guide line: the new proposal's first words are in the

@@ -598,6 +598,8 @@ TEST_F(TemplateApply, OneUndoStepNothingLostAndASecondApplyChangesNothing) {
                     Editor = editor_with(Stored);
                 }
                 QTextDocument& Document = *Editor->document();
+                // An open proposal is in the printed type, as its opening gave it.
+                apply_word_typography(Document, theme_for(QStringLiteral("Classic")));
                 const QString Before = Editor->toHtml();
                 const QHash<QString, int> WordsBefore = written_words(Document);
                 const QStringList PicturesBefore = own_pictures(Document);
@@ -622,7 +624,10 @@ TEST_F(TemplateApply, OneUndoStepNothingLostAndASecondApplyChangesNothing) {
                 const QString Text = Document.toPlainText();
                 const QStringList Headings = heading_texts(Document);
                 const int Blocks = Document.blockCount();
+                Levels.emplace(Document);
                 const ApplyResult Second = apply(*Editor, Template);
+                const int SecondSteps = Levels->count();
+                Levels.reset();
                 EXPECT_TRUE(Second.AddedSectionNames.isEmpty());
                 EXPECT_TRUE(Second.MovedSectionNames.isEmpty());
                 EXPECT_TRUE(Second.MergedSectionNames.isEmpty());
@@ -634,8 +639,12 @@ TEST_F(TemplateApply, OneUndoStepNothingLostAndASecondApplyChangesNothing) {
                 EXPECT_EQ(heading_texts(Document), Headings);
                 EXPECT_EQ(Document.blockCount(), Blocks);
 
-                Document.undo();
-                Document.undo();
+                // The second apply, finding the text in the printed type already, may leave
+                // no step of its own: the steps the two applies left are taken back.
+                EXPECT_LE(SecondSteps, 1);
+                for (int Step = 0; Step < 1 + SecondSteps; ++Step) {
+                    Document.undo();
+                }
                 EXPECT_EQ(Editor->toHtml(), Before);
             }
         }
