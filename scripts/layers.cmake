@@ -83,6 +83,29 @@ endfunction()
 set(TALLOWMERE_CHAINED_LAYERS services_import)
 set(TALLOWMERE_CHAIN_services_import base pdf_layout outline docx doc pdf plan build writer intake)
 
+# Folders inside a layer whose sub-folders form a chain of their own, in the same way, each
+# chain lowest first, "." for the files directly in the folder. The maker's import: the
+# review's and the overlay's widgets at the bottom, the writing runs on them, and the
+# import's controller, landing and reading at the top.
+set(TALLOWMERE_CHAINED_FOLDERS screens/proposal_maker/import/)
+set(TALLOWMERE_FOLDER_CHAIN_screens/proposal_maker/import/ display writing .)
+
+# The sub-folder of chained folder Folder (ending in "/") that holds RelPath, in OutVar: the
+# first folder below it, "." for a file directly in it, "" for a path outside it.
+function(tallowmere_folder_chain_place Folder RelPath OutVar)
+  string(LENGTH "${Folder}" FolderLength)
+  string(SUBSTRING "${RelPath}" 0 ${FolderLength} Head)
+  set(Place "")
+  if(Head STREQUAL Folder)
+    string(SUBSTRING "${RelPath}" ${FolderLength} -1 Rest)
+    set(Place ".")
+    if(Rest MATCHES "^([^/]+)/")
+      set(Place "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(${OutVar} "${Place}" PARENT_SCOPE)
+endfunction()
+
 # The sub-folder of a chained layer that holds a path relative to the source root, in OutVar:
 # the first folder below the layer's own folder; "" for a file directly in it.
 function(tallowmere_chain_folder_of Layer RelPath OutVar)

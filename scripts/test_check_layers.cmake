@@ -6,7 +6,7 @@
 # it too, as does an include of a lower layer that the including layer's links do not reach
 # (the DOCX package of the store); inside a layer whose sub-folders form a chain, an include of a later
 # sub-folder's header and a file in a sub-folder the chain does not name fail it, an include
-# of an earlier one passes.
+# of an earlier one passes; the same inside a chained folder of a layer (the maker's import).
 # cmake -DSourceDir=<source root> -DWorkDir=<scratch folder> -P test_check_layers.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
 set(Check "${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake")
@@ -153,6 +153,33 @@ endif()
 string(FIND "${Output}" "${Unplaced} (services_import) lies outside" Named)
 if(Named EQUAL -1)
   string(APPEND Failures "The check let a sub-folder outside the import's chain pass:\n${Output}\n")
+endif()
+file(REMOVE "${Copy}/${ChainBack}" "${Copy}/${ChainDown}" "${Copy}/${Unplaced}")
+
+# A chained folder inside a layer (the maker's import): its lowest sub-folder may not include
+# a header of a later one nor of the folder's own files, the folder's files may include it.
+list(GET TALLOWMERE_CHAINED_FOLDERS 0 Chained)
+list(GET TALLOWMERE_FOLDER_CHAIN_${Chained} 0 ChainedBottom)
+list(GET TALLOWMERE_FOLDER_CHAIN_${Chained} 1 ChainedNext)
+file(GLOB NextHeaders RELATIVE "${Copy}" "${Copy}/${Chained}${ChainedNext}/*.h")
+file(GLOB TopHeaders RELATIVE "${Copy}" "${Copy}/${Chained}*.h")
+file(GLOB BottomHeaders RELATIVE "${Copy}" "${Copy}/${Chained}${ChainedBottom}/*.h")
+list(GET NextHeaders 0 NextHeader)
+list(GET TopHeaders 0 FolderHeader)
+list(GET BottomHeaders 0 ChainedBottomHeader)
+set(FolderBack "${Chained}${ChainedBottom}/layer_plant_back.cpp")
+file(WRITE "${Copy}/${FolderBack}" "#include \"${NextHeader}\"\n#include \"${FolderHeader}\"\n")
+set(FolderDown "${Chained}layer_plant_down.cpp")
+file(WRITE "${Copy}/${FolderDown}" "#include \"${ChainedBottomHeader}\"\n")
+run_check()
+string(FIND "${Output}" "${FolderBack} (${Chained}${ChainedBottom}) includes ${NextHeader}" NamedNext)
+string(FIND "${Output}" "${FolderBack} (${Chained}${ChainedBottom}) includes ${FolderHeader}" NamedTop)
+if(Result EQUAL 0 OR NamedNext EQUAL -1 OR NamedTop EQUAL -1)
+  string(APPEND Failures "The check let the maker's import display include its writing or its top:\n${Output}\n")
+endif()
+string(FIND "${Output}" "${FolderDown}" Named)
+if(NOT Named EQUAL -1)
+  string(APPEND Failures "The check refused the maker's import including its display:\n${Output}\n")
 endif()
 file(REMOVE_RECURSE "${Copy}")
 
