@@ -204,7 +204,7 @@ public:
     void set_section_badges(const QMap<QString, QString>& Badges);
     // The finding of the sections kept for the text (the panel's draggable names and body
     // start, the opening's adoption of the sections a reading thread found).
-    OpenSections& found_sections() const { return *_sections; }
+    const OpenSections& found_sections() const { return *_sections; }
     // See OpenSections: each tells SectionsChanged when it changes the custom section names.
     bool adopt_document_sections();
     bool adopt_found_sections(const OpenedSections& Found);
