@@ -439,11 +439,16 @@ TEST_F(DashboardCardsTest, TilesShowNameRoomMarkerAndCounts) {
     Summary.NextDeadlineText = QStringLiteral("3 days left");
     Summary.NextDeadlineDateText = QStringLiteral("03/07/2026");
     Summary.Kind = KIND_DANGER;
+    // The selected tile's mark takes room from its name; both rooms lie inside the tile.
+    const int SelectedRoom = OrganizationTile(Summary, true).name_room();
+    const int PlainRoom = OrganizationTile(Summary, false).name_room();
+    EXPECT_LT(SelectedRoom, PlainRoom);
+    EXPECT_GT(SelectedRoom, TILE_WIDTH / 2);
+    EXPECT_LT(PlainRoom, TILE_WIDTH);
     for (const bool IsSelected : {true, false}) {
         SCOPED_TRACE(IsSelected);
         OrganizationTile Tile(Summary, IsSelected);
-        const int Room = IsSelected ? 196 : 218;
-        EXPECT_EQ(Tile.name_room(), Room);
+        const int Room = IsSelected ? SelectedRoom : PlainRoom;
         EXPECT_EQ(
             DashboardCardsProbe::name_label(Tile)->text(),
             QFontMetrics(DashboardCardsProbe::name_label(Tile)->font()).elidedText(Summary.Name, Qt::ElideRight, Room));

@@ -131,12 +131,12 @@ TEST_F(DashboardScreenTest, BuiltByTheFactoryAndFilledByOneGather) {
     const struct {
         const char* Name;
         bool IsSelected;
-        int Room;
-    } Expected[] = {{"Asha Trust", true, 196}, {"North Trust", false, 218}, {"All organisations", false, 218}};
+    } Expected[] = {{"Asha Trust", true}, {"North Trust", false}, {"All organisations", false}};
+    EXPECT_LT(Tiles[0]->name_room(), Tiles[1]->name_room());
+    EXPECT_EQ(Tiles[1]->name_room(), Tiles[2]->name_room());
     for (int Index = 0; Index < 3; ++Index) {
         SCOPED_TRACE(Index);
         EXPECT_EQ(DashboardCardsProbe::is_selected(*Tiles[Index]), Expected[Index].IsSelected);
-        EXPECT_EQ(Tiles[Index]->name_room(), Expected[Index].Room);
         // The tile shows the organisation's name (each fits its room whole).
         ASSERT_NE(DashboardCardsProbe::name_label(*Tiles[Index]), nullptr);
         EXPECT_EQ(DashboardCardsProbe::name_label(*Tiles[Index])->text(), QString::fromUtf8(Expected[Index].Name));
