@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextList>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <iterator>
@@ -241,24 +242,24 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
     return false;
 }
 
-QString SlicedHtmlWriter::slice_html(const SliceCopy& Copy) {
-    QTextDocument Slice;
-    Slice.setUndoRedoEnabled(false);
-    Slice.setDefaultFont(Copy.Of.Font);
-    Slice.setDocumentMargin(Copy.Of.Margin);
+std::unique_ptr<QTextDocument> SlicedHtmlWriter::slice_document(const SliceCopy& Copy) {
+    auto Slice = std::make_unique<QTextDocument>();
+    Slice->setUndoRedoEnabled(false);
+    Slice->setDefaultFont(Copy.Of.Font);
+    Slice->setDocumentMargin(Copy.Of.Margin);
     if (!Copy.Of.Title.isEmpty()) {
-        Slice.setMetaInformation(QTextDocument::DocumentTitle, Copy.Of.Title);
+        Slice->setMetaInformation(QTextDocument::DocumentTitle, Copy.Of.Title);
     }
     if (!Copy.Fragment.isEmpty()) {
-        QTextCursor(&Slice).insertFragment(Copy.Fragment);
+        QTextCursor(Slice.get()).insertFragment(Copy.Fragment);
     }
     if (Copy.FirstFormats) {
-        QTextCursor Start(&Slice);
+        QTextCursor Start(Slice.get());
         Start.setBlockFormat(Copy.FirstFormats->first);
         Start.setBlockCharFormat(Copy.FirstFormats->second);
     }
-    Slice.rootFrame()->setFrameFormat(Copy.Of.Root);
-    return Slice.toHtml();
+    Slice->rootFrame()->setFrameFormat(Copy.Of.Root);
+    return Slice;
 }
 
 void SlicedHtmlWriter::_write_slice(int End) {
@@ -284,15 +285,18 @@ void SlicedHtmlWriter::_write_slice(int End) {
     }
     if (Last - _slice_start > ELSEWHERE_SLICES * _slice_characters) {
         auto Job = std::make_shared<Elsewhere>();
-        Job->Copy = std::move(Copy);
+        Job->Slice = slice_document(Copy);
+        Job->Slice->moveToThread(nullptr);
         QThreadPool::globalInstance()->start([Job] {
-            Job->Html = slice_html(Job->Copy);
+            Job->Slice->moveToThread(QThread::currentThread());
+            Job->Html = Job->Slice->toHtml();
+            Job->Slice.reset();
             Job->IsDone.store(true, std::memory_order_release);
         });
         _elsewhere = std::move(Job);
         return;
     }
-    _take_slice_html(slice_html(Copy), Document.characterCount());
+    _take_slice_html(slice_document(Copy)->toHtml(), Document.characterCount());
 }
 
 void SlicedHtmlWriter::_take_slice_html(const QString& Html, int DocumentCharacters) {

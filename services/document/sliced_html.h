@@ -91,14 +91,17 @@ private:
         std::optional<std::pair<QTextBlockFormat, QTextCharFormat>> FirstFormats;
         Frame Of;
     };
-    // A long slice's HTML as a worker writes it.
+    // A long slice's HTML as a worker writes it, from a small document of its own: made from
+    // the copy on the GUI thread and left with no thread until the worker takes it, so that
+    // nothing the worker's writing creates hangs on an object of the GUI thread (the copy's
+    // fragment keeps a document of its own there).
     struct Elsewhere {
-        SliceCopy Copy;
+        std::unique_ptr<QTextDocument> Slice;
         QString Html;
         std::atomic<bool> IsDone = false;
     };
-    // Qt's HTML of the slice's small document. Safe on any thread: it touches only the copy.
-    static QString slice_html(const SliceCopy& Copy);
+    // The slice's small document: the copy's blocks with the document's frame, font and title.
+    static std::unique_ptr<QTextDocument> slice_document(const SliceCopy& Copy);
 
     void _start_over();
     // The edits since the last step: the walk goes back to the last slice that begins at or

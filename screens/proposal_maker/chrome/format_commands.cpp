@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -18,6 +20,8 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "platform/app_paths.h"
 #include "screens/proposal_maker/maker_constants.h"
@@ -27,6 +31,7 @@
 #include "services/document/char_format_state.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_text_format.h"
+#include "utils/app_error.h"
 #include "utils/file_uri.h"
 #include "utils/private_copy.h"
 #include "widgets/dialogs.h"
@@ -200,8 +205,28 @@ void FormatCommands::insert_image() {
     }
     // The document keeps its own copy, so the picture stays when the chosen file moves.
     QString Copy;
+    std::optional<std::pair<QSize, QSize>> Scaled;
     try {
-        Copy = keep_picture_copy(Path);
+        const PagePicture Picture = read_page_picture(Path);
+        if (!Picture.Refusal.isEmpty()) {
+            show_warning(_document.Screen, QStringLiteral("Insert Image"), Picture.Refusal);
+            return;
+        }
+        if (Picture.Image.isNull()) {
+            Copy = keep_picture_copy(Path);
+        } else {
+            // A photo far larger than any page shows is kept at the size the page can show,
+            // as a visual's photo is decoded.
+            const QTemporaryDir Folder;
+            const QString Smaller = Folder.filePath(QStringLiteral("picture.") +
+                                                    (Picture.IsJpeg ? QStringLiteral("jpg") : QStringLiteral("png")));
+            if (!Folder.isValid() ||
+                !Picture.Image.save(Smaller, Picture.IsJpeg ? "JPG" : "PNG", Picture.IsJpeg ? 90 : -1)) {
+                throw AppError(QStringLiteral("The smaller copy could not be written."));
+            }
+            Copy = keep_picture_copy(Smaller);
+            Scaled.emplace(Picture.Stored, Picture.Image.size());
+        }
     } catch (const std::exception& Error) {
         show_warning(_document.Screen, QStringLiteral("Insert Image"),
                      QStringLiteral("The picture could not be copied."), QString::fromUtf8(Error.what()));
@@ -221,6 +246,44 @@ void FormatCommands::insert_image() {
     Cursor.insertHtml(QStringLiteral("<img src=\"") + file_uri(Copy) + QStringLiteral("\" width=\"") +
                       QString::number(PICTURE_WIDTH_PX) + QStringLiteral("\" alt=\"") + Alt.toHtmlEscaped() +
                       QStringLiteral("\" />"));
+    if (Scaled) {
+        show_information(_document.Screen, QStringLiteral("Insert Image"),
+                         QStringLiteral("The picture is %1 \u00D7 %2 pixels, far more than a page shows: the document "
+                                        "keeps a copy of %3 \u00D7 %4 pixels. Your file is not changed.")
+                             .arg(Scaled->first.width())
+                             .arg(Scaled->first.height())
+                             .arg(Scaled->second.width())
+                             .arg(Scaled->second.height()));
+    }
+}
+
+PagePicture read_page_picture(const QString& Path) {
+    PagePicture Picture;
+    QImageReader Reader(Path);
+    Reader.setAutoTransform(true);
+    Picture.Stored = Reader.size();
+    if (!QFileInfo(Path).isFile()) {
+        return Picture;
+    }
+    if (!Reader.canRead() || !Picture.Stored.isValid() || Picture.Stored.isEmpty()) {
+        Picture.Refusal = QStringLiteral("\u201C%1\u201D is not a picture: choose a PNG, JPEG or GIF file.")
+                              .arg(QFileInfo(Path).fileName());
+        return Picture;
+    }
+    const int Longer = std::max(Picture.Stored.width(), Picture.Stored.height());
+    if (Longer <= MAX_PICTURE_SIDE_PX) {
+        return Picture;
+    }
+    const double Scale = double(MAX_PICTURE_SIDE_PX) / Longer;
+    Reader.setScaledSize(QSize(std::max(1, int(std::lround(Picture.Stored.width() * Scale))),
+                               std::max(1, int(std::lround(Picture.Stored.height() * Scale)))));
+    Picture.IsJpeg = Reader.format() == "jpeg";
+    Picture.Image = Reader.read();
+    if (Picture.Image.isNull()) {
+        Picture.Refusal = QStringLiteral("\u201C%1\u201D could not be read as a picture: %2")
+                              .arg(QFileInfo(Path).fileName(), Reader.errorString());
+    }
+    return Picture;
 }
 
 std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QString& Label, int Maximum) {

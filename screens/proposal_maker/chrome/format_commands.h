@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QTextListFormat>
 #include <Qt>
@@ -8,6 +10,21 @@
 
 class MakerContext;
 class MakerPageOverlay;
+
+// The longest side, in pixels, of a picture the document keeps: a larger photo (phones and
+// drones take 12000 x 9000) is kept scaled to it, far more than a printed page shows.
+inline constexpr int MAX_PICTURE_SIDE_PX = 4000;
+
+// A file chosen to insert, as the page takes it: Refusal says in words why it is not taken (no
+// picture, or one that cannot be read); Image is its copy scaled to MAX_PICTURE_SIDE_PX when it
+// is larger, else null (the file is kept as it is). Stored is its own size.
+struct PagePicture {
+    QString Refusal{};
+    QImage Image{};
+    QSize Stored{};
+    bool IsJpeg = false;
+};
+PagePicture read_page_picture(const QString& Path);
 
 // The ribbon's document commands: character formats, headings, alignment, lists, pictures,
 // tables and named versions. They change the document only (autosave follows its change

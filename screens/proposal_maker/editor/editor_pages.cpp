@@ -17,6 +17,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/print_layout.h"
+#include "services/import/build/import_layout_bounds.h"
 #include "services/visuals/document_visuals.h"
 
 void ProposalEditor::paintEvent(QPaintEvent* Event) {
@@ -168,7 +169,23 @@ void ProposalEditor::insertFromMimeData(const QMimeData* Source) {
     _take_selection_over_guides();
     _leave_spacer_block();
     _leave_guide_line();
-    QTextEdit::insertFromMimeData(Source);
+    // A pasted word of many thousand letters, or tables nested deep, land as an import does:
+    // where the page can lay them out.
+    const BoundedLayout Html = Source->hasHtml() ? bound_layout_html(Source->html()) : BoundedLayout{};
+    int SplitRuns = 0;
+    const QString Text = Source->hasText() ? bound_layout_text(Source->text(), &SplitRuns) : QString();
+    if (Html.FlattenedTables + Html.SplitRuns + SplitRuns > 0) {
+        QMimeData Bounded;
+        if (Source->hasHtml()) {
+            Bounded.setHtml(Html.Html);
+        }
+        if (Source->hasText()) {
+            Bounded.setText(Text);
+        }
+        QTextEdit::insertFromMimeData(&Bounded);
+    } else {
+        QTextEdit::insertFromMimeData(Source);
+    }
     Group.endEditBlock();
     emit ContentPasted();
 }

@@ -8,6 +8,7 @@
 #include "services/import/base/block_renderer.h"
 #include "services/import/base/word_count.h"
 #include "services/import/build/import_document_builder.h"
+#include "services/import/build/import_layout_bounds.h"
 #include "services/import/build/import_profile_sections.h"
 #include "services/import/outline/import_outline.h"
 #include "services/import/outline/import_outline_internal.h"
@@ -488,6 +489,9 @@ BuildResult build_import_html(const ImportedProposal& Imported, const SourceOutl
             Html += _proposal_body(Node, *Item, Context, Result);
         }
     }
-    Result.Html = Html.isEmpty() ? _p(QString()) : Html;
+    // Nothing lands that the editor cannot lay out in time.
+    BoundedLayout Bounded = bound_layout_html(Html);
+    Result.Notes.append(bounded_layout_notes(Bounded));
+    Result.Html = Bounded.Html.isEmpty() ? _p(QString()) : std::move(Bounded.Html);
     return Result;
 }

@@ -120,6 +120,9 @@ qsizetype reference_word_count(const QString& SourcePath) {
         throw;
     } catch (const ImportFileTooLarge&) {
         throw;
+    } catch (const Word97Damaged&) {
+        // No converter is asked to read what is known to be broken off.
+        throw;
     } catch (const std::exception&) {
         return 0;
     }

@@ -118,7 +118,19 @@ void refuse_older_than_word6(const QString& FilePath) {
 // of a version whose tables lie where Word 97's do not is refused in words: read with Word
 // 97's offsets it gives junk.
 Streams streams_of(const OleFile& File) {
-    QByteArray Word = File.read_stream(QStringLiteral("WordDocument"));
+    const auto read = [&File](const QString& Name, const QString& What) {
+        try {
+            return File.read_stream(Name);
+        } catch (const OleFileDamaged& Damaged) {
+            const qint64 Percent = Damaged.Size > 0 ? Damaged.Readable * 100 / Damaged.Size : 0;
+            throw Word97Damaged(
+                QStringLiteral("This .doc file is damaged: only %1 % of its %2 could be read (%3 of %4 bytes). Open "
+                               "it in Word or LibreOffice, which may repair it, save it as .docx and import that copy.")
+                    .arg(QString::number(Percent), What, QString::number(Damaged.Readable),
+                         QString::number(Damaged.Size)));
+        }
+    };
+    QByteArray Word = read(QStringLiteral("WordDocument"), QStringLiteral("text"));
     const auto Ident = field<quint16>(Word, 0);
     const auto Version = field<quint16>(Word, 2);
     if (Ident == WORD6_IDENT || (Version >= FIRST_WORD6_VERSION && Version < FIRST_WORD97_VERSION)) {
@@ -133,8 +145,9 @@ Streams streams_of(const OleFile& File) {
             QStringLiteral("This .doc file is password-protected. Save an unprotected copy and import that."));
     }
     const QString TableName = (Flags & TABLE_STREAM_FLAG) != 0 ? QStringLiteral("1Table") : QStringLiteral("0Table");
-    QByteArray Table = File.has_entry(TableName) ? File.read_stream(TableName) : QByteArray();
-    QByteArray Data = File.has_entry(QStringLiteral("Data")) ? File.read_stream(QStringLiteral("Data")) : QByteArray();
+    QByteArray Table = File.has_entry(TableName) ? read(TableName, QStringLiteral("layout tables")) : QByteArray();
+    QByteArray Data = File.has_entry(QStringLiteral("Data")) ? read(QStringLiteral("Data"), QStringLiteral("pictures"))
+                                                             : QByteArray();
     return {std::move(Word), std::move(Table), std::move(Data)};
 }
 

@@ -15,6 +15,7 @@
 #include <QString>
 #include <utility>
 
+#include "services/import/base/import_file_kind.h"
 #include "services/import/base/import_items.h"
 #include "utils/app_error.h"
 
@@ -22,6 +23,13 @@
 class Word97FormatError : public AppError {
 public:
     using AppError::AppError;
+};
+
+// A .doc file whose compound file breaks off before the end of a stream it needs (a chain of
+// sectors that loops or leaves the file): refused in words that say how much could be read.
+class Word97Damaged : public ImportFileError {
+public:
+    using ImportFileError::ImportFileError;
 };
 
 // One piece of the main text: character positions, the byte offset of its text in the

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -298,6 +299,58 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
         EXPECT_EQ(document()->toPlainText(), Before);
     }
     EXPECT_EQ(Boxes, QStringList{QStringLiteral("Insert Image")});
+}
+
+// A photo far larger than a page shows is kept scaled to MAX_PICTURE_SIDE_PX, and the writer
+// is told; a file that is no picture is refused in words, and nothing is inserted.
+TEST_F(FormatCommandsTest, ALargePhotoIsKeptScaledAndAFileThatIsNoPictureIsRefused) {
+    QDir().mkpath(home() + QStringLiteral("/My Pictures"));
+    const QString Wide = home() + QStringLiteral("/My Pictures/drone view.png");
+    QImage Picture(6000, 30, QImage::Format_RGB32);
+    Picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(Picture.save(Wide));
+    const QString Notes = home() + QStringLiteral("/My Pictures/notes.png");
+    QFile Text(Notes);
+    ASSERT_TRUE(Text.open(QIODevice::WriteOnly));
+    Text.write("Meeting notes, not a picture.");
+    Text.close();
+
+    const struct {
+        QString Chosen;
+        QString Box;
+        QSize Kept;
+    } Cases[] = {
+        {Wide,
+         QStringLiteral("The picture is 6000 \u00D7 30 pixels, far more than a page shows: the document keeps a copy "
+                        "of 4000 \u00D7 20 pixels. Your file is not changed."),
+         QSize(4000, 20)},
+        {Notes, QStringLiteral("\u201Cnotes.png\u201D is not a picture: choose a PNG, JPEG or GIF file."), QSize()},
+    };
+    for (const auto& Case : Cases) {
+        QStringList Boxes;
+        ScopedDialogHandlers Answers(
+            {.Exec =
+                 [&](QDialog& Dialog) {
+                     if (const auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
+                         Boxes.append(Box->text());
+                     }
+                     return int(QDialog::Accepted);
+                 },
+             .OpenFile = [&](QWidget*, const QString&, const QString&, const QString&) { return Case.Chosen; }});
+        maker_editor(_maker)->setHtml(QStringLiteral("<p>Photo: </p>"));
+        place(7);
+        click("RibbonInsertImage");
+        EXPECT_EQ(Boxes, QStringList{Case.Box}) << Case.Chosen.toStdString();
+        QSize Kept;
+        for (QTextBlock Block = document()->begin(); Block.isValid(); Block = Block.next()) {
+            for (auto Fragment = Block.begin(); !Fragment.atEnd(); ++Fragment) {
+                if (Fragment.fragment().charFormat().isImageFormat()) {
+                    Kept = QImage(QUrl(Fragment.fragment().charFormat().toImageFormat().name()).toLocalFile()).size();
+                }
+            }
+        }
+        EXPECT_EQ(Kept, Case.Kept) << Case.Chosen.toStdString();
+    }
 }
 
 TEST_F(FormatCommandsTest, ARibbonChangeOfAnOpenProposalReachesTheStore) {

@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextTable>
 #include <QWheelEvent>
 #include <cmath>
 #include <functional>
@@ -31,6 +32,7 @@
 #include "services/document/body_typography.h"
 #include "services/document/print_layout.h"
 #include "services/exporters/pdf_exporter.h"
+#include "services/import/build/import_layout_bounds.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/editor/editor_fixture.h"
 #include "tests/support/maker_screen.h"
@@ -1019,5 +1021,61 @@ TEST(EditorPagination, TheCaretOfAHeadingOpeningASheetIsWhereTheSheetPaintsIt) {
             }
         }
         EXPECT_EQ(Misplaced, 0) << Percent << "%, first: " << First.toStdString();
+    }
+}
+
+// A pasted word of many thousand letters, words joined by no-break spaces, or tables nested
+// deeper than the page lays out in time land as an import lands them: no run without a place
+// to wrap longer than MAX_UNBROKEN_RUN, no table deeper than MAX_TABLE_DEPTH, every letter kept.
+TEST(EditorPaste, WordsWithoutBreaksAndDeepTablesLandWhereThePageCanLayThemOut) {
+    const auto longest_run = [](const QTextDocument& Document) {
+        qsizetype Longest = 0;
+        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+            qsizetype Run = 0;
+            for (const QChar Character : Block.text()) {
+                Run = Character == QChar(0x200B) || (Character.isSpace() && Character != QChar(0x00A0)) ? 0 : Run + 1;
+                Longest = std::max(Longest, Run);
+            }
+        }
+        return Longest;
+    };
+    const std::function<int(const QTextFrame*)> depth = [&depth](const QTextFrame* Frame) {
+        int Deepest = 0;
+        for (const QTextFrame* Child : Frame->childFrames()) {
+            Deepest = std::max(Deepest, depth(Child) + (qobject_cast<const QTextTable*>(Child) ? 1 : 0));
+        }
+        return Deepest;
+    };
+    QString Nested = QStringLiteral("deepest");
+    for (int Level = 0; Level < 12; ++Level) {
+        Nested = QStringLiteral("<table><tr><td>w</td><td>%1</td></tr></table>").arg(Nested);
+    }
+    const struct {
+        const char* Name;
+        QString Text;
+        QString Html;
+        qsizetype Letters;
+    } Cases[] = {
+        {"one long word as text", QString(30000, QLatin1Char('w')), {}, 30000},
+        {"words joined by no-break spaces",
+         {},
+         QStringList(6000, QStringLiteral("w")).join(QStringLiteral("&nbsp;")),
+         6000},
+        {"tables nested deep", {}, Nested, 12},
+    };
+    for (const auto& Case : Cases) {
+        ProposalEditor Editor;
+        auto* Copied = new QMimeData;
+        if (!Case.Html.isEmpty()) {
+            Copied->setHtml(Case.Html);
+        } else {
+            Copied->setText(Case.Text);
+        }
+        QApplication::clipboard()->setMimeData(Copied);
+        Editor.paste();
+        const QTextDocument& Document = *Editor.document();
+        EXPECT_LE(longest_run(Document), MAX_UNBROKEN_RUN) << Case.Name;
+        EXPECT_LE(depth(Document.rootFrame()), MAX_TABLE_DEPTH) << Case.Name;
+        EXPECT_EQ(Document.toPlainText().count(QLatin1Char('w')), Case.Letters) << Case.Name;
     }
 }

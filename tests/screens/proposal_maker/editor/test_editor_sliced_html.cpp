@@ -9,6 +9,7 @@
 
 #include "services/document/sliced_html.h"
 #include "tests/support/proposal_in_editor.h"
+#include "tests/support/qt_message_capture.h"
 
 // The stored HTML written a slice at a time reads exactly as Qt writes the whole document,
 // over the proposals the program stores and the shapes editing leaves behind, at slices of
@@ -244,6 +245,25 @@ TEST(SlicedHtml, ALongTableIsWrittenOnAWorkerAndReadsAsQtWritesTheWhole) {
         EXPECT_TRUE(Html == Document.toHtml()) << first_difference(Document.toHtml(), Html);
         EXPECT_EQ(Html.contains(QStringLiteral("Revised: ")), IsEditedMeanwhile);
     }
+}
+
+// One paragraph of many slices is written on a worker too: the worker's copy is its own, and
+// nothing it does reaches the page's document on the GUI thread (Qt says so when it does).
+TEST(SlicedHtml, ALongParagraphWrittenOnAWorkerLeavesThePagesDocumentAlone) {
+    const EditorDocument Open(proposal_fixture::five_page_proposal(DATA_DIR).ContentHtml);
+    QTextDocument& Document = *Open.Editor->document();
+    QTextCursor(Document.findBlockByNumber(2)).insertText(QStringLiteral("water ").repeated(10000));
+    const QtMessageCapture Messages;
+    SlicedHtmlWriter Writer(Document, 1000000, 400);
+    bool IsMetElsewhere = false;
+    int Steps = 0;
+    while (!Writer.step(QDeadlineTimer(0)) && ++Steps < 10000000) {
+        IsMetElsewhere = IsMetElsewhere || Writer.is_writing_elsewhere();
+    }
+    EXPECT_TRUE(IsMetElsewhere);
+    EXPECT_TRUE(Messages.messages().isEmpty()) << Messages.text().toStdString();
+    const QString Html = Writer.take_html();
+    EXPECT_TRUE(Html == Document.toHtml()) << first_difference(Document.toHtml(), Html);
 }
 
 // While an import lands, its sections keep arriving at the page's end between two steps: the

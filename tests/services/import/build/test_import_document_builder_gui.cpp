@@ -6,10 +6,13 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
+#include <QTextTable>
 
 #include "services/document/document_anchors.h"
 #include "services/import/build/import_document_builder.h"
+#include "services/import/build/import_layout_bounds.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
 #include "services/import/plan/import_template.h"
@@ -203,6 +206,79 @@ TEST(ImportDocumentBuildInQt, EveryKindPutsItsAnchorsOnTheBlocksMeant) {
             << Kind.toStdString();
         EXPECT_FALSE(has_image(Document)) << Kind.toStdString();
     }
+}
+
+// How deep the document's tables stand inside one another.
+int table_depth(const QTextFrame* Frame) {
+    int Deepest = 0;
+    for (const QTextFrame* Child : Frame->childFrames()) {
+        Deepest = std::max(Deepest, table_depth(Child) + (qobject_cast<const QTextTable*>(Child) ? 1 : 0));
+    }
+    return Deepest;
+}
+
+// The longest run of characters of any block with no place where a line may end.
+qsizetype longest_unbroken_run(const QTextDocument& Document) {
+    qsizetype Longest = 0;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        qsizetype Run = 0;
+        for (const QChar Character : Block.text()) {
+            const bool IsBreak = Character == ZERO_WIDTH || (Character.isSpace() && Character != QChar(0x00A0));
+            Run = IsBreak ? 0 : Run + 1;
+            Longest = std::max(Longest, Run);
+        }
+    }
+    return Longest;
+}
+
+// A writer's own section holding what a small hostile file carries: tables nested 20 deep, one
+// 300,000-letter word, 50,000 words joined by no-break spaces. The page gets at most
+// MAX_TABLE_DEPTH levels of tables and no run longer than MAX_UNBROKEN_RUN, every word still on
+// it, and the report says what was done.
+TEST(ImportDocumentBuildInQt, DeepTablesAndWordsWithoutBreaksLandAsTheEditorCanLayThemOut) {
+    QString Nested = QStringLiteral("deepest");
+    for (int Level = 20; Level >= 1; --Level) {
+        Nested = QStringLiteral("<table><tr><td>level %1</td><td>%2</td></tr></table>").arg(Level).arg(Nested);
+    }
+    const QString Word(300000, QLatin1Char('w'));
+    QStringList Joined(50000, QStringLiteral("water"));
+    const QList<std::pair<QString, QString>> Blocks = {{QStringLiteral("heading"), QStringLiteral("Aims")},
+                                                       {QStringLiteral("paragraph"), Nested},
+                                                       {QStringLiteral("paragraph"), Word},
+                                                       {QStringLiteral("paragraph"), Joined.join(QChar(0x00A0))}};
+    ImportedProposal Imported;
+    for (const auto& [Kind, Html] : Blocks) {
+        Imported.Blocks.append(proposal_import::Block{.Kind = Kind, .Html = Html, .PlainText = Html, .Level = 1});
+    }
+    SourceOutline Outline;
+    Outline.Sections = {OutlineNode{.Id = QStringLiteral("s1"),
+                                    .Heading = QStringLiteral("Aims"),
+                                    .Level = 1,
+                                    .BlockStart = 0,
+                                    .BlockEnd = static_cast<int>(Blocks.size())}};
+    ImportPlan Plan;
+    Plan.Kind = KIND_PROPOSAL;
+    PlanItem Item;
+    Item.SourceId = QStringLiteral("s1");
+    Item.Heading = QStringLiteral("Aims");
+    Item.Action = ACTION_KEEP;
+    Plan.Items = {Item};
+    BuildContext Context{.Kind = KIND_PROPOSAL, .IsWritersOwn = true};
+    const BuildResult Result = build_import_html(Imported, Outline, Plan, Context);
+
+    QTextDocument Document;
+    Document.setHtml(Result.Html);
+    EXPECT_EQ(table_depth(Document.rootFrame()), MAX_TABLE_DEPTH);
+    EXPECT_LE(longest_unbroken_run(Document), MAX_UNBROKEN_RUN);
+    const QString Text = without_zero_width(Document.toPlainText());
+    EXPECT_EQ(Text.count(QLatin1Char('w')), 300000 + 50000);
+    for (const QString& Kept : {QStringLiteral("level 9"), QStringLiteral("level 20"), QStringLiteral("deepest")}) {
+        EXPECT_TRUE(Text.contains(Kept)) << Kept.toStdString();
+    }
+    EXPECT_EQ(
+        Result.Notes,
+        QStringList({QStringLiteral("12 tables nested more than 8 deep kept as text in the cells around them"),
+                     QStringLiteral("2 runs of more than 2,000 characters without a space given places to wrap")}));
 }
 
 }  // namespace

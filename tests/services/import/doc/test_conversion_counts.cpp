@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <functional>
 
 #include "services/import/doc/import_file_types.h"
 #include "services/import/doc/import_text_readers.h"
@@ -142,4 +144,84 @@ TEST(ConversionCounts, AnOldWordFilesTextBoxesAreNotCounted) {
     const QString Path = Folder.filePath(QStringLiteral("boxes.doc"));
     write_word97_document(Document, Path);
     EXPECT_EQ(raw_word_count(Path), 2);
+}
+
+namespace {
+
+// The compound file at Path with the chain of sectors of its stream Name rewritten by Bend
+// (given the chain's sectors and the file's allocation table to change).
+void bend_chain(const QString& Path, const QString& Name,
+                const std::function<void(const QList<quint32>&, QList<quint32>&)>& Bend) {
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+    QByteArray Bytes = File.readAll();
+    const auto u32 = [&Bytes](qsizetype At) { return qFromLittleEndian<quint32>(Bytes.constData() + At); };
+    const qsizetype Sector = qsizetype(1) << qFromLittleEndian<quint16>(Bytes.constData() + 0x1E);
+    const auto at = [Sector](quint32 Index) { return (qsizetype(Index) + 1) * Sector; };
+    ASSERT_EQ(u32(0x2C), 1u) << "one sector of the allocation table";
+    const qsizetype Fat = at(u32(0x4C));
+    QList<quint32> Table;
+    for (qsizetype Entry = 0; Entry < Sector / 4; ++Entry) {
+        Table << u32(Fat + 4 * Entry);
+    }
+    quint32 Start = 0xFFFFFFFFu;
+    for (quint32 Directory = u32(0x30); Directory < quint32(Table.size()) && Start == 0xFFFFFFFFu;
+         Directory = Table.at(Directory)) {
+        for (qsizetype Entry = at(Directory); Entry < at(Directory) + Sector; Entry += 128) {
+            const QString Entered =
+                QString::fromUtf16(reinterpret_cast<const char16_t*>(Bytes.constData() + Entry),
+                                   qFromLittleEndian<quint16>(Bytes.constData() + Entry + 0x40) / 2 - 1);
+            if (Entered == Name) {
+                Start = u32(Entry + 0x74);
+            }
+        }
+    }
+    QList<quint32> Chain;
+    for (quint32 Each = Start; Each < quint32(Table.size()); Each = Table.at(Each)) {
+        Chain << Each;
+    }
+    ASSERT_GE(Chain.size(), 4) << Name.toStdString();
+    Bend(Chain, Table);
+    for (qsizetype Entry = 0; Entry < Table.size(); ++Entry) {
+        qToLittleEndian<quint32>(Table.at(Entry), Bytes.data() + Fat + 4 * Entry);
+    }
+    File.seek(0);
+    File.write(Bytes);
+}
+
+}  // namespace
+
+// An old Word file whose text stream's chain of sectors loops back, or runs out of the file,
+// after its first sectors is refused in words that say it is damaged and how much of its text
+// could be read: no converter is asked, and no part of it lands as though it were the whole.
+TEST(ConversionCounts, ADocFileWhoseSectorChainBreaksOffIsCalledDamagedWithHowMuchCouldBeRead) {
+    const struct {
+        const char* Name;
+        std::function<void(const QList<quint32>&, QList<quint32>&)> Bend;
+    } Cases[] = {
+        {"a chain that loops",
+         [](const QList<quint32>& Chain, QList<quint32>& Table) { Table[Chain.at(2)] = Chain.at(0); }},
+        {"a chain that ends early",
+         [](const QList<quint32>& Chain, QList<quint32>& Table) { Table[Chain.at(2)] = 0xFFFFFFFEu; }},
+    };
+    for (const auto& Case : Cases) {
+        QTemporaryDir Folder;
+        const QString Path = Folder.filePath(QStringLiteral("damaged.doc"));
+        Word97Document Document;
+        for (int Paragraph = 0; Paragraph < 20; ++Paragraph) {
+            Document.Paragraphs.append({QStringLiteral("The village committees keep the wells clean. ").repeated(8)});
+        }
+        write_word97_document(Document, Path);
+        bend_chain(Path, QStringLiteral("WordDocument"), Case.Bend);
+        const DocConverterChain BuiltIn = {std::make_shared<BuiltInDocReader>()};
+        try {
+            convert_doc_to_docx(Path, &BuiltIn, Folder.filePath(QStringLiteral("work")));
+            ADD_FAILURE() << Case.Name << ": read as though whole";
+        } catch (const ImportFileError& Error) {
+            EXPECT_TRUE(Error.message().startsWith(QStringLiteral("This .doc file is damaged: only ")))
+                << Case.Name << ": " << Error.message().toStdString();
+            EXPECT_TRUE(Error.message().contains(QStringLiteral("of its text could be read (1536 of ")))
+                << Case.Name << ": " << Error.message().toStdString();
+        }
+    }
 }
