@@ -54,6 +54,7 @@ SHAPES = [
     "cover-page",
     "note-table",
     "diagram",
+    "page-break-cover",
 ]
 
 ORGANISATIONS = ["Asha Trust", "Kestrel Valley Water Society", "Green Hands Collective", "Mwangaza Foundation",
@@ -517,6 +518,13 @@ class Proposal:
         subtitle = f"A proposal by {org} to {r.choice(DONORS)}"
         if self.has("cover-page"):
             self.cover_page(title, subtitle)
+        elif self.has("page-break-cover"):
+            # A cover typed by hand: the title and subtitle as plain lines, the page ended by a
+            # page break in the subtitle's own paragraph.
+            self.body.append(para(run(title)))
+            self.body.append(para(run(subtitle) + '<w:r><w:br w:type="page"/></w:r>'))
+            self.note("page-break-cover", title)
+            self.note("page-break-cover", subtitle)
         else:
             self.body.append(styled("Title", title))
             self.body.append(para(run(subtitle)))

@@ -116,6 +116,7 @@ struct Reading {
     int FileWords = -1;
     int MissingWords = 0;
     QString WordNote{};
+    QStringList MissingExamples{};  // a few of the missing words, in their text
 };
 
 // ---- text
@@ -573,6 +574,7 @@ int read_one(const QString& Path, const QString& ForcedKind) {
                                        {Analysis.Imported.HeaderText, Analysis.Imported.FooterText});
             Out.insert("fileWords", Shortfall.FileWords);
             Out.insert("missingWords", Shortfall.Missing);
+            Out.insert("missingExamples", QJsonArray::fromStringList(Shortfall.Examples));
             if (Checked.Notes.size() > Kept.Plan.Notes.size()) {
                 Out.insert("wordNote", Checked.Notes.last());
             }
@@ -733,6 +735,9 @@ Outcome read_file(const QString& Path, const QString& ForcedKind, int TimeoutSec
         Result.Ours.FileWords = Root.value(u"fileWords").toInt(-1);
         Result.Ours.MissingWords = Root.value(u"missingWords").toInt();
         Result.Ours.WordNote = Root.value(u"wordNote").toString();
+        for (const QJsonValue& Example : Root.value(u"missingExamples").toArray()) {
+            Result.Ours.MissingExamples.append(Example.toString());
+        }
     } else if (!Result.IsHung) {
         Result.IsCrashed = true;
     }
@@ -1685,6 +1690,12 @@ int main(int Count, char** Arguments) {
             std::printf("  word count: %d of the file's %d words not on the page%s%s\n", Result.Ours.MissingWords,
                         Result.Ours.FileWords,
                         Result.Ours.WordNote.isEmpty() ? "" : ", told: ", qPrintable(Result.Ours.WordNote));
+            // An untold loss shows its words all the same, for whoever looks into it.
+            if (Result.Ours.WordNote.isEmpty() && Result.Ours.MissingWords > 0 &&
+                !Result.Ours.MissingExamples.isEmpty()) {
+                std::printf("    untold, among them: \"%s\"\n",
+                            qPrintable(Result.Ours.MissingExamples.join(QStringLiteral("\" and \""))));
+            }
         }
         for (const QString& Note : Found.Notes) {
             std::printf("  %s\n", qPrintable(Note));

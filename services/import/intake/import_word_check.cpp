@@ -134,10 +134,12 @@ QStringList plain_docx_paragraphs(const QString& FilePath) {
 }
 
 // A word as the comparison takes it: its Unicode compatibility form, case folded, without
-// the punctuation at its ends, soft hyphens or zero-width marks; empty for none.
+// the punctuation and symbols at its ends (a symbol font's glyph among them, which the file
+// holds as a private code and the page as the character it draws), soft hyphens or
+// zero-width marks; empty for none.
 QString comparable_word(QString Word) {
     static const QRegularExpression INVISIBLE(QStringLiteral("[\\x{00AD}\\x{200B}-\\x{200D}\\x{2060}\\x{FEFF}]"));
-    static const QRegularExpression EDGES(QStringLiteral(R"(^[\p{P}\p{S}]+|[\p{P}\p{S}]+$)"),
+    static const QRegularExpression EDGES(QStringLiteral(R"(^[\p{P}\p{S}\p{Co}]+|[\p{P}\p{S}\p{Co}]+$)"),
                                           QRegularExpression::UseUnicodePropertiesOption);
     Word.remove(INVISIBLE);
     Word = Word.normalized(QString::NormalizationForm_KC).toCaseFolded();

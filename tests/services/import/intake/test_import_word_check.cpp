@@ -218,4 +218,9 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     note_whose_proposal(Rewritten, false);
     note_import_word_shortfall(Rewritten, File, Cases[3].Page);
     EXPECT_TRUE(Rewritten.Notes.isEmpty());
+
+    // A symbol font's glyph ends a word in the file as its private code (Symbol's U+F028) and
+    // on the page as the character the reader gives it: the word is the same.
+    const QStringList Symbols = {QStringLiteral("This costs \u20AC10.\uF028 \uF0B7Each")};
+    EXPECT_EQ(word_shortfall(Symbols, QStringLiteral("This costs \u20AC10.\u2228( \u2022Each")).Missing, 0);
 }
