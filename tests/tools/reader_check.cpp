@@ -558,7 +558,9 @@ int read_one(const QString& Path, const QString& ForcedKind) {
             Plain.reset();
         }
         if (Plain && Kind == KIND_PROPOSAL) {
-            ImportAnalysis Own = Analysis;
+            // Read afresh: a preparing lets go of the source text its analysis holds, so the
+            // analysis prepared above no longer has its cover's words.
+            ImportAnalysis Own = analyse_import(Path);
             Own.IsKeepAsked = true;
             const PreparedImport Kept = prepare_import(Own, Kind, build_org_outline(OrgContext{&Profile}), Profile,
                                                        std::nullopt, std::nullopt, Analysis.Imported.Title);
