@@ -123,10 +123,15 @@ QString empty_fields_message(const QStringList& Labels) {
            Quoted.join(QStringLiteral(", "));
 }
 
-QString pdf_form_gaps_message(const QStringList& Empty, const QStringList& Altered) {
+QString pdf_form_gaps_message(const QStringList& Empty, const QStringList& Altered, int Unticked) {
     QStringList Parts;
     if (!Empty.isEmpty()) {
         Parts.append(empty_fields_message(Empty));
+    }
+    if (Unticked > 0) {
+        Parts.append(Unticked == 1
+                         ? QStringLiteral("1 box of the form was left unticked")
+                         : QString::number(Unticked) + QStringLiteral(" boxes of the form were left unticked"));
     }
     if (!Altered.isEmpty()) {
         Parts.append((Altered.size() == 1 ? QStringLiteral("1 answer is not in the form as typed: ")
