@@ -43,6 +43,21 @@ std::optional<QString> kept_source_copy(const ImportPlan& Plan) {
     return Path;
 }
 
+QString donor_form_format_note(const Proposal& Item) {
+    static const QStringList CONVERTED = {QStringLiteral("doc"), QStringLiteral("dot"), QStringLiteral("rtf"),
+                                          QStringLiteral("odt")};
+    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
+    if (!Plan || Plan->Kind != KIND_TEMPLATE) {
+        return {};
+    }
+    const QString Suffix = QFileInfo(Plan->File).suffix().toLower();
+    if (!CONVERTED.contains(Suffix)) {
+        return {};
+    }
+    return QStringLiteral("The donor's form came as a .") + Suffix +
+           QStringLiteral(" file; it is written as a Word document (.docx).");
+}
+
 namespace donor_template_exporter {
 
 std::optional<ImportPlan> _plan(const Proposal& Item) {

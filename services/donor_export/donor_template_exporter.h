@@ -53,6 +53,12 @@ QString sources_dir();
 // place, so a copy cut short never takes the final name. File errors throw AppError.
 QString save_source_copy(const QString& ReadablePath);
 
+// What the export tells the writer of a donor's form sent in a format the program fills as
+// a Word document (a .doc, an RTF or an OpenDocument file, read through its conversion):
+// "The donor's form came as a .doc file; it is written as a Word document (.docx)." Empty
+// for a Word document or a PDF, or a proposal with no donor's template.
+QString donor_form_format_note(const Proposal& Item);
+
 // The path of the copy an import plan keeps (its Extra "source_copy") when that file is
 // there; none when the plan names none, or names anything but a bare file name. The file
 // system is asked at every call.

@@ -1438,6 +1438,8 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
               cell_merges(Form).join(QLatin1Char(' ')).toStdString());
     // Nothing typed went missing without the export saying so; here everything has a place.
     EXPECT_EQ(Gaps.toStdString(), Shape.Gaps.toStdString()) << Seen.toStdString();
+    // A form sent as a Word 97 file is written as a Word document, and the export says so.
+    EXPECT_EQ(donor_form_format_note(Item).isEmpty(), IsWordFile) << donor_form_format_note(Item).toStdString();
     // A form with formulas is worked out anew when it is opened.
     if (QString::fromUtf8(DocxPackage::open(Form).read_part(QStringLiteral("word/document.xml")))
             .contains(QStringLiteral("=SUM"))) {
