@@ -142,9 +142,10 @@ QStringList DonorPdfFormExporter::_fill(const QString& Source, const QString& Ou
                                         QStringList& Unplaced) {
     QStringList Empty;
     QStringList Altered;
-    const QStringList Problems = fill_pdf_form(Source, Output, Record, &Empty, &Altered);
-    if (!Empty.isEmpty() || !Altered.isEmpty()) {
-        Unplaced.append(pdf_form_gaps_message(Empty, Altered));
+    int Unticked = 0;
+    const QStringList Problems = fill_pdf_form(Source, Output, Record, &Empty, &Altered, &Unticked);
+    if (!Empty.isEmpty() || !Altered.isEmpty() || Unticked > 0) {
+        Unplaced.append(pdf_form_gaps_message(Empty, Altered, Unticked));
     }
     return Problems;
 }

@@ -577,7 +577,7 @@ void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs) {
 }
 
 QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
-                          QStringList* Unplaced, QStringList* Altered) {
+                          QStringList* Unplaced, QStringList* Altered, int* Unticked) {
     QHash<QString, QString> Shown;
     const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item, &Shown);
     QList<std::pair<QString, QString>> Questions;  // each section's heading as the plan has it, by source id
@@ -806,15 +806,24 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     };
     // A field that holds nothing after the fill (a box left unticked that no answer
     // reached) is named, so the writer knows the form is not complete; one whose answer
-    // could not be written is named once, with why.
+    // could not be written is named once, with why. On a form of many boxes the boxes left
+    // clear are told as their count: a list of every statement not ticked hides the rest.
+    QStringList ClearBoxes;
     for (const FormFieldToFill& Field : Fields) {
         const QString Got = trim_unicode(Read(Field.Name).Value);
         const bool IsEmpty = Got.isEmpty() || ((Field.IsCheckBox || Field.IsChoice) && Got == QLatin1String("Off"));
         const bool IsAnswered = Answered.contains(Field.Name);
         if (IsEmpty && !IsAnswered && !LeftOut.contains(Field.Name) && Unplaced != nullptr &&
             !Unplaced->contains(Field.Label)) {
+            if (Field.IsCheckBox) {
+                ClearBoxes.append(Field.Label);
+            }
             Unplaced->append(Field.Label);
         }
+    }
+    if (Unticked != nullptr && ClearBoxes.size() > MANY_UNTICKED_BOXES) {
+        Unplaced->removeIf([&ClearBoxes](const QString& Label) { return ClearBoxes.contains(Label); });
+        *Unticked = static_cast<int>(ClearBoxes.size());
     }
     // The problems name a field as the writer knows it: by its label.
     const auto Label = [&Fields](const QString& Name) {

@@ -43,6 +43,21 @@ std::optional<QString> kept_source_copy(const ImportPlan& Plan) {
     return Path;
 }
 
+QString donor_form_format_note(const Proposal& Item) {
+    static const QStringList CONVERTED = {QStringLiteral("doc"), QStringLiteral("dot"), QStringLiteral("rtf"),
+                                          QStringLiteral("odt")};
+    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
+    if (!Plan || Plan->Kind != KIND_TEMPLATE) {
+        return {};
+    }
+    const QString Suffix = QFileInfo(Plan->File).suffix().toLower();
+    if (!CONVERTED.contains(Suffix)) {
+        return {};
+    }
+    return QStringLiteral("The donor's form came as a .") + Suffix +
+           QStringLiteral(" file; it is written as a Word document (.docx).");
+}
+
 namespace donor_template_exporter {
 
 std::optional<ImportPlan> _plan(const Proposal& Item) {
@@ -123,10 +138,15 @@ QString empty_fields_message(const QStringList& Labels) {
            Quoted.join(QStringLiteral(", "));
 }
 
-QString pdf_form_gaps_message(const QStringList& Empty, const QStringList& Altered) {
+QString pdf_form_gaps_message(const QStringList& Empty, const QStringList& Altered, int Unticked) {
     QStringList Parts;
     if (!Empty.isEmpty()) {
         Parts.append(empty_fields_message(Empty));
+    }
+    if (Unticked > 0) {
+        Parts.append(Unticked == 1
+                         ? QStringLiteral("1 box of the form was left unticked")
+                         : QString::number(Unticked) + QStringLiteral(" boxes of the form were left unticked"));
     }
     if (!Altered.isEmpty()) {
         Parts.append((Altered.size() == 1 ? QStringLiteral("1 answer is not in the form as typed: ")

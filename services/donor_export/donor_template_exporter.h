@@ -53,6 +53,12 @@ QString sources_dir();
 // place, so a copy cut short never takes the final name. File errors throw AppError.
 QString save_source_copy(const QString& ReadablePath);
 
+// What the export tells the writer of a donor's form sent in a format the program fills as
+// a Word document (a .doc, an RTF or an OpenDocument file, read through its conversion):
+// "The donor's form came as a .doc file; it is written as a Word document (.docx)." Empty
+// for a Word document or a PDF, or a proposal with no donor's template.
+QString donor_form_format_note(const Proposal& Item);
+
 // The path of the copy an import plan keeps (its Extra "source_copy") when that file is
 // there; none when the plan names none, or names anything but a bare file name. The file
 // system is asked at every call.
@@ -85,14 +91,17 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
 // an amount whole or not at all. Signatures stay. No script of the form runs. Each field
 // left empty is added to Unplaced by its label, once; each answer the file does not hold as
 // typed (cut, written shorter, left out, a box's answer it could not read, a choice it does
-// not offer, a question no field takes) is added to Altered, the label first. Returns what
-// the read-back finds wrong.
+// not offer, a question no field takes) is added to Altered, the label first. On a form of
+// many boxes (more than MANY_UNTICKED_BOXES left clear) the boxes left clear are counted in
+// Unticked, when given, instead of each named in Unplaced. Returns what the read-back finds
+// wrong.
 // The form's pages are walked as far as its page tree really holds them, at most as many as
 // an import reads (MAX_PDF_PAGES), and within DONOR_PDF_FILL_TIME_LIMIT_MS for the fill and
 // its check together; beyond either, or when the thread is asked to stop
 // (QThread::requestInterruption), it throws and writes nothing.
 QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
-                          QStringList* Unplaced = nullptr, QStringList* Altered = nullptr);
+                          QStringList* Unplaced = nullptr, QStringList* Altered = nullptr, int* Unticked = nullptr);
+inline constexpr int MANY_UNTICKED_BOXES = 3;
 inline constexpr qint64 DONOR_PDF_FILL_TIME_LIMIT_MS = 60000;
 // Sets the fill's time limit; std::nullopt puts the program's own back.
 void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs);
@@ -104,9 +113,10 @@ QString unplaced_message(const QStringList& Unplaced);
 // empty: “Label”" or "N fields of the form were left empty: “A”, “B”".
 QString empty_fields_message(const QStringList& Labels);
 // The message of a PDF form written with empty fields or answers not as typed: the empty
-// fields' message, then "1 answer is not in the form as typed: …" or "N answers are not in
-// the form as typed: …", the entries joined by "; ". Empty when both lists are.
-QString pdf_form_gaps_message(const QStringList& Empty, const QStringList& Altered);
+// fields' message, then "N boxes of the form were left unticked" for Unticked boxes, then
+// "1 answer is not in the form as typed: …" or "N answers are not in the form as typed: …",
+// the entries joined by "; ". Empty when there is nothing to tell.
+QString pdf_form_gaps_message(const QStringList& Empty, const QStringList& Altered, int Unticked = 0);
 
 // The two donor formats' keys, in menu order.
 extern const QStringList DONOR_TEMPLATE_FORMATS;

@@ -73,9 +73,12 @@ void show_export_error(QWidget* Parent, const QString& Label, const QString& Det
     exec_dialog(Box);
 }
 
-// The toast of a written export, with the way to its folder.
-void show_exported(QWidget* Parent, const QString& FilePath) {
-    show_toast(Parent, QStringLiteral("Exported \"") + QFileInfo(FilePath).fileName() + QStringLiteral("\""),
+// The toast of a written export, with the way to its folder; Note, when given, after it (the
+// format the donor's form is written in).
+void show_exported(QWidget* Parent, const QString& FilePath, const QString& Note = QString()) {
+    show_toast(Parent,
+               QStringLiteral("Exported \"") + QFileInfo(FilePath).fileName() + QStringLiteral("\"") +
+                   (Note.isEmpty() ? QString() : QStringLiteral(". ") + Note),
                QStringLiteral("success"), REVEAL_ACTION_LABEL, [FilePath] { reveal_in_file_manager(FilePath); });
 }
 
@@ -330,10 +333,14 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             }
             return;
         }
+        // A donor's form sent as a .doc or an RTF file is written as a Word document: said with
+        // what else the export tells.
+        const QString Note = IsDonor ? donor_form_format_note(*_document.Open.record()) : QString();
         if (ErrorText.isEmpty() && !Gaps.isEmpty()) {
-            _write_incomplete_or_go_back(WrittenPath, Label, Gaps);
+            _write_incomplete_or_go_back(WrittenPath, Label,
+                                         Note.isEmpty() ? Gaps : Gaps + QStringLiteral("\n\n") + Note);
         } else if (ErrorText.isEmpty()) {
-            show_exported(_window, WrittenPath);
+            show_exported(_window, WrittenPath, Note);
         } else {
             show_export_error(_window, Label, ErrorText);
         }

@@ -361,6 +361,12 @@ void split_lines_at_fields(PdfPageLayout& Page, const QList<const PdfFormWidget*
                 Widget->X1 < Line.drawn_right()) {
                 Cut = std::min(Cut, Widget->X1 - EDGE_SLACK_PT);
             }
+            // Boxes side by side, each with its words after it: the words after a box are
+            // its own, so the line is cut where the next box stands.
+            if (Widget->Kind == QLatin1String("checkbox") && on_row(Line, *Widget) &&
+                Widget->X0 > Line.X() + EDGE_SLACK_PT && Widget->X1 < Line.drawn_right()) {
+                Cut = std::min(Cut, Widget->X0);
+            }
         }
         if (Cut == NO_BOUND) {
             continue;

@@ -25,7 +25,9 @@ namespace proposal_import {
 // the same way: each radio button's box is drawn before the option printed after it, and a
 // list's items (Items, by field name) after its label, each with a box. A line that runs on
 // past a text field or list on its row is first cut after it, so labels side by side are
-// lines of their own, each its own field's; the boxes a form draws on its fields' rows (a
+// lines of their own, each its own field's; a line that runs on past a check box on its row
+// is cut where the box stands, so boxes side by side each take the words after them; the
+// boxes a form draws on its fields' rows (a
 // grid of labels and fields) leave the page's rectangles and ruled tables, so no table is
 // read from them. A nearest line above that is an instruction
 // under a question ("Give figures where you can.") leaves the label to the question.

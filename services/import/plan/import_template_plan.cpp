@@ -55,9 +55,24 @@ bool is_fields_only(const OutlineNode& Node) {
            });
 }
 
+// A table whose rows ask the form's questions (two rows or more with a question or a
+// limit): the form's own questions, never the answer to the heading over it.
+bool is_question_table(const BodyItem& Body) {
+    if (Body.Kind != QLatin1String("table") || !Body.Shell) {
+        return false;
+    }
+    const auto Asks = [](const QStringList& Row) {
+        return std::any_of(Row.cbegin(), Row.cend(), [](const QString& Cell) {
+            return QUESTION_HEADING_PATTERN().match(Cell).hasMatch() || LIMIT_PATTERN().match(Cell).hasMatch();
+        });
+    };
+    return std::count_if(Body.Shell->Rows.cbegin(), Body.Shell->Rows.cend(), Asks) >= 2;
+}
+
 // One of the form's title lines (its issuer, its form's name): a heading set centred that
 // asks nothing (no question, limit or number, no standard section's name) and holds no
-// place for an answer, the donor's own words under it at most.
+// place for an answer, the donor's own words under it at most, or the table of the form's
+// questions.
 bool is_title_line(const OutlineNode& Node, const PlanItem& Item) {
     static const QSet<QString> WORDS_ONLY = {QString(), ROLE_GUIDANCE};
     return Node.HeadingAlign == QLatin1String("center") && !Node.IsAdded &&
@@ -65,7 +80,8 @@ bool is_title_line(const OutlineNode& Node, const PlanItem& Item) {
            !QUESTION_HEADING_PATTERN().match(Node.Heading).hasMatch() &&
            !LIMIT_PATTERN().match(Node.Heading).hasMatch() && !NUMBER_PREFIX().match(Node.Heading).hasMatch() &&
            std::all_of(Node.Body.cbegin(), Node.Body.cend(), [](const BodyItem& Body) {
-               return WORDS_ONLY.contains(Body.TemplateRole) && Body.Kind != QLatin1String("table");
+               return is_question_table(Body) ||
+                      (WORDS_ONLY.contains(Body.TemplateRole) && Body.Kind != QLatin1String("table"));
            });
 }
 
@@ -89,9 +105,11 @@ void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const R
     }
     // The form's title lines stand at its top, at most three of them, and the heading after
     // them is set otherwise (not centred): where the form centres its questions' headings
-    // too, a centred heading is one of them.
+    // too, a centred heading is one of them. A form whose questions are a table's rows
+    // under its title lines has no heading after them.
     QSet<QString> Titles;
     const OutlineNode* After = nullptr;
+    bool HoldsQuestionTable = false;
     for (const PlanItem& Item : Plan.Items) {
         const OutlineNode* Node = Nodes.value(Item.SourceId);
         if (Node == nullptr || Node->IsAdded) {
@@ -102,8 +120,11 @@ void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const R
             break;
         }
         Titles.insert(Item.SourceId);
+        HoldsQuestionTable =
+            HoldsQuestionTable || std::any_of(Node->Body.cbegin(), Node->Body.cend(), is_question_table);
     }
-    if (Titles.size() > 3 || After == nullptr || After->HeadingAlign == QLatin1String("center")) {
+    if (Titles.size() > 3 || (After == nullptr && !HoldsQuestionTable) ||
+        (After != nullptr && After->HeadingAlign == QLatin1String("center"))) {
         Titles.clear();
     }
     for (PlanItem& Item : Plan.Items) {

@@ -654,6 +654,22 @@ std::vector<FormShape> form_shapes() {
          {},
          false,
          {QStringLiteral("Joint Fund for Climate Adaptation"), FORM_NAME}});
+    // A foundation's question table under its name, the form's name and its office, centred
+    // at the top: no heading follows them, the questions are the table's rows.
+    Shapes.push_back(
+        {"titles_over_a_question_table",
+         form(line(QStringLiteral("Riverbend Community Foundation"),
+                   "<w:pStyle w:val=\"Title\"/><w:jc w:val=\"center\"/>") +
+              line(QStringLiteral("Letter of Inquiry 2027"), "<w:pStyle w:val=\"Subtitle\"/><w:jc w:val=\"center\"/>") +
+              line(QStringLiteral("Office of Community Grants"), "<w:jc w:val=\"center\"/>",
+                   "<w:b/><w:sz w:val=\"28\"/>") +
+              grid_table({{QStringLiteral("Question"), QStringLiteral("Your answer")},
+                          {QStringLiteral("1. What problem does the project address? (max. 150 words)"), QString()},
+                          {QStringLiteral("2. Who will benefit? (max. 100 words)"), QString()}})),
+         {},
+         false,
+         {QStringLiteral("Riverbend Community Foundation"), QStringLiteral("Letter of Inquiry 2027"),
+          QStringLiteral("Office of Community Grants")}});
     // A form whose every heading is set centred asks a question under each, the donor's
     // instruction and no placeholder under the first two: no heading of it is a title line.
     Shapes.push_back(
@@ -1284,8 +1300,11 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
             << "the page offers no place for \"" << Line.Text.toStdString() << "\"";
     }
     for (const PlanItem& Entry : Read.Prepared.Plan.Items) {
-        EXPECT_FALSE(Entry.Action == ACTION_FILL_AI && Shape.Titles.contains(Entry.Heading.simplified()))
-            << "the form's title \"" << Entry.Heading.toStdString() << "\" is taken for a question";
+        // A title line is kept as the donor's, never a question waiting for an answer.
+        EXPECT_FALSE(Shape.Titles.contains(Entry.Heading.simplified()) &&
+                     (Entry.Action != ACTION_KEEP || Entry.Marker == MARKER_EMPTY || Answered.contains(Entry.Heading)))
+            << "the form's title \"" << Entry.Heading.toStdString() << "\" is taken for a question ("
+            << Entry.Action.toStdString() << ", " << Entry.Marker.toStdString() << ")";
     }
     // Each question is asked, whether its number is typed or drawn by Word.
     for (const QString& Question : Shape.Questions) {
@@ -1419,6 +1438,8 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
               cell_merges(Form).join(QLatin1Char(' ')).toStdString());
     // Nothing typed went missing without the export saying so; here everything has a place.
     EXPECT_EQ(Gaps.toStdString(), Shape.Gaps.toStdString()) << Seen.toStdString();
+    // A form sent as a Word 97 file is written as a Word document, and the export says so.
+    EXPECT_EQ(donor_form_format_note(Item).isEmpty(), IsWordFile) << donor_form_format_note(Item).toStdString();
     // A form with formulas is worked out anew when it is opened.
     if (QString::fromUtf8(DocxPackage::open(Form).read_part(QStringLiteral("word/document.xml")))
             .contains(QStringLiteral("=SUM"))) {

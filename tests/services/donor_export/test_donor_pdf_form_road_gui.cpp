@@ -50,10 +50,11 @@ struct Place {
         RadioBelow,  // a group of radio buttons under the label, one a row, each with its option after it
         DropDown,
         ListBox,
+        BoxesInRow,  // check boxes side by side on one row, each labelled by its option after it
     } At = Beside;
     QString Tooltip{};
     int MaxLength = 0;
-    QStringList Options{};  // a choice's options
+    QStringList Options{};  // a choice's options; a row of boxes' labels (its fields Field1, Field2, …)
     QString Note{};         // an instruction printed under the label, above its box
 };
 
@@ -155,6 +156,16 @@ DrawnForm form_of(const QList<Place>& Places, const QStringList& Closing, const 
                 }
                 Form.Fields.append(Field);
                 break;
+            case Place::BoxesInRow: {
+                double X = 72;
+                for (qsizetype Index = 0; Index < Each.Options.size(); ++Index) {
+                    DrawnField Box{Each.Field + QString::number(Index + 1), QRectF(X, Baseline - 10, 12, 12), true};
+                    Form.Fields.append(Box);
+                    Form.Texts.append({X + 16, Baseline, Each.Options.at(Index)});
+                    X += 112;
+                }
+                break;
+            }
             case Place::DropDown:
             case Place::ListBox:
                 Form.Texts.append({72, Baseline, Each.Label});
@@ -495,6 +506,33 @@ const QList<FormRow> ROWS = {
       {"Email", "mark-mail office@asharural.org", "Text4"},
       {"City", "mark-city Pune", "Text5"},
       {"Country", "mark-country India", "Text6"}}},
+    // A form of many statements to tick, two of them ticked: the four left clear are told
+    // once, as a count, not each as a field left empty.
+    {"many_statements_to_tick",
+     {{"Project title", "Text1"},
+      {"We work with women's groups", "Check Box1", Place::BoxBefore},
+      {"We work with farmers' cooperatives", "Check Box2", Place::BoxBefore},
+      {"We run seed banks", "Check Box3", Place::BoxBefore},
+      {"We train village health workers", "Check Box4", Place::BoxBefore},
+      {"We run schools", "Check Box5", Place::BoxBefore},
+      {"We keep minutes of every meeting", "Check Box6", Place::BoxBefore}},
+     {{"Project title", "mark-title Seed banks", "Text1"},
+      {"We work with women's groups", "\u2612", "Check Box1", "Yes"},
+      {"We run seed banks", "\u2612", "Check Box3", "Yes"}},
+     "4 boxes of the form were left unticked"},
+    // Boxes side by side on one row, each labelled by the words after it: each box is a
+    // statement of its own to tick, never one heading of the row's words.
+    {"boxes_side_by_side",
+     {{"Project title", "Text1"},
+      {"", "Focus", Place::BoxesInRow, {}, 0, {"Health", "Schooling", "Water", "Livelihoods"}},
+      {"Amount requested", "Text2"}},
+     {{"Project title", "mark-title Seed banks", "Text1"},
+      {"Health", "\u2612", "Focus1", "Yes"},
+      {"Water", "\u2612", "Focus3", "Yes"},
+      {"Schooling", "\u2610", "Focus2", "Off"},
+      {"Livelihoods", "\u2610", "Focus4", "Off"},
+      {"Amount requested", "mark-amount INR 4,80,000", "Text2"}},
+     "2 fields of the form were left empty: \u201CSchooling\u201D, \u201CLivelihoods\u201D"},
     // A flat form whose answer boxes are drawn rectangles under questions, one of them
     // wrapped over two lines: each question is one, with its answer under it.
     {"drawn_answer_boxes",

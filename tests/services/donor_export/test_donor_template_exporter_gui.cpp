@@ -153,3 +153,24 @@ TEST_F(DonorTemplateExport, KeptCopyOfAnyKindNeedsBareName) {
         }
     }
 }
+
+// A donor's form sent in another format is filled as the Word document the import read it
+// as: the export says so, and says nothing for a form that was a Word document already.
+TEST(DonorFormFormatNote, NamesTheFormatTheDonorSent) {
+    const std::vector<std::pair<QString, QString>> Cases = {
+        {QStringLiteral("Formulaire.doc"),
+         QStringLiteral("The donor's form came as a .doc file; it is written as a Word document (.docx).")},
+        {QStringLiteral("form.RTF"),
+         QStringLiteral("The donor's form came as a .rtf file; it is written as a Word document (.docx).")},
+        {QStringLiteral("form.docx"), QString()},
+        {QStringLiteral("form.pdf"), QString()},
+        {QString(), QString()},
+    };
+    for (const auto& [File, Note] : Cases) {
+        Proposal Item;
+        Item.ImportPlanJson = QStringLiteral(R"({"file": "%1", "kind": "template", "items": []})").arg(File);
+        EXPECT_EQ(donor_form_format_note(Item).toStdString(), Note.toStdString()) << File.toStdString();
+    }
+    Proposal Unplanned;
+    EXPECT_TRUE(donor_form_format_note(Unplanned).isEmpty());
+}
