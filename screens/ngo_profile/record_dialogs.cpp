@@ -328,6 +328,8 @@ ProfileValues FinancialsDialog::get_values() const {
 
 ImpactMetricRowWidget::ImpactMetricRowWidget(const ImpactMetric& Metric, QWidget* Parent) : QWidget(Parent) {
     _value_input = line_input(Metric.Value, QStringLiteral("4,200"));
+    // Its placeholder is an example figure, not a name.
+    _value_input->setAccessibleName(QStringLiteral("Impact figure"));
     _label_input = line_input(Metric.Label, QStringLiteral("Children reached"));
     narrow_then_wide(this, _value_input, 80, _label_input);
 }
@@ -591,6 +593,7 @@ CoverPageDialog::CoverPageDialog(const NGOProfile& Profile, QWidget* Parent)
     if (!_profile.GalleryPhotos.isEmpty()) {
         _from_gallery_combo = new QComboBox;
         _from_gallery_combo->addItem(QStringLiteral("From Gallery\u2026"));
+        _from_gallery_combo->setAccessibleName(QStringLiteral("Cover photo from the gallery"));
         for (const GalleryPhoto& Photo : _profile.GalleryPhotos) {
             const QString Name = Photo.Caption.isEmpty() ? Photo.FilePath.section(QLatin1Char('/'), -1) : Photo.Caption;
             _from_gallery_combo->addItem(Name, Photo.FilePath);
