@@ -403,6 +403,16 @@ ProfileValues LegalComplianceDialog::get_values() const {
 
 // ---- Contact and identity --------------------------------------------------------------
 
+namespace {
+
+// The logo button's name: what it does, to what, and the file it holds.
+QString logo_button_name(const QString& Path) {
+    return Path.isEmpty() ? QStringLiteral("Upload logo (PNG, square)")
+                          : QStringLiteral("Replace logo ") + Path.section(u'/', -1) + QStringLiteral(" (PNG, square)");
+}
+
+}  // namespace
+
 ContactIdentityDialog::ContactIdentityDialog(const NGOProfile& Profile, QWidget* Parent)
     : BaseCardDialog(TITLE, USED_IN_TEXT, Parent) {
     _ngo_name_input = line_input(Profile.NGOName, QStringLiteral("Organization name *"));
@@ -438,6 +448,7 @@ ContactIdentityDialog::ContactIdentityDialog(const NGOProfile& Profile, QWidget*
     RegLayout->addWidget(_registration_type_combo);
     form_layout()->addWidget(row_of({{_labeled(QStringLiteral("Logo (PNG, square)"), _logo_button), 0},
                                      {_labeled(QStringLiteral("Registration No. / Date / Type"), RegBox), 0}}));
+    _logo_button->setAccessibleName(logo_button_name(_logo_path));
 }
 
 QString ContactIdentityDialog::validate() const {
@@ -494,6 +505,7 @@ void ContactIdentityDialog::_on_pick_logo() {
     }
     _logo_path = Chosen;
     _logo_button->setText(_logo_button_text());
+    _logo_button->setAccessibleName(logo_button_name(_logo_path));
 }
 
 // ---- Geography -------------------------------------------------------------------------

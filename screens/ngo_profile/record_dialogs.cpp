@@ -352,6 +352,16 @@ SuccessStoryRowWidget::SuccessStoryRowWidget(const SuccessStory& Story, QWidget*
     connect(_photo_button, &QPushButton::clicked, this, &SuccessStoryRowWidget::_on_pick_photo);
     _polish_button = make_button(QStringLiteral("\u2728 Polish with AI"), QStringLiteral("secondary"));
     connect(_polish_button, &QPushButton::clicked, this, &SuccessStoryRowWidget::_on_polish_clicked);
+    // The row's buttons say whose story they act on, so that one row's sound unlike another's.
+    const auto tell_whose = [this] {
+        const QString Title = _title_input->text().trimmed();
+        const QString Whose = Title.isEmpty() ? QStringLiteral("For an untitled story")
+                                              : QStringLiteral("For the story \u201c") + Title + u'\u201d';
+        _photo_button->setAccessibleDescription(Whose);
+        _polish_button->setAccessibleDescription(Whose);
+    };
+    tell_whose();
+    connect(_title_input, &QLineEdit::textChanged, this, tell_whose);
 
     _story_text_edit = new QPlainTextEdit;
     _story_text_edit->setPlainText(Story.Story);

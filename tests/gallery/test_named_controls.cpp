@@ -148,10 +148,8 @@ const QStringList NAMES_STILL_TO_MEND{
     QStringLiteral("\"Gallery-page eligible\" \u00d7"),
     QStringLiteral("\"Member's photo\" \u00d7"),
     QStringLiteral("\"Permanent\" \u00d7"),
-    QStringLiteral("\"Polish with AI\" \u00d7"),
     QStringLiteral("\"Remove\" \u00d7"),
     QStringLiteral("\"Staff\" \u00d7"),
-    QStringLiteral("\"Story's photo\" \u00d7"),
     QStringLiteral("\"upload\" \u00d7"),
     QStringLiteral("named by its value \"(default)\""),
     QStringLiteral("named by its value \"India [INR]\""),
@@ -159,7 +157,6 @@ const QStringList NAMES_STILL_TO_MEND{
     QStringLiteral("named \"50%\" beside its label"),
     QStringLiteral("named \"Call Intake for "),
     QStringLiteral("named \"Copy the recovery code\" beside its label \"Copied"),
-    QStringLiteral("named \"Logo (PNG, square)\""),
 };
 
 bool is_still_to_mend(const QString& Fault) {
