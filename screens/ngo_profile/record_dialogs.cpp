@@ -140,6 +140,14 @@ TeamMemberRowWidget::TeamMemberRowWidget(const TeamMember& Member, QWidget* Pare
     // The glyph and tick say nothing to a screen reader: the button is named for its photo.
     _photo_button->setAccessibleName(QStringLiteral("Member's photo"));
     connect(_photo_button, &QPushButton::clicked, this, &TeamMemberRowWidget::_on_pick_photo);
+    // It says whose photo it is, so that one row's sounds unlike another's.
+    const auto tell_whose = [this] {
+        const QString Name = _name_input->text().trimmed();
+        _photo_button->setAccessibleDescription(Name.isEmpty() ? QStringLiteral("For an unnamed member")
+                                                               : QStringLiteral("For ") + Name);
+    };
+    tell_whose();
+    connect(_name_input, &QLineEdit::textChanged, this, tell_whose);
 
     auto* Layout = row_layout(this);
     Layout->addWidget(_name_input, 2);

@@ -146,7 +146,6 @@ const QStringList NAMES_STILL_TO_MEND{
     QStringLiteral("\"Audit report file\" \u00d7"),
     QStringLiteral("\"Board\" \u00d7"),
     QStringLiteral("\"Gallery-page eligible\" \u00d7"),
-    QStringLiteral("\"Member's photo\" \u00d7"),
     QStringLiteral("\"Permanent\" \u00d7"),
     QStringLiteral("\"Remove\" \u00d7"),
     QStringLiteral("\"Staff\" \u00d7"),
