@@ -221,6 +221,18 @@ CertificateRowWidget::CertificateRowWidget(const LegalCertificate& Certificate, 
     // At least the column's 90 px, wider where the font needs it for the whole caption.
     _file_button->setMinimumWidth(90);
     connect(_file_button, &QPushButton::clicked, this, &CertificateRowWidget::_on_pick_file);
+    // The row's box and button say which certificate they act on, so that rows sound apart.
+    const auto tell_which = [this, Fixed = Certificate.CertType] {
+        const QString Type = (_type_input != nullptr ? _type_input->text() : Fixed).trimmed();
+        const QString Which = Type.isEmpty() ? QStringLiteral("For an unnamed certificate")
+                                             : QStringLiteral("For the ") + Type + QStringLiteral(" certificate");
+        _permanent_checkbox->setAccessibleDescription(Which);
+        _file_button->setAccessibleDescription(Which);
+    };
+    tell_which();
+    if (_type_input != nullptr) {
+        connect(_type_input, &QLineEdit::textChanged, this, tell_which);
+    }
     _status_label = new QLabel;
     _status_label->setFixedWidth(90);
 
