@@ -202,6 +202,14 @@ AuditReportRowWidget::AuditReportRowWidget(const AuditReport& Report, QWidget* P
     _file_button = make_button(_file_path.isEmpty() ? UPLOAD_TEXT : FILE_SET_TEXT, QStringLiteral("ghost"));
     _file_button->setAccessibleName(QStringLiteral("Audit report file"));
     connect(_file_button, &QPushButton::clicked, this, &AuditReportRowWidget::_on_pick_file);
+    // It says which year's report it holds, so that one row's sounds unlike another's.
+    const auto tell_which = [this] {
+        const QString Year = _fy_input->text().trimmed();
+        _file_button->setAccessibleDescription(Year.isEmpty() ? QStringLiteral("For a year not given")
+                                                              : QStringLiteral("For ") + Year);
+    };
+    tell_which();
+    connect(_fy_input, &QLineEdit::textChanged, this, tell_which);
     auto* Layout = row_layout(this);
     Layout->addWidget(_fy_input, 1);
     Layout->addWidget(_file_button);
@@ -458,6 +466,15 @@ GalleryPhotoRowWidget::GalleryPhotoRowWidget(const GalleryPhoto& Photo, QWidget*
     _project_tag_input = line_input(Photo.ProjectTag, QStringLiteral("Project tag"));
     _eligible_checkbox = new QCheckBox(QStringLiteral("Gallery-page eligible"));
     _eligible_checkbox->setChecked(Photo.IsGalleryPageEligible);
+    // It says which photo it marks, so that one row's sounds unlike another's.
+    const auto tell_which = [this] {
+        const QString Caption = _caption_input->text().trimmed();
+        _eligible_checkbox->setAccessibleDescription(
+            Caption.isEmpty() ? QStringLiteral("For the photo ") + _file_path.section(u'/', -1)
+                              : QStringLiteral("For the photo \u201c") + Caption + u'\u201d');
+    };
+    tell_which();
+    connect(_caption_input, &QLineEdit::textChanged, this, tell_which);
     _refresh_thumbnail();
 
     auto* Layout = row_layout(this);

@@ -143,9 +143,7 @@ bool is_kit_sheet(const GallerySheet& Sheet) {
 // boxes still named by their value and fields by an example. An entry goes once its screen
 // names the control; a finding not listed here fails.
 const QStringList NAMES_STILL_TO_MEND{
-    QStringLiteral("\"Audit report file\" \u00d7"),
     QStringLiteral("\"Board\" \u00d7"),
-    QStringLiteral("\"Gallery-page eligible\" \u00d7"),
     QStringLiteral("\"Remove\" \u00d7"),
     QStringLiteral("\"Staff\" \u00d7"),
     QStringLiteral("named by its value \"(default)\""),
