@@ -526,6 +526,7 @@ void AIPreferencesDialog::_build_preview_pane() {
             UserLayout->setContentsMargins(0, PREVIEW_TAB_TOP_MARGIN, 0, 0);
             _preview_section_combo = new QComboBox;
             _preview_section_combo->setObjectName(QStringLiteral("PreviewSectionCombo"));
+            _preview_section_combo->setAccessibleName(QStringLiteral("Section of the user prompt"));
             _preview_section_combo->addItems(_section_names_for_rules());
             UserLayout->addWidget(_labeled(QStringLiteral("Section"), _preview_section_combo));
             _user_prompt_preview = _readonly_monospace();

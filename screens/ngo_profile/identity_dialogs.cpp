@@ -221,6 +221,18 @@ CertificateRowWidget::CertificateRowWidget(const LegalCertificate& Certificate, 
     // At least the column's 90 px, wider where the font needs it for the whole caption.
     _file_button->setMinimumWidth(90);
     connect(_file_button, &QPushButton::clicked, this, &CertificateRowWidget::_on_pick_file);
+    // The row's box and button say which certificate they act on, so that rows sound apart.
+    const auto tell_which = [this, Fixed = Certificate.CertType] {
+        const QString Type = (_type_input != nullptr ? _type_input->text() : Fixed).trimmed();
+        const QString Which = Type.isEmpty() ? QStringLiteral("For an unnamed certificate")
+                                             : QStringLiteral("For the ") + Type + QStringLiteral(" certificate");
+        _permanent_checkbox->setAccessibleDescription(Which);
+        _file_button->setAccessibleDescription(Which);
+    };
+    tell_which();
+    if (_type_input != nullptr) {
+        connect(_type_input, &QLineEdit::textChanged, this, tell_which);
+    }
     _status_label = new QLabel;
     _status_label->setFixedWidth(90);
 
@@ -403,6 +415,16 @@ ProfileValues LegalComplianceDialog::get_values() const {
 
 // ---- Contact and identity --------------------------------------------------------------
 
+namespace {
+
+// The logo button's name: what it does, to what, and the file it holds.
+QString logo_button_name(const QString& Path) {
+    return Path.isEmpty() ? QStringLiteral("Upload logo (PNG, square)")
+                          : QStringLiteral("Replace logo ") + Path.section(u'/', -1) + QStringLiteral(" (PNG, square)");
+}
+
+}  // namespace
+
 ContactIdentityDialog::ContactIdentityDialog(const NGOProfile& Profile, QWidget* Parent)
     : BaseCardDialog(TITLE, USED_IN_TEXT, Parent) {
     _ngo_name_input = line_input(Profile.NGOName, QStringLiteral("Organization name *"));
@@ -438,6 +460,7 @@ ContactIdentityDialog::ContactIdentityDialog(const NGOProfile& Profile, QWidget*
     RegLayout->addWidget(_registration_type_combo);
     form_layout()->addWidget(row_of({{_labeled(QStringLiteral("Logo (PNG, square)"), _logo_button), 0},
                                      {_labeled(QStringLiteral("Registration No. / Date / Type"), RegBox), 0}}));
+    _logo_button->setAccessibleName(logo_button_name(_logo_path));
 }
 
 QString ContactIdentityDialog::validate() const {
@@ -494,6 +517,7 @@ void ContactIdentityDialog::_on_pick_logo() {
     }
     _logo_path = Chosen;
     _logo_button->setText(_logo_button_text());
+    _logo_button->setAccessibleName(logo_button_name(_logo_path));
 }
 
 // ---- Geography -------------------------------------------------------------------------

@@ -140,6 +140,14 @@ TeamMemberRowWidget::TeamMemberRowWidget(const TeamMember& Member, QWidget* Pare
     // The glyph and tick say nothing to a screen reader: the button is named for its photo.
     _photo_button->setAccessibleName(QStringLiteral("Member's photo"));
     connect(_photo_button, &QPushButton::clicked, this, &TeamMemberRowWidget::_on_pick_photo);
+    // It says whose photo it is, so that one row's sounds unlike another's.
+    const auto tell_whose = [this] {
+        const QString Name = _name_input->text().trimmed();
+        _photo_button->setAccessibleDescription(Name.isEmpty() ? QStringLiteral("For an unnamed member")
+                                                               : QStringLiteral("For ") + Name);
+    };
+    tell_whose();
+    connect(_name_input, &QLineEdit::textChanged, this, tell_whose);
 
     auto* Layout = row_layout(this);
     Layout->addWidget(_name_input, 2);
@@ -194,6 +202,14 @@ AuditReportRowWidget::AuditReportRowWidget(const AuditReport& Report, QWidget* P
     _file_button = make_button(_file_path.isEmpty() ? UPLOAD_TEXT : FILE_SET_TEXT, QStringLiteral("ghost"));
     _file_button->setAccessibleName(QStringLiteral("Audit report file"));
     connect(_file_button, &QPushButton::clicked, this, &AuditReportRowWidget::_on_pick_file);
+    // It says which year's report it holds, so that one row's sounds unlike another's.
+    const auto tell_which = [this] {
+        const QString Year = _fy_input->text().trimmed();
+        _file_button->setAccessibleDescription(Year.isEmpty() ? QStringLiteral("For a year not given")
+                                                              : QStringLiteral("For ") + Year);
+    };
+    tell_which();
+    connect(_fy_input, &QLineEdit::textChanged, this, tell_which);
     auto* Layout = row_layout(this);
     Layout->addWidget(_fy_input, 1);
     Layout->addWidget(_file_button);
@@ -328,6 +344,8 @@ ProfileValues FinancialsDialog::get_values() const {
 
 ImpactMetricRowWidget::ImpactMetricRowWidget(const ImpactMetric& Metric, QWidget* Parent) : QWidget(Parent) {
     _value_input = line_input(Metric.Value, QStringLiteral("4,200"));
+    // Its placeholder is an example figure, not a name.
+    _value_input->setAccessibleName(QStringLiteral("Impact figure"));
     _label_input = line_input(Metric.Label, QStringLiteral("Children reached"));
     narrow_then_wide(this, _value_input, 80, _label_input);
 }
@@ -350,6 +368,16 @@ SuccessStoryRowWidget::SuccessStoryRowWidget(const SuccessStory& Story, QWidget*
     connect(_photo_button, &QPushButton::clicked, this, &SuccessStoryRowWidget::_on_pick_photo);
     _polish_button = make_button(QStringLiteral("\u2728 Polish with AI"), QStringLiteral("secondary"));
     connect(_polish_button, &QPushButton::clicked, this, &SuccessStoryRowWidget::_on_polish_clicked);
+    // The row's buttons say whose story they act on, so that one row's sound unlike another's.
+    const auto tell_whose = [this] {
+        const QString Title = _title_input->text().trimmed();
+        const QString Whose = Title.isEmpty() ? QStringLiteral("For an untitled story")
+                                              : QStringLiteral("For the story \u201c") + Title + u'\u201d';
+        _photo_button->setAccessibleDescription(Whose);
+        _polish_button->setAccessibleDescription(Whose);
+    };
+    tell_whose();
+    connect(_title_input, &QLineEdit::textChanged, this, tell_whose);
 
     _story_text_edit = new QPlainTextEdit;
     _story_text_edit->setPlainText(Story.Story);
@@ -438,6 +466,15 @@ GalleryPhotoRowWidget::GalleryPhotoRowWidget(const GalleryPhoto& Photo, QWidget*
     _project_tag_input = line_input(Photo.ProjectTag, QStringLiteral("Project tag"));
     _eligible_checkbox = new QCheckBox(QStringLiteral("Gallery-page eligible"));
     _eligible_checkbox->setChecked(Photo.IsGalleryPageEligible);
+    // It says which photo it marks, so that one row's sounds unlike another's.
+    const auto tell_which = [this] {
+        const QString Caption = _caption_input->text().trimmed();
+        _eligible_checkbox->setAccessibleDescription(
+            Caption.isEmpty() ? QStringLiteral("For the photo ") + _file_path.section(u'/', -1)
+                              : QStringLiteral("For the photo \u201c") + Caption + u'\u201d');
+    };
+    tell_which();
+    connect(_caption_input, &QLineEdit::textChanged, this, tell_which);
     _refresh_thumbnail();
 
     auto* Layout = row_layout(this);
@@ -591,6 +628,7 @@ CoverPageDialog::CoverPageDialog(const NGOProfile& Profile, QWidget* Parent)
     if (!_profile.GalleryPhotos.isEmpty()) {
         _from_gallery_combo = new QComboBox;
         _from_gallery_combo->addItem(QStringLiteral("From Gallery\u2026"));
+        _from_gallery_combo->setAccessibleName(QStringLiteral("Cover photo from the gallery"));
         for (const GalleryPhoto& Photo : _profile.GalleryPhotos) {
             const QString Name = Photo.Caption.isEmpty() ? Photo.FilePath.section(QLatin1Char('/'), -1) : Photo.Caption;
             _from_gallery_combo->addItem(Name, Photo.FilePath);

@@ -34,6 +34,7 @@ QComboBox* funder_combo() {
     Combo->addItems({QStringLiteral("Asha Foundation"), QStringLiteral("Water for All Trust"),
                      QStringLiteral("Rural Schools Fund"), QStringLiteral("Clean Energy Grants")});
     Combo->setCurrentIndex(1);
+    Combo->setAccessibleName(QStringLiteral("Funder"));
     return Combo;
 }
 

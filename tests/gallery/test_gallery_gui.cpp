@@ -7,17 +7,23 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 #include <vector>
 
 #include "desktop/look/application_look.h"
+#include "desktop/look/theme.h"
 #include "platform/config.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/gallery/gallery_sheet.h"
+#include "tests/gallery/sheet_walk.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/qt_message_capture.h"
 #include "widgets/accessibility.h"
@@ -116,6 +122,51 @@ TEST_P(GalleryTest, RendersWithoutWarnings) {
     Widget.reset();
     QApplication::processEvents();
     EXPECT_TRUE(Capture.messages().isEmpty()) << Capture.text().toStdString();
+}
+
+// Top laid over Bottom, as a painter blends a translucent colour.
+static QColor over(const QColor& Top, const QColor& Bottom) {
+    const double Alpha = Top.alphaF();
+    const double Under = Bottom.alphaF() * (1 - Alpha);
+    const double Sum = std::max(Alpha + Under, 1e-9);
+    return QColor::fromRgbF(float((Top.redF() * Alpha + Bottom.redF() * Under) / Sum),
+                            float((Top.greenF() * Alpha + Bottom.greenF() * Under) / Sum),
+                            float((Top.blueF() * Alpha + Bottom.blueF() * Under) / Sum), float(Alpha + Under));
+}
+
+// Every placeholder a field shows reads at 4.5:1 at least against the field: its colour as
+// the field paints it (a translucent one laid over the field's own fill).
+TEST_P(GalleryTest, PlaceholdersReadAtFourAndAHalfToOne) {
+    std::unique_ptr<QWidget> Widget = gallery::shown_sheet(GetParam());
+    ASSERT_NE(Widget, nullptr);
+    QStringList Faults;
+    auto check = [&Faults](QWidget* Field, const QString& Placeholder) {
+        // A field that cannot be used now is drawn faint on purpose.
+        if (Placeholder.isEmpty() || !Field->isVisible() || !Field->isEnabled()) {
+            return;
+        }
+        // A field with a see-through fill shows what lies behind it.
+        QColor Base = Field->palette().color(QPalette::Base);
+        for (QWidget* Behind = Field->parentWidget(); Base.alphaF() < 1.0 && Behind != nullptr;
+             Behind = Behind->parentWidget()) {
+            Base = over(Base, Behind->palette().color(Behind->backgroundRole()));
+        }
+        const QColor Seen = over(Field->palette().color(QPalette::PlaceholderText), Base);
+        const double Ratio = contrast_ratio(Seen.name(), Base.name());
+        if (Ratio < 4.5) {
+            Faults.append(Placeholder + QStringLiteral(" at ") + QString::number(Ratio, 'f', 2));
+        }
+    };
+    for (const QPointer<QLineEdit>& Field : gallery::held_children<QLineEdit>(Widget.get())) {
+        check(Field, Field->placeholderText());
+    }
+    for (const QPointer<QTextEdit>& Field : gallery::held_children<QTextEdit>(Widget.get())) {
+        check(Field, Field->placeholderText());
+    }
+    for (const QPointer<QPlainTextEdit>& Field : gallery::held_children<QPlainTextEdit>(Widget.get())) {
+        check(Field, Field->placeholderText());
+    }
+    EXPECT_TRUE(Faults.isEmpty()) << Faults.join(QStringLiteral("; ")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, GalleryTest, ::testing::ValuesIn(gallery::gallery_sheets()),

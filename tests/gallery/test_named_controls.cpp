@@ -143,28 +143,15 @@ bool is_kit_sheet(const GallerySheet& Sheet) {
 // boxes still named by their value and fields by an example. An entry goes once its screen
 // names the control; a finding not listed here fails.
 const QStringList NAMES_STILL_TO_MEND{
-    QStringLiteral("\"Audit report file\" \u00d7"),
     QStringLiteral("\"Board\" \u00d7"),
-    QStringLiteral("\"Gallery-page eligible\" \u00d7"),
-    QStringLiteral("\"Member's photo\" \u00d7"),
-    QStringLiteral("\"Permanent\" \u00d7"),
-    QStringLiteral("\"Polish with AI\" \u00d7"),
     QStringLiteral("\"Remove\" \u00d7"),
     QStringLiteral("\"Staff\" \u00d7"),
-    QStringLiteral("\"Story's photo\" \u00d7"),
-    QStringLiteral("\"upload\" \u00d7"),
     QStringLiteral("named by its value \"(default)\""),
-    QStringLiteral("named by its value \"From Gallery\u2026\""),
-    QStringLiteral("named by its value \"Read this heading as\u2026\""),
-    QStringLiteral("named by its value \"Water for All Trust\""),
-    QStringLiteral("named by its value \"Executive Summary\""),
     QStringLiteral("named by its value \"India [INR]\""),
-    QStringLiteral("named by its placeholder \"4,200\""),
     QStringLiteral("named by its placeholder \"e.g. "),
     QStringLiteral("named \"50%\" beside its label"),
     QStringLiteral("named \"Call Intake for "),
     QStringLiteral("named \"Copy the recovery code\" beside its label \"Copied"),
-    QStringLiteral("named \"Logo (PNG, square)\""),
 };
 
 bool is_still_to_mend(const QString& Fault) {

@@ -39,7 +39,12 @@ QString _ribbon_icon_stylesheet() {
            // The focus ring is dark, never the accent a checked tool is outlined in, so a
            // focused tool and a checked one never look alike.
            QStringLiteral("; background:transparent; border-color:transparent;}QPushButton:focus{border:2px solid ") +
-           COLORS["focus_ring_on_accent"] + QStringLiteral(";}");
+           COLORS["focus_ring_on_accent"] +
+           // A checked tool's pale fill barely shows on the ribbon: a bar in the accent along its
+           // foot marks it, focused or not.
+           QStringLiteral(";}QPushButton:checked{border-bottom:3px solid ") + COLORS["accent"] +
+           QStringLiteral(";}QPushButton:checked:focus{border-bottom:3px solid ") + COLORS["accent"] +
+           QStringLiteral(";}");
 }
 
 QString _ribbon_text_stylesheet(bool IsAccent, bool IsOutlined) {

@@ -255,6 +255,25 @@ void FormatCommands::insert_image() {
                              .arg(Scaled->second.width())
                              .arg(Scaled->second.height()));
     }
+    // With the picture in place, the writer is offered its description to edit.
+    QInputDialog Ask(_document.Screen);
+    Ask.setInputMode(QInputDialog::TextInput);
+    Ask.setWindowTitle(PICTURE_DESCRIPTION_TITLE);
+    Ask.setLabelText(QStringLiteral("Describe the picture for readers who cannot see it:"));
+    Ask.setTextValue(Alt);
+    const QString Described = exec_dialog(Ask) == QDialog::Accepted ? Ask.textValue().simplified() : QString();
+    if (Described.isEmpty() || Described == Alt || Cursor.position() == 0) {
+        return;
+    }
+    QTextCursor Picture(Cursor);
+    Picture.joinPreviousEditBlock();
+    Picture.setPosition(Cursor.position() - 1, QTextCursor::KeepAnchor);
+    if (Picture.selectedText() == QString(QChar::ObjectReplacementCharacter)) {
+        QTextCharFormat Description;
+        Description.setProperty(QTextFormat::ImageAltText, Described);
+        Picture.mergeCharFormat(Description);
+    }
+    Picture.endEditBlock();
 }
 
 PagePicture read_page_picture(const QString& Path) {
@@ -285,6 +304,8 @@ PagePicture read_page_picture(const QString& Path) {
     }
     return Picture;
 }
+
+const QString PICTURE_DESCRIPTION_TITLE = QStringLiteral("Picture description");
 
 std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QString& Label, int Maximum) {
     auto Dialog = std::make_unique<QInputDialog>(Parent);

@@ -26,6 +26,9 @@ struct PagePicture {
 };
 PagePicture read_page_picture(const QString& Path);
 
+// The title of the box that offers a newly inserted picture's description for editing.
+extern const QString PICTURE_DESCRIPTION_TITLE;
+
 // The ribbon's document commands: character formats, headings, alignment, lists, pictures,
 // tables and named versions. They change the document only (autosave follows its change
 // signal) and never take the keyboard focus from the page. Bold, Italic and Underline also
@@ -53,6 +56,8 @@ public:
     void apply_heading(int Level);
     void set_alignment(Qt::Alignment Alignment);
     void apply_list(QTextListFormat::Style Style);
+    // Inserts a chosen picture, then offers its description (the file's name to start with)
+    // for editing; a cancelled offer keeps the file's name.
     void insert_image();
     void insert_table();
 

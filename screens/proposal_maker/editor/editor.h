@@ -393,6 +393,9 @@ private:
     // A click on a box the page shows (☐ or ☒, a form's box to tick) at ViewportPoint ticks
     // it or clears it, as one undoable edit; false when no box is there.
     bool _toggle_box_at(const QPoint& ViewportPoint);
+    // Space on a box chosen from the keyboard (the selection is the box alone) ticks it or
+    // clears it and keeps it chosen; false when the selection is anything else.
+    bool _toggle_chosen_box();
     void _key_press(QKeyEvent* Event);
     void _undo_or_redo(bool IsRedo);
     double _top_band_px() const;

@@ -123,9 +123,29 @@ void ProposalEditor::mouseReleaseEvent(QMouseEvent* Event) {
     }
 }
 
+namespace {
+
+constexpr char16_t CLEAR = u'\u2610';
+constexpr char16_t TICKED = u'\u2612';
+
+}  // namespace
+
+bool ProposalEditor::_toggle_chosen_box() {
+    QTextCursor Chosen = textCursor();
+    const QString Text = Chosen.selectedText();
+    if (isReadOnly() || Text.size() != 1 || (Text.front() != CLEAR && Text.front() != TICKED)) {
+        return false;
+    }
+    const int Anchor = Chosen.anchor();
+    const int Position = Chosen.position();
+    Chosen.insertText(QString(Text.front() == CLEAR ? QChar(TICKED) : QChar(CLEAR)));
+    Chosen.setPosition(Anchor);
+    Chosen.setPosition(Position, QTextCursor::KeepAnchor);
+    setTextCursor(Chosen);
+    return true;
+}
+
 bool ProposalEditor::_toggle_box_at(const QPoint& ViewportPoint) {
-    constexpr char16_t CLEAR = u'\u2610';
-    constexpr char16_t TICKED = u'\u2612';
     if (isReadOnly()) {
         return false;
     }

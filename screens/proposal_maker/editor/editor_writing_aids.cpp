@@ -490,6 +490,10 @@ void ProposalEditor::_key_press(QKeyEvent* Event) {
         Event->accept();
         return;
     }
+    if (Event->key() == Qt::Key_Space && Event->modifiers() == Qt::NoModifier && _toggle_chosen_box()) {
+        Event->accept();
+        return;
+    }
     if (Event->key() == Qt::Key_Tab && !_ghost_suggestion.isEmpty()) {
         const QString Suggestion = _ghost_suggestion;
         QTextCursor Cursor = textCursor();
@@ -498,6 +502,22 @@ void ProposalEditor::_key_press(QKeyEvent* Event) {
         Cursor.endEditBlock();
         setTextCursor(Cursor);
         _hide_ghost_suggestion();
+        Event->accept();
+        return;
+    }
+    // In a table Tab goes on to the next cell and Shift+Tab back to the one before, as word
+    // processors do; the first and last cells keep the caret.
+    const bool IsCellKey = (Event->key() == Qt::Key_Tab || Event->key() == Qt::Key_Backtab) &&
+                           !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (IsCellKey && !isReadOnly() && textCursor().currentTable() != nullptr) {
+        QTextTable* Table = textCursor().currentTable();
+        const QTextTableCell Cell = Table->cellAt(textCursor());
+        const bool IsForward = Event->key() == Qt::Key_Tab && !(Event->modifiers() & Qt::ShiftModifier);
+        const QTextTableCell Next = Table->cellAt(IsForward ? Cell.lastCursorPosition().position() + 1
+                                                            : Cell.firstCursorPosition().position() - 1);
+        if (Next.isValid()) {
+            setTextCursor(Next.firstCursorPosition());
+        }
         Event->accept();
         return;
     }

@@ -28,6 +28,7 @@ InsertPositionDialog::InsertPositionDialog(const QStringList& SectionNames, QWid
     // The list is read on its own: choosing a name does not check "Before section:".
     _section_combo = new QComboBox;
     _section_combo->setObjectName(QStringLiteral("InsertSectionCombo"));
+    _section_combo->setAccessibleName(QStringLiteral("Section to insert before"));
     _section_combo->addItems(SectionNames);
     _section_combo->setEnabled(!SectionNames.isEmpty());
     _before_section_radio->setEnabled(!SectionNames.isEmpty());

@@ -262,6 +262,12 @@ void SectionRowDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Op
         Painter->setFont(section_row_badge_font(Base));
         Painter->drawText(Geometry.Badge, Qt::AlignLeft | Qt::AlignVCenter, Face.BadgeText);
     }
+    // The row the keyboard is on carries the focus ring, chosen or not.
+    if (Option.state.testFlag(QStyle::State_HasFocus)) {
+        Painter->setPen(QPen(QColor(COLORS["focus_ring"]), 2));
+        Painter->setBrush(Qt::NoBrush);
+        Painter->drawRoundedRect(QRectF(Option.rect).adjusted(1, 1, -1, -1), 4, 4);
+    }
     Painter->restore();
 }
 
@@ -646,6 +652,7 @@ void SectionsPanel::_build_ui() {
 
     _list_widget = new SectionsListWidget;
     _list_widget->setAccessibleName(QStringLiteral("Sections"));
+    _list_widget->setToolTip(SECTION_MOVE_KEYS_TOOLTIP);
     _list_widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     _list_widget->setFrameShape(QFrame::NoFrame);
     // Chosen rows take a soft fill with an accent outline, so the row's own dark text and
@@ -1042,8 +1049,35 @@ bool SectionsPanel::eventFilter(QObject* Watched, QEvent* Event) {
             _activate(_list_widget->currentItem()->data(SECTION_NAME_ROLE).toString());
             return true;
         }
+        if (static_cast<QKeyEvent*>(Event)->modifiers() == Qt::AltModifier && _move_current_by_key(Key)) {
+            return true;
+        }
     }
     return QWidget::eventFilter(Watched, Event);
+}
+
+bool SectionsPanel::_move_current_by_key(int Key) {
+    if (Key != Qt::Key_Up && Key != Qt::Key_Down) {
+        return false;
+    }
+    const QListWidgetItem* Current = _list_widget->currentItem();
+    if (!_list_widget->dragEnabled() || Current == nullptr || !Current->data(SECTION_DRAGGABLE_ROLE).toBool()) {
+        return true;
+    }
+    // The neighbouring row that moves too: the draggable one above, or below.
+    const int Step = Key == Qt::Key_Up ? -1 : 1;
+    int Neighbour = _list_widget->row(Current) + Step;
+    while (Neighbour >= 0 && Neighbour < _list_widget->count() &&
+           !_list_widget->item(Neighbour)->data(SECTION_DRAGGABLE_ROLE).toBool()) {
+        Neighbour += Step;
+    }
+    if (Neighbour < 0 || Neighbour >= _list_widget->count()) {
+        return true;
+    }
+    const QString Before = Key == Qt::Key_Up ? _list_widget->item(Neighbour)->data(SECTION_NAME_ROLE).toString()
+                                             : _list_widget->before_name_for_row(Neighbour + 1);
+    _on_section_dropped(Current->data(SECTION_NAME_ROLE).toString(), Before);
+    return true;
 }
 
 std::unique_ptr<QMenu> SectionsPanel::_context_menu_at(const QPoint& Position) {
@@ -1322,6 +1356,7 @@ const QString AI_OFF_GENERATE_NOTE = QStringLiteral(
     "drafting on in Settings to have the AI model write it.");
 const QString DRAG_HANDLE_TEXT = QStringLiteral("\u2261");
 const QString DRAG_HANDLE_TOOLTIP = QStringLiteral("Drag to reorder");
+const QString SECTION_MOVE_KEYS_TOOLTIP = QStringLiteral("Alt+Up / Alt+Down moves the chosen section");
 const QString PAUSE_LABEL = QStringLiteral("\u23F8 Pause");
 const QString RESUME_LABEL = QStringLiteral("\u25B6 Resume");
 const QString CANCEL_LABEL = QStringLiteral("\u2716 Cancel");

@@ -64,6 +64,8 @@ extern const QString GENERATE_TOOLTIP_NONE;
 extern const QString AI_OFF_GENERATE_NOTE;
 extern const QString DRAG_HANDLE_TEXT;
 extern const QString DRAG_HANDLE_TOOLTIP;
+// The Sections list's tooltip: the keys that move the chosen section.
+extern const QString SECTION_MOVE_KEYS_TOOLTIP;
 // What a button's own padding and frame take from its width.
 inline constexpr int GENERATE_LABEL_PADDING_PX = 36;
 extern const QString PAUSE_LABEL;
@@ -362,6 +364,9 @@ private:
     QLabel* _hint_label = nullptr;
 
     void _build_ui();
+    // Alt+Up / Alt+Down: the current row's section one draggable row up or down; false when
+    // the key is not one of those.
+    bool _move_current_by_key(int Key);
     // The item's section name, drag role, flags and what its row shows.
     static void _bind_item(QListWidgetItem& Item, const SectionRow& Row);
     void _render_rows(const QList<SectionStatus>& Sections, const QString& CurrentSectionName,

@@ -117,6 +117,7 @@ ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& Sc
     connect(_mark_button, &QPushButton::clicked, this, &ImportReportDialog::_mark);
     _change_combo = new QComboBox(this);
     _change_combo->addItem(QStringLiteral("Read this heading as\u2026"), QString());
+    _change_combo->setAccessibleName(QStringLiteral("Read the chosen heading as"));
     for (const auto& [Key, Row] : SECTION_SOURCE_MAP()) {
         if (Key != UNMATCHED_KEY) {
             _change_combo->addItem(Row.Label, Key);

@@ -49,3 +49,36 @@ TEST(RibbonFocusRing, AFocusedToolLooksUnlikeACheckedOne) {
     EXPECT_GE(contrast(Ring, CheckedOutline), 1.5)
         << Ring.name().toStdString() << " vs " << CheckedOutline.name().toStdString();
 }
+
+// A checked tool carries a mark of its own that reads at 3:1 against the ribbon (its fill alone
+// is too pale to): a bar along its foot, kept while it has the focus, and never on a tool that
+// is only focused.
+TEST(RibbonFocusRing, ACheckedToolCarriesAMarkAFocusedOneDoesNot) {
+    QWidget Ribbon;
+    Ribbon.setStyleSheet(QStringLiteral("background:") + COLORS["surface"] + QStringLiteral(";"));
+    auto* Checked = new QPushButton(QStringLiteral("B"), &Ribbon);
+    auto* Focused = new QPushButton(QStringLiteral("I"), &Ribbon);
+    for (QPushButton* Tool : {Checked, Focused}) {
+        Tool->setCheckable(true);
+        Tool->setStyleSheet(screen_style::_ribbon_icon_stylesheet());
+        Tool->setFixedSize(28, 28);
+    }
+    Focused->move(40, 0);
+    Checked->setChecked(true);
+    Ribbon.resize(80, 30);
+    Ribbon.show();
+    QApplication::setActiveWindow(&Ribbon);
+    const QColor Surface(COLORS["surface"]);
+    // The foot of a tool, above the focus ring's two pixels.
+    const auto foot_of = [&Ribbon](QPushButton& Tool) {
+        const QImage Shot = Ribbon.grab().toImage();
+        return Shot.pixelColor(Tool.geometry().center().x(), Tool.geometry().bottom() - 2);
+    };
+    Focused->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([Focused] { return Focused->hasFocus(); }, 5000));
+    EXPECT_GE(contrast(foot_of(*Checked), Surface), 3.0) << foot_of(*Checked).name().toStdString();
+    EXPECT_LT(contrast(foot_of(*Focused), Surface), 1.5) << foot_of(*Focused).name().toStdString();
+    Checked->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([Checked] { return Checked->hasFocus(); }, 5000));
+    EXPECT_GE(contrast(foot_of(*Checked), Surface), 3.0) << foot_of(*Checked).name().toStdString();
+}

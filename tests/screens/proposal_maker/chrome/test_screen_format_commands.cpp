@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "screens/proposal_maker/chrome/format_commands.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
@@ -252,9 +253,14 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
     QString Asked;
     QString Answer = Chosen;
     QStringList Boxes;
+    QString Offered;
     ScopedDialogHandlers Answers({.Exec =
                                       [&](QDialog& Dialog) {
                                           Boxes.append(Dialog.windowTitle());
+                                          if (auto* Input = qobject_cast<QInputDialog*>(&Dialog)) {
+                                              Offered = Input->textValue();
+                                              Input->setTextValue(QStringLiteral("Villagers at the new well"));
+                                          }
                                           return int(QDialog::Accepted);
                                       },
                                   .OpenFile =
@@ -276,7 +282,8 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
     EXPECT_TRUE(Html.contains(QUrl::fromLocalFile(QDir(Folder).filePath(Copies.first())).toString()));
     EXPECT_FALSE(Html.contains(QStringLiteral("My Pictures")));
     EXPECT_TRUE(Html.contains(QStringLiteral("width=\"400\""))) << Html.toStdString();
-    // Its alt text, which the exports carry as the picture's description, is the file's name.
+    // Its alt text, which the exports carry as the picture's description, is offered for
+    // editing as the file's name, and is what the writer made of it.
     QString Alt;
     for (QTextBlock Block = maker_editor(_maker)->document()->begin(); Block.isValid(); Block = Block.next()) {
         for (auto Fragment = Block.begin(); !Fragment.atEnd(); ++Fragment) {
@@ -285,7 +292,8 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
             }
         }
     }
-    EXPECT_EQ(Alt, QStringLiteral("well opening"));
+    EXPECT_EQ(Offered, QStringLiteral("well opening"));
+    EXPECT_EQ(Alt, QStringLiteral("Villagers at the new well"));
 
     // The chosen file goes away; the document's copy stays.
     ASSERT_TRUE(QFile::remove(Chosen));
@@ -298,7 +306,7 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
         click("RibbonInsertImage");
         EXPECT_EQ(document()->toPlainText(), Before);
     }
-    EXPECT_EQ(Boxes, QStringList{QStringLiteral("Insert Image")});
+    EXPECT_EQ(Boxes, (QStringList{PICTURE_DESCRIPTION_TITLE, QStringLiteral("Insert Image")}));
 }
 
 // A photo far larger than a page shows is kept scaled to MAX_PICTURE_SIDE_PX, and the writer

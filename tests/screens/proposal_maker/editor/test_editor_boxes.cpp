@@ -49,3 +49,26 @@ TEST(EditorBoxes, AClickTicksTheBoxUnderItAndAnotherClearsIt) {
     QTest::mouseClick(Editor->viewport(), Qt::LeftButton, {}, glyph_centre(*Editor, 0));
     EXPECT_EQ(Editor->document()->firstBlock().text(), Line);
 }
+
+// From the keyboard: Space on a box chosen with Shift+arrow ticks it or clears it and keeps it
+// chosen; Space on any other choice still writes over it.
+TEST(EditorBoxes, SpaceOnAChosenBoxTicksItAndKeepsItChosen) {
+    auto Editor = shown_editor();
+    Editor->setPlainText(QStringLiteral("\u2610 Society"));
+    Editor->moveCursor(QTextCursor::Start);
+    QTest::keyClick(Editor.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(Editor.get(), Qt::Key_Space);
+    EXPECT_EQ(Editor->toPlainText(), QStringLiteral("\u2612 Society"));
+    EXPECT_EQ(Editor->textCursor().selectedText(), QStringLiteral("\u2612"));
+    QTest::keyClick(Editor.get(), Qt::Key_Space);
+    EXPECT_EQ(Editor->toPlainText(), QStringLiteral("\u2610 Society"));
+    Editor->document()->undo();
+    EXPECT_EQ(Editor->toPlainText(), QStringLiteral("\u2612 Society"));
+
+    QTextCursor Word = Editor->textCursor();
+    Word.setPosition(2);
+    Word.setPosition(9, QTextCursor::KeepAnchor);
+    Editor->setTextCursor(Word);
+    QTest::keyClick(Editor.get(), Qt::Key_Space);
+    EXPECT_EQ(Editor->toPlainText(), QStringLiteral("\u2612  "));
+}

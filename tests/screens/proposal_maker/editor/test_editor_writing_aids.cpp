@@ -200,6 +200,45 @@ TEST(GhostText, OffersAtTheEndAndTabAcceptsInOneStep) {
     }
 }
 
+// In a table Tab goes on to the next cell and Shift+Tab back, writing nothing; the last
+// cell keeps the caret. Outside a table Tab still writes a tab.
+TEST(TableKeys, TabAndShiftTabMoveBetweenCells) {
+    auto Editor = shown_editor();
+    QTextCursor Cursor = Editor->textCursor();
+    QTextTable* Table = Cursor.insertTable(2, 2);
+    for (int Row = 0; Row < 2; ++Row) {
+        for (int Column = 0; Column < 2; ++Column) {
+            Table->cellAt(Row, Column).firstCursorPosition().insertText(QString::number(Row * 2 + Column));
+        }
+    }
+    const QString Before = Editor->toPlainText();
+    Editor->setTextCursor(Table->cellAt(0, 0).lastCursorPosition());
+    auto cell_of_caret = [&Editor, Table] {
+        const QTextTableCell Cell = Table->cellAt(Editor->textCursor());
+        return Cell.isValid() ? Cell.row() * 2 + Cell.column() : -1;
+    };
+    const struct {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        int Cell;
+    } Steps[] = {
+        {Qt::Key_Tab, Qt::NoModifier, 1},        {Qt::Key_Tab, Qt::NoModifier, 2},
+        {Qt::Key_Tab, Qt::NoModifier, 3},        {Qt::Key_Tab, Qt::NoModifier, 3},
+        {Qt::Key_Backtab, Qt::ShiftModifier, 2}, {Qt::Key_Backtab, Qt::ShiftModifier, 1},
+        {Qt::Key_Backtab, Qt::ShiftModifier, 0}, {Qt::Key_Backtab, Qt::ShiftModifier, 0},
+    };
+    for (const auto& Step : Steps) {
+        QTest::keyClick(Editor.get(), Step.Key, Step.Modifiers);
+        EXPECT_EQ(cell_of_caret(), Step.Cell);
+        EXPECT_EQ(Editor->textCursor().position(),
+                  Table->cellAt(Editor->textCursor()).firstCursorPosition().position());
+    }
+    EXPECT_EQ(Editor->toPlainText(), Before);
+    Editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(Editor.get(), Qt::Key_Tab);
+    EXPECT_EQ(Editor->toPlainText(), Before + QStringLiteral("\t"));
+}
+
 TEST(GhostText, EscapeCaretMovesAndSwitchingOff) {
     auto Editor = shown_editor();
     QTest::keyClicks(Editor.get(), QStringLiteral("Our approach"));

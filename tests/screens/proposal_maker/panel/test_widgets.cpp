@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QImage>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLayout>
@@ -996,6 +997,66 @@ TEST(SectionsDrag, ThePanelPassesADropOnOneTurnLaterUnlessItIsGone) {
     Panel.reset();
     QApplication::processEvents();
     EXPECT_EQ(Moves.size(), 1);
+}
+
+TEST(SectionsDrag, AltUpAndDownMoveTheChosenSectionAndTheListSaysHow) {
+    SectionsPanel Panel;
+    Panel.resize(600, 600);
+    Panel.show();
+    Panel.render_sections({section("S0", true), section("S1", true), section("S2", true)});
+    QStringList Moves;
+    QObject::connect(&Panel, &SectionsPanel::SectionMoveRequested,
+                     [&Moves](const QString& Name, const QString& Before) { Moves.append(Name + "|" + Before); });
+    SectionsListWidget* List = SectionsPanelProbe::list_widget(Panel);
+    EXPECT_EQ(List->toolTip(), SECTION_MOVE_KEYS_TOOLTIP);
+    const struct {
+        int Row;
+        Qt::Key Key;
+        QString Move;  // "" for none
+    } Cases[] = {
+        {1, Qt::Key_Up, QStringLiteral("S1|S0")},
+        {1, Qt::Key_Down, QStringLiteral("S1|")},
+        {0, Qt::Key_Down, QStringLiteral("S0|S2")},
+        {0, Qt::Key_Up, QString()},
+        {2, Qt::Key_Down, QString()},
+    };
+    for (const auto& Each : Cases) {
+        Moves.clear();
+        List->setCurrentRow(Each.Row);
+        QTest::keyClick(List, Each.Key, Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(Moves, Each.Move.isEmpty() ? QStringList{} : QStringList{Each.Move}) << Each.Row;
+    }
+    // With reordering off the keys move nothing.
+    Panel.set_reorder_enabled(false);
+    Moves.clear();
+    List->setCurrentRow(1);
+    QTest::keyClick(List, Qt::Key_Up, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(Moves.isEmpty());
+}
+
+// The focus ring stands on the row the keyboard is on, not only on the chosen one.
+TEST(SectionsDrag, TheFocusRingFollowsTheFocusRow) {
+    SectionsPanel Panel;
+    Panel.resize(600, 600);
+    Panel.show();
+    QApplication::setActiveWindow(&Panel);
+    Panel.render_sections({section("S0", true), section("S1", true), section("S2", true)});
+    SectionsListWidget* List = SectionsPanelProbe::list_widget(Panel);
+    List->setFocus(Qt::TabFocusReason);
+    List->setCurrentRow(0);
+    List->selectionModel()->setCurrentIndex(List->model()->index(2, 0), QItemSelectionModel::NoUpdate);
+    QApplication::processEvents();
+    ASSERT_TRUE(List->hasFocus());
+    const QImage Image = List->viewport()->grab().toImage();
+    const QRect Row = List->visualItemRect(List->item(2));
+    const QColor Ring(COLORS["focus_ring"]);
+    bool HasRing = false;
+    for (int X = Row.left(); X <= Row.left() + 3 && !HasRing; ++X) {
+        HasRing = Image.pixelColor(X, Row.center().y()) == Ring;
+    }
+    EXPECT_TRUE(HasRing);
 }
 
 // ---- Generate, Pause, Cancel ----------------------------------------------------------
