@@ -138,6 +138,45 @@ void close_element(void* Context, const xmlChar* LocalName, const xmlChar* Prefi
     }
 }
 
+// The refusal of a part with a tag of more than MAX_PACKAGE_TAG_ATTRIBUTES attributes ('='
+// signs outside quoted values, from a start tag's '<' to its '>') or more than
+// MAX_PACKAGE_NAMESPACE_DECLARATIONS namespace declarations (xmlns names after a blank in
+// its tags); empty when it holds neither. One pass over the bytes.
+QString overfull_markup(const QByteArray& Bytes, const QString& Label) {
+    bool IsInTag = false;
+    char Quote = 0;
+    qint64 Attributes = 0;
+    qint64 Declarations = 0;
+    for (qsizetype At = 0; At < Bytes.size(); ++At) {
+        const char C = Bytes.at(At);
+        if (!IsInTag) {
+            // Comments, declarations and end tags hold no attributes.
+            IsInTag = C == '<' && At + 1 < Bytes.size() && Bytes.at(At + 1) != '!' && Bytes.at(At + 1) != '?' &&
+                      Bytes.at(At + 1) != '/';
+            Attributes = 0;
+        } else if (Quote != 0) {
+            Quote = C == Quote ? 0 : Quote;
+        } else if (C == '"' || C == '\'') {
+            Quote = C;
+        } else if (C == '>') {
+            IsInTag = false;
+        } else if (C == '=' && ++Attributes > MAX_PACKAGE_TAG_ATTRIBUTES) {
+            return QStringLiteral(
+                       "The document part %1 holds a tag of more than %2 attributes, far more than a real "
+                       "document does.")
+                .arg(Label, QLocale(QLocale::English).toString(MAX_PACKAGE_TAG_ATTRIBUTES));
+        } else if ((C == ' ' || C == '\t' || C == '\n' || C == '\r') &&
+                   QByteArrayView(Bytes).sliced(At + 1).startsWith("xmlns") &&
+                   ++Declarations > MAX_PACKAGE_NAMESPACE_DECLARATIONS) {
+            return QStringLiteral(
+                       "The document part %1 declares more than %2 namespaces, far more than a real "
+                       "document does.")
+                .arg(Label, QLocale(QLocale::English).toString(MAX_PACKAGE_NAMESPACE_DECLARATIONS));
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, bool DropBlankText) {
@@ -148,6 +187,9 @@ XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, boo
     if (DropBlankText) Options |= XML_PARSE_NOBLANKS;
     const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> Parser(xmlNewParserCtxt(), &xmlFreeParserCtxt);
     if (!Parser) throw DocxPackageError(QStringLiteral("The XML reader could not start."));
+    if (const QString Refusal = overfull_markup(Bytes, Label); !Refusal.isEmpty()) {
+        throw DocxXmlTooDeepError(Refusal);
+    }
     PartParse Parse;
     Parser->_private = &Parse;
     Parser->sax->internalSubset = &refuse_dtd;

@@ -51,8 +51,14 @@ inline constexpr qint64 MAX_PACKAGE_PARAGRAPHS = 200000;
 // than the XML reader itself goes.
 inline constexpr int MAX_PACKAGE_XML_DEPTH = 256;
 
-// A part nests its elements deeper than MAX_PACKAGE_XML_DEPTH: a damaged or hostile file,
-// not a large document.
+// Attributes on one start tag and namespace declarations in one part, at most: far above
+// what any writer puts there, and counted in the part's bytes before the XML reader, whose
+// checks for repeated attributes and lookups of namespaces take the square of their number.
+inline constexpr qint64 MAX_PACKAGE_TAG_ATTRIBUTES = 1000;
+inline constexpr qint64 MAX_PACKAGE_NAMESPACE_DECLARATIONS = 10000;
+
+// A part nests its elements deeper than MAX_PACKAGE_XML_DEPTH, or overfills a tag or its
+// namespaces past the bounds above: a damaged or hostile file, not a large document.
 class DocxXmlTooDeepError : public DocxPackageError {
 public:
     using DocxPackageError::DocxPackageError;
@@ -146,7 +152,9 @@ using XmlDocument = std::unique_ptr<_xmlDoc, XmlDocFree>;
 // read, so no entity is ever defined or expanded; nothing is fetched from the network.
 // DocxPackageError naming Label when the bytes are not well-formed XML or carry a DTD;
 // DocxPartTooLargeError when they hold more than the element or paragraph cap;
-// DocxXmlTooDeepError when they nest deeper than MAX_PACKAGE_XML_DEPTH.
+// DocxXmlTooDeepError when they nest deeper than MAX_PACKAGE_XML_DEPTH, or when a tag holds
+// more than MAX_PACKAGE_TAG_ATTRIBUTES attributes or the part more than
+// MAX_PACKAGE_NAMESPACE_DECLARATIONS namespace declarations.
 XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, bool DropBlankText = false);
 // The document as UTF-8 XML with its declaration.
 QByteArray serialize_package_xml(_xmlDoc* Doc);

@@ -76,7 +76,7 @@ const QRegularExpression RTF_CONTROL_WORD = unicode_pattern(QStringLiteral("\\\\
 // Whether the group opening at Open ("{") is one whose whole content is dropped.
 // The index of the brace that closes the group opened at Open (escaped characters skipped),
 // or past the text's end when the group is never closed.
-qsizetype group_end(const QString& Text, qsizetype Open) {
+qsizetype group_end(QStringView Text, qsizetype Open) {
     qsizetype Depth = 0;
     qsizetype End = Open;
     for (; End < Text.size(); ++End) {
@@ -90,6 +90,49 @@ qsizetype group_end(const QString& Text, qsizetype Open) {
         }
     }
     return End;
+}
+
+// group_end of each of the groups opening at Opens (in ascending order), found in one pass
+// over the text: a file of many groups, or of groups nested deep, is read once, not once per
+// group. A brace the text escapes opens a group here as group_end reads it from there.
+QList<qsizetype> group_ends(QStringView Text, const QList<qsizetype>& Opens) {
+    QList<qsizetype> Ends(Opens.size(), Text.size());
+    // The groups still open, each with the depth whose reaching closes it.
+    QList<std::pair<qsizetype, qsizetype>> Open;
+    qsizetype Next = 0;
+    qsizetype Depth = 0;
+    for (qsizetype At = 0; At < Text.size() && (Next < Opens.size() || !Open.isEmpty()); ++At) {
+        while (Next < Opens.size() && Opens.at(Next) < At) {
+            ++Next;  // an open not at a brace ends at once, as group_end finds
+        }
+        const QChar C = Text.at(At);
+        if (C == u'\\') {
+            if (At + 1 < Text.size() && Next < Opens.size() && Opens.at(Next) == At + 1 && Text.at(At + 1) == u'{') {
+                Open.append({Next++, Depth - 1});
+            }
+            ++At;
+        } else if (C == u'{') {
+            if (Next < Opens.size() && Opens.at(Next) == At) {
+                Open.append({Next++, Depth});
+            }
+            ++Depth;
+        } else if (C == u'}') {
+            --Depth;
+            while (!Open.isEmpty() && Open.last().second == Depth) {
+                Ends[Open.takeLast().first] = At;
+            }
+        }
+    }
+    return Ends;
+}
+
+// The start of each match of the pattern in the text, in order.
+QList<qsizetype> match_starts(const QRegularExpression& Pattern, QStringView Text) {
+    QList<qsizetype> Starts;
+    for (auto Found = Pattern.globalMatch(Text); Found.hasNext();) {
+        Starts.append(Found.next().capturedStart());
+    }
+    return Starts;
 }
 
 bool is_skipped_group(const QString& Text, qsizetype Open) {
@@ -520,18 +563,20 @@ RtfListKinds rtf_list_kinds(const QString& Source) {
     static const QRegularExpression OVERRIDE = unicode_pattern(QStringLiteral("\\{\\\\listoverride(?![a-z])"));
     static const QRegularExpression NUMBER = unicode_pattern(QStringLiteral("\\\\ls(\\d+)"));
     QHash<QString, QStringList> ById;
-    for (auto Lists = LIST.globalMatch(Source); Lists.hasNext();) {
-        const qsizetype Open = Lists.next().capturedStart();
-        const qsizetype End = std::min(group_end(Source, Open), Source.size());
+    // Each group's end is found in one pass, and a list's levels are those in its own span.
+    const QList<qsizetype> ListOpens = match_starts(LIST, Source);
+    const QList<qsizetype> ListEnds = group_ends(Source, ListOpens);
+    const QList<qsizetype> LevelOpens = match_starts(LEVEL, Source);
+    const QList<qsizetype> LevelEnds = group_ends(Source, LevelOpens);
+    for (qsizetype Index = 0; Index < ListOpens.size(); ++Index) {
+        const qsizetype Open = ListOpens.at(Index);
+        const qsizetype End = std::min(ListEnds.at(Index), Source.size());
         QStringList Kinds;
         qsizetype After = Open + 1;
-        for (auto Levels = LEVEL.globalMatch(Source, Open + 1); Levels.hasNext();) {
-            const qsizetype Level = Levels.next().capturedStart();
-            if (Level >= End) {
-                break;
-            }
-            const qsizetype LevelEnd = group_end(Source, Level);
-            const QRegularExpressionMatch Format = FORMAT.match(QStringView(Source).mid(Level, LevelEnd - Level));
+        for (auto Level = std::upper_bound(LevelOpens.cbegin(), LevelOpens.cend(), Open);
+             Level != LevelOpens.cend() && *Level < End; ++Level) {
+            const qsizetype LevelEnd = LevelEnds.at(Level - LevelOpens.cbegin());
+            const QRegularExpressionMatch Format = FORMAT.match(QStringView(Source).mid(*Level, LevelEnd - *Level));
             const int Code = Format.hasMatch() ? Format.capturedView(1).toInt() : 0;
             Kinds << (Code == 23 ? QStringLiteral("bullet") : Code == 255 ? QString() : QStringLiteral("number"));
             After = LevelEnd;
@@ -542,9 +587,11 @@ RtfListKinds rtf_list_kinds(const QString& Source) {
         }
     }
     RtfListKinds Kinds;
-    for (auto Overrides = OVERRIDE.globalMatch(Source); Overrides.hasNext();) {
-        const qsizetype Open = Overrides.next().capturedStart();
-        const QStringView Group = QStringView(Source).mid(Open, group_end(Source, Open) - Open);
+    const QList<qsizetype> OverrideOpens = match_starts(OVERRIDE, Source);
+    const QList<qsizetype> OverrideEnds = group_ends(Source, OverrideOpens);
+    for (qsizetype Index = 0; Index < OverrideOpens.size(); ++Index) {
+        const qsizetype Open = OverrideOpens.at(Index);
+        const QStringView Group = QStringView(Source).mid(Open, OverrideEnds.at(Index) - Open);
         const QRegularExpressionMatch Id = LIST_ID.match(Group);
         const QRegularExpressionMatch Number = NUMBER.match(Group);
         if (Id.hasMatch() && Number.hasMatch() && ById.contains(Id.captured(1))) {
@@ -610,12 +657,20 @@ QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr, const RtfListKi
         }
         PendingAt = -1;
     };
+    qsizetype LabelsScanned = 0;
+    qsizetype LastLabelOpen = -1;
+    qsizetype LastLabelClose = -1;
     for (auto Depths = LIST_DEPTH.globalMatch(Text); Depths.hasNext();) {
         const QRegularExpressionMatch Depth = Depths.next();
         if (Depth.capturedLength(2) > 0) {
             // A list label's own properties (\\listtext\\pard...) reset nothing of its item's.
-            if (const qsizetype At = Depth.capturedStart();
-                Text.lastIndexOf(LABEL_OPEN, At) > Text.lastIndexOf(LABEL_CLOSE, At)) {
+            // The labels' marks before it are met in one forward pass.
+            for (; LabelsScanned < Depth.capturedStart(); ++LabelsScanned) {
+                const QChar C = Text.at(LabelsScanned);
+                LastLabelOpen = C == LABEL_OPEN ? LabelsScanned : LastLabelOpen;
+                LastLabelClose = C == LABEL_CLOSE ? LabelsScanned : LastLabelClose;
+            }
+            if (LastLabelOpen > LastLabelClose) {
                 continue;
             }
             CurrentDepth = 0;
@@ -934,7 +989,7 @@ std::optional<ImportItem> picture_of(QStringView Group) {
         if (C == u'{') {
             // A group inside (a picture's id or properties) holds no picture data.
             Data += Group.mid(Done, At - Done);
-            At = group_end(Group.toString(), At);
+            At = group_end(Group, At);
             Done = At + 1;
         } else if (C == u'\\') {
             Data += Group.mid(Done, At - Done);
@@ -980,14 +1035,45 @@ std::optional<ImportItem> picture_of(QStringView Group) {
 // group, and the group for newer readers it stands in), and those pictures in order.
 std::pair<QString, ImportItems> with_pictures_taken_out(const QString& Text) {
     static const QRegularExpression NEWER = unicode_pattern(QStringLiteral("\\{\\\\\\*\\\\shppict(?![a-z])"));
+    // A shape's picture stands for the whole shape, whose other groups are no text.
+    static const QRegularExpression SHAPE = unicode_pattern(QStringLiteral("\\{\\\\shp(?![a-z])"));
+    static const QRegularExpression WRAPPER = unicode_pattern(QStringLiteral("\\{\\\\\\*\\\\shppict"));
     QString Out;
     ImportItems Pictures;
     qsizetype Done = 0;
-    for (const qsizetype Open : picture_groups(Text)) {
+    // The groups around a picture are met in one forward pass: the last shape and the last
+    // wrapper for newer readers that open before it, each group's end found once.
+    const QList<qsizetype> Opens = picture_groups(Text);
+    const QList<qsizetype> Ends = group_ends(Text, Opens);
+    const QList<qsizetype> Shapes = match_starts(SHAPE, Text);
+    const QList<qsizetype> ShapeEnds = group_ends(Text, Shapes);
+    const QList<qsizetype> Wrappers = match_starts(WRAPPER, Text);
+    QList<qsizetype> NewerWrappers;
+    for (const qsizetype Wrapper : Wrappers) {
+        if (NEWER.match(Text, Wrapper, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                .hasMatch()) {
+            NewerWrappers.append(Wrapper);
+        }
+    }
+    const QList<qsizetype> WrapperEnds = group_ends(Text, NewerWrappers);
+    qsizetype Shape = -1;
+    qsizetype Wrapper = -1;
+    qsizetype NewerWrapper = -1;
+    for (qsizetype Index = 0; Index < Opens.size(); ++Index) {
+        const qsizetype Open = Opens.at(Index);
+        while (Shape + 1 < Shapes.size() && Shapes.at(Shape + 1) <= Open) {
+            ++Shape;
+        }
+        while (Wrapper + 1 < Wrappers.size() && Wrappers.at(Wrapper + 1) <= Open) {
+            ++Wrapper;
+        }
+        while (NewerWrapper + 1 < NewerWrappers.size() && NewerWrappers.at(NewerWrapper + 1) <= Open) {
+            ++NewerWrapper;
+        }
         if (Open < Done) {
             continue;
         }
-        const qsizetype End = std::min(group_end(Text, Open), Text.size() - 1);
+        const qsizetype End = std::min(Ends.at(Index), Text.size() - 1);
         const std::optional<ImportItem> Picture = picture_of(QStringView(Text).mid(Open, End - Open + 1));
         if (!Picture) {
             continue;
@@ -996,22 +1082,19 @@ std::pair<QString, ImportItems> with_pictures_taken_out(const QString& Text) {
         // stands in its place.
         qsizetype From = Open;
         qsizetype To = End;
-        // A shape's picture stands for the whole shape, whose other groups are no text.
-        static const QRegularExpression SHAPE = unicode_pattern(QStringLiteral("\\{\\\\shp(?![a-z])"));
-        if (const qsizetype Shape = Text.lastIndexOf(SHAPE, Open); Shape >= Done && Shape >= 0) {
-            const qsizetype ShapeEnd = group_end(Text, Shape);
+        if (Shape >= 0 && Shapes.at(Shape) >= Done) {
+            const qsizetype ShapeEnd = ShapeEnds.at(Shape);
             if (ShapeEnd >= End) {
-                From = Shape;
+                From = Shapes.at(Shape);
                 To = std::min(ShapeEnd, Text.size() - 1);
             }
         }
-        const qsizetype Wrapper = Text.lastIndexOf(QStringLiteral("{\\*\\shppict"), Open);
-        if (From == Open && Wrapper >= Done && Wrapper >= 0 &&
-            NEWER.match(Text, Wrapper, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
-                .hasMatch()) {
-            const qsizetype WrapperEnd = group_end(Text, Wrapper);
+        // Only the last wrapper before the picture is its own, as a plain search back finds.
+        if (From == Open && Wrapper >= 0 && Wrappers.at(Wrapper) >= Done && NewerWrapper >= 0 &&
+            NewerWrappers.at(NewerWrapper) == Wrappers.at(Wrapper)) {
+            const qsizetype WrapperEnd = WrapperEnds.at(NewerWrapper);
             if (WrapperEnd >= End) {
-                From = Wrapper;
+                From = Wrappers.at(Wrapper);
                 To = std::min(WrapperEnd, Text.size() - 1);
             }
         }
@@ -1032,20 +1115,26 @@ std::pair<QString, QList<QStringList>> with_shape_texts_taken_out(const QString&
     QString Out;
     QList<QStringList> Boxes;
     qsizetype Done = 0;
-    for (auto Shapes = SHAPE.globalMatch(Text); Shapes.hasNext();) {
-        const qsizetype Open = Shapes.next().capturedStart();
-        if (Open < Done) {
+    // Past a shape without text, so is every shape inside it: its span is searched once.
+    qsizetype Passed = 0;
+    const QList<qsizetype> Opens = match_starts(SHAPE, Text);
+    const QList<qsizetype> Ends = group_ends(Text, Opens);
+    for (qsizetype Index = 0; Index < Opens.size(); ++Index) {
+        const qsizetype Open = Opens.at(Index);
+        if (Open < Done || Open < Passed) {
             continue;
         }
-        const qsizetype End = std::min(group_end(Text, Open), Text.size() - 1);
-        const QRegularExpressionMatch Inner = SHAPE_TEXT.match(Text, Open);
-        if (!Inner.hasMatch() || Inner.capturedStart() > End) {
+        const qsizetype End = std::min(Ends.at(Index), Text.size() - 1);
+        const QRegularExpressionMatch Found = SHAPE_TEXT.match(QStringView(Text).mid(Open, End - Open + 1));
+        if (!Found.hasMatch()) {
+            Passed = End + 1;
             continue;
         }
-        const qsizetype InnerEnd = std::min(group_end(Text, Inner.capturedStart()), End);
+        const qsizetype Inner = Open + Found.capturedStart();
+        const qsizetype InnerEnd = std::min(group_end(Text, Inner), End);
         QStringList Paragraphs;
-        const QString Lines =
-            rtf_text(without_skipped_groups(Text.mid(Inner.capturedEnd(), InnerEnd - Inner.capturedEnd())));
+        const qsizetype InnerText = Open + Found.capturedEnd();
+        const QString Lines = rtf_text(without_skipped_groups(Text.mid(InnerText, InnerEnd - InnerText)));
         for (QString Line : Lines.split(u'\n')) {
             Line.removeIf([](QChar C) { return C.unicode() >= 0xFDD0 && C.unicode() <= 0xFDEF; });
             Line = collapse_whitespace(Line.replace(u'\x07', u' '));

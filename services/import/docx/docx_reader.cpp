@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <array>
 #include <functional>
 
@@ -436,6 +437,7 @@ struct DocxDocument::State {
     mutable XmlDocument Numbering;
     mutable QHash<QString, std::shared_ptr<XmlDocument>> Furniture;
     mutable std::optional<QHash<QString, QString>> HyperlinkAddresses;
+    mutable QHash<xmlNode*, QList<xmlNode*>> StyleChains;
 };
 
 DocxDocument::DocxDocument() = default;
@@ -568,6 +570,24 @@ _xmlNode* DocxDocument::base_style(_xmlNode* Style) const {
     }
     const std::optional<QString> Base = docx_reader::w_child_value(Style, "basedOn");
     return Base ? _state->StyleById.value(*Base) : nullptr;
+}
+
+QList<_xmlNode*> DocxDocument::style_chain(_xmlNode* Style) const {
+    if (Style == nullptr) {
+        return {};
+    }
+    if (const auto Kept = _state->StyleChains.constFind(Style); Kept != _state->StyleChains.cend()) {
+        return *Kept;
+    }
+    QList<xmlNode*> Chain;
+    QSet<xmlNode*> Seen;
+    for (xmlNode* Current = Style; Current != nullptr && !Seen.contains(Current) && Chain.size() < MAX_STYLE_CHAIN;
+         Current = base_style(Current)) {
+        Seen.insert(Current);
+        Chain.append(Current);
+    }
+    _state->StyleChains.insert(Style, Chain);
+    return Chain;
 }
 
 _xmlNode* DocxDocument::normal_style() const {

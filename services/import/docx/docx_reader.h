@@ -169,6 +169,11 @@ public:
     // The style its w:basedOn names; null when it has none, names no style, or has no
     // w:val (a base that cannot be named ends the chain).
     _xmlNode* base_style(_xmlNode* Style) const;
+    // The style and the styles it is based on, nearest first, each once (a loop of basedOn
+    // ends at its first repeat) and at most MAX_STYLE_CHAIN of them, far deeper than any
+    // writer nests its styles; kept per style once walked. Empty for null.
+    QList<_xmlNode*> style_chain(_xmlNode* Style) const;
+    static constexpr qsizetype MAX_STYLE_CHAIN = 64;
     // The style named "Normal", else the one with the id "Normal"; null when neither.
     _xmlNode* normal_style() const;
     static QString style_name(_xmlNode* Style);

@@ -242,14 +242,7 @@ bool _docx_is_right_to_left(_xmlNode* Paragraph, const DocxDocument& Document) {
 }
 
 QList<_xmlNode*> _style_chain(_xmlNode* Style, const DocxDocument& Document) {
-    QList<xmlNode*> Chain;
-    QSet<xmlNode*> Seen;
-    for (xmlNode* Current = Style; Current != nullptr && !Seen.contains(Current);
-         Current = Document.base_style(Current)) {
-        Seen.insert(Current);
-        Chain.append(Current);
-    }
-    return Chain;
+    return Document.style_chain(Style);
 }
 
 std::optional<QVariant> _inherited(_xmlNode* RunElement, _xmlNode* Paragraph, const DocxDocument& Document,

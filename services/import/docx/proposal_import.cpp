@@ -145,10 +145,7 @@ double _pt_from_style(const QString& Style) {
 void _apply_docx_spacing(Block& Target, _xmlNode* Paragraph, const DocxDocument& Document) {
     // The w:spacing of the paragraph's own properties, then of each style of its chain.
     QList<xmlNode*> Sources = {w_child(w_child(Paragraph, "pPr"), "spacing")};
-    QSet<xmlNode*> Visited;
-    for (xmlNode* Style = Document.paragraph_style(Paragraph); Style != nullptr && !Visited.contains(Style);
-         Style = Document.base_style(Style)) {
-        Visited.insert(Style);
+    for (xmlNode* Style : Document.style_chain(Document.paragraph_style(Paragraph))) {
         Sources.append(w_child(w_child(Style, "pPr"), "spacing"));
     }
     const auto first = [&Sources](const char* Attribute) -> std::pair<xmlNode*, std::optional<QString>> {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <algorithm>
+#include <limits>
+
 #include "services/import/doc/import_text_readers.h"
 #include "utils/app_error.h"
 
@@ -330,4 +334,53 @@ TEST(RtfTrackedChanges, StruckOutWordsAndParagraphMarksAreNotShown) {
         Texts << Item.Text;
     }
     EXPECT_EQ(Texts, QStringList({"Kept words. More.", "First part and the rest.", "Before after."}));
+}
+
+namespace {
+
+// The shortest of a few readings of the RTF, in nanoseconds: a loaded machine slows a
+// reading, never speeds it up.
+qint64 reading_time(const QByteArray& Rtf) {
+    qint64 Best = std::numeric_limits<qint64>::max();
+    for (int Round = 0; Round < 3; ++Round) {
+        QElapsedTimer Timer;
+        Timer.start();
+        const ImportItems Items = _rtf_items(Rtf);
+        _rtf_shape_word_count(Rtf);
+        Best = std::min(Best, std::max<qint64>(Timer.nsecsElapsed(), 1));
+        EXPECT_FALSE(Items.isEmpty());
+    }
+    return Best;
+}
+
+}  // namespace
+
+// Each pass over an RTF reads each group's own span once: a file of many shapes, pictures,
+// lists or table rows reads in time that grows with its size, not with its square. Four
+// times the groups take well under eight times as long (the square would take sixteen).
+TEST(RtfReadingTime, GrowsWithTheFileNotItsSquare) {
+    const QByteArray TinyPng = "89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489";
+    const struct {
+        const char* Shape;
+        QByteArray Group;
+        int Count;
+    } Cases[] = {
+        {"shapes without text", "{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn wzName}{\\sv Box}}}} word ", 4000},
+        {"shapes with text", "{\\shp{\\*\\shpinst{\\shptxt\\pard Boxed words.\\par}}} word ", 4000},
+        {"pictures", "{\\pict\\pngblip\\picwgoal100\\pichgoal100 " + TinyPng + "} word ", 4000},
+        {"pictures no reader takes", "{\\pict\\wmetafile8 0102} word ", 4000},
+        {"pictures in shapes", "{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " + TinyPng + "}}}}} word ",
+         4000},
+        {"lists", "{\\list\\listtemplateid1\\listid7}", 4000},
+        {"table rows", "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row ", 4000},
+    };
+    for (const auto& Case : Cases) {
+        const auto file = [&](int Count) {
+            return "{\\rtf1\\ansi\\pard Opening words.\\par " + Case.Group.repeated(Count) + "\\pard Closing.\\par}";
+        };
+        const qint64 Small = reading_time(file(Case.Count));
+        const qint64 Large = reading_time(file(4 * Case.Count));
+        EXPECT_LT(double(Large) / double(Small), 8.0)
+            << Case.Shape << ": " << Small / 1000000 << " ms, then " << Large / 1000000 << " ms";
+    }
 }

@@ -1260,3 +1260,46 @@ TEST_F(DocxImport, FilesNoWordProcessorWritesAreRefusedForWhatTheyAre) {
     }
     EXPECT_FALSE(TooDeep.contains(u"re-save")) << TooDeep.toStdString();
 }
+
+// Markup no writer makes is bounded before the XML reader meets it, and a chain of styles
+// is walked to a bound once per style: each file ends within the bounds, read or refused in
+// words.
+TEST_F(DocxImport, HostileMarkupAndStyleChainsEndFast) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address-space bound does not hold under the sanitizer";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // 50,000 styles, each based on the one before; the paragraphs use the last.
+    QByteArray Chain = "<w:style w:type=\"paragraph\" w:styleId=\"S0\"><w:name w:val=\"S0\"/></w:style>";
+    for (int Index = 1; Index < 50000; ++Index) {
+        const QByteArray Id = "S" + QByteArray::number(Index);
+        Chain += "<w:style w:type=\"paragraph\" w:styleId=\"" + Id + "\"><w:name w:val=\"" + Id +
+                 "\"/><w:basedOn w:val=\"S" + QByteArray::number(Index - 1) + "\"/></w:style>";
+    }
+    const QByteArray Styled =
+        "<w:p><w:pPr><w:pStyle w:val=\"S49999\"/></w:pPr><w:r><w:t>Styled words</w:t></w:r></w:p>";
+    const QString Chained = write({.Body = Styled.repeated(2000), .Styles = Chain}, "chain.docx");
+    EXPECT_EXIT(import_within_bounds(Chained), ::testing::ExitedWithCode(0), "read in [0-9]+ ms");
+
+    QByteArray Attributes;
+    for (int Index = 0; Index < 100000; ++Index) {
+        Attributes += " a" + QByteArray::number(Index) + "=\"1\"";
+    }
+    const QString Overfull =
+        write({.Body = word_paragraph("Budget") + "<w:p" + Attributes + "><w:r><w:t>x</w:t></w:r></w:p>"}, "tag.docx");
+    EXPECT_EXIT(import_within_bounds(Overfull), ::testing::ExitedWithCode(0),
+                "refused in [0-9]+ ms: This Word file cannot be imported. The document part word/document.xml holds a "
+                "tag of more than 1,000 attributes, far more than a real document does.");
+
+    QByteArray Declarations;
+    for (int Index = 0; Index < 200000; ++Index) {
+        const QByteArray Number = QByteArray::number(Index);
+        Declarations += "<w:proofErr xmlns:n" + Number + "=\"urn:n" + Number + "\"/>";
+    }
+    const QString Declaring =
+        write({.Body = word_paragraph("Budget") + "<w:p>" + Declarations + "<w:r><w:t>x</w:t></w:r></w:p>"},
+              "namespaces.docx");
+    EXPECT_EXIT(import_within_bounds(Declaring), ::testing::ExitedWithCode(0),
+                "refused in [0-9]+ ms: This Word file cannot be imported. The document part word/document.xml declares "
+                "more than 10,000 namespaces");
+}
