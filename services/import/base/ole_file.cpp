@@ -131,8 +131,7 @@ private:
         QList<quint32> Sectors;
         std::vector<bool> Seen(Table.size(), false);
         Limit = Limit < 0 ? _sectors : Limit;
-        for (quint32 Sector = Start; Sector < Table.size() && Sector < Limit && !Seen[Sector];
-             Sector = Table[Sector]) {
+        for (quint32 Sector = Start; Sector < Table.size() && Sector < Limit && !Seen[Sector]; Sector = Table[Sector]) {
             Seen[Sector] = true;
             Sectors.append(Sector);
         }
