@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,21 @@ QString resolve_or_throw(const QString& Program) {
                                 Program + QStringLiteral(" was not found on the search path"));
     }
     return *Path;
+}
+
+// The error a child wrote on the close-on-exec pipe Fd when its exec failed; none once the
+// exec went through (the pipe closed unwritten). Closes Fd.
+std::optional<int> exec_error(int Fd) {
+    int ChildError = 0;
+    ssize_t Count = 0;
+    do {
+        Count = ::read(Fd, &ChildError, sizeof(ChildError));
+    } while (Count < 0 && errno == EINTR);
+    ::close(Fd);
+    if (Count == static_cast<ssize_t>(sizeof(ChildError))) {
+        return ChildError;
+    }
+    return std::nullopt;
 }
 
 // In the child after fork: only async-signal-safe calls. Reports a failed exec through
@@ -256,15 +272,10 @@ pid_t start_child(const QString& Program, const QStringList& Args, const QMap<QS
         exec_child(NativePath.constData(), ArgvData, EnvpData, ErrorPipe[1], StdoutFd, IsNewSession, AddressSpaceBytes);
     }
     ::close(ErrorPipe[1]);
-    int ChildError = 0;
-    ssize_t Count = 0;
-    do {
-        Count = ::read(ErrorPipe[0], &ChildError, sizeof(ChildError));
-    } while (Count < 0 && errno == EINTR);
-    ::close(ErrorPipe[0]);
-    if (Count == static_cast<ssize_t>(sizeof(ChildError))) {
+    const std::optional<int> ChildError = exec_error(ErrorPipe[0]);
+    if (ChildError) {
         ::waitpid(Pid, nullptr, 0);
-        throw_errno(ChildError, QStringLiteral("cannot start ") + Program);
+        throw_errno(*ChildError, QStringLiteral("cannot start ") + Program);
     }
     return Pid;
 }
@@ -573,16 +584,11 @@ ChildExchange exchange_with_child(const QString& ProgramPath, const QStringList&
     }
     // The child's group exists from here (the parent sets it too, so no kill below misses).
     ::setpgid(Pid, Pid);
-    int ChildError = 0;
-    ssize_t Count = 0;
-    do {
-        Count = ::read(ErrorPipe[0], &ChildError, sizeof(ChildError));
-    } while (Count < 0 && errno == EINTR);
-    ::close(ErrorPipe[0]);
-    if (Count == static_cast<ssize_t>(sizeof(ChildError))) {
+    const std::optional<int> ChildError = exec_error(ErrorPipe[0]);
+    if (ChildError) {
         ::waitpid(Pid, nullptr, 0);
         close_ours();
-        throw_errno(ChildError, QStringLiteral("cannot start ") + ProgramPath);
+        throw_errno(*ChildError, QStringLiteral("cannot start ") + ProgramPath);
     }
     ::fcntl(InputPair[0], F_SETFL, ::fcntl(InputPair[0], F_GETFL) | O_NONBLOCK);
 

@@ -232,22 +232,14 @@ void SelectionActions::on_selection_action_requested(const QString& ActionKey) {
 }
 
 void SelectionActions::_cancel_selection_rewrite() {
-    if (!_selection_rewrite_range) {
-        return;
-    }
-    _selection_rewrite_epoch.advance();
-    release_selection_worker();
-    _selection_rewrite_range.reset();
-    _selection_rewrite_source.clear();
-    if (_selection_rewrite_toast) {
-        _selection_rewrite_toast->dismiss();
-    }
-    if (_document.is_alive()) {
-        _status.show_message(QStringLiteral("Cancelled \u2014 your text is unchanged."));
-    }
+    _stop_selection_rewrite(QStringLiteral("Cancelled \u2014 your text is unchanged."));
 }
 
 void SelectionActions::stop_for_ai_off() {
+    _stop_selection_rewrite(QStringLiteral("AI drafting was switched off in Settings \u2014 your text is unchanged."));
+}
+
+void SelectionActions::_stop_selection_rewrite(const QString& Message) {
     if (!_selection_rewrite_range) {
         return;
     }
@@ -259,7 +251,7 @@ void SelectionActions::stop_for_ai_off() {
         _selection_rewrite_toast->dismiss();
     }
     if (_document.is_alive()) {
-        _status.show_message(QStringLiteral("AI drafting was switched off in Settings \u2014 your text is unchanged."));
+        _status.show_message(Message);
     }
 }
 

@@ -62,6 +62,8 @@ private:
                                         bool IsModelBacked);
     // Ends the running action at the writer's request: its call is cut short and whatever
     // it brings back later is dropped.
+    // Drops the rewrite on its way, leaving the passage as it was, and says Message.
+    void _stop_selection_rewrite(const QString& Message);
     void _cancel_selection_rewrite();
 
     MakerContext& _document;
