@@ -318,7 +318,7 @@ void BudgetController::_on_insert_budget_clicked() {
         return;
     }
     ProposalTextEdits(_document.Open.text()).insert_budget_table(Range->first, Range->second, Html);
-    emit TablesWritten();
+    _document.Open.tell_text_placed();
     const int Redrawn = _update_budget_visuals();
     _saving.ensure_saved();
     show_toast(_document.Screen,
