@@ -321,6 +321,22 @@ TEST(DocConversion, AConverterPastItsMemoryIsKilledAndToldAsTooLarge) {
               "256 MB of memory)). Open it in Word or LibreOffice, save it as .docx or PDF, and import that copy.");
 }
 
+// The converter runs under a cap on the address space it may reserve too, a last stop for
+// what the watch on its memory cannot see in time (the stand-in writes down the cap it got).
+TEST(DocConversion, AConverterRunsUnderACapOnItsAddressSpace) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    const QString Seen = Folder.filePath("address-space.txt");
+    fake_soffice(Home, Folder.path(), "#!/bin/sh\nulimit -v > '" + Seen.toUtf8() + "'\nexit 0\n");
+    const QString Source = Folder.filePath("call.doc");
+    write_test_file(Source, "not really a Word file");
+    const DocConverterChain Chain = {std::make_shared<LibreOfficeConverter>()};
+    (void)failure_of(Chain, Source, Folder.filePath("work"));
+    QFile Cap(Seen);
+    ASSERT_TRUE(Cap.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Cap.readAll().trimmed(), QByteArray::number(CONVERTER_ADDRESS_SPACE_BYTES / 1024));
+}
+
 // A converter still running at its time limit is killed, and the file is told as too slow
 // for it.
 TEST(DocConversion, AConverterPastItsTimeIsToldAsTooSlow) {
