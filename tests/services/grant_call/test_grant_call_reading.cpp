@@ -417,6 +417,36 @@ TEST(GrantCallReading, TheTitleIsTheCallsSubjectAndTheLetterheadItsDonor) {
     }
 }
 
+// A focus heading in the call's own language heads the focus areas, as "Focus areas:" does.
+TEST(GrantCallReading, AFocusHeadingInTheCallsLanguageListsItsFocusAreas) {
+    const struct {
+        const char* Language;
+        const char* Heading;
+    } Rows[] = {
+        {"English", "Focus areas:"},
+        {"German", "F\u00f6rderschwerpunkte:"},
+        {"German, without a colon", "Schwerpunkte"},
+        {"Dutch", "Speerpunten:"},
+        {"Italian", "Aree tematiche:"},
+        {"Indonesian", "Bidang fokus:"},
+        {"Swahili", "Maeneo ya kipaumbele:"},
+        {"Portuguese", "\u00c1reas priorit\u00e1rias:"},
+        {"Hindi",
+         "\u092a\u094d\u0930\u093e\u0925\u092e\u093f\u0915\u0924\u093e \u0915\u094d\u0937\u0947"
+         "\u0924\u094d\u0930:"},
+        {"Arabic", "\u0645\u062c\u0627\u0644\u0627\u062a \u0627\u0644\u062a\u0631\u0643\u064a\u0632:"},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Language);
+        const QString Text = QStringLiteral("Call 2027: Clean water\n\n") + QString::fromUtf8(Row.Heading) +
+                             QStringLiteral("\n- Village water supply\n- School hygiene\n\nDeadline: 15 March 2027\n");
+        const GrantCallFields Fields = extract_grant_call_fields(Text, CallReadingRegion{});
+        EXPECT_EQ(Fields.FocusAreas,
+                  (QStringList{QStringLiteral("Village water supply"), QStringLiteral("School hygiene")}))
+            << Fields.Description.toStdString();
+    }
+}
+
 // No item of a call's lists is dropped from every field: an item that is no point goes to
 // the Description, and the items under a focus heading, not the sentence that leads into
 // them, are the focus areas.
