@@ -748,15 +748,14 @@ bool is_chapter_heading(const QString& Text) {
     if (Text.isEmpty() || Words > 8 || ends_a_sentence(Text)) {
         return false;
     }
-    bool HasLetter = false;
+    // Set in capitals: of a script without capitals (Devanagari, Arabic) no line is.
+    bool HasCapital = false;
     bool IsUpper = true;
     for (const QChar Character : Text) {
-        if (Character.isLetter()) {
-            HasLetter = true;
-            IsUpper = IsUpper && !Character.isLower();
-        }
+        HasCapital = HasCapital || Character.isUpper();
+        IsUpper = IsUpper && !Character.isLower();
     }
-    return (HasLetter && IsUpper && Text.size() >= 4) || (Words <= 5 && CHAPTER_WORDS.match(Text).hasMatch());
+    return (HasCapital && IsUpper && Text.size() >= 4) || (Words <= 5 && CHAPTER_WORDS.match(Text).hasMatch());
 }
 
 // A heading's own words in the languages calls come in, with no figure or colon ("Fecha
