@@ -89,6 +89,21 @@ struct OutsideReadingResult {
 OutsideReadingResult read_outside_file(const QString& Kind, const QString& FilePath, JsonValue Request,
                                        const std::function<bool()>& ShouldStop = {});
 
+// The largest resident memory the latest reading process reached, whatever its ending (0
+// before any): for the figures of a reading that told no reading.
+qint64 latest_reading_peak_bytes();
+
+// Starts a reading process ahead of the next reading (as a file chooser opens), so that the
+// reading finds its process started and waiting for its request: one reading takes it, the
+// next starts its own unless another was started ahead. Does nothing when readings stay in
+// the program, when one is already waiting, or off the GUI thread (the process is bound to
+// the thread that starts it).
+void start_reader_ahead();
+// Whether a reading process started ahead waits for its reading.
+bool is_reader_waiting_ahead();
+// Ends a reading process started ahead that no reading took.
+void drop_reader_ahead();
+
 // The sentences of a reading that ended without one, naming the file.
 QString reading_memory_text(const QString& FilePath);
 QString reading_time_text(const QString& FilePath);
