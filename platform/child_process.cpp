@@ -646,7 +646,7 @@ ChildExchange exchange_with_started_child(StartedReadingChild Child, const QByte
                 IsCollected = Done == Pid;
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
         pollfd Waiting[2] = {{OutputPipe[0], POLLIN, 0}, {InputPair[0], POLLOUT, 0}};

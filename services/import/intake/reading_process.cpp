@@ -33,6 +33,11 @@ const QString READING_PROCESS_OPTION = QStringLiteral("--read-outside-file");
 const QString CALL_TEXT_READING = QStringLiteral("call_text");
 
 namespace {
+// Beside READING_PROCESS_OPTION: the process is started ahead of its request, and warms up.
+const QString READING_AHEAD_OPTION = QStringLiteral("--ahead");
+}  // namespace
+
+namespace {
 
 // Far above what a real document takes to read, and below what the program and its child
 // may hold together.
@@ -52,6 +57,11 @@ constexpr qint64 MOST_REQUEST_BYTES = 64LL * 1024 * 1024;
 QMutex READINGS_LOCK;
 QHash<QString, OutsideReading>& readings() {
     static QHash<QString, OutsideReading> Registered;
+    return Registered;
+}
+
+QList<std::function<void()>>& warm_ups() {
+    static QList<std::function<void()>> Registered;
     return Registered;
 }
 
@@ -226,6 +236,11 @@ void register_outside_reading(const QString& Kind, OutsideReading Reading) {
     readings().insert(Kind, std::move(Reading));
 }
 
+void register_reading_warm_up(std::function<void()> WarmUp) {
+    const QMutexLocker Locked(&READINGS_LOCK);
+    warm_ups().append(std::move(WarmUp));
+}
+
 QString read_call_document_text(const QString& FilePath) {
     if (!is_reading_apart()) {
         return extract_text(FilePath);
@@ -245,10 +260,11 @@ void register_call_text_reading() {
 
 std::optional<int> run_as_reading_process(int Argc, char** Argv) {
     bool IsAsked = false;
+    bool IsAhead = false;
     for (int Index = 1; Index < Argc; ++Index) {
-        if (QString::fromLocal8Bit(Argv[Index]) == READING_PROCESS_OPTION) {
-            IsAsked = true;
-        }
+        const QString Argument = QString::fromLocal8Bit(Argv[Index]);
+        IsAsked = IsAsked || Argument == READING_PROCESS_OPTION;
+        IsAhead = IsAhead || Argument == READING_AHEAD_OPTION;
     }
     if (!IsAsked) {
         return std::nullopt;
@@ -267,8 +283,24 @@ std::optional<int> run_as_reading_process(int Argc, char** Argv) {
     QCoreApplication::setOrganizationName(QString::fromLatin1(ORGANIZATION_NAME));
     QCoreApplication::setApplicationName(QString::fromLatin1(APPLICATION_NAME));
     QCoreApplication App(Argc, Argv);
+    if (IsAhead) {
+        QList<std::function<void()>> WarmUps;
+        {
+            const QMutexLocker Locked(&READINGS_LOCK);
+            WarmUps = warm_ups();
+        }
+        for (const std::function<void()>& WarmUp : WarmUps) {
+            try {
+                WarmUp();
+            } catch (...) {
+                // Only time is lost: the reading makes what the warm-up did not.
+            }
+        }
+    }
     const QByteArray Answer = write_json(answer_to(read_standard_input()), JsonStyle::Plan).toUtf8();
     const bool IsWritten = write_all(AnswerFd, Answer);
+    // The answer is whole: the parent need not wait for this process's memory to be let go.
+    ::close(AnswerFd);
     // Nothing is torn down: the working files the reading made (a converted copy) lie in
     // the parent's folder, which the parent removes when it is done with them.
     ::_exit(IsWritten ? 0 : 4);
@@ -447,7 +479,8 @@ void start_reader_ahead() {
         ReaderAhead Ahead;
         Ahead.Folder = make_reading_folder();
         const ReadingBounds Bounds = bounds_ahead();
-        Ahead.Child = start_reading_child(Program, {READING_PROCESS_OPTION}, limits_of(Bounds, *Ahead.Folder));
+        Ahead.Child = start_reading_child(Program, {READING_PROCESS_OPTION, READING_AHEAD_OPTION},
+                                          limits_of(Bounds, *Ahead.Folder));
         Ahead.Program = Program;
         Ahead.AddressSpaceBytes = Bounds.AddressSpaceBytes;
         reader_ahead() = std::move(Ahead);

@@ -36,6 +36,12 @@ public:
 using OutsideReading = std::function<JsonValue(const JsonValue& Request)>;
 void register_outside_reading(const QString& Kind, OutsideReading Reading);
 
+// Readies a reading process started ahead (start_reader_ahead) while it waits for its
+// request: what a process makes once, at its first reading (patterns and tables, its worker
+// threads, the pages of its code), is made then, not in the reading the writer waits for.
+// Registered at the program's start beside the readings; a warm-up that throws is let be.
+void register_reading_warm_up(std::function<void()> WarmUp);
+
 // The kind of the grant call document's text (extract_text): a request {"file": path}, a
 // reading {"text": ...}. Registered by register_call_text_reading.
 extern const QString CALL_TEXT_READING;
