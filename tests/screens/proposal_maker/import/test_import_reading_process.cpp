@@ -15,6 +15,7 @@
 #include <utime.h>
 
 #include "platform/child_process.h"
+#include "screens/grant_call_intake/call_file_text.h"
 #include "screens/proposal_maker/import/import_read_transfer.h"
 #include "screens/proposal_maker/import/import_worker.h"
 #include "services/import/doc/document_text_extractor.h"
@@ -160,8 +161,10 @@ TEST_F(ImportReadingProcessTest, TheReadersOwnRefusalsComeBackAsTheyAre) {
     }
 }
 
-// What a hostile file becomes: each shape, made here, ends within the watchdog, and a file
-// that is not read is told in a sentence; nothing is kept of it.
+// What a hostile file becomes, through the maker's Import and Call Intake: each shape, made
+// here, ends within the watchdog with its reader's memory bounded, and a file that is not
+// read is told in a sentence; nothing is kept of it. (The time each takes, the memory and the
+// window's longest wait meanwhile are bench_reading_process's figures.)
 TEST_F(ImportReadingProcessTest, EveryHostileShapeEndsWithinTheWatchdogAndIsTold) {
     QDir Generated(path(QStringLiteral("generated")));
     ASSERT_TRUE(QDir().mkpath(Generated.path()));
@@ -170,13 +173,21 @@ TEST_F(ImportReadingProcessTest, EveryHostileShapeEndsWithinTheWatchdogAndIsTold
         const QString File = Generated.filePath(Name);
         const QByteArray Bytes = Make(File);
         write_test_file(File, Bytes);
-        QElapsedTimer Clock;
-        Clock.start();
-        const std::optional<QString> Told = failure_of([&] { read_and_prepare_import_apart(request_for(File)); });
-        // Ended by the watchdog at the latest (with room for a loaded machine).
-        EXPECT_LT(Clock.elapsed(), qint64(TEST_WATCHDOG_SECONDS * 1000) + 30000);
-        if (Told) {
-            EXPECT_FALSE(Told->trimmed().isEmpty());
+        // Through the maker's Import and through Call Intake.
+        for (const auto& Read : {std::function<void()>([&] { read_and_prepare_import_apart(request_for(File)); }),
+                                 std::function<void()>([&] { read_call_file_apart(File); })}) {
+            QElapsedTimer Clock;
+            Clock.start();
+            const std::optional<QString> Told = failure_of(Read);
+            // Ended by the watchdog at the latest (with room for a loaded machine).
+            EXPECT_LT(Clock.elapsed(), qint64(TEST_WATCHDOG_SECONDS * 1000) + 30000);
+            if (Told) {
+                EXPECT_FALSE(Told->trimmed().isEmpty());
+            }
+            // Its reader stayed far below its address space, and below what the program and
+            // its reader may hold together.
+            EXPECT_GT(latest_reading_peak_bytes(), 0);
+            EXPECT_LT(latest_reading_peak_bytes(), 600LL * 1024 * 1024);
         }
     }
 }
