@@ -37,8 +37,13 @@ bool is_contents_style(const QString& StyleId) {
     return Folded.startsWith(u"toc") || Folded.startsWith(u"contents") || Folded.startsWith(u"tableofcontents");
 }
 
-// The paragraphs of one part of a Word package, as the plain reading takes them.
-void read_word_part(const QByteArray& Xml, QStringList& Paragraphs) {
+// The paragraphs of one part of a Word package, as the plain reading takes them. A part the
+// main reading refuses for an overfull tag is refused here too (DocxXmlTooDeepError): the
+// stream reader's check for a repeated attribute grows with their square.
+void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Paragraphs) {
+    if (const QString Refusal = overfull_package_markup(Xml, Part); !Refusal.isEmpty()) {
+        throw DocxXmlTooDeepError(Refusal);
+    }
     QXmlStreamReader Reader(Xml);
     // Each open paragraph's text; a text box's paragraphs open inside their anchor's.
     QList<QString> Open;
@@ -127,7 +132,7 @@ QStringList plain_docx_paragraphs(const QString& FilePath) {
     QStringList Paragraphs;
     for (const QString& Part : std::as_const(Parts)) {
         if (Package.has_part(Part)) {
-            read_word_part(Package.read_part(Part), Paragraphs);
+            read_word_part(Package.read_part(Part), Part, Paragraphs);
         }
     }
     return Paragraphs;

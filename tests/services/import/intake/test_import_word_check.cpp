@@ -12,6 +12,8 @@
 #include "services/import/intake/import_plain_readings.h"
 #include "services/import/intake/import_word_check.h"
 #include "services/import/plan/import_matcher.h"
+#include "services/package/docx_package.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/word97_fixture.h"
 #include "tests/support/word_fixture.h"
@@ -223,4 +225,21 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     // on the page as the character the reader gives it: the word is the same.
     const QStringList Symbols = {QStringLiteral("This costs \u20AC10.\uF028 \uF0B7Each")};
     EXPECT_EQ(word_shortfall(Symbols, QStringLiteral("This costs \u20AC10.\u2228( \u2022Each")).Missing, 0);
+}
+
+// The plain reading runs beside the main one, and a refusal waits for it: a part the main
+// reading refuses for a tag of too many attributes or namespaces is refused by the plain
+// reading too, before its stream reader (whose check for a repeated attribute grows with
+// their square) takes seconds over it.
+TEST(ImportWordCheck, ThePlainReadingRefusesAnOverfullPartAsTheMainReadingDoes) {
+    QTemporaryDir Folder;
+    for (const HostileFile& Shape : hostile_files()) {
+        if (!Shape.Name.endsWith(QStringLiteral(".docx")) || Shape.Name.startsWith(QStringLiteral("style"))) {
+            continue;
+        }
+        SCOPED_TRACE(Shape.Name.toStdString());
+        const QString Path = Folder.filePath(Shape.Name);
+        write_test_file(Path, Shape.Make(Path));
+        EXPECT_THROW(plain_file_paragraphs(Path), DocxXmlTooDeepError);
+    }
 }
