@@ -114,6 +114,10 @@ TEST(ImportWordCheck, EveryRoadNamesALossComingBack) {
         import_plain_readings::rtf_paragraphs("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}{\\f1\\fcharset128 MS Mincho;}}"
                                               "{\\f1 \\'93\\'fa\\'96\\'7b}\\par \\'e9t\\'e9\\par}"),
         QStringList({QString::fromUtf16(u"\u65E5\u672C"), QString::fromUtf16(u"\u00E9t\u00E9")}));
+    // The default font's, when no font is named before the text.
+    EXPECT_EQ(import_plain_readings::rtf_paragraphs(
+                  "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Times;}{\\f1\\fcharset204 Arial Cyr;}}\\'cf\\'f0\\'e8\\'e2}"),
+              QStringList({QString::fromUtf16(u"\u041F\u0440\u0438\u0432")}));
 
     const QByteArray Html =
         "<html><head><title>Proposal</title><style>p { margin: 0 }</style><xml><o:Author>Amina</o:Author></xml>"
