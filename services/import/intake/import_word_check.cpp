@@ -14,6 +14,7 @@
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/import_plain_readings.h"
 #include "services/import/plan/import_matcher.h"
+#include "services/import/plan/import_template.h"
 #include "services/package/docx_package.h"
 #include "utils/text_utils.h"
 
@@ -194,10 +195,11 @@ bool reads_as_heading_line(const QString& Paragraph) {
 }
 
 // A donor's form without its placeholders: a bracketed piece ("[Name of organisation]",
-// "<amount>") stands for the answer the form is filled with.
+// "<amount>") or Word's prompt ("Click or tap here to enter text.") stands for the answer the
+// form is filled with.
 QString without_placeholders(QString Line) {
-    static const QRegularExpression PLACEHOLDER(QStringLiteral(R"(\[[^\]]*\]|<[^>]*>|\{[^}]*\})"));
-    return Line.remove(PLACEHOLDER);
+    static const QRegularExpression BRACKETED(QStringLiteral(R"(\[[^\]]*\]|<[^>]*>|\{[^}]*\})"));
+    return Line.remove(import_template::PLACEHOLDER_PATTERN()).remove(BRACKETED);
 }
 
 // The paragraphs, list items and captions of the file the plan says a donor's form left out

@@ -152,13 +152,13 @@ TEST(ImportWordCheck, EveryRoadNamesALossComingBack) {
     Form.Styles =
         "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/></w:style>"
         "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/></w:style>";
-    Form.Body = styled("Heading1", "Background of the valley") +
-                word_paragraph("Answer each question in the space below it.") +
-                styled("Heading2", "What problem will the project address?") +
-                word_paragraph("[Describe the problem in 150 words]") +
-                styled("Heading2", "Who will benefit from the new pumps?") +
-                styled("Heading1", "Mechanics trained for repairs") +
-                word_paragraph("The committees keep the parts in a locked store.");
+    Form.Body =
+        styled("Heading1", "Background of the valley") + word_paragraph("Answer each question in the space below it.") +
+        styled("Heading2", "What problem will the project address?") +
+        word_paragraph("[Describe the problem in 150 words]") +
+        styled("Heading2", "Who will benefit from the new pumps?") +
+        word_paragraph("Click or tap here to enter text.") + styled("Heading1", "Mechanics trained for repairs") +
+        word_paragraph("The committees keep the parts in a locked store.");
     const QString FormPath = write_word_fixture(Form, Folder.filePath(QStringLiteral("form.docx")));
     NGOProfile Profile;
     Profile.NGOName = QStringLiteral("Asha Trust");
