@@ -2490,6 +2490,14 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, const CallRead
     Out.Title = extract_title(RawText, NonEmptyLines);
     Out.DonorName = extract_donor(RawText);
     Out.FocusAreas = extract_focus_areas(RawText);
+    // A line that speaks to a model is the donor's text all the same: kept in the Description,
+    // which the drafting quotes as the donor's words, never as a focus area or a requirement.
+    QStringList SpokenToModel;
+    for (const QString& Area : std::as_const(Out.FocusAreas)) {
+        if (reads_as_instruction_to_model(Area)) {
+            SpokenToModel.append(Area);
+        }
+    }
     Out.FocusAreas.removeIf(reads_as_instruction_to_model);
     Out.MaxFunding = Funding.DisplayText;
     Out.MaxFundingAmount = Funding.Amount;
@@ -2501,9 +2509,19 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, const CallRead
     }
     Out.RequiredDocuments = extract_required_documents(RawText);
     QStringList Points = key_points_of(Split.Requirements, NonEmptyLines).split(u'\n');
+    for (const QString& Point : std::as_const(Points)) {
+        if (reads_as_instruction_to_model(Point)) {
+            SpokenToModel.append(Point);
+        }
+    }
     Points.removeIf(reads_as_instruction_to_model);
     Out.KeyPoints = Points.join(u'\n');
     Out.Description = Split.Description;
+    for (const QString& Line : std::as_const(SpokenToModel)) {
+        if (!Out.Description.contains(Line)) {
+            Out.Description += (Out.Description.isEmpty() ? QString() : QStringLiteral("\n")) + Line;
+        }
+    }
     Out.IsCeilingUnclear = IsCeilingUnclear;
     Out.IsCeilingUnread = IsCeilingUnread;
     return Out;
