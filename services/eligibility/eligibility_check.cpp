@@ -42,18 +42,21 @@ QString reason_date(const QDate& Date) {
     return QLocale::c().toString(Date, QStringLiteral("dd MMM yyyy"));
 }
 
-constexpr std::array<std::pair<QStringView, int>, 12> NUMBER_WORDS = {{{u"one", 1},
-                                                                       {u"two", 2},
-                                                                       {u"three", 3},
-                                                                       {u"four", 4},
-                                                                       {u"five", 5},
-                                                                       {u"six", 6},
-                                                                       {u"seven", 7},
-                                                                       {u"eight", 8},
-                                                                       {u"nine", 9},
-                                                                       {u"ten", 10},
-                                                                       {u"fifteen", 15},
-                                                                       {u"twenty", 20}}};
+// Counts of years written as words, in the languages the regions write.
+constexpr std::array<std::pair<QStringView, int>, 76> NUMBER_WORDS = {
+    {{u"one", 1},       {u"two", 2},     {u"three", 3},    {u"four", 4},    {u"five", 5},      {u"six", 6},
+     {u"seven", 7},     {u"eight", 8},   {u"nine", 9},     {u"ten", 10},    {u"fifteen", 15},  {u"twenty", 20},
+     {u"ein", 1},       {u"eins", 1},    {u"einem", 1},    {u"zwei", 2},    {u"drei", 3},      {u"vier", 4},
+     {u"f\u00fcnf", 5}, {u"sechs", 6},   {u"sieben", 7},   {u"acht", 8},    {u"neun", 9},      {u"zehn", 10},
+     {u"twee", 2},      {u"drie", 3},    {u"vijf", 5},     {u"zes", 6},     {u"zeven", 7},     {u"negen", 9},
+     {u"tien", 10},     {u"un", 1},      {u"deux", 2},     {u"trois", 3},   {u"quatre", 4},    {u"cinq", 5},
+     {u"sept", 7},      {u"huit", 8},    {u"neuf", 9},     {u"dix", 10},    {u"uno", 1},       {u"dos", 2},
+     {u"tres", 3},      {u"cuatro", 4},  {u"cinco", 5},    {u"seis", 6},    {u"siete", 7},     {u"ocho", 8},
+     {u"nueve", 9},     {u"diez", 10},   {u"um", 1},       {u"dois", 2},    {u"tr\u00eas", 3}, {u"quatro", 4},
+     {u"sete", 7},      {u"oito", 8},    {u"nove", 9},     {u"dez", 10},    {u"due", 2},       {u"tre", 3},
+     {u"quattro", 4},   {u"cinque", 5},  {u"sei", 6},      {u"sette", 7},   {u"otto", 8},      {u"dieci", 10},
+     {u"satu", 1},      {u"dua", 2},     {u"tiga", 3},     {u"empat", 4},   {u"lima", 5},      {u"enam", 6},
+     {u"tujuh", 7},     {u"delapan", 8}, {u"sembilan", 9}, {u"sepuluh", 10}}};
 
 class AuditedAccountsRule final : public EligibilityRule {
 public:
@@ -170,7 +173,7 @@ public:
             u"berpengalaman|\\w*sajiliwa|\\w*fanya kazi|\u092a\u0902\u091c\u0940\u0915\u0943\u0924|\u0938\u094d"
             u"\u0925\u093e\u092a\u093f\u0924|\u0915\u093e\u0930\u094d\u092f\u0930\u0924|\u0645\u0633\u062c\u0644"
             u"\u0629?|\u062a\u0623\u0633\u0633\u062a|\u062a\u0639\u0645\u0644|registrad[oa]|constituid[oa]|"
-            u"enregistr\u00e9e?|existe)\\b");
+            u"enregistr\u00e9e?|existe|exister|existence)\\b");
         return years_required(LowerText).has_value() && found(ORGANISATION_WORDS, LowerText);
     }
 

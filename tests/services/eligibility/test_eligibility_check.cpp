@@ -292,6 +292,12 @@ TEST(EligibilityRules, AgeAndTurnoverAreJudgedInEveryLanguage) {
         {"\u064a\u062c\u0628 \u0623\u0646 \u062a\u0643\u0648\u0646 \u0627\u0644\u062c\u0645\u0639\u064a\u0629 "
          "\u0645\u0633\u062c\u0644\u0629 \u0645\u0646\u0630 3 \u0633\u0646\u0648\u0627\u062a.",
          established("2023"), STATUS_NOT_MET},
+        // The years written as a word, as calls often write them.
+        {"Applicants must have been registered for at least three years.", established("2023"), STATUS_NOT_MET},
+        {"Antragsberechtigt sind Organisationen, die seit mindestens drei Jahren registriert sind.",
+         established("2015"), STATUS_MET},
+        {"L'organisation doit exister depuis au moins cinq ans.", established("2023"), STATUS_NOT_MET},
+        {"Organizations must have at least two years of operation.", established("2015"), STATUS_MET},
         {"Annual turnover of at least EUR 50.000", budget("EUR 40.000"), STATUS_NOT_MET},
         {"Annual turnover of at least EUR 50.000", budget("EUR 80.000"), STATUS_MET},
         {"Jahresumsatz von mindestens 50.000 \u20ac", budget("\u20ac 40.000"), STATUS_NOT_MET},
