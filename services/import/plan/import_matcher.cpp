@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "services/document/question_boxes.h"
 #include "services/import/base/parallel_chunks.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/profile/import_section_map.h"
@@ -1113,6 +1114,7 @@ namespace {
 
 const QString RULE_CONTENTS = QStringLiteral("contents");
 const QString RULE_KEYWORD = QStringLiteral("keyword");
+const QString RULE_TICK = QStringLiteral("tick");
 const QString BUDGET_KEY = QStringLiteral("budget");
 
 bool is_written(const QString& Marker) {
@@ -1289,7 +1291,12 @@ ImportPlan build_import_plan(const QList<OutlineNode>& Sections, const OrgOutlin
     for_each_chunk(Nodes.size(), MATCHES_PER_CHUNK, [Read, MatchAt](qsizetype Begin, qsizetype End) {
         for (qsizetype Index = Begin; Index < End; ++Index) {
             const OutlineNode& Node = *Read[Index];
-            MatchAt[Index] = Node.Heading.isEmpty() ? Match{} : match_heading(Node.Normalized);
+            // A statement or question the writer answers by ticking its boxes ("☐ We work in
+            // more than one district") is answered by the ticks alone: whatever its words, no
+            // section of the profile is written under it.
+            MatchAt[Index] = Node.Heading.isEmpty()    ? Match{}
+                             : shows_box(Node.Heading) ? reading(UNMATCHED, std::nullopt, 1.0, RULE_TICK)
+                                                       : match_heading(Node.Normalized);
         }
     });
     const auto IsStrong = [](const Match& M) { return M.Status == MATCHED && !M.Key.value_or(QString()).isEmpty(); };

@@ -925,6 +925,23 @@ std::vector<FormShape> form_shapes() {
                       {},
                       {},
                       QStringLiteral("Nothing was written into 'Applicant organisation' in the page header.")});
+    // An eligibility checklist: each statement a heading of its own, answered by Word's box
+    // before it. Its words are those of the profile's sections ("district", "registration"),
+    // yet a statement to tick takes the writer's tick alone, never the organisation's
+    // particulars.
+    Shapes.push_back({"statements_in_profile_words", [] {
+                          const auto statement = [](const QString& Text) {
+                              return QByteArray(checkbox_line({Text}))
+                                  .replace("<w:p>", "<w:p><w:pPr><w:pStyle w:val=\"Heading2\"/></w:pPr>");
+                          };
+                          return form(heading(QStringLiteral("1. Summary of the project (max. 100 words)")) +
+                                      line(QStringLiteral("[Insert your answer]")) +
+                                      heading(QStringLiteral("2. Eligibility (tick each statement that is true)")) +
+                                      statement(QStringLiteral("We work in more than one district")) +
+                                      statement(QStringLiteral("Our registration is renewed every year")) +
+                                      heading(QStringLiteral("3. Who will take part? (max. 100 words)")) +
+                                      line(QStringLiteral("[Insert your answer]")));
+                      }()});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",

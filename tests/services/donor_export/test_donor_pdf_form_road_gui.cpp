@@ -533,6 +533,18 @@ const QList<FormRow> ROWS = {
       {"Livelihoods", "\u2610", "Focus4", "Off"},
       {"Amount requested", "mark-amount INR 4,80,000", "Text2"}},
      "2 fields of the form were left empty: \u201CSchooling\u201D, \u201CLivelihoods\u201D"},
+    // Statements to tick whose words a profile section would answer ("district", "budget"):
+    // a box is the writer's tick, never the place of the organisation's particulars.
+    {"statements_in_profile_words",
+     {{"Project title", "Text1"},
+      {"We work in more than one district", "Check Box1", Place::BoxBefore},
+      {"Our budget is audited every year", "Check Box2", Place::BoxBefore},
+      {"Amount requested", "Text2"}},
+     {{"Project title", "mark-title Seed banks", "Text1"},
+      {"We work in more than one district", "\u2612", "Check Box1", "Yes"},
+      {"Our budget is audited every year", "\u2610", "Check Box2", "Off"},
+      {"Amount requested", "mark-amount INR 4,80,000", "Text2"}},
+     "1 field of the form was left empty: \u201COur budget is audited every year\u201D"},
     // A flat form whose answer boxes are drawn rectangles under questions, one of them
     // wrapped over two lines: each question is one, with its answer under it.
     {"drawn_answer_boxes",
