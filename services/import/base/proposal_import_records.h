@@ -80,6 +80,10 @@ struct Block {
     // rows starts ("2x1"), "-" at each other place it covers, empty for a cell of its own;
     // empty when no cell spans.
     QList<QStringList> CellSpans{};
+    // A table's formulas by row and column: the instruction of the field that works a
+    // cell's figure out from the others ("=SUM(ABOVE)"), whose result the cell shows; empty
+    // for a cell without one. Rows may be shorter than Rows or missing.
+    QList<QStringList> CellFormulas{};
     bool HasHeaderRow = false;
     QList<double> ColumnWidths{};  // percent of the table width; empty when not known
     QStringList ColumnAligns{};    // "center", "right"; empty or missing means left

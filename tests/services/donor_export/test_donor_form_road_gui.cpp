@@ -859,18 +859,21 @@ std::vector<FormShape> form_shapes() {
               grid_table({{QStringLiteral("Item"), QStringLiteral("Amount")},
                           {QStringLiteral("Staff"), QString()},
                           {QStringLiteral("Travel"), QString()},
-                          {QStringLiteral("Total"), QStringLiteral("FORMULA")}})
+                          {QStringLiteral("Total"), QStringLiteral("FORMULA")},
+                          {QStringLiteral("Total with 10% overheads"), QStringLiteral("RUNS")}})
                   .replace(line(QStringLiteral("FORMULA")),
-                           "<w:p><w:fldSimple w:instr=\" =SUM(ABOVE) \"><w:r><w:t>0</w:t></w:r></w:fldSimple></w:p>") +
+                           "<w:p><w:fldSimple w:instr=\" =SUM(ABOVE) \"><w:r><w:t>0</w:t></w:r></w:fldSimple></w:p>")
+                  .replace(
+                      line(QStringLiteral("RUNS")),
+                      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+                      "=B4*1.1 </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                      "<w:r><w:t>0</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>") +
               heading(QStringLiteral("2. Explain how the budget was worked out (max. 100 words)")) +
               line(QStringLiteral("[Insert your answer]"))),
          {},
          false,
          {},
-         {},
-         // The page still offers the total's cell: what is typed there is named, never written
-         // over the formula.
-         QStringLiteral("1 answer could not be placed: \u201CMK03\u201D under 1. Budget")});
+         {}});
     // A question answered by ticking Word's boxes on its own line.
     Shapes.push_back(
         {"boxes_on_the_question_line",
@@ -1482,6 +1485,40 @@ TEST_P(DonorFormShapes, EveryMarkTypedComesBackInItsPlaceAndTheFormStaysWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DonorFormShapes, ::testing::ValuesIn(form_shape_names()),
                          [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });
+
+class DonorFormulaCells : public TempHomeTest {};
+
+// The donor's total is worked out by Word's formula: the page shows its figure as the
+// donor's, with a tooltip that says Word works it out, and offers no empty cell there. A
+// figure the writer types over it anyway is named, and the formula stays.
+TEST_F(DonorFormulaCells, TheTotalIsTheDonorsFigureAndOneTypedOverItIsNamed) {
+    const QString Form = write_word_fixture(form_shape("budget_formulas").Form, home() + QStringLiteral("/form.docx"));
+    Imported Read = import_as_template(Form, applicant_profile());
+    QTextDocument Document;
+    Document.setHtml(Read.Prepared.Build.Html);
+    QTextTable* Table = QTextCursor(Document.findBlockByNumber(1)).currentTable();
+    ASSERT_NE(Table, nullptr) << Document.toPlainText().toStdString();
+    const QTextTableCell Total = Table->cellAt(3, 1);
+    const QTextBlock Figure = Total.firstCursorPosition().block();
+    EXPECT_EQ(visible(Figure.text()).toStdString(), "0");
+    QTextCursor At(Figure);
+    At.movePosition(QTextCursor::NextCharacter);
+    EXPECT_TRUE(At.charFormat().toolTip().contains(QStringLiteral("=SUM(ABOVE)")))
+        << At.charFormat().toolTip().toStdString();
+
+    ASSERT_TRUE(type_in_cell(Document, QStringLiteral("Total"), QString(), QStringLiteral("5000")));
+    const QString Filled = home() + QStringLiteral("/filled.docx");
+    QString Gaps;
+    try {
+        DonorDocxTemplateExporter().export_proposal(proposal_from(Document, Read.Prepared.Plan, Form), Filled);
+    } catch (const DonorExportGapsError& Error) {
+        Gaps = Error.message();
+    }
+    EXPECT_EQ(Gaps.toStdString(), "1 answer could not be placed: \u201C5000\u201D under 1. Budget");
+    const QString Xml = QString::fromUtf8(DocxPackage::open(Filled).read_part(QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(Xml.contains(QStringLiteral("w:instr=\" =SUM(ABOVE) \"")));
+    EXPECT_FALSE(Xml.contains(QStringLiteral("5000")));
+}
 
 TEST_P(DonorDocFormShapes, EveryMarkTypedComesBackInItsPlaceAndTheFormStaysWhole) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
