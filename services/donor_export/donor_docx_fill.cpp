@@ -565,6 +565,59 @@ QList<xmlNode*> form_field_result(xmlNode* Paragraph) {
     return {};
 }
 
+// The label of a label line, up to its colon.
+QString label_of(const QString& Text) {
+    static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
+    return Text.left(Text.indexOf(Colon)).trimmed();
+}
+
+// Writes into the donor's label line Element (its text Text) the value the page shows for
+// its label in Answer: inside Word's control beside the label, as a legacy form field's
+// result, or after the colon. A value of only a line to write on leaves the donor's line.
+void write_label_value(xmlNode* Element, const QString& Text, const SectionAnswers& Answer) {
+    static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
+    const QString Label = label_of(Text);
+    QString Value;
+    for (const auto& [LabelKey, Entry] : Answer.Labels) {
+        if (LabelKey == donor_template_exporter::_norm(Label)) {
+            Value = Entry;
+        }
+    }
+    Value = value_in_blank(Value);
+    static const QRegularExpression OnlyLine(QStringLiteral("^[\\s_.\u2026]*$"));
+    if (OnlyLine.match(Value).hasMatch()) {
+        return;
+    }
+    if (xmlNode* Control = inline_control(Element)) {
+        // The value goes inside the donor's control beside the label, which stays.
+        write_control_value(Control, Value);
+    } else if (const QList<xmlNode*> Result = form_field_result(Element); !Result.isEmpty()) {
+        // A legacy form field shows the value as its result; the field stays.
+        write_run_text(Result.first(), Value);
+        for (qsizetype Index = 1; Index < Result.size(); ++Index) {
+            remove_children_except(Result[Index], "rPr");
+        }
+    } else {
+        // The donor's label up to its colon stays as set (a French label's no-break space
+        // before the colon).
+        const qsizetype ColonAt = Text.indexOf(Colon);
+        QString Spacing = Text.mid(Label.size(), ColonAt - Label.size());
+        Spacing.remove(QLatin1Char(' '));
+        set_paragraph_text(Element, Label + Spacing + QStringLiteral(": ") + Value);
+    }
+}
+
+// Every paragraph under Node, in document order, those of its tables and controls too.
+void all_paragraphs(xmlNode* Node, QList<xmlNode*>& Found) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "p")) {
+            Found.append(Child);
+        } else if (Child->type == XML_ELEMENT_NODE) {
+            all_paragraphs(Child, Found);
+        }
+    }
+}
+
 // A cell with a nested table or a picture holds the donor's content even without text.
 bool cell_has_content_beyond_text(xmlNode* Cell) {
     if (!w_children(Cell, "tbl").isEmpty()) {
@@ -832,36 +885,8 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 }
             }
             if (is_label_field(Text)) {
-                const QString Label = Text.left(Text.indexOf(Colon)).trimmed();
-                DonorLabels[*Current].insert(donor_template_exporter::_norm(Label));
-                QString Value;
-                for (const auto& [LabelKey, Entry] : answer_of(Answers, *Current).Labels) {
-                    if (LabelKey == donor_template_exporter::_norm(Label)) {
-                        Value = Entry;
-                    }
-                }
-                Value = value_in_blank(Value);
-                // A value of only a line to write on leaves the donor's own line.
-                static const QRegularExpression OnlyLine(QStringLiteral("^[\\s_.\u2026]*$"));
-                if (xmlNode* Control = inline_control(Element);
-                    Control != nullptr && !OnlyLine.match(Value).hasMatch()) {
-                    // The value goes inside the donor's control beside the label, which stays.
-                    write_control_value(Control, Value);
-                } else if (const QList<xmlNode*> Result = form_field_result(Element);
-                           !Result.isEmpty() && !OnlyLine.match(Value).hasMatch()) {
-                    // A legacy form field shows the value as its result; the field stays.
-                    write_run_text(Result.first(), Value);
-                    for (qsizetype Index = 1; Index < Result.size(); ++Index) {
-                        remove_children_except(Result[Index], "rPr");
-                    }
-                } else if (!OnlyLine.match(Value).hasMatch()) {
-                    // The donor's label up to its colon stays as set (a French label's no-break
-                    // space before the colon).
-                    const qsizetype ColonAt = Text.indexOf(Colon);
-                    QString Spacing = Text.mid(Label.size(), ColonAt - Label.size());
-                    Spacing.remove(QLatin1Char(' '));
-                    set_paragraph_text(Element, Label + Spacing + QStringLiteral(": ") + Value);
-                }
+                DonorLabels[*Current].insert(donor_template_exporter::_norm(label_of(Text)));
+                write_label_value(Element, Text, answer_of(Answers, *Current));
                 answer_after(*Current, Element);
             } else if (const std::optional<QString> Line = typed_form_line(Text, answer_of(Answers, *Current).Lines)) {
                 // A line of several blanks and their labels takes the line as the page has it,
@@ -966,6 +991,32 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         }
     }
 
+    // The fields of the pages' headers and footers take what the page's sections of them show.
+    static const QRegularExpression MarginPart(QStringLiteral("^word/(header|footer)\\d*\\.xml$"));
+    for (const QString& Part : Package.part_names()) {
+        const QRegularExpressionMatch Margin = MarginPart.match(Part);
+        const QString SourceId =
+            Margin.captured(1) == QLatin1String("header") ? PAGE_HEADER_SECTION_ID : PAGE_FOOTER_SECTION_ID;
+        if (!Margin.hasMatch() || answer_of(Answers, SourceId).Labels.isEmpty()) {
+            continue;
+        }
+        const XmlDocument Lines = parse_package_xml(Package.read_part(Part), Part);
+        QList<xmlNode*> Paragraphs;
+        all_paragraphs(xmlDocGetRootElement(Lines.get()), Paragraphs);
+        bool IsFilled = false;
+        for (xmlNode* Paragraph : Paragraphs) {
+            const QString Text = paragraph_text(Paragraph).trimmed();
+            if (is_label_field(Text)) {
+                DonorLabels[SourceId].insert(donor_template_exporter::_norm(label_of(Text)));
+                write_label_value(Paragraph, Text, answer_of(Answers, SourceId));
+                IsFilled = true;
+            }
+        }
+        if (IsFilled) {
+            Package.write_part(Part, serialize_package_xml(Lines.get()));
+        }
+    }
+
     // What goes under each question met: the lines typed among the donor's own (what the
     // donor's file does not hold already), then the answer.
     QSet<QString> Met;
@@ -995,6 +1046,13 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
             }
         }
         Typed += Answer.Paragraphs;
+        // What the page's header or footer section holds beside the fields has no place there.
+        if (SourceId == PAGE_HEADER_SECTION_ID || SourceId == PAGE_FOOTER_SECTION_ID) {
+            for (const QString& Text : Above + Typed) {
+                NotPlaced.append({SourceId, Text});
+            }
+            continue;
+        }
         if (Met.contains(SourceId)) {
             Placed.insert(SourceId, Typed);
             PlacedAbove.insert(SourceId, Above);

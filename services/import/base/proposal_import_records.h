@@ -213,6 +213,10 @@ struct ImportedProposal {
     // the file names none.
     QString Author{};
     QString FooterText{};
+    // The lines of a Word file's page headers (footers): the paragraphs of every header
+    // (footer) part its sections name, in order, each text once. Empty for other files.
+    QStringList HeaderLines{};
+    QStringList FooterLines{};
     std::optional<bool> ShowPageNumbers{};  // none: leave the proposal's switch alone
     std::optional<double> MarginTopCm{};    // none: the proposal keeps its own margin
     std::optional<double> MarginBottomCm{};

@@ -751,6 +751,18 @@ ImportedProposal word_proposal(const DocxDocument& Document, const QList<Block>&
     Result.Author = Document.core_author();
     Result.FormFields = FormFields;
     Result.ReadablePath = FilePath;
+    static const docx_reader::XPathQuery PARAGRAPHS(".//w:p");
+    for (const auto& [Kind, Lines] :
+         {std::pair{"headerReference", &Result.HeaderLines}, std::pair{"footerReference", &Result.FooterLines}}) {
+        for (xmlNode* Root : Document.margin_part_roots(Kind)) {
+            for (xmlNode* Paragraph : PARAGRAPHS.nodes(Root)) {
+                const QString Line = trim_unicode(docx_reader::paragraph_text(Paragraph));
+                if (!Line.isEmpty() && !Lines->contains(Line)) {
+                    Lines->append(Line);
+                }
+            }
+        }
+    }
     return Result;
 }
 

@@ -162,6 +162,17 @@ bool is_label_field(const QString& Text) {
     return word_count(Colon < 0 ? Text : Text.left(Colon)) <= 8;
 }
 
+const QString PAGE_HEADER_SECTION_ID = QStringLiteral("page-header");
+const QString PAGE_FOOTER_SECTION_ID = QStringLiteral("page-footer");
+const QString PAGE_HEADER_HEADING = QStringLiteral("Page header");
+const QString PAGE_FOOTER_HEADING = QStringLiteral("Page footer");
+
+bool is_margin_field(const QString& Text) {
+    static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
+    const qsizetype At = Text.indexOf(Colon);
+    return At > 0 && is_label_field(Text) && Text.mid(At + 1).contains(import_template::PLACEHOLDER_PATTERN());
+}
+
 bool is_guidance(const BodyItem& Item, const QString& Text) {
     if (Text.isEmpty()) {
         return false;

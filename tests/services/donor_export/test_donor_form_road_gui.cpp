@@ -915,19 +915,14 @@ std::vector<FormShape> form_shapes() {
                       {},
                       {},
                       QStringLiteral("All figures are in Indian rupees.")});
-    // A letter of inquiry whose header asks for the applicant: the page the writer types on
-    // does not show it, and the export says it stayed blank.
-    Shapes.push_back({"field_in_the_header",
-                      form(heading(QStringLiteral("1. Summary of the project (max. 200 words)")) +
-                               line(QStringLiteral("[Insert your answer]")) +
-                               heading(QStringLiteral("2. Expected results (max. 150 words)")) +
-                               line(QStringLiteral("[Insert your answer]")),
-                           line(QStringLiteral("Applicant organisation: ____________"))),
-                      {},
-                      false,
-                      {},
-                      {},
-                      QStringLiteral("Nothing was written into 'Applicant organisation' in the page header.")});
+    // A letter of inquiry whose header asks for the applicant: the page shows the field, and
+    // what is typed there goes into the donor's header.
+    Shapes.push_back(
+        {"field_in_the_header", form(heading(QStringLiteral("1. Summary of the project (max. 200 words)")) +
+                                         line(QStringLiteral("[Insert your answer]")) +
+                                         heading(QStringLiteral("2. Expected results (max. 150 words)")) +
+                                         line(QStringLiteral("[Insert your answer]")),
+                                     line(QStringLiteral("Applicant organisation: ____________")))});
     // An eligibility checklist: each statement a heading of its own, answered by Word's box
     // before it. Its words are those of the profile's sections ("district", "registration"),
     // yet a statement to tick takes the writer's tick alone, never the organisation's
@@ -1059,16 +1054,32 @@ void read_lines(xmlNode* Parent, QList<DonorLine>& Lines, int& Tables, int Table
     }
 }
 
+// The lines of the file's page headers, then its body's, then its page footers'.
 QList<DonorLine> donor_lines(const QString& Path) {
     const DocxPackage Package = DocxPackage::open(Path);
-    const XmlDocument Document = parse_package_xml(Package.read_part(QStringLiteral("word/document.xml")), "document");
-    xmlNode* Body = xmlDocGetRootElement(Document.get())->children;
-    while (Body != nullptr && Body->type != XML_ELEMENT_NODE) {
-        Body = Body->next;
+    QStringList Headers;
+    QStringList Footers;
+    for (const QString& Name : Package.part_names()) {
+        if (QRegularExpression(QStringLiteral("^word/header\\d*\\.xml$")).match(Name).hasMatch()) {
+            Headers.append(Name);
+        } else if (QRegularExpression(QStringLiteral("^word/footer\\d*\\.xml$")).match(Name).hasMatch()) {
+            Footers.append(Name);
+        }
     }
+    Headers.sort();
+    Footers.sort();
     QList<DonorLine> Lines;
     int Tables = 0;
-    read_lines(Body, Lines, Tables);
+    for (const QString& Part : Headers + QStringList{QStringLiteral("word/document.xml")} + Footers) {
+        const XmlDocument Document = parse_package_xml(Package.read_part(Part), Part);
+        xmlNode* Root = xmlDocGetRootElement(Document.get());
+        // The body's paragraphs stand in its w:body, a header's and footer's in its root.
+        xmlNode* Body = Part == u"word/document.xml" ? Root->children : Root;
+        while (Body != nullptr && Body->type != XML_ELEMENT_NODE) {
+            Body = Body->next;
+        }
+        read_lines(Body, Lines, Tables);
+    }
     return Lines;
 }
 
