@@ -536,7 +536,9 @@ void ask_to_update_fields(DocxPackage& Package) {
 }
 
 // The runs that show a legacy text form field's result in Paragraph (between the field's
-// separate and end marks, after a FORMTEXT instruction), in order; empty without one.
+// separate and end marks, after a FORMTEXT instruction), in order; empty without one. A field
+// whose end mark stands in a later paragraph (an answer box of a Word 97 file, as its
+// conversion writes it) shows its result in the runs to the paragraph's end.
 QList<xmlNode*> form_field_result(xmlNode* Paragraph) {
     QList<xmlNode*> Result;
     enum class At { Outside, Instruction, Shown } Where = At::Outside;
@@ -562,7 +564,7 @@ QList<xmlNode*> form_field_result(xmlNode* Paragraph) {
             Result.append(Run);
         }
     }
-    return {};
+    return Where == At::Shown && IsFormText ? Result : QList<xmlNode*>();
 }
 
 // The label of a label line, up to its colon.
@@ -822,6 +824,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     QHash<QString, xmlNode*> AboveTable;   // per section: the place above its first table
     QHash<QString, QSet<QString>> Ticked;  // per section: the lines whose ticks reached the donor's boxes
     QHash<xmlNode*, QString> Prompts;      // an answer box's prompt, by its question
+    QHash<QString, xmlNode*> FieldBoxes;   // per section: a legacy form field that takes its answer
     // Where each section's answer could follow, in order, its question first; once the form's
     // sign-off begins in a section (a signature line), its answer stays above it.
     QHash<QString, QList<xmlNode*>> Places;
@@ -898,6 +901,13 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 answer_after(*Current, Element);
             } else if (paragraph_is_guidance(Element)) {
                 ToRemove.append(Element);
+            } else if (is_placeholder_text(Text) && !form_field_result(Element).isEmpty() &&
+                       !InBox.contains(*Current)) {
+                // A legacy form field prompting for the answer: the answer becomes the field's
+                // result, and the field stays.
+                set_ordered(InsertAfter, *Current, Element);
+                InBox.insert(*Current);
+                FieldBoxes.insert(*Current, Element);
             } else if (is_placeholder_text(Text)) {
                 ToRemove.append(Element);
                 // The donor's blank gives the answer its look, before any line of the
@@ -1083,6 +1093,19 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         for (const QString& Text : PlacedAbove.value(SourceId)) {
             Above = new_paragraph_after(Above, Text, Like);
             Written.Paragraphs.append(Text);
+        }
+        if (xmlNode* Box = FieldBoxes.value(SourceId, nullptr); Box != nullptr) {
+            // The answer's paragraphs, a line each, as the field's result.
+            const QList<xmlNode*> Result = form_field_result(Box);
+            if (const QStringList Texts = Placed.value(SourceId); !Texts.isEmpty() && !Result.isEmpty()) {
+                write_run_text(Result.first(), Texts.join(QLatin1Char('\n')));
+                for (qsizetype Index = 1; Index < Result.size(); ++Index) {
+                    remove_children_except(Result[Index], "rPr");
+                }
+                Written.Paragraphs = Texts;
+            }
+            Checked.append({SourceId, Written});
+            continue;
         }
         for (const QString& Text : Placed.value(SourceId)) {
             Position = new_paragraph_after(Position, Text, Like);

@@ -1454,16 +1454,16 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
             .count(QStringLiteral("<w:sdt>"));
     };
     EXPECT_EQ(controls(Filled), controls(Form)) << "Word's controls of the form" << Seen.toStdString();
-    // The donor's formulas and form fields stay fields. (A Word 97 file's conversion makes
-    // form fields of its own from the controls it held; only its formulas are counted.)
+    // The donor's formulas and form fields stay fields, whole: each begun field ends (a Word
+    // 97 file's conversion makes form fields of its own from the controls it held).
     const bool IsWordFile = Source.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive);
-    const auto formulas = [IsWordFile](const QString& Path) {
-        return QString::fromUtf8(DocxPackage::open(Path).read_part(QStringLiteral("word/document.xml")))
-            .count(QRegularExpression(IsWordFile
-                                          ? QStringLiteral("w:instr=\"\\s*=|<w:instrText[^>]*>\\s*(?:=|FORMTEXT)")
-                                          : QStringLiteral("w:instr=\"\\s*=|<w:instrText[^>]*>\\s*=")));
+    const auto formulas = [](const QString& Path) {
+        const QString Xml = QString::fromUtf8(DocxPackage::open(Path).read_part(QStringLiteral("word/document.xml")));
+        return std::pair{
+            Xml.count(QRegularExpression(QStringLiteral("w:instr=\"\\s*=|<w:instrText[^>]*>\\s*(?:=|FORMTEXT)"))),
+            Xml.count(QStringLiteral("w:fldCharType=\"begin\"")) - Xml.count(QStringLiteral("w:fldCharType=\"end\""))};
     };
-    EXPECT_EQ(formulas(Filled), formulas(Form)) << "the form's formulas" << Seen.toStdString();
+    EXPECT_EQ(formulas(Filled), formulas(Form)) << "the form's fields" << Seen.toStdString();
     // Cells the donor merged stay merged.
     EXPECT_EQ(cell_merges(Filled).join(QLatin1Char(' ')).toStdString(),
               cell_merges(Form).join(QLatin1Char(' ')).toStdString());
