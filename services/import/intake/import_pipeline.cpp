@@ -421,7 +421,11 @@ void _add_margin_fields(SourceOutline& Outline, const ImportedProposal& Imported
             if (is_margin_field(Line)) {
                 BodyItem Field;
                 Field.Kind = QStringLiteral("paragraph");
-                Field.Text = Line;
+                // A control's prompt is shown as the line to write on.
+                Field.Text = is_label_field(Line)
+                                 ? Line
+                                 : Line.left(Line.indexOf(QRegularExpression(QStringLiteral("[:\uFF1A]"))) + 1) +
+                                       QStringLiteral(" ____________");
                 Field.Words = static_cast<int>(whitespace_word_count(Line));
                 Node.Body.append(Field);
             }

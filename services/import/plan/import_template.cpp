@@ -170,7 +170,11 @@ const QString PAGE_FOOTER_HEADING = QStringLiteral("Page footer");
 bool is_margin_field(const QString& Text) {
     static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
     const qsizetype At = Text.indexOf(Colon);
-    return At > 0 && is_label_field(Text) && Text.mid(At + 1).contains(import_template::PLACEHOLDER_PATTERN());
+    const QString Value = Text.mid(At + 1);
+    // Word's control beside the label still prompting ("Click or tap to enter a date.") is
+    // the field's blank too.
+    return At > 0 && word_count(Text.left(At)) <= 8 && Value.contains(import_template::PLACEHOLDER_PATTERN()) &&
+           (is_label_field(Text) || is_placeholder_text(Value));
 }
 
 bool is_guidance(const BodyItem& Item, const QString& Text) {

@@ -68,7 +68,7 @@ extern const QString PAGE_FOOTER_SECTION_ID;
 extern const QString PAGE_HEADER_HEADING;
 extern const QString PAGE_FOOTER_HEADING;
 // Whether a line of a page header or footer asks for a value: a label, its colon and a
-// blank or placeholder after it.
+// blank or placeholder after it (a prompt of Word's control among them).
 bool is_margin_field(const QString& Text);
 
 // ---- Block roles ------------------------------------------------------------------------

@@ -915,14 +915,23 @@ std::vector<FormShape> form_shapes() {
                       {},
                       {},
                       QStringLiteral("All figures are in Indian rupees.")});
-    // A letter of inquiry whose header asks for the applicant: the page shows the field, and
-    // what is typed there goes into the donor's header.
-    Shapes.push_back(
-        {"field_in_the_header", form(heading(QStringLiteral("1. Summary of the project (max. 200 words)")) +
-                                         line(QStringLiteral("[Insert your answer]")) +
-                                         heading(QStringLiteral("2. Expected results (max. 150 words)")) +
-                                         line(QStringLiteral("[Insert your answer]")),
-                                     line(QStringLiteral("Applicant organisation: ____________")))});
+    // A letter of inquiry whose header asks for the applicant and whose footer for the date,
+    // in Word's date picker: the page shows both fields, and what is typed there goes into the
+    // donor's header and footer.
+    Shapes.push_back({"field_in_the_header", [] {
+                          WordFixture Fixture =
+                              form(heading(QStringLiteral("1. Summary of the project (max. 200 words)")) +
+                                       line(QStringLiteral("[Insert your answer]")) +
+                                       heading(QStringLiteral("2. Expected results (max. 150 words)")) +
+                                       line(QStringLiteral("[Insert your answer]")),
+                                   line(QStringLiteral("Applicant organisation: ____________")));
+                          Fixture.Body.replace("</w:sectPr>",
+                                               "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/></w:sectPr>");
+                          Fixture.Footer = label_with_control(
+                              QStringLiteral("Date of submission:"), QStringLiteral("Click or tap to enter a date."),
+                              "<w:date><w:dateFormat w:val=\"dd/MM/yyyy\"/><w:lid w:val=\"en-GB\"/></w:date>");
+                          return Fixture;
+                      }()});
     // An eligibility checklist: each statement a heading of its own, answered by Word's box
     // before it. Its words are those of the profile's sections ("district", "registration"),
     // yet a statement to tick takes the writer's tick alone, never the organisation's
