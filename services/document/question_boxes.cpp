@@ -24,6 +24,10 @@ std::optional<bool> question_box_state(const QString& Heading) {
     return Ticks == 1;
 }
 
+bool shows_box(const QString& Heading) {
+    return Heading.contains(QChar(CLEAR_BOX)) || shows_ticked_box(Heading);
+}
+
 bool shows_ticked_box(const QString& Heading) {
     return std::any_of(Heading.cbegin(), Heading.cend(), is_tick);
 }

@@ -12,6 +12,9 @@
 // none when it shows no box or more than one.
 std::optional<bool> question_box_state(const QString& Heading);
 
+// Whether Heading shows a box to tick, ticked or clear.
+bool shows_box(const QString& Heading);
+
 // Whether Heading shows a ticked box among its boxes.
 bool shows_ticked_box(const QString& Heading);
 

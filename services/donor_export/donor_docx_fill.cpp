@@ -536,7 +536,9 @@ void ask_to_update_fields(DocxPackage& Package) {
 }
 
 // The runs that show a legacy text form field's result in Paragraph (between the field's
-// separate and end marks, after a FORMTEXT instruction), in order; empty without one.
+// separate and end marks, after a FORMTEXT instruction), in order; empty without one. A field
+// whose end mark stands in a later paragraph (an answer box of a Word 97 file, as its
+// conversion writes it) shows its result in the runs to the paragraph's end.
 QList<xmlNode*> form_field_result(xmlNode* Paragraph) {
     QList<xmlNode*> Result;
     enum class At { Outside, Instruction, Shown } Where = At::Outside;
@@ -562,7 +564,60 @@ QList<xmlNode*> form_field_result(xmlNode* Paragraph) {
             Result.append(Run);
         }
     }
-    return {};
+    return Where == At::Shown && IsFormText ? Result : QList<xmlNode*>();
+}
+
+// The label of a label line, up to its colon.
+QString label_of(const QString& Text) {
+    static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
+    return Text.left(Text.indexOf(Colon)).trimmed();
+}
+
+// Writes into the donor's label line Element (its text Text) the value the page shows for
+// its label in Answer: inside Word's control beside the label, as a legacy form field's
+// result, or after the colon. A value of only a line to write on leaves the donor's line.
+void write_label_value(xmlNode* Element, const QString& Text, const SectionAnswers& Answer) {
+    static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
+    const QString Label = label_of(Text);
+    QString Value;
+    for (const auto& [LabelKey, Entry] : Answer.Labels) {
+        if (LabelKey == donor_template_exporter::_norm(Label)) {
+            Value = Entry;
+        }
+    }
+    Value = value_in_blank(Value);
+    static const QRegularExpression OnlyLine(QStringLiteral("^[\\s_.\u2026]*$"));
+    if (OnlyLine.match(Value).hasMatch()) {
+        return;
+    }
+    if (xmlNode* Control = inline_control(Element)) {
+        // The value goes inside the donor's control beside the label, which stays.
+        write_control_value(Control, Value);
+    } else if (const QList<xmlNode*> Result = form_field_result(Element); !Result.isEmpty()) {
+        // A legacy form field shows the value as its result; the field stays.
+        write_run_text(Result.first(), Value);
+        for (qsizetype Index = 1; Index < Result.size(); ++Index) {
+            remove_children_except(Result[Index], "rPr");
+        }
+    } else {
+        // The donor's label up to its colon stays as set (a French label's no-break space
+        // before the colon).
+        const qsizetype ColonAt = Text.indexOf(Colon);
+        QString Spacing = Text.mid(Label.size(), ColonAt - Label.size());
+        Spacing.remove(QLatin1Char(' '));
+        set_paragraph_text(Element, Label + Spacing + QStringLiteral(": ") + Value);
+    }
+}
+
+// Every paragraph under Node, in document order, those of its tables and controls too.
+void all_paragraphs(xmlNode* Node, QList<xmlNode*>& Found) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "p")) {
+            Found.append(Child);
+        } else if (Child->type == XML_ELEMENT_NODE) {
+            all_paragraphs(Child, Found);
+        }
+    }
 }
 
 // A cell with a nested table or a picture holds the donor's content even without text.
@@ -769,6 +824,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     QHash<QString, xmlNode*> AboveTable;   // per section: the place above its first table
     QHash<QString, QSet<QString>> Ticked;  // per section: the lines whose ticks reached the donor's boxes
     QHash<xmlNode*, QString> Prompts;      // an answer box's prompt, by its question
+    QHash<QString, xmlNode*> FieldBoxes;   // per section: a legacy form field that takes its answer
     // Where each section's answer could follow, in order, its question first; once the form's
     // sign-off begins in a section (a signature line), its answer stays above it.
     QHash<QString, QList<xmlNode*>> Places;
@@ -832,36 +888,8 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 }
             }
             if (is_label_field(Text)) {
-                const QString Label = Text.left(Text.indexOf(Colon)).trimmed();
-                DonorLabels[*Current].insert(donor_template_exporter::_norm(Label));
-                QString Value;
-                for (const auto& [LabelKey, Entry] : answer_of(Answers, *Current).Labels) {
-                    if (LabelKey == donor_template_exporter::_norm(Label)) {
-                        Value = Entry;
-                    }
-                }
-                Value = value_in_blank(Value);
-                // A value of only a line to write on leaves the donor's own line.
-                static const QRegularExpression OnlyLine(QStringLiteral("^[\\s_.\u2026]*$"));
-                if (xmlNode* Control = inline_control(Element);
-                    Control != nullptr && !OnlyLine.match(Value).hasMatch()) {
-                    // The value goes inside the donor's control beside the label, which stays.
-                    write_control_value(Control, Value);
-                } else if (const QList<xmlNode*> Result = form_field_result(Element);
-                           !Result.isEmpty() && !OnlyLine.match(Value).hasMatch()) {
-                    // A legacy form field shows the value as its result; the field stays.
-                    write_run_text(Result.first(), Value);
-                    for (qsizetype Index = 1; Index < Result.size(); ++Index) {
-                        remove_children_except(Result[Index], "rPr");
-                    }
-                } else if (!OnlyLine.match(Value).hasMatch()) {
-                    // The donor's label up to its colon stays as set (a French label's no-break
-                    // space before the colon).
-                    const qsizetype ColonAt = Text.indexOf(Colon);
-                    QString Spacing = Text.mid(Label.size(), ColonAt - Label.size());
-                    Spacing.remove(QLatin1Char(' '));
-                    set_paragraph_text(Element, Label + Spacing + QStringLiteral(": ") + Value);
-                }
+                DonorLabels[*Current].insert(donor_template_exporter::_norm(label_of(Text)));
+                write_label_value(Element, Text, answer_of(Answers, *Current));
                 answer_after(*Current, Element);
             } else if (const std::optional<QString> Line = typed_form_line(Text, answer_of(Answers, *Current).Lines)) {
                 // A line of several blanks and their labels takes the line as the page has it,
@@ -873,6 +901,13 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 answer_after(*Current, Element);
             } else if (paragraph_is_guidance(Element)) {
                 ToRemove.append(Element);
+            } else if (is_placeholder_text(Text) && !form_field_result(Element).isEmpty() &&
+                       !InBox.contains(*Current)) {
+                // A legacy form field prompting for the answer: the answer becomes the field's
+                // result, and the field stays.
+                set_ordered(InsertAfter, *Current, Element);
+                InBox.insert(*Current);
+                FieldBoxes.insert(*Current, Element);
             } else if (is_placeholder_text(Text)) {
                 ToRemove.append(Element);
                 // The donor's blank gives the answer its look, before any line of the
@@ -966,6 +1001,32 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         }
     }
 
+    // The fields of the pages' headers and footers take what the page's sections of them show.
+    static const QRegularExpression MarginPart(QStringLiteral("^word/(header|footer)\\d*\\.xml$"));
+    for (const QString& Part : Package.part_names()) {
+        const QRegularExpressionMatch Margin = MarginPart.match(Part);
+        const QString SourceId =
+            Margin.captured(1) == QLatin1String("header") ? PAGE_HEADER_SECTION_ID : PAGE_FOOTER_SECTION_ID;
+        if (!Margin.hasMatch() || answer_of(Answers, SourceId).Labels.isEmpty()) {
+            continue;
+        }
+        const XmlDocument Lines = parse_package_xml(Package.read_part(Part), Part);
+        QList<xmlNode*> Paragraphs;
+        all_paragraphs(xmlDocGetRootElement(Lines.get()), Paragraphs);
+        bool IsFilled = false;
+        for (xmlNode* Paragraph : Paragraphs) {
+            const QString Text = paragraph_text(Paragraph).trimmed();
+            if (is_label_field(Text)) {
+                DonorLabels[SourceId].insert(donor_template_exporter::_norm(label_of(Text)));
+                write_label_value(Paragraph, Text, answer_of(Answers, SourceId));
+                IsFilled = true;
+            }
+        }
+        if (IsFilled) {
+            Package.write_part(Part, serialize_package_xml(Lines.get()));
+        }
+    }
+
     // What goes under each question met: the lines typed among the donor's own (what the
     // donor's file does not hold already), then the answer.
     QSet<QString> Met;
@@ -995,6 +1056,13 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
             }
         }
         Typed += Answer.Paragraphs;
+        // What the page's header or footer section holds beside the fields has no place there.
+        if (SourceId == PAGE_HEADER_SECTION_ID || SourceId == PAGE_FOOTER_SECTION_ID) {
+            for (const QString& Text : Above + Typed) {
+                NotPlaced.append({SourceId, Text});
+            }
+            continue;
+        }
         if (Met.contains(SourceId)) {
             Placed.insert(SourceId, Typed);
             PlacedAbove.insert(SourceId, Above);
@@ -1025,6 +1093,19 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         for (const QString& Text : PlacedAbove.value(SourceId)) {
             Above = new_paragraph_after(Above, Text, Like);
             Written.Paragraphs.append(Text);
+        }
+        if (xmlNode* Box = FieldBoxes.value(SourceId, nullptr); Box != nullptr) {
+            // The answer's paragraphs, a line each, as the field's result.
+            const QList<xmlNode*> Result = form_field_result(Box);
+            if (const QStringList Texts = Placed.value(SourceId); !Texts.isEmpty() && !Result.isEmpty()) {
+                write_run_text(Result.first(), Texts.join(QLatin1Char('\n')));
+                for (qsizetype Index = 1; Index < Result.size(); ++Index) {
+                    remove_children_except(Result[Index], "rPr");
+                }
+                Written.Paragraphs = Texts;
+            }
+            Checked.append({SourceId, Written});
+            continue;
         }
         for (const QString& Text : Placed.value(SourceId)) {
             Position = new_paragraph_after(Position, Text, Like);

@@ -434,8 +434,8 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         Differences.append(QStringLiteral("The donor's line ") + start_of(Line.Text) +
                            (Elsewhere ? QStringLiteral(" was moved") : QStringLiteral(" is no longer in the file")));
     }
-    // A field in the pages' header or footer is the donor's to have answered too, and the
-    // page the writer types on does not show it: one left blank is named.
+    // A field in the pages' header or footer is the donor's to have answered too (the page
+    // shows it under its own heading): one left blank is named.
     for (const ReadLine& Line : Written) {
         if (Line.Part.isEmpty() || !Line.Text.contains(import_template::PLACEHOLDER_PATTERN())) {
             continue;

@@ -72,7 +72,10 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item,
 // Fills the donor's Word file at SourcePath with the proposal's answers and writes it to
 // OutputPath: each answer after its question's body (in the properties of the question's
 // first placeholder or text line, without list numbering), guidance and placeholder lines
-// taken out, label fields and empty table cells filled; the lines the writer typed among a
+// taken out, label fields and empty table cells filled (a cell Word's formula works out
+// stays the donor's); an answer box that is a legacy form field takes the answer as its
+// result; the fields of the pages' headers and footers take what the page shows for them
+// (PAGE_HEADER_SECTION_ID, PAGE_FOOTER_SECTION_ID); the lines the writer typed among a
 // question's own lines go under it too. What finds no place (a question the donor's file
 // lacks, a cell the donor already filled) is added to Unplaced, one entry each
 // (_unplaced_entry). Then reopens the written file and returns its problems, empty when it

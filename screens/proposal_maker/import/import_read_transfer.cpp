@@ -182,6 +182,8 @@ JsonValue imported_to_json(const ImportedProposal& Imported) {
     Data.insert(QStringLiteral("HeaderText"), Imported.HeaderText);
     Data.insert(QStringLiteral("Author"), Imported.Author);
     Data.insert(QStringLiteral("FooterText"), Imported.FooterText);
+    Data.insert(QStringLiteral("HeaderLines"), text_list(Imported.HeaderLines));
+    Data.insert(QStringLiteral("FooterLines"), text_list(Imported.FooterLines));
     Data.insert(QStringLiteral("ShowPageNumbers"),
                 Imported.ShowPageNumbers ? JsonValue(*Imported.ShowPageNumbers) : JsonValue());
     Data.insert(QStringLiteral("MarginTopCm"), optional_real(Imported.MarginTopCm));
@@ -218,6 +220,8 @@ ImportedProposal imported_from_json(const JsonValue& Data) {
     Imported.HeaderText = Data.value(QStringLiteral("HeaderText")).to_string();
     Imported.Author = Data.value(QStringLiteral("Author")).to_string();
     Imported.FooterText = Data.value(QStringLiteral("FooterText")).to_string();
+    Imported.HeaderLines = texts_of(Data.value(QStringLiteral("HeaderLines")));
+    Imported.FooterLines = texts_of(Data.value(QStringLiteral("FooterLines")));
     if (const JsonValue Shown = Data.value(QStringLiteral("ShowPageNumbers")); Shown.is_bool()) {
         Imported.ShowPageNumbers = Shown.to_bool();
     }

@@ -80,6 +80,10 @@ struct Block {
     // rows starts ("2x1"), "-" at each other place it covers, empty for a cell of its own;
     // empty when no cell spans.
     QList<QStringList> CellSpans{};
+    // A table's formulas by row and column: the instruction of the field that works a
+    // cell's figure out from the others ("=SUM(ABOVE)"), whose result the cell shows; empty
+    // for a cell without one. Rows may be shorter than Rows or missing.
+    QList<QStringList> CellFormulas{};
     bool HasHeaderRow = false;
     QList<double> ColumnWidths{};  // percent of the table width; empty when not known
     QStringList ColumnAligns{};    // "center", "right"; empty or missing means left
@@ -209,6 +213,10 @@ struct ImportedProposal {
     // the file names none.
     QString Author{};
     QString FooterText{};
+    // The lines of a Word file's page headers (footers): the paragraphs of every header
+    // (footer) part its sections name, in order, each text once. Empty for other files.
+    QStringList HeaderLines{};
+    QStringList FooterLines{};
     std::optional<bool> ShowPageNumbers{};  // none: leave the proposal's switch alone
     std::optional<double> MarginTopCm{};    // none: the proposal keeps its own margin
     std::optional<double> MarginBottomCm{};

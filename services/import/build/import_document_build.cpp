@@ -287,7 +287,10 @@ QString template_piece(const BodyItem& Body, const OutlineNode& Node, PlanItem& 
                                               : QList<QStringList>();
         for (qsizetype Row = 1; Row < Shell.Rows.size() && Row < Source.size(); ++Row) {
             for (qsizetype Column = 1; Column < Shell.Rows[Row].size() && Column < Source[Row].size(); ++Column) {
-                Shell.Rows[Row][Column] = answer_cell(Source[Row][Column], Result);
+                // A total the donor's formula works out is the donor's, not a place to answer.
+                if (Shell.CellFormulas.value(Row).value(Column).isEmpty()) {
+                    Shell.Rows[Row][Column] = answer_cell(Source[Row][Column], Result);
+                }
             }
         }
         return _shell(filled_fields_table(Shell, Context));

@@ -243,7 +243,7 @@ QString _heading(const OutlineNode& Node, bool Break) {
 
 QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<double>& Widths,
                const QStringList& Aligns, const QList<QStringList>& Styles, const QList<QStringList>& Fills,
-               const QList<QStringList>& Spans) {
+               const QList<QStringList>& Spans, const QList<QStringList>& Titles) {
     QString Html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">");
     for (qsizetype Row = 0; Row < Rows.size(); ++Row) {
         const QString Tag = Row == 0 && HasHeaderRow ? QStringLiteral("th") : QStringLiteral("td");
@@ -274,6 +274,10 @@ QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<do
                 Text = QStringLiteral("<span style=\"") + Style.toHtmlEscaped() + QStringLiteral("\">") + Text +
                        QStringLiteral("</span>");
             }
+            if (const QString Title = Titles.value(Row).value(Column); !Text.isEmpty() && !Title.isEmpty()) {
+                Text = QStringLiteral("<span title=\"") + Title.toHtmlEscaped() + QStringLiteral("\">") + Text +
+                       QStringLiteral("</span>");
+            }
             Html += QLatin1Char('<') + Tag + align_attribute(Align) + Width +
                     proposal_import::_fill_attribute(Fills, Row, Column) +
                     proposal_import::_span_attributes(Spans, Row, Column) + QLatin1Char('>') + Text +
@@ -284,9 +288,21 @@ QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<do
     return Html + QStringLiteral("</table>");
 }
 
+const QString FORMULA_CELL_TIP = QStringLiteral(
+    "The donor's form works this figure out with its formula; Word works it out again when the file "
+    "is opened: ");
+
 QString _shell(const TableShell& Shell) {
+    QList<QStringList> Titles;
+    for (const QStringList& Row : Shell.CellFormulas) {
+        QStringList Tips;
+        for (const QString& Formula : Row) {
+            Tips.append(Formula.isEmpty() ? QString() : FORMULA_CELL_TIP + Formula);
+        }
+        Titles.append(Tips);
+    }
     return _table(Shell.Rows, Shell.HasHeaderRow, Shell.ColumnWidths, Shell.ColumnAligns, Shell.CellStyles,
-                  Shell.CellFills, Shell.CellSpans);
+                  Shell.CellFills, Shell.CellSpans, Titles);
 }
 
 QString _original_block_html(const BuildContext& Context, int Index) {

@@ -163,15 +163,18 @@ QString _heading(const OutlineNode& Node, bool Break = false);
 // widths (percent, whole numbers, ties to even); a missing or empty alignment is "left";
 // an empty cell holds nothing. A cell with text and a style in Styles (by row and column)
 // holds it in a span of that style, a cell with a shading in Fills is shaded, a cell merged
-// in Spans (Block::CellSpans) spans its columns and rows. Rows are written as long as they
-// are.
+// in Spans (Block::CellSpans) spans its columns and rows, a cell with text and a title in
+// Titles shows it as the text's tooltip. Rows are written as long as they are.
 QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<double>& Widths = {},
                const QStringList& Aligns = {}, const QList<QStringList>& Styles = {},
-               const QList<QStringList>& Fills = {}, const QList<QStringList>& Spans = {});
+               const QList<QStringList>& Fills = {}, const QList<QStringList>& Spans = {},
+               const QList<QStringList>& Titles = {});
 
 // The shell's rows, widths and alignments through _table: an empty grid of the source
-// table's shape.
+// table's shape. A cell the donor's formula works out shows its figure with a tooltip that
+// says so (FORMULA_CELL_TIP and the formula).
 QString _shell(const TableShell& Shell);
+extern const QString FORMULA_CELL_TIP;
 
 // The source block at Index as the importers render it; empty text for an index outside
 // Context.Blocks.

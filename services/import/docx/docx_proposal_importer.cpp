@@ -751,6 +751,18 @@ ImportedProposal word_proposal(const DocxDocument& Document, const QList<Block>&
     Result.Author = Document.core_author();
     Result.FormFields = FormFields;
     Result.ReadablePath = FilePath;
+    static const docx_reader::XPathQuery PARAGRAPHS(".//w:p");
+    for (const auto& [Kind, Lines] :
+         {std::pair{"headerReference", &Result.HeaderLines}, std::pair{"footerReference", &Result.FooterLines}}) {
+        for (xmlNode* Root : Document.margin_part_roots(Kind)) {
+            for (xmlNode* Paragraph : PARAGRAPHS.nodes(Root)) {
+                const QString Line = trim_unicode(docx_reader::paragraph_text(Paragraph));
+                if (!Line.isEmpty() && !Lines->contains(Line)) {
+                    Lines->append(Line);
+                }
+            }
+        }
+    }
     return Result;
 }
 
@@ -1043,6 +1055,49 @@ QString cell_fill(xmlNode* Cell) {
     return {};
 }
 
+// The formula that works a cell's figure out: the instruction of the first field of Word's
+// in the cell's own paragraphs that starts with "=" ("=SUM(ABOVE)"), simple or in a run's
+// parts; empty for a cell without one. A table nested in the cell holds formulas of its own.
+QString cell_formula(xmlNode* Cell) {
+    QString Instruction;
+    bool IsInInstruction = false;
+    std::function<QString(xmlNode*)> walk = [&](xmlNode* Parent) -> QString {
+        for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
+            if (Child->type != XML_ELEMENT_NODE || docx_reader::is_w(Child, "tbl")) {
+                continue;
+            }
+            if (docx_reader::is_w(Child, "fldSimple")) {
+                const QString Simple = docx_reader::w_attribute(Child, "instr").value_or(QString()).trimmed();
+                if (Simple.startsWith(QLatin1Char('='))) {
+                    return Simple;
+                }
+            } else if (docx_reader::is_w(Child, "fldChar")) {
+                const QString Type = docx_reader::w_attribute(Child, "fldCharType").value_or(QString());
+                if (Type == u"begin") {
+                    Instruction.clear();
+                    IsInInstruction = true;
+                } else if (IsInInstruction) {
+                    IsInInstruction = false;
+                    if (Instruction.trimmed().startsWith(QLatin1Char('='))) {
+                        return Instruction.trimmed();
+                    }
+                }
+                continue;
+            } else if (docx_reader::is_w(Child, "instrText")) {
+                if (IsInInstruction) {
+                    Instruction += docx_reader::element_text(Child);
+                }
+                continue;
+            }
+            if (QString Found = walk(Child); !Found.isEmpty()) {
+                return Found;
+            }
+        }
+        return {};
+    };
+    return walk(Cell);
+}
+
 // What the table being read may still take, the tables nested in its cells among them: the
 // cells its landing makes (each merged cell once), up to the block limit, and grid places, up
 // to the most that so many cells can cover (each row lands one cell at least and holds no
@@ -1166,6 +1221,15 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
                 },
                 Warnings);
             Cells.append(CellHtml + _cell_html(CellRuns));
+            if (const QString Formula = cell_formula(Cell); !Formula.isEmpty()) {
+                while (Result.CellFormulas.size() <= RowIndex) {
+                    Result.CellFormulas.append(QStringList());
+                }
+                while (Result.CellFormulas[RowIndex].size() < Column) {
+                    Result.CellFormulas[RowIndex].append(QString());
+                }
+                Result.CellFormulas[RowIndex].append(Formula);
+            }
         }
         Result.Rows.append(Cells);
     }

@@ -671,6 +671,26 @@ _xmlNode* DocxDocument::section_part_root(_xmlNode* Section, const char* Kind) c
     return nullptr;
 }
 
+QList<_xmlNode*> DocxDocument::margin_part_roots(const char* Kind) const {
+    static const docx_reader::XPathQuery SECTIONS(".//w:sectPr");
+    QList<xmlNode*> Roots;
+    QSet<QString> Seen;
+    for (xmlNode* Section : SECTIONS.nodes(_state->Body)) {
+        for (xmlNode* Reference : docx_reader::w_children(Section, Kind)) {
+            const std::optional<QString> Id = docx_reader::ns_attribute(Reference, "id", R_NS);
+            const std::optional<QString> Part = Id ? related_part(*Id) : std::nullopt;
+            if (!Part || Seen.contains(*Part)) {
+                continue;
+            }
+            Seen.insert(*Part);
+            if (xmlNode* Root = cached_part_root(*_state, *Part)) {
+                Roots.append(Root);
+            }
+        }
+    }
+    return Roots;
+}
+
 _xmlNode* DocxDocument::related_part_root(const QString& TypeEnd) const {
     const std::optional<QString> Part = part_of_type(_state->Relationships, TypeEnd);
     if (!Part || !_state->Package.has_part(*Part)) {

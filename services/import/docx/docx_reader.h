@@ -199,6 +199,10 @@ public:
     // Kind is "headerReference" or "footerReference". Null when there is none or its part
     // cannot be read.
     _xmlNode* section_part_root(_xmlNode* Section, const char* Kind) const;
+    // The roots of every header or footer part (Kind as above) that a section of the body
+    // names, of any type (default, first page, even pages), each part once, in the body's
+    // order; parts that cannot be read are passed over.
+    QList<_xmlNode*> margin_part_roots(const char* Kind) const;
     // The root of the part the main part relates with a relationship type ending in
     // TypeEnd ("/footnotes", "/endnotes"), read once; null when there is none or it cannot
     // be read.

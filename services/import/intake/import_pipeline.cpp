@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringView>
 #include <algorithm>
+#include <tuple>
 
 #include "services/import/build/import_profile_sections.h"
 #include "services/import/intake/proposal_importer_factory.h"
@@ -408,6 +409,39 @@ bool _cover_holds_form(const OutlineNode& Cover) {
     return false;
 }
 
+void _add_margin_fields(SourceOutline& Outline, const ImportedProposal& Imported) {
+    for (const auto& [Lines, Id, Heading] :
+         {std::tuple{&Imported.HeaderLines, PAGE_HEADER_SECTION_ID, PAGE_HEADER_HEADING},
+          std::tuple{&Imported.FooterLines, PAGE_FOOTER_SECTION_ID, PAGE_FOOTER_HEADING}}) {
+        OutlineNode Node;
+        Node.Id = Id;
+        Node.Heading = Heading;
+        Node.Level = 1;
+        for (const QString& Line : *Lines) {
+            if (is_margin_field(Line)) {
+                BodyItem Field;
+                Field.Kind = QStringLiteral("paragraph");
+                // A control's prompt is shown as the line to write on.
+                Field.Text = is_label_field(Line)
+                                 ? Line
+                                 : Line.left(Line.indexOf(QRegularExpression(QStringLiteral("[:\uFF1A]"))) + 1) +
+                                       QStringLiteral(" ____________");
+                Field.Words = static_cast<int>(whitespace_word_count(Line));
+                Node.Body.append(Field);
+            }
+        }
+        if (Node.Body.isEmpty()) {
+            continue;
+        }
+        // The heading is the program's own: no section of the profile answers it.
+        if (Id == PAGE_HEADER_SECTION_ID) {
+            Outline.Sections.prepend(Node);
+        } else {
+            Outline.Sections.append(Node);
+        }
+    }
+}
+
 void _note_items(ImportPlan& Plan, const BuildResult& Build) {
     for (auto Entry = Build.UnresolvedLabels.cbegin(); Entry != Build.UnresolvedLabels.cend(); ++Entry) {
         // The cover's labels are filed under "cover", which no item has.
@@ -456,6 +490,7 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
         }
     }
     if (IsTemplate) {
+        import_pipeline::_add_margin_fields(Outline, Analysis.Imported);
         split_form_body(Outline);
         label_block_roles(Outline);
         Requirements = extract_section_requirements(Outline);

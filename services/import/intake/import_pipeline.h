@@ -169,6 +169,11 @@ void _verify_build(const ImportPlan& Plan, const BuildResult& Build);
 // leaves a cell empty for it).
 bool _cover_holds_form(const OutlineNode& Cover);
 
+// A Word form's fields in its page header and footer (is_margin_field) made sections of the
+// outline to fill: PAGE_HEADER_HEADING first, PAGE_FOOTER_HEADING last, each field line in
+// its body. Nothing for a form without such fields.
+void _add_margin_fields(SourceOutline& Outline, const ImportedProposal& Imported);
+
 // A fillable form (two text fields or more) draws its labels alike: each short paragraph
 // in the look of one of its headings becomes a heading at that level, and in a PDF a table
 // of a label and empty cells a row (the fields' boxes beside their labels) becomes one

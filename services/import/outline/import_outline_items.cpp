@@ -72,16 +72,19 @@ void describe_table(const proposal_import::Block& Block, BodyItem& Item) {
         Shell.CellFills = Block.CellFills;
     }
     Shell.CellSpans = Block.CellSpans;
+    Shell.CellFormulas = Block.CellFormulas;
     // The labels keep their figures: the header row, the first column and every cell of text
-    // ("Year 1", "1. Savings groups formed", "after 12 months", "150 words"). Only the other
-    // organisation's amounts go, for the writer's own.
+    // ("Year 1", "1. Savings groups formed", "after 12 months", "150 words"), and so does a
+    // total the donor's formula works out. Only the other organisation's amounts go, for the
+    // writer's own.
     QStringList Lines;
     for (qsizetype RowIndex = 0; RowIndex < Grid.size(); ++RowIndex) {
         const QStringList& Row = Grid[RowIndex];
         QStringList Stripped;
         for (qsizetype Column = 0; Column < Row.size(); ++Column) {
             const QString& Cell = Row[Column];
-            const bool IsLabel = RowIndex == 0 || Column == 0 || !import_outline_detail::_holds_amount(Cell);
+            const bool IsLabel = RowIndex == 0 || Column == 0 || !import_outline_detail::_holds_amount(Cell) ||
+                                 !Block.CellFormulas.value(RowIndex).value(Column).isEmpty();
             int Cleared = 0;
             Stripped << (IsLabel ? Cell : import_outline_detail::_answer_text(Block.Rows[RowIndex][Column], Cleared));
             Item.Words += word_count(Cell);

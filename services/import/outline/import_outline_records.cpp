@@ -209,6 +209,9 @@ JsonValue TableShell::to_json() const {
     if (says_something(CellSpans)) {
         Data.insert(QStringLiteral("cell_spans"), grid_json(CellSpans));
     }
+    if (says_something(CellFormulas)) {
+        Data.insert(QStringLiteral("cell_formulas"), grid_json(CellFormulas));
+    }
     return Data;
 }
 
@@ -230,7 +233,8 @@ TableShell TableShell::from_json(const JsonValue& Data) {
     Shell.IsEmptyGrid = flag_at(Data, QStringLiteral("is_empty_grid"));
     for (const auto& [Key, Grid] : {std::pair{QStringLiteral("cell_styles"), &Shell.CellStyles},
                                     std::pair{QStringLiteral("cell_fills"), &Shell.CellFills},
-                                    std::pair{QStringLiteral("cell_spans"), &Shell.CellSpans}}) {
+                                    std::pair{QStringLiteral("cell_spans"), &Shell.CellSpans},
+                                    std::pair{QStringLiteral("cell_formulas"), &Shell.CellFormulas}}) {
         if (const JsonValue* Rows = Data.find(Key)) {
             for (const JsonValue& Row : list_value(*Rows, Key)) {
                 Grid->append(texts_of(Row, Key));
@@ -548,7 +552,8 @@ public:
         }
         if (Item.Shell) {
             share(Item.Shell->ColumnAligns);
-            for (QList<QStringList>* Grid : {&Item.Shell->CellStyles, &Item.Shell->CellFills, &Item.Shell->CellSpans}) {
+            for (QList<QStringList>* Grid :
+                 {&Item.Shell->CellStyles, &Item.Shell->CellFills, &Item.Shell->CellSpans, &Item.Shell->CellFormulas}) {
                 for (QStringList& Row : *Grid) {
                     share(Row);
                 }

@@ -69,6 +69,9 @@ struct TableShell {
     QList<QStringList> CellFills{};
     // The source table's merged cells, as Block::CellSpans holds them.
     QList<QStringList> CellSpans{};
+    // The donor's formulas, as Block::CellFormulas holds them: such a cell keeps the figure
+    // its formula worked out, which the word processor works out anew.
+    QList<QStringList> CellFormulas{};
 
     // A copy of the first row when there are rows and the first is a header row; else empty.
     QStringList columns() const;

@@ -14,6 +14,8 @@
 #include <optional>
 #include <utility>
 
+#include "services/document/question_boxes.h"
+#include "services/import/base/import_kinds.h"
 #include "services/import/base/parallel_chunks.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/profile/import_section_map.h"
@@ -1113,6 +1115,7 @@ namespace {
 
 const QString RULE_CONTENTS = QStringLiteral("contents");
 const QString RULE_KEYWORD = QStringLiteral("keyword");
+const QString RULE_TICK = QStringLiteral("tick");
 const QString BUDGET_KEY = QStringLiteral("budget");
 
 bool is_written(const QString& Marker) {
@@ -1286,10 +1289,16 @@ ImportPlan build_import_plan(const QList<OutlineNode>& Sections, const OrgOutlin
     QList<Match> Matches(Nodes.size());
     const OutlineNode* const* Read = std::as_const(Nodes).data();
     Match* MatchAt = Matches.data();
-    for_each_chunk(Nodes.size(), MATCHES_PER_CHUNK, [Read, MatchAt](qsizetype Begin, qsizetype End) {
+    const bool IsForm = Kind == KIND_TEMPLATE;
+    for_each_chunk(Nodes.size(), MATCHES_PER_CHUNK, [Read, MatchAt, IsForm](qsizetype Begin, qsizetype End) {
         for (qsizetype Index = Begin; Index < End; ++Index) {
             const OutlineNode& Node = *Read[Index];
-            MatchAt[Index] = Node.Heading.isEmpty() ? Match{} : match_heading(Node.Normalized);
+            // A form's statement or question the writer answers by ticking its boxes ("☐ We
+            // work in more than one district") is answered by the ticks alone: whatever its
+            // words, no section of the profile is written under it.
+            MatchAt[Index] = Node.Heading.isEmpty()              ? Match{}
+                             : IsForm && shows_box(Node.Heading) ? reading(UNMATCHED, std::nullopt, 1.0, RULE_TICK)
+                                                                 : match_heading(Node.Normalized);
         }
     });
     const auto IsStrong = [](const Match& M) { return M.Status == MATCHED && !M.Key.value_or(QString()).isEmpty(); };

@@ -162,6 +162,21 @@ bool is_label_field(const QString& Text) {
     return word_count(Colon < 0 ? Text : Text.left(Colon)) <= 8;
 }
 
+const QString PAGE_HEADER_SECTION_ID = QStringLiteral("page-header");
+const QString PAGE_FOOTER_SECTION_ID = QStringLiteral("page-footer");
+const QString PAGE_HEADER_HEADING = QStringLiteral("Page header");
+const QString PAGE_FOOTER_HEADING = QStringLiteral("Page footer");
+
+bool is_margin_field(const QString& Text) {
+    static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
+    const qsizetype At = Text.indexOf(Colon);
+    const QString Value = Text.mid(At + 1);
+    // Word's control beside the label still prompting ("Click or tap to enter a date.") is
+    // the field's blank too.
+    return At > 0 && word_count(Text.left(At)) <= 8 && Value.contains(import_template::PLACEHOLDER_PATTERN()) &&
+           (is_label_field(Text) || is_placeholder_text(Value));
+}
+
 bool is_guidance(const BodyItem& Item, const QString& Text) {
     if (Text.isEmpty()) {
         return false;

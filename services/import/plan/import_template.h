@@ -60,6 +60,17 @@ bool is_placeholder_text(const QString& Text);
 // True when the text is a label field whose label has at most eight words.
 bool is_label_field(const QString& Text);
 
+// The page's sections that show a Word form's fields standing in its page header and
+// footer ("Applicant organisation: ____"), under these headings of the program's: the writer
+// fills them there and the export writes them into the header and footer.
+extern const QString PAGE_HEADER_SECTION_ID;
+extern const QString PAGE_FOOTER_SECTION_ID;
+extern const QString PAGE_HEADER_HEADING;
+extern const QString PAGE_FOOTER_HEADING;
+// Whether a line of a page header or footer asks for a value: a label, its colon and a
+// blank or placeholder after it (a prompt of Word's control among them).
+bool is_margin_field(const QString& Text);
+
 // ---- Block roles ------------------------------------------------------------------------
 
 // What a body item is in a donor's template; the value travels in the outline's JSON.

@@ -868,18 +868,21 @@ std::vector<FormShape> form_shapes() {
               grid_table({{QStringLiteral("Item"), QStringLiteral("Amount")},
                           {QStringLiteral("Staff"), QString()},
                           {QStringLiteral("Travel"), QString()},
-                          {QStringLiteral("Total"), QStringLiteral("FORMULA")}})
+                          {QStringLiteral("Total"), QStringLiteral("FORMULA")},
+                          {QStringLiteral("Total with 10% overheads"), QStringLiteral("RUNS")}})
                   .replace(line(QStringLiteral("FORMULA")),
-                           "<w:p><w:fldSimple w:instr=\" =SUM(ABOVE) \"><w:r><w:t>0</w:t></w:r></w:fldSimple></w:p>") +
+                           "<w:p><w:fldSimple w:instr=\" =SUM(ABOVE) \"><w:r><w:t>0</w:t></w:r></w:fldSimple></w:p>")
+                  .replace(
+                      line(QStringLiteral("RUNS")),
+                      "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+                      "=B4*1.1 </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                      "<w:r><w:t>0</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>") +
               heading(QStringLiteral("2. Explain how the budget was worked out (max. 100 words)")) +
               line(QStringLiteral("[Insert your answer]"))),
          {},
          false,
          {},
-         {},
-         // The page still offers the total's cell: what is typed there is named, never written
-         // over the formula.
-         QStringLiteral("1 answer could not be placed: \u201CMK03\u201D under 1. Budget")});
+         {}});
     // A question answered by ticking Word's boxes on its own line.
     Shapes.push_back(
         {"boxes_on_the_question_line",
@@ -921,19 +924,40 @@ std::vector<FormShape> form_shapes() {
                       {},
                       {},
                       QStringLiteral("All figures are in Indian rupees.")});
-    // A letter of inquiry whose header asks for the applicant: the page the writer types on
-    // does not show it, and the export says it stayed blank.
-    Shapes.push_back({"field_in_the_header",
-                      form(heading(QStringLiteral("1. Summary of the project (max. 200 words)")) +
-                               line(QStringLiteral("[Insert your answer]")) +
-                               heading(QStringLiteral("2. Expected results (max. 150 words)")) +
-                               line(QStringLiteral("[Insert your answer]")),
-                           line(QStringLiteral("Applicant organisation: ____________"))),
-                      {},
-                      false,
-                      {},
-                      {},
-                      QStringLiteral("Nothing was written into 'Applicant organisation' in the page header.")});
+    // A letter of inquiry whose header asks for the applicant and whose footer for the date,
+    // in Word's date picker: the page shows both fields, and what is typed there goes into the
+    // donor's header and footer.
+    Shapes.push_back({"field_in_the_header", [] {
+                          WordFixture Fixture =
+                              form(heading(QStringLiteral("1. Summary of the project (max. 200 words)")) +
+                                       line(QStringLiteral("[Insert your answer]")) +
+                                       heading(QStringLiteral("2. Expected results (max. 150 words)")) +
+                                       line(QStringLiteral("[Insert your answer]")),
+                                   line(QStringLiteral("Applicant organisation: ____________")));
+                          Fixture.Body.replace("</w:sectPr>",
+                                               "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/></w:sectPr>");
+                          Fixture.Footer = label_with_control(
+                              QStringLiteral("Date of submission:"), QStringLiteral("Click or tap to enter a date."),
+                              "<w:date><w:dateFormat w:val=\"dd/MM/yyyy\"/><w:lid w:val=\"en-GB\"/></w:date>");
+                          return Fixture;
+                      }()});
+    // An eligibility checklist: each statement a heading of its own, answered by Word's box
+    // before it. Its words are those of the profile's sections ("district", "registration"),
+    // yet a statement to tick takes the writer's tick alone, never the organisation's
+    // particulars.
+    Shapes.push_back({"statements_in_profile_words", [] {
+                          const auto statement = [](const QString& Text) {
+                              return QByteArray(checkbox_line({Text}))
+                                  .replace("<w:p>", "<w:p><w:pPr><w:pStyle w:val=\"Heading2\"/></w:pPr>");
+                          };
+                          return form(heading(QStringLiteral("1. Summary of the project (max. 100 words)")) +
+                                      line(QStringLiteral("[Insert your answer]")) +
+                                      heading(QStringLiteral("2. Eligibility (tick each statement that is true)")) +
+                                      statement(QStringLiteral("We work in more than one district")) +
+                                      statement(QStringLiteral("Our registration is renewed every year")) +
+                                      heading(QStringLiteral("3. Who will take part? (max. 100 words)")) +
+                                      line(QStringLiteral("[Insert your answer]")));
+                      }()});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
@@ -1048,16 +1072,32 @@ void read_lines(xmlNode* Parent, QList<DonorLine>& Lines, int& Tables, int Table
     }
 }
 
+// The lines of the file's page headers, then its body's, then its page footers'.
 QList<DonorLine> donor_lines(const QString& Path) {
     const DocxPackage Package = DocxPackage::open(Path);
-    const XmlDocument Document = parse_package_xml(Package.read_part(QStringLiteral("word/document.xml")), "document");
-    xmlNode* Body = xmlDocGetRootElement(Document.get())->children;
-    while (Body != nullptr && Body->type != XML_ELEMENT_NODE) {
-        Body = Body->next;
+    QStringList Headers;
+    QStringList Footers;
+    for (const QString& Name : Package.part_names()) {
+        if (QRegularExpression(QStringLiteral("^word/header\\d*\\.xml$")).match(Name).hasMatch()) {
+            Headers.append(Name);
+        } else if (QRegularExpression(QStringLiteral("^word/footer\\d*\\.xml$")).match(Name).hasMatch()) {
+            Footers.append(Name);
+        }
     }
+    Headers.sort();
+    Footers.sort();
     QList<DonorLine> Lines;
     int Tables = 0;
-    read_lines(Body, Lines, Tables);
+    for (const QString& Part : Headers + QStringList{QStringLiteral("word/document.xml")} + Footers) {
+        const XmlDocument Document = parse_package_xml(Package.read_part(Part), Part);
+        xmlNode* Root = xmlDocGetRootElement(Document.get());
+        // The body's paragraphs stand in its w:body, a header's and footer's in its root.
+        xmlNode* Body = Part == u"word/document.xml" ? Root->children : Root;
+        while (Body != nullptr && Body->type != XML_ELEMENT_NODE) {
+            Body = Body->next;
+        }
+        read_lines(Body, Lines, Tables);
+    }
     return Lines;
 }
 
@@ -1432,16 +1472,16 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
             .count(QStringLiteral("<w:sdt>"));
     };
     EXPECT_EQ(controls(Filled), controls(Form)) << "Word's controls of the form" << Seen.toStdString();
-    // The donor's formulas and form fields stay fields. (A Word 97 file's conversion makes
-    // form fields of its own from the controls it held; only its formulas are counted.)
+    // The donor's formulas and form fields stay fields, whole: each begun field ends (a Word
+    // 97 file's conversion makes form fields of its own from the controls it held).
     const bool IsWordFile = Source.endsWith(QStringLiteral(".docx"), Qt::CaseInsensitive);
-    const auto formulas = [IsWordFile](const QString& Path) {
-        return QString::fromUtf8(DocxPackage::open(Path).read_part(QStringLiteral("word/document.xml")))
-            .count(QRegularExpression(IsWordFile
-                                          ? QStringLiteral("w:instr=\"\\s*=|<w:instrText[^>]*>\\s*(?:=|FORMTEXT)")
-                                          : QStringLiteral("w:instr=\"\\s*=|<w:instrText[^>]*>\\s*=")));
+    const auto formulas = [](const QString& Path) {
+        const QString Xml = QString::fromUtf8(DocxPackage::open(Path).read_part(QStringLiteral("word/document.xml")));
+        return std::pair{
+            Xml.count(QRegularExpression(QStringLiteral("w:instr=\"\\s*=|<w:instrText[^>]*>\\s*(?:=|FORMTEXT)"))),
+            Xml.count(QStringLiteral("w:fldCharType=\"begin\"")) - Xml.count(QStringLiteral("w:fldCharType=\"end\""))};
     };
-    EXPECT_EQ(formulas(Filled), formulas(Form)) << "the form's formulas" << Seen.toStdString();
+    EXPECT_EQ(formulas(Filled), formulas(Form)) << "the form's fields" << Seen.toStdString();
     // Cells the donor merged stay merged.
     EXPECT_EQ(cell_merges(Filled).join(QLatin1Char(' ')).toStdString(),
               cell_merges(Form).join(QLatin1Char(' ')).toStdString());
@@ -1474,6 +1514,40 @@ TEST_P(DonorFormShapes, EveryMarkTypedComesBackInItsPlaceAndTheFormStaysWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DonorFormShapes, ::testing::ValuesIn(form_shape_names()),
                          [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });
+
+class DonorFormulaCells : public TempHomeTest {};
+
+// The donor's total is worked out by Word's formula: the page shows its figure as the
+// donor's, with a tooltip that says Word works it out, and offers no empty cell there. A
+// figure the writer types over it anyway is named, and the formula stays.
+TEST_F(DonorFormulaCells, TheTotalIsTheDonorsFigureAndOneTypedOverItIsNamed) {
+    const QString Form = write_word_fixture(form_shape("budget_formulas").Form, home() + QStringLiteral("/form.docx"));
+    Imported Read = import_as_template(Form, applicant_profile());
+    QTextDocument Document;
+    Document.setHtml(Read.Prepared.Build.Html);
+    QTextTable* Table = QTextCursor(Document.findBlockByNumber(1)).currentTable();
+    ASSERT_NE(Table, nullptr) << Document.toPlainText().toStdString();
+    const QTextTableCell Total = Table->cellAt(3, 1);
+    const QTextBlock Figure = Total.firstCursorPosition().block();
+    EXPECT_EQ(visible(Figure.text()).toStdString(), "0");
+    QTextCursor At(Figure);
+    At.movePosition(QTextCursor::NextCharacter);
+    EXPECT_TRUE(At.charFormat().toolTip().contains(QStringLiteral("=SUM(ABOVE)")))
+        << At.charFormat().toolTip().toStdString();
+
+    ASSERT_TRUE(type_in_cell(Document, QStringLiteral("Total"), QString(), QStringLiteral("5000")));
+    const QString Filled = home() + QStringLiteral("/filled.docx");
+    QString Gaps;
+    try {
+        DonorDocxTemplateExporter().export_proposal(proposal_from(Document, Read.Prepared.Plan, Form), Filled);
+    } catch (const DonorExportGapsError& Error) {
+        Gaps = Error.message();
+    }
+    EXPECT_EQ(Gaps.toStdString(), "1 answer could not be placed: \u201C5000\u201D under 1. Budget");
+    const QString Xml = QString::fromUtf8(DocxPackage::open(Filled).read_part(QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(Xml.contains(QStringLiteral("w:instr=\" =SUM(ABOVE) \"")));
+    EXPECT_FALSE(Xml.contains(QStringLiteral("5000")));
+}
 
 TEST_P(DonorDocFormShapes, EveryMarkTypedComesBackInItsPlaceAndTheFormStaysWhole) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";

@@ -50,7 +50,8 @@ struct Place {
         RadioBelow,  // a group of radio buttons under the label, one a row, each with its option after it
         DropDown,
         ListBox,
-        BoxesInRow,  // check boxes side by side on one row, each labelled by its option after it
+        BoxesInRow,          // check boxes side by side on one row, each labelled by its option after it
+        LabelAndBoxesInRow,  // the label, then such boxes after it on its row
     } At = Beside;
     QString Tooltip{};
     int MaxLength = 0;
@@ -156,13 +157,19 @@ DrawnForm form_of(const QList<Place>& Places, const QStringList& Closing, const 
                 }
                 Form.Fields.append(Field);
                 break;
-            case Place::BoxesInRow: {
+            case Place::BoxesInRow:
+            case Place::LabelAndBoxesInRow: {
                 double X = 72;
+                if (Each.At == Place::LabelAndBoxesInRow) {
+                    Form.Texts.append({72, Baseline, Each.Label});
+                    X = 180;
+                }
                 for (qsizetype Index = 0; Index < Each.Options.size(); ++Index) {
                     DrawnField Box{Each.Field + QString::number(Index + 1), QRectF(X, Baseline - 10, 12, 12), true};
                     Form.Fields.append(Box);
                     Form.Texts.append({X + 16, Baseline, Each.Options.at(Index)});
-                    X += 112;
+                    // As many boxes as the row holds, at most 112 pt apart.
+                    X += std::min(112.0, (523.0 - X) / static_cast<double>(Each.Options.size() - Index));
                 }
                 break;
             }
@@ -533,6 +540,38 @@ const QList<FormRow> ROWS = {
       {"Livelihoods", "\u2610", "Focus4", "Off"},
       {"Amount requested", "mark-amount INR 4,80,000", "Text2"}},
      "2 fields of the form were left empty: \u201CSchooling\u201D, \u201CLivelihoods\u201D"},
+    // Statements to tick whose words a profile section would answer ("district", "budget"):
+    // a box is the writer's tick, never the place of the organisation's particulars.
+    {"statements_in_profile_words",
+     {{"Project title", "Text1"},
+      {"We work in more than one district", "Check Box1", Place::BoxBefore},
+      {"Our budget is audited every year", "Check Box2", Place::BoxBefore},
+      {"Amount requested", "Text2"}},
+     {{"Project title", "mark-title Seed banks", "Text1"},
+      {"We work in more than one district", "\u2612", "Check Box1", "Yes"},
+      {"Our budget is audited every year", "\u2610", "Check Box2", "Off"},
+      {"Amount requested", "mark-amount INR 4,80,000", "Text2"}},
+     "1 field of the form was left empty: \u201COur budget is audited every year\u201D"},
+    // Many boxes on the row of the question printed before them: each is a statement of its
+    // own, labelled by the word after it, and the four left clear are told as a count.
+    {"many_boxes_after_the_question",
+     {{"Project title", "Text1"},
+      {"Focus areas:",
+       "Area",
+       Place::LabelAndBoxesInRow,
+       {},
+       0,
+       {"Water", "Health", "Seeds", "Roads", "Fish", "Crafts"}},
+      {"Amount requested", "Text2"}},
+     {{"Project title", "mark-title Seed banks", "Text1"},
+      {"Water", "\u2612", "Area1", "Yes"},
+      {"Seeds", "\u2612", "Area3", "Yes"},
+      {"Health", "\u2610", "Area2", "Off"},
+      {"Roads", "\u2610", "Area4", "Off"},
+      {"Fish", "\u2610", "Area5", "Off"},
+      {"Crafts", "\u2610", "Area6", "Off"},
+      {"Amount requested", "mark-amount INR 4,80,000", "Text2"}},
+     "4 boxes of the form were left unticked"},
     // A flat form whose answer boxes are drawn rectangles under questions, one of them
     // wrapped over two lines: each question is one, with its answer under it.
     {"drawn_answer_boxes",

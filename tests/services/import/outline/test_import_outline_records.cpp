@@ -54,6 +54,7 @@ OutlineNode full_node() {
     BodyItem Table;
     Table.Kind = QStringLiteral("table");
     Table.Shell = TableShell{{{"Item", "Cost"}, {"Seeds", ""}}, true, {60.0, 40.0}, {"", "right"}, false};
+    Table.Shell->CellFormulas = {{}, {"", "=SUM(ABOVE)"}};
 
     BodyItem Picture;
     Picture.Kind = QStringLiteral("image");
