@@ -21,6 +21,7 @@
 #include "screens/proposal_maker/roles/maker_templates.h"
 #include "services/ai/ai_skills.h"
 #include "services/ai/proposal_ai.h"
+#include "services/document/print_layout.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
@@ -208,7 +209,8 @@ void GenerationController::start_generation(const QStringList& SectionNames) {
 }
 
 QString GenerationController::build_generated_section_extras(const QString& SectionName) {
-    if (!_document.Open.record()) {
+    // A donor's form is answered in the donor's own places, which take no chart of ours.
+    if (!_document.Open.record() || is_donor_form(&*_document.Open.record())) {
         return {};
     }
     return _pages.section_visuals_html(SectionName);

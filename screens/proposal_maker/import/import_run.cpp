@@ -28,6 +28,7 @@
 #include "screens/proposal_maker/roles/maker_page_overlay.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "services/document/print_layout.h"
 #include "services/document/program_edit.h"
 #include "services/import/plan/import_plan_extras.h"
 #include "services/quality/import_output_check.h"
@@ -685,7 +686,8 @@ QString ImportRun::_import_visuals_name(const PlanItem& Item) const {
 
 void ImportRun::_insert_pending_import_visuals() {
     const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
-    if (!_document.is_alive() || !Plan || !_document.Open.record()) {
+    // A donor's form is answered in the donor's own places, which take no chart of ours.
+    if (!_document.is_alive() || !Plan || !_document.Open.record() || is_donor_form(&*_document.Open.record())) {
         _pending_import_visuals.clear();
         return;
     }

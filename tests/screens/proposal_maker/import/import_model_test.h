@@ -13,6 +13,7 @@
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
+#include "services/document/print_layout.h"
 #include "services/import/base/import_kinds.h"
 #include "services/import/build/import_document_builder.h"
 #include "services/import/plan/import_matcher.h"
@@ -53,10 +54,12 @@ inline SectionSpec spec(const QString& SourceId, const QString& Heading, const Q
 }
 
 // A stored outline import whose sections the model writes, each with one answer slot; its id.
-inline qint64 store_import(const QList<SectionSpec>& Specs) {
+// Kind is the plan's and the record's import kind (a donor's form is a template the record
+// names as one).
+inline qint64 store_import(const QList<SectionSpec>& Specs, const QString& Kind = KIND_OUTLINE) {
     ImportPlan Plan;
     Plan.File = QStringLiteral("Water.docx");
-    Plan.Kind = KIND_OUTLINE;
+    Plan.Kind = Kind == DONOR_FORM_IMPORT_KIND ? KIND_TEMPLATE : Kind;
     SlotsBySection Slots;
     QString Html;
     for (const SectionSpec& Spec : Specs) {
@@ -85,7 +88,7 @@ inline qint64 store_import(const QList<SectionSpec>& Specs) {
     Record.Title = QStringLiteral("Clean Water");
     Record.ContentHtml = Html;
     Record.ImportedFrom = Plan.File;
-    Record.ImportKind = KIND_OUTLINE;
+    Record.ImportKind = Kind;
     Record.ImportPlanJson = Plan.to_json();
     return ProposalRepository().save(Record);
 }

@@ -998,6 +998,27 @@ TEST_F(ImportRunTest, VisualsFollowWrittenSectionsOnceEachInQueueOrder) {
     EXPECT_EQ(Saves.count(), 1);
 }
 
+// A donor's form is answered in the donor's own places: no chart, table or figure cards of
+// the program's are put under its questions, whatever their words.
+TEST_F(ImportRunTest, ADonorsFormGetsNoVisuals) {
+    const qint64 Id = store_import({spec("s1", "B. Summary of the project (max. 100 words)"), spec("s2", "Budget")},
+                                   DONOR_FORM_IMPORT_KIND);
+    ImportController& Import = open(Id);
+    QStringList Built;
+    ImportProbe::set_section_extras_maker(Import, [&Built](const QString& Name) {
+        Built.append(Name);
+        return QStringLiteral("<p>Visual of %1</p>").arg(Name);
+    });
+    for (const QString& SourceId : QStringList{"s1", "s2"}) {
+        ImportProbe::queue_import_section_visuals(Import, SourceId);
+    }
+    QSignalSpy Runs(ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_visuals_timer")),
+                    &QTimer::timeout);
+    ASSERT_TRUE(wait_until([&] { return Runs.count() > 0; }, WAIT_MS));
+    EXPECT_TRUE(Built.isEmpty()) << Built.join(u',').toStdString();
+    EXPECT_FALSE(maker_editor(_screen.get())->document()->toPlainText().contains(QStringLiteral("Visual of")));
+}
+
 // ---- The import road ------------------------------------------------------------------------
 
 TEST_F(ImportRunTest, AnImportedDocumentIsWrittenByTheModelSeveralSectionsAtOnce) {
