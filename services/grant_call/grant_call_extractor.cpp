@@ -13,6 +13,7 @@
 #include "utils/code_points.h"
 #include "utils/length_units.h"
 #include "utils/list_marks.h"
+#include "utils/share_cap_words.h"
 #include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
@@ -2347,21 +2348,16 @@ bool is_requirement_text(const QString& Text) {
     // A share of the budget the call caps: "Indirect costs may not exceed 12% of direct
     // costs", "will not fund more than 90% of the total project cost".
     static const QRegularExpression PERCENT_CAP = text_pattern(
-        u"\\b(?:exceed\\w*|more than|maximum|max\\.?|cap(?:ped)?|up to|at most|limit\\w*|less than|within|"
-        u"ne (?:peut|peuvent|doit|doivent) pas d\u00e9passer|plafonn\\w*|no (?:podr\\w+|deber\\w+) superar|"
-        u"n\u00e3o (?:poder\\w*|dever\\w*) (?:ultrapassar|exceder)|"
-        // Italian, Dutch, German, Indonesian, Swahili and Arabic.
-        u"superare|massimo|(?:nooit|niet) meer dan|maximaal|ten hoogste|hooguit|h\u00f6chstens|maximal|nicht mehr "
-        u"als|tidak boleh melebihi|melebihi|maksimal|maksimum|paling banyak|isizidi|zisizidi|kisichozidi|usizidi|"
-        u"\u062a\u062a\u062c\u0627\u0648\u0632|\u064a\u062a\u062c\u0627\u0648\u0632|\u062d\u062f "
-        u"\u0623\u0642\u0635\u0649)\\b[^.\\n%]{0,40}?\\d+(?:[.,]\\d+)?\\s*%",
+        QStringLiteral("\\b(?:exceed\\w*|more than|maximum|max\\.?|cap(?:ped)?|up to|at most|limit\\w*|less than|"
+                       "within|") +
+            share_cap_alternatives(&ShareCapWords::BeforeTheShare) +
+            QStringLiteral(")\\b[^.\\n%]{0,40}?\\d+(?:[.,]\\d+)?\\s*%"),
         QRegularExpression::CaseInsensitiveOption);
     // The cap named after its share: "darf 80 % … nicht übersteigen", "10% से अधिक नहीं".
-    static const QRegularExpression PERCENT_CAP_AFTER = text_pattern(
-        u"\\d+(?:[.,]\\d+)?\\s*%[^.\\n\u0964]{0,60}?(?:nicht (?:\u00fcbersteigen|\u00fcberschreiten)|\u0938\u0947 "
-        u"(?:\u0905\u0927\u093f\u0915|\u091c\u093c\u094d\u092f\u093e\u0926\u093e|\u091c\u094d\u092f\u093e"
-        u"\u0926\u093e) \u0928\u0939\u0940\u0902)",
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression PERCENT_CAP_AFTER =
+        text_pattern(QStringLiteral("\\d+(?:[.,]\\d+)?\\s*%[^.\\n\u0964]{0,60}?(?:") +
+                         share_cap_alternatives(&ShareCapWords::AfterTheShare) + u')',
+                     QRegularExpression::CaseInsensitiveOption);
     return !Text.isEmpty() && (requirement_cue_pattern().match(Text).hasMatch() || PERCENT_CAP.match(Text).hasMatch() ||
                                PERCENT_CAP_AFTER.match(Text).hasMatch());
 }
