@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -867,6 +868,41 @@ TEST_F(MakerModelDraftTest, AServerFailingEverySectionIsAskedLessAndLessOftenAnd
         ASSERT_TRUE(wait_for_batch_end());
         EXPECT_FALSE(Wait->isActive());
         close_maker_screen(_screen);
+    }
+}
+
+// Toasts stand clear of the panel's Generate button, however many come, however long they
+// are and however large the window.
+TEST_F(MakerGenerationTest, ToastsLeaveThePanelsGenerateButtonFree) {
+    open(store(QStringLiteral("Water"), EMPTY_SECTIONS));
+    SectionsPanel& Panel = panel();
+    for (int Row = 0; Row < SectionsPanelProbe::list_widget(Panel)->count(); ++Row) {
+        SectionsPanelProbe::list_widget(Panel)->item(Row)->setSelected(true);
+    }
+    QPushButton* Generate = SectionsPanelProbe::generate_button(Panel);
+    ASSERT_TRUE(Generate->isVisible());
+    const QString Long = QStringLiteral(
+        "The AI model answered with an error (\u201Cunexpected EOF\u201D), for every section. \u201CExecutive "
+        "Summary\u201D and \u201CBudget\u201D are tried again on their own, further and further apart; press "
+        "\u201CTry again\u201D to try now.");
+    for (const QSize& Size : {QSize(1280, 800), QSize(1024, 700), QSize(1600, 900)}) {
+        SCOPED_TRACE(Size.width());
+        _screen->resize(Size);
+        QCoreApplication::processEvents();
+        const QRect Now(Generate->mapTo(_screen.get(), QPoint(0, 0)), Generate->size());
+        QList<QPointer<Toast>> Shown;
+        for (int Count = 0; Count < 6; ++Count) {
+            Shown << show_toast(
+                _screen.get(), Count % 3 == 2 ? Long : QStringLiteral("Saved."), QStringLiteral("warning"),
+                QStringLiteral("Try again"), [] {}, 0);
+            for (const QPointer<Toast>& Each : Shown) {
+                EXPECT_FALSE(Each->geometry().intersects(Now))
+                    << Count << ": toast " << Each->geometry().x() << "," << Each->geometry().y() << " "
+                    << Each->width() << "x" << Each->height() << ", button " << Now.x() << "," << Now.y();
+            }
+        }
+        dismiss_toasts(_screen.get());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
