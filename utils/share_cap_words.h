@@ -26,7 +26,7 @@ inline constexpr ShareCapWords SHARE_CAP_WORDS[] = {
     {u"German", u"h\u00f6chstens|maximal|nicht mehr als", u"nicht (?:\u00fcbersteigen|\u00fcberschreiten)",
      u"mindestens|wenigstens"},
     {u"Indonesian", u"tidak boleh melebihi|melebihi|maksimal|maksimum|paling banyak", u"",
-     u"minimal|paling sedikit|sekurang-kurangnya"},
+     u"minimal(?=\\s*\\d)|paling sedikit|sekurang-kurangnya"},
     {u"Swahili", u"isizidi|zisizidi|kisichozidi|usizidi", u"", u"angalau|isipungue|zisipungue|kisichopungua"},
     // "से अधिक नहीं", "से ज़्यादा नहीं" (with the nukta as one letter or two).
     {u"Hindi", u"",

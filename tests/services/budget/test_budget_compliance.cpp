@@ -135,6 +135,9 @@ TEST(BudgetCaps, CapsInTheCallsLanguageAreDecidedFromTheBudget) {
          "unchanged"},
         {"Italian, no cap", "Le spese di gestione sono il 10% del costo totale.", "Spese di gestione", 12.0,
          "unchanged"},
+        // An Indonesian floor's word is a floor only before its figure.
+        {"English minimal", "Keep admin costs minimal: max 10%.", "Admin", 12.0,
+         "over: Admin 12.0% \u2014 over the cap in Budget (cap 10%)"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Language);
