@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -521,8 +522,8 @@ void end_reading_child(int Signal) {
 
 }  // namespace
 
-ChildExchange exchange_with_child(const QString& ProgramPath, const QStringList& Args, const QByteArray& Input,
-                                  const ChildLimits& Limits) {
+StartedReadingChild start_reading_child(const QString& ProgramPath, const QStringList& Args,
+                                        const ChildLimits& Limits) {
     const QByteArray NativePath = QFile::encodeName(ProgramPath);
     CStrings Argv = arguments_of(ProgramPath, Args);
     CStrings Envp;
@@ -591,6 +592,28 @@ ChildExchange exchange_with_child(const QString& ProgramPath, const QStringList&
         throw_errno(*ChildError, QStringLiteral("cannot start ") + ProgramPath);
     }
     ::fcntl(InputPair[0], F_SETFL, ::fcntl(InputPair[0], F_GETFL) | O_NONBLOCK);
+    return StartedReadingChild(Pid, InputPair[0], OutputPipe[0]);
+}
+
+ChildExchange exchange_with_started_child(StartedReadingChild Child, const QByteArray& Input,
+                                          const ChildLimits& Limits) {
+    if (!Child.is_started()) {
+        throw ChildProcessError(QStringLiteral("os_error"), QStringLiteral("no reading child was started"));
+    }
+    // From here this call owns the child: it is waited for below, whatever happens.
+    const pid_t Pid = static_cast<pid_t>(std::exchange(Child._pid, -1));
+    int InputPair[2] = {std::exchange(Child._input_fd, -1), -1};
+    int OutputPipe[2] = {std::exchange(Child._output_fd, -1), -1};
+    const auto close_ours = [&] {
+        if (InputPair[0] >= 0) {
+            ::close(InputPair[0]);
+            InputPair[0] = -1;
+        }
+        if (OutputPipe[0] >= 0) {
+            ::close(OutputPipe[0]);
+            OutputPipe[0] = -1;
+        }
+    };
 
     ChildExchange Result;
     constexpr int POLL_MS = 50;
@@ -623,7 +646,7 @@ ChildExchange exchange_with_child(const QString& ProgramPath, const QStringList&
                 IsCollected = Done == Pid;
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
         pollfd Waiting[2] = {{OutputPipe[0], POLLIN, 0}, {InputPair[0], POLLOUT, 0}};
@@ -701,6 +724,65 @@ ChildExchange exchange_with_child(const QString& ProgramPath, const QStringList&
     // What it left behind in its group goes with it.
     ::kill(-Pid, SIGKILL);
     return Result;
+}
+
+ChildExchange exchange_with_child(const QString& ProgramPath, const QStringList& Args, const QByteArray& Input,
+                                  const ChildLimits& Limits) {
+    return exchange_with_started_child(start_reading_child(ProgramPath, Args, Limits), Input, Limits);
+}
+
+StartedReadingChild::StartedReadingChild(qint64 Pid, int InputFd, int OutputFd)
+    : _pid(Pid), _input_fd(InputFd), _output_fd(OutputFd) {}
+
+StartedReadingChild::StartedReadingChild(StartedReadingChild&& Other) noexcept
+    : _pid(std::exchange(Other._pid, -1)),
+      _input_fd(std::exchange(Other._input_fd, -1)),
+      _output_fd(std::exchange(Other._output_fd, -1)) {}
+
+StartedReadingChild& StartedReadingChild::operator=(StartedReadingChild&& Other) noexcept {
+    if (this != &Other) {
+        drop();
+        _pid = std::exchange(Other._pid, -1);
+        _input_fd = std::exchange(Other._input_fd, -1);
+        _output_fd = std::exchange(Other._output_fd, -1);
+    }
+    return *this;
+}
+
+StartedReadingChild::~StartedReadingChild() {
+    drop();
+}
+
+bool StartedReadingChild::is_waiting() {
+    if (_pid <= 0) {
+        return false;
+    }
+    int Status = 0;
+    if (::waitpid(static_cast<pid_t>(_pid), &Status, WNOHANG) == 0) {
+        return true;
+    }
+    // It ended while it waited: what it left in its group goes too.
+    ::kill(-static_cast<pid_t>(_pid), SIGKILL);
+    _pid = -1;
+    drop();
+    return false;
+}
+
+void StartedReadingChild::drop() {
+    if (_pid > 0) {
+        const auto Pid = static_cast<pid_t>(_pid);
+        ::kill(-Pid, SIGKILL);
+        ::kill(Pid, SIGKILL);
+        while (::waitpid(Pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        _pid = -1;
+    }
+    for (int* Fd : {&_input_fd, &_output_fd}) {
+        if (*Fd >= 0) {
+            ::close(*Fd);
+            *Fd = -1;
+        }
+    }
 }
 
 void bind_to_parent_process() {
@@ -785,6 +867,32 @@ qint64 spawn_in_new_session(const QString& Program, const QStringList& Args, con
 }
 
 ChildExchange exchange_with_child(const QString&, const QStringList&, const QByteArray&, const ChildLimits&) {
+    throw ChildProcessError(QStringLiteral("os_error"), QStringLiteral("reading children are not made on Windows"));
+}
+
+StartedReadingChild::StartedReadingChild(qint64 Pid, int InputFd, int OutputFd)
+    : _pid(Pid), _input_fd(InputFd), _output_fd(OutputFd) {}
+StartedReadingChild::StartedReadingChild(StartedReadingChild&& Other) noexcept
+    : _pid(std::exchange(Other._pid, -1)),
+      _input_fd(std::exchange(Other._input_fd, -1)),
+      _output_fd(std::exchange(Other._output_fd, -1)) {}
+StartedReadingChild& StartedReadingChild::operator=(StartedReadingChild&& Other) noexcept {
+    _pid = std::exchange(Other._pid, -1);
+    _input_fd = std::exchange(Other._input_fd, -1);
+    _output_fd = std::exchange(Other._output_fd, -1);
+    return *this;
+}
+StartedReadingChild::~StartedReadingChild() = default;
+bool StartedReadingChild::is_waiting() {
+    return false;
+}
+void StartedReadingChild::drop() {}
+
+StartedReadingChild start_reading_child(const QString&, const QStringList&, const ChildLimits&) {
+    throw ChildProcessError(QStringLiteral("os_error"), QStringLiteral("reading children are not made on Windows"));
+}
+
+ChildExchange exchange_with_started_child(StartedReadingChild, const QByteArray&, const ChildLimits&) {
     throw ChildProcessError(QStringLiteral("os_error"), QStringLiteral("reading children are not made on Windows"));
 }
 

@@ -123,6 +123,44 @@ struct ChildExchange {
 ChildExchange exchange_with_child(const QString& ProgramPath, const QStringList& Args, const QByteArray& Input,
                                   const ChildLimits& Limits);
 
+// A reading child started ahead of its input: running under its limits, its clock not yet
+// started, waiting for what it is to read. Owned by one holder; a child never exchanged with
+// is killed with its group when it goes. Not copied.
+class StartedReadingChild {
+public:
+    StartedReadingChild() = default;
+    StartedReadingChild(qint64 Pid, int InputFd, int OutputFd);
+    StartedReadingChild(StartedReadingChild&& Other) noexcept;
+    StartedReadingChild& operator=(StartedReadingChild&& Other) noexcept;
+    StartedReadingChild(const StartedReadingChild&) = delete;
+    StartedReadingChild& operator=(const StartedReadingChild&) = delete;
+    ~StartedReadingChild();
+
+    bool is_started() const { return _pid > 0; }
+    qint64 pid() const { return _pid; }
+    // Whether it still runs, waiting (one that died while it waited is collected here).
+    bool is_waiting();
+    // Kills it with its group and collects it.
+    void drop();
+
+private:
+    friend ChildExchange exchange_with_started_child(StartedReadingChild Child, const QByteArray& Input,
+                                                     const ChildLimits& Limits);
+    qint64 _pid = -1;
+    int _input_fd = -1;
+    int _output_fd = -1;
+};
+
+// Starts a reading child as exchange_with_child does (its limits from Limits, not its watch)
+// and returns it waiting for its input. On Linux the child is bound to the calling thread:
+// start it on one that outlives it (the GUI thread). Throws ChildProcessError when it cannot
+// be started. Linux and macOS only.
+StartedReadingChild start_reading_child(const QString& ProgramPath, const QStringList& Args, const ChildLimits& Limits);
+// Gives Child its Input and watches it under Limits (its clock and ShouldStop) as
+// exchange_with_child does, from now on.
+ChildExchange exchange_with_started_child(StartedReadingChild Child, const QByteArray& Input,
+                                          const ChildLimits& Limits);
+
 // Called first in a process started by exchange_with_child: from then on its parent's end,
 // a stop asked by the parent or its processor limit also ends at once every command it
 // started with a session of its own (run_command's IsNewSession, a converter say), which

@@ -10,6 +10,7 @@
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
+#include "utils/code_points.h"
 #include "widgets/accessibility.h"
 
 namespace {
@@ -29,16 +30,6 @@ QString segment_position(int Index, int Total, bool IsVertical) {
         return IsVertical ? QStringLiteral("bottom") : QStringLiteral("last");
     }
     return QStringLiteral("middle");
-}
-
-qsizetype code_point_count(const QString& Text) {
-    qsizetype Count = 0;
-    for (qsizetype Index = 0; Index < Text.size(); ++Index) {
-        if (!Text.at(Index).isLowSurrogate() || Index == 0 || !Text.at(Index - 1).isHighSurrogate()) {
-            ++Count;
-        }
-    }
-    return Count;
 }
 
 QString end_rule(const QString& Position, std::initializer_list<const char*> Corners, int Radius) {

@@ -961,6 +961,8 @@ void GrantCallForm::_on_import_clicked() {
         return;
     }
     const QPointer<GrantCallForm> Guard(this);
+    // The reader's process starts while the writer chooses, so the reading finds it waiting.
+    start_reader_ahead();
     const QString Path = get_open_file_name(this, QStringLiteral("Import Grant Call Document"), FileKind::Import,
                                             QStringLiteral("Documents (*.docx *.dotx *.docm *.dotm *.pdf *.doc)"));
     if (Path.isEmpty() || !Guard) {

@@ -392,6 +392,18 @@ void OpenProposal::tell_page_setup_changed() {
     }
 }
 
+void OpenProposal::tell_text_placed() {
+    if (is_open()) {
+        emit TextPlaced();
+    }
+}
+
+void OpenProposal::tell_drafts_landed() {
+    if (is_open()) {
+        emit DraftsLanded();
+    }
+}
+
 bool OpenProposal::has_unsaved_changes() const {
     if (!_record) {
         return false;

@@ -153,6 +153,13 @@ public:
     // The open record's page set-up (its theme, margins or strips) changed, or a load put
     // another proposal's on the page: PageSetupChanged, loads included. Nothing while none is open.
     void tell_page_setup_changed();
+    // A command put a block of text in as the text's last change (a draft placed, a budget's
+    // tables written), inside that change's undo step: TextPlaced, at once, so that it takes
+    // the printed type in the same step. Nothing while none is open.
+    void tell_text_placed();
+    // What a batch wrote has landed in the text (told once for the drafts of a turn):
+    // DraftsLanded. Nothing while none is open.
+    void tell_drafts_landed();
     // Whether the page or the record differs from what the store holds.
     bool has_unsaved_changes() const;
 
@@ -240,6 +247,10 @@ signals:
     void StructureSettled();
     // The sheets are to show the record's page set-up (tell_page_setup_changed).
     void PageSetupChanged();
+    // A block of text was just put in (tell_text_placed). Connected directly.
+    void TextPlaced();
+    // What a batch wrote is in the text now (tell_drafts_landed): it is stored.
+    void DraftsLanded();
 
     // The sections may have changed: once per change of the text, of the custom section
     // names or of the title, once per document taken in, once at the end of a load and once

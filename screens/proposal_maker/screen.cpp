@@ -190,7 +190,7 @@ void ProposalMakerScreen::_make_parts() {
     _export = new ExportCommand(*_document, Roles, Roles, Roles, Roles, Roles, _ribbon->export_button(), Parts);
     _preview = new PreviewCommand(*_document, Parts);
     _autosave = new Autosave(*_document, Parts);
-    _pickers = new Pickers(*_document, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
+    _pickers = new Pickers(*_document, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
     _theme = new ThemeCommand(*_document, *_view, Roles, Parts);
     _versions = new VersionCommands(*_document, Roles, Roles, Roles, Parts);
     _lifecycle = new ProposalLifecycle(*_document, *_view, Roles, Roles, Roles, Roles, Roles, Roles, Roles,

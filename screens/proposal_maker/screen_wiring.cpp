@@ -126,13 +126,6 @@ void ProposalMakerScreen::_connect_parts() {
     });
     connect(_export, &ExportCommand::ExportEnded, Band, &StatusBand::clear_message);
 
-    // What a batch writes takes the printed type as it is placed, and is stored as it lands
-    // (its end is a structural change: stored with the settled first pages).
-    connect(_generation, &GenerationController::DraftPlaced, &_lifecycle->typography(),
-            &PrintedTypography::typeset_last_change);
-    connect(_generation, &GenerationController::DraftsLanded, _autosave, &Autosave::save_if_changed);
-    connect(_budget, &BudgetFeature::TablesWritten, &_lifecycle->typography(), &PrintedTypography::typeset_last_change);
-
     connect(_open, &OpenProposal::Opened, this, &ProposalMakerScreen::ProposalOpened);
     connect(_services.AiRuntime, &AiModelManager::StateChanged, this,
             &ProposalMakerScreen::_on_ai_state_changed_for_import);

@@ -622,7 +622,17 @@ const QRegularExpression& focus_label_pattern() {
         u"we (?:will )?fund|program(?:me)? (?:focus|priorities)(?: areas?)?|priorities|the (?:trust|foundation|fund|"
         u"programme|program) (?:funds|supports)|l\u00edneas tem\u00e1ticas|lineas tematicas|ejes tem\u00e1ticos|"
         u"\u00e1reas? tem\u00e1ticas?|eixos tem\u00e1ticos|th\u00e9matiques(?: prioritaires)?|axes (?:prioritaires|"
-        u"th\u00e9matiques)|domaines (?:prioritaires|d'intervention))(?!\\p{L})"
+        u"th\u00e9matiques)|domaines (?:prioritaires|d'intervention)|"
+        // German, Dutch, Italian, Indonesian, Swahili, Portuguese and Spanish, Hindi, Arabic.
+        u"(?:f\u00f6rder|themen)?schwerpunkte?|f\u00f6rderbereiche|themenfelder|handlungsfelder|speerpunten|"
+        u"aandachtsgebieden|aree tematiche|ambiti (?:di intervento|tematici)|settori di intervento|"
+        u"bidang (?:fokus|prioritas)|area fokus|fokus program|maeneo ya (?:kipaumbele|kuzingatia)|"
+        u"\u00e1reas? priorit\u00e1rias?|eixos priorit\u00e1rios|"
+        u"(?:\u092a\u094d\u0930\u093e\u0925\u092e\u093f\u0915\u0924\u093e|\u092b\u094b\u0915\u0938) "
+        u"\u0915\u094d\u0937\u0947\u0924\u094d\u0930|"
+        u"\u0627?\u0644?\u0645\u062c\u0627\u0644\u0627\u062a (?:\u0627\u0644\u062a\u0631\u0643\u064a\u0632|"
+        u"\u0627\u0644\u062a\u0645\u0648\u064a\u0644|\u0630\u0627\u062a \u0627\u0644\u0623\u0648\u0644\u0648"
+        u"\u064a\u0629))(?!\\p{L})"
         u"\\s*(?:(?::|\\s[-\u2013])\\s*(.*))?$",
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
@@ -739,15 +749,14 @@ bool is_chapter_heading(const QString& Text) {
     if (Text.isEmpty() || Words > 8 || ends_a_sentence(Text)) {
         return false;
     }
-    bool HasLetter = false;
+    // Set in capitals: of a script without capitals (Devanagari, Arabic) no line is.
+    bool HasCapital = false;
     bool IsUpper = true;
     for (const QChar Character : Text) {
-        if (Character.isLetter()) {
-            HasLetter = true;
-            IsUpper = IsUpper && !Character.isLower();
-        }
+        HasCapital = HasCapital || Character.isUpper();
+        IsUpper = IsUpper && !Character.isLower();
     }
-    return (HasLetter && IsUpper && Text.size() >= 4) || (Words <= 5 && CHAPTER_WORDS.match(Text).hasMatch());
+    return (HasCapital && IsUpper && Text.size() >= 4) || (Words <= 5 && CHAPTER_WORDS.match(Text).hasMatch());
 }
 
 // A heading's own words in the languages calls come in, with no figure or colon ("Fecha

@@ -138,11 +138,12 @@ void close_element(void* Context, const xmlChar* LocalName, const xmlChar* Prefi
     }
 }
 
-// The refusal of a part with a tag of more than MAX_PACKAGE_TAG_ATTRIBUTES attributes ('='
-// signs outside quoted values, from a start tag's '<' to its '>') or more than
-// MAX_PACKAGE_NAMESPACE_DECLARATIONS namespace declarations (xmlns names after a blank in
-// its tags); empty when it holds neither. One pass over the bytes.
-QString overfull_markup(const QByteArray& Bytes, const QString& Label) {
+}  // namespace
+
+// Counts attributes as '=' signs outside quoted values, from a start tag's '<' to its '>',
+// and namespace declarations as xmlns names after a blank in its tags. One pass over the
+// bytes.
+QString overfull_package_markup(const QByteArray& Bytes, const QString& Label) {
     bool IsInTag = false;
     char Quote = 0;
     qint64 Attributes = 0;
@@ -177,8 +178,6 @@ QString overfull_markup(const QByteArray& Bytes, const QString& Label) {
     return {};
 }
 
-}  // namespace
-
 XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, bool DropBlankText) {
     // NONET: no fetching; without NOENT and DTDLOAD no entity is replaced and no external
     // DTD is read. A part of a Word package never needs a DTD, so one is refused outright
@@ -187,7 +186,7 @@ XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, boo
     if (DropBlankText) Options |= XML_PARSE_NOBLANKS;
     const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> Parser(xmlNewParserCtxt(), &xmlFreeParserCtxt);
     if (!Parser) throw DocxPackageError(QStringLiteral("The XML reader could not start."));
-    if (const QString Refusal = overfull_markup(Bytes, Label); !Refusal.isEmpty()) {
+    if (const QString Refusal = overfull_package_markup(Bytes, Label); !Refusal.isEmpty()) {
         throw DocxXmlTooDeepError(Refusal);
     }
     PartParse Parse;

@@ -148,6 +148,12 @@ struct XmlDocFree {
 };
 using XmlDocument = std::unique_ptr<_xmlDoc, XmlDocFree>;
 
+// The refusal of a part (named Label) with a tag of more than MAX_PACKAGE_TAG_ATTRIBUTES
+// attributes or more than MAX_PACKAGE_NAMESPACE_DECLARATIONS namespace declarations, as
+// parse_package_xml refuses it; empty when it holds neither. For a reader of a part that
+// does not go through parse_package_xml.
+QString overfull_package_markup(const QByteArray& Bytes, const QString& Label);
+
 // Parses outside XML safely: a document that declares a DTD is refused before the DTD is
 // read, so no entity is ever defined or expanded; nothing is fetched from the network.
 // DocxPackageError naming Label when the bytes are not well-formed XML or carry a DTD;

@@ -23,48 +23,53 @@ std::optional<Action> action_without_keys() {
 
 }  // namespace
 
-TEST(Shortcuts, EachMeaningTakesThePlatformsFirstKey) {
-    ASSERT_EQ(std::size(ACTION_TABLE), ALL_ACTIONS.size());
-    for (const auto& Entry : ACTION_TABLE) {
-        const QString Label = QString::fromUtf8(Entry.Label);
-        const QList<QKeySequence> Bindings = QKeySequence::keyBindings(Entry.Key);
-        const QKeySequence First = Bindings.value(0);
-        EXPECT_EQ(action_value(Entry.TheAction), QString::fromLatin1(Entry.Value));
-        EXPECT_EQ(LABELS[Entry.TheAction], Label);
-        EXPECT_EQ(key_sequence(Entry.TheAction), First) << Entry.Value;
-        EXPECT_EQ(shortcut_hint(Entry.TheAction), First.toString(QKeySequence::NativeText)) << Entry.Value;
-        EXPECT_EQ(
-            describe(Entry.TheAction),
-            First.isEmpty() ? Label : QStringLiteral("%1 (%2)").arg(Label, First.toString(QKeySequence::NativeText)))
-            << Entry.Value;
-    }
-}
-
-TEST(Shortcuts, KeysOnLinux) {
-#if defined(Q_OS_LINUX)
+// Every action by its name, its label, the platform's standard key it takes and, on Linux,
+// the key a writer presses and reads in its tooltip: written out here, not read from the
+// program's own table, so a key or a name changed there shows.
+TEST(Shortcuts, EachActionHasItsNameLabelAndKey) {
     const struct {
         Action TheAction;
-        const char* Hint;
-        const char* Tooltip;
+        const char* Value;
+        const char* Label;
+        QKeySequence::StandardKey Key;
+        const char* LinuxHint;  // Qt's key table on Linux; "" where it binds none
     } Cases[] = {
-        {Action::SAVE, "Ctrl+S", "Save (Ctrl+S)"},
-        {Action::NEW, "Ctrl+N", "New proposal (Ctrl+N)"},
-        {Action::OPEN, "Ctrl+O", "Open proposal (Ctrl+O)"},
-        {Action::EXPORT, "Ctrl+P", "Export (Ctrl+P)"},
-        {Action::FIND, "Ctrl+F", "Search (Ctrl+F)"},
-        {Action::UNDO, "Ctrl+Z", "Undo (Ctrl+Z)"},
-        {Action::HELP, "F1", "Help (F1)"},
+        {Action::NEW, "new", "New proposal", QKeySequence::New, "Ctrl+N"},
+        {Action::OPEN, "open", "Open proposal", QKeySequence::Open, "Ctrl+O"},
+        {Action::SAVE, "save", "Save", QKeySequence::Save, "Ctrl+S"},
+        {Action::SAVE_AS, "save_as", "Save as", QKeySequence::SaveAs, ""},
+        {Action::EXPORT, "export", "Export", QKeySequence::Print, "Ctrl+P"},
+        {Action::FIND, "find", "Search", QKeySequence::Find, "Ctrl+F"},
+        {Action::UNDO, "undo", "Undo", QKeySequence::Undo, "Ctrl+Z"},
+        {Action::REDO, "redo", "Redo", QKeySequence::Redo, "Ctrl+Y"},
+        {Action::PREFERENCES, "preferences", "Settings", QKeySequence::Preferences, ""},
+        {Action::CLOSE, "close", "Close window", QKeySequence::Close, "Ctrl+F4"},
+        {Action::QUIT, "quit", "Quit Tallowmere", QKeySequence::Quit, ""},
+        {Action::HELP, "help", "Help", QKeySequence::HelpContents, "F1"},
+        {Action::DELETE, "delete", "Delete", QKeySequence::Delete, "Del"},
     };
+    ASSERT_EQ(std::size(Cases), ALL_ACTIONS.size());
     for (const auto& Case : Cases) {
-        EXPECT_EQ(shortcut_hint(Case.TheAction), QString::fromLatin1(Case.Hint));
-        EXPECT_EQ(describe(Case.TheAction), QString::fromLatin1(Case.Tooltip));
+        SCOPED_TRACE(Case.Value);
+        const QString Label = QString::fromUtf8(Case.Label);
+        const QKeySequence First = QKeySequence::keyBindings(Case.Key).value(0);
+        EXPECT_EQ(action_value(Case.TheAction), QString::fromLatin1(Case.Value));
+        EXPECT_EQ(LABELS[Case.TheAction], Label);
+        EXPECT_EQ(key_sequence(Case.TheAction), First);
+        EXPECT_EQ(shortcut_hint(Case.TheAction), First.toString(QKeySequence::NativeText));
+        EXPECT_EQ(
+            describe(Case.TheAction),
+            First.isEmpty() ? Label : QStringLiteral("%1 (%2)").arg(Label, First.toString(QKeySequence::NativeText)));
+#if defined(Q_OS_LINUX)
+        const QString Hint = QString::fromLatin1(Case.LinuxHint);
+        EXPECT_EQ(shortcut_hint(Case.TheAction), Hint);
+        EXPECT_EQ(describe(Case.TheAction), Hint.isEmpty() ? Label : Label + QStringLiteral(" (") + Hint + u')');
+#endif
     }
-    EXPECT_TRUE(describe(Action::QUIT).startsWith(QLatin1String("Quit Tallowmere")));
+#if defined(Q_OS_LINUX)
     // Redo has several bindings; only the first is used, as one key.
     ASSERT_GT(QKeySequence::keyBindings(QKeySequence::Redo).size(), 1);
     EXPECT_EQ(key_sequence(Action::REDO).count(), 1);
-#else
-    GTEST_SKIP() << "Linux key names";
 #endif
 }
 

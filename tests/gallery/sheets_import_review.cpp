@@ -11,10 +11,10 @@
 #include <algorithm>
 
 #include "platform/app_paths.h"
-#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/build/import_document_builder.h"
+#include "services/import/plan/import_plan_extras.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/gallery/gallery_sheet.h"

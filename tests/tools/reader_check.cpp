@@ -117,6 +117,10 @@ struct Reading {
     int MissingWords = 0;
     QString WordNote{};
     QStringList MissingExamples{};  // a few of the missing words, in their text
+    // Ours only, for a file read as a donor's form or an outline: whether the import's word
+    // count ran on that road's own page, and its note there (none when it tells nothing).
+    bool IsRoadChecked = false;
+    QString RoadNote{};
 };
 
 // ---- text
@@ -581,6 +585,17 @@ int read_one(const QString& Path, const QString& ForcedKind) {
                 Out.insert("wordNote", Checked.Notes.last());
             }
         }
+        // A file read as a donor's form or an outline is checked on that road's own page too,
+        // as the maker checks it.
+        if (Plain && Kind != KIND_PROPOSAL) {
+            ImportPlan Checked = Prepared.Plan;
+            note_import_word_shortfall(Checked, *Plain, Document.toPlainText(),
+                                       {Analysis.Imported.HeaderText, Analysis.Imported.FooterText});
+            Out.insert("roadChecked", true);
+            if (Checked.Notes.size() > Prepared.Plan.Notes.size()) {
+                Out.insert("roadNote", Checked.Notes.last());
+            }
+        }
         // A donor template lands with the source's own text as its body: its words are held
         // to pandoc's too, with what the build says it took out.
         if (Kind == KIND_TEMPLATE) {
@@ -737,6 +752,8 @@ Outcome read_file(const QString& Path, const QString& ForcedKind, int TimeoutSec
         Result.Ours.FileWords = Root.value(u"fileWords").toInt(-1);
         Result.Ours.MissingWords = Root.value(u"missingWords").toInt();
         Result.Ours.WordNote = Root.value(u"wordNote").toString();
+        Result.Ours.IsRoadChecked = Root.value(u"roadChecked").toBool();
+        Result.Ours.RoadNote = Root.value(u"roadNote").toString();
         for (const QJsonValue& Example : Root.value(u"missingExamples").toArray()) {
             Result.Ours.MissingExamples.append(Example.toString());
         }
@@ -1632,6 +1649,7 @@ int main(int Count, char** Arguments) {
     // The import's own word count over the files it checked.
     qint64 CountedWords = 0, CountedMissing = 0, CountedUntold = 0;
     int CountedFiles = 0;
+    int RoadFiles = 0, RoadTold = 0;
     std::map<QString, std::pair<int, QStringList>> ByKind;  // fault kind: count, example files
     QSet<QString> KnownSeen;
     QSet<QString> ShapesPresent;
@@ -1653,6 +1671,10 @@ int main(int Count, char** Arguments) {
             CountedWords += Result.Ours.FileWords;
             CountedMissing += Result.Ours.MissingWords;
             CountedUntold += Result.Ours.WordNote.isEmpty() ? Result.Ours.MissingWords : 0;
+        }
+        if (Result.Ours.IsRoadChecked) {
+            ++RoadFiles;
+            RoadTold += Result.Ours.RoadNote.isEmpty() ? 0 : 1;
         }
         const Verdict Found = compare(Result, Agreed, Known);
         Crashed += Result.IsCrashed ? 1 : 0;
@@ -1699,6 +1721,10 @@ int main(int Count, char** Arguments) {
                             qPrintable(Result.Ours.MissingExamples.join(QStringLiteral("\" and \""))));
             }
         }
+        if (Result.Ours.IsRoadChecked) {
+            std::printf("  word count as a %s: %s\n", qPrintable(Result.Ours.ReadAs),
+                        Result.Ours.RoadNote.isEmpty() ? "nothing to tell" : qPrintable(Result.Ours.RoadNote));
+        }
         for (const QString& Note : Found.Notes) {
             std::printf("  %s\n", qPrintable(Note));
         }
@@ -1736,5 +1762,7 @@ int main(int Count, char** Arguments) {
     std::printf("word count: %d file(s) checked, %lld of their %lld words not on the page, %lld of them untold\n",
                 CountedFiles, static_cast<long long>(CountedMissing), static_cast<long long>(CountedWords),
                 static_cast<long long>(CountedUntold));
+    std::printf("word count on their own road: %d file(s) read as a donor's form or an outline checked, %d told\n",
+                RoadFiles, RoadTold);
     return WithFaults > 0 ? 1 : 0;
 }

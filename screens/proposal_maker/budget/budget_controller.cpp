@@ -54,7 +54,17 @@ BudgetController::BudgetController(MakerContext& Document, MakerPages& Pages, Ma
       _budget_editor_runner(
           [this](const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int Decimals) {
               return run_budget_editor(_document.Screen, Working, Templates, Decimals);
-          }) {}
+          }) {
+    // A proposal given another call starts its budget not begun from that call's ceiling; one
+    // given another organisation offers that organisation's budget templates.
+    connect(&_document.Open, &OpenProposal::RecordChanged, this, [this](ProposalFields Fields) {
+        if (Fields.testFlag(ProposalField::GrantCall) && budget_is_empty()) {
+            load_budget();
+        } else if (Fields.testFlag(ProposalField::Organization)) {
+            refresh_budget_panel();
+        }
+    });
+}
 
 QWidget* BudgetController::tab_page() {
     // Made on the first call; the tab widget owns it from then on.
@@ -318,7 +328,7 @@ void BudgetController::_on_insert_budget_clicked() {
         return;
     }
     ProposalTextEdits(_document.Open.text()).insert_budget_table(Range->first, Range->second, Html);
-    emit TablesWritten();
+    _document.Open.tell_text_placed();
     const int Redrawn = _update_budget_visuals();
     _saving.ensure_saved();
     show_toast(_document.Screen,

@@ -38,7 +38,4 @@ signals:
     // goes to it when it is there already). Connected directly: the section is in the
     // document once the emit returns.
     void SectionRequested(const QString& SectionName);
-    // The budget's tables were just written into the text (one insertion, the last change
-    // of the text). Connected directly: they take the printed type in that change's step.
-    void TablesWritten();
 };

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QInputDialog>
 #include <QKeySequence>
+#include <QMutex>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -24,6 +25,7 @@
 #include <utility>
 
 #include "platform/app_paths.h"
+#include "platform/background.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
@@ -193,6 +195,31 @@ QString FormatCommands::keep_picture_copy(const QString& Path) const {
     return Name.isEmpty() ? QString() : QDir(Folder).filePath(Name);
 }
 
+// What the copy made off the GUI thread gives the insert: the file refused in words, a copy
+// that could not be made (Error), or the document's copy (empty when the file is gone) and
+// the sizes of a photo kept scaled.
+struct FormatCommands::PictureCopy {
+    QString Refusal{};
+    QString Error{};
+    QString Copy{};
+    std::optional<std::pair<QSize, QSize>> Scaled{};
+};
+
+namespace {
+
+QMutex PICTURE_HOOK_LOCK;
+std::function<void()>& picture_copy_hook() {
+    static std::function<void()> Hook;
+    return Hook;
+}
+
+}  // namespace
+
+void set_picture_copy_hook_for_tests(std::function<void()> Hook) {
+    const QMutexLocker Locked(&PICTURE_HOOK_LOCK);
+    picture_copy_hook() = std::move(Hook);
+}
+
 void FormatCommands::insert_image() {
     QTextEdit* Editor = &_page.text_view();
     if (Editor->isReadOnly()) {
@@ -203,35 +230,75 @@ void FormatCommands::insert_image() {
     if (Path.isEmpty()) {
         return;
     }
-    // The document keeps its own copy, so the picture stays when the chosen file moves.
-    QString Copy;
-    std::optional<std::pair<QSize, QSize>> Scaled;
-    try {
-        const PagePicture Picture = read_page_picture(Path);
-        if (!Picture.Refusal.isEmpty()) {
-            show_warning(_document.Screen, QStringLiteral("Insert Image"), Picture.Refusal);
-            return;
-        }
-        if (Picture.Image.isNull()) {
-            Copy = keep_picture_copy(Path);
-        } else {
-            // A photo far larger than any page shows is kept at the size the page can show,
-            // as a visual's photo is decoded.
-            const QTemporaryDir Folder;
-            const QString Smaller = Folder.filePath(QStringLiteral("picture.") +
-                                                    (Picture.IsJpeg ? QStringLiteral("jpg") : QStringLiteral("png")));
-            if (!Folder.isValid() ||
-                !Picture.Image.save(Smaller, Picture.IsJpeg ? "JPG" : "PNG", Picture.IsJpeg ? 90 : -1)) {
-                throw AppError(QStringLiteral("The smaller copy could not be written."));
+    // The document keeps its own copy, so the picture stays when the chosen file moves. A
+    // photo of a phone or a drone takes a while to decode and scale: the copy is made on a
+    // worker while the window goes on, and the picture lands where the caret was (a cursor
+    // follows the writer's edits meanwhile).
+    const QString Folder = data_subdir(PICTURES_DIR_NAME);
+    run_in_background(
+        this,
+        [](const QString& Chosen, const QString& Into) {
+            {
+                const QMutexLocker Locked(&PICTURE_HOOK_LOCK);
+                if (picture_copy_hook()) {
+                    picture_copy_hook()();
+                }
             }
-            Copy = keep_picture_copy(Smaller);
-            Scaled.emplace(Picture.Stored, Picture.Image.size());
-        }
-    } catch (const std::exception& Error) {
-        show_warning(_document.Screen, QStringLiteral("Insert Image"),
-                     QStringLiteral("The picture could not be copied."), QString::fromUtf8(Error.what()));
+            PictureCopy Made;
+            try {
+                const PagePicture Picture = read_page_picture(Chosen);
+                if (!Picture.Refusal.isEmpty()) {
+                    Made.Refusal = Picture.Refusal;
+                    return Made;
+                }
+                const auto keep = [&Into](const QString& File) {
+                    const QString Name = keep_private_copy(QFileInfo(File).canonicalFilePath(), Into);
+                    return Name.isEmpty() ? QString() : QDir(Into).filePath(Name);
+                };
+                if (Picture.Image.isNull()) {
+                    Made.Copy = keep(Chosen);
+                } else {
+                    // A photo far larger than any page shows is kept at the size the page can
+                    // show, as a visual's photo is decoded.
+                    const QTemporaryDir Smaller;
+                    const QString Scaled = Smaller.filePath(
+                        QStringLiteral("picture.") + (Picture.IsJpeg ? QStringLiteral("jpg") : QStringLiteral("png")));
+                    if (!Smaller.isValid() ||
+                        !Picture.Image.save(Scaled, Picture.IsJpeg ? "JPG" : "PNG", Picture.IsJpeg ? 90 : -1)) {
+                        throw AppError(QStringLiteral("The smaller copy could not be written."));
+                    }
+                    Made.Copy = keep(Scaled);
+                    Made.Scaled.emplace(Picture.Stored, Picture.Image.size());
+                }
+            } catch (const std::exception& Error) {
+                Made.Error = QString::fromUtf8(Error.what());
+                Made.Copy.clear();
+            }
+            return Made;
+        },
+        [this, Path, Place = Editor->textCursor()](const std::optional<PictureCopy>& Made) {
+            _land_picture(Path, Made.value_or(PictureCopy{.Error = QStringLiteral("unknown error")}), Place);
+        },
+        Path, Folder);
+}
+
+void FormatCommands::_land_picture(const QString& Path, const PictureCopy& Made, QTextCursor Place) {
+    QTextEdit* Editor = &_page.text_view();
+    // The page shows another document now, or no longer takes edits: the picture has no place.
+    if (Place.isNull() || Place.document() != Editor->document() || Editor->isReadOnly()) {
         return;
     }
+    if (!Made.Refusal.isEmpty()) {
+        show_warning(_document.Screen, QStringLiteral("Insert Image"), Made.Refusal);
+        return;
+    }
+    if (!Made.Error.isEmpty()) {
+        show_warning(_document.Screen, QStringLiteral("Insert Image"),
+                     QStringLiteral("The picture could not be copied."), Made.Error);
+        return;
+    }
+    const QString& Copy = Made.Copy;
+    const std::optional<std::pair<QSize, QSize>>& Scaled = Made.Scaled;
     if (Copy.isEmpty()) {
         show_warning(_document.Screen, QStringLiteral("Insert Image"),
                      QStringLiteral("The picture could not be found."));
@@ -242,7 +309,7 @@ void FormatCommands::insert_image() {
     QString Alt = QFileInfo(Path).completeBaseName();
     Alt.replace(u'_', u' ').replace(u'-', u' ');
     Alt = Alt.simplified();
-    QTextCursor Cursor = Editor->textCursor();
+    QTextCursor Cursor = Place;
     Cursor.insertHtml(QStringLiteral("<img src=\"") + file_uri(Copy) + QStringLiteral("\" width=\"") +
                       QString::number(PICTURE_WIDTH_PX) + QStringLiteral("\" alt=\"") + Alt.toHtmlEscaped() +
                       QStringLiteral("\" />"));

@@ -4,8 +4,10 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QTextCursor>
 #include <QTextListFormat>
 #include <Qt>
+#include <functional>
 #include <memory>
 
 class MakerContext;
@@ -25,6 +27,10 @@ struct PagePicture {
     bool IsJpeg = false;
 };
 PagePicture read_page_picture(const QString& Path);
+
+// Called on the thread that makes an inserted picture's copy (a large photo decoded and
+// scaled), just before it is made, so tests can see where it runs and hold it; none for none.
+void set_picture_copy_hook_for_tests(std::function<void()> Hook);
 
 // The title of the box that offers a newly inserted picture's description for editing.
 extern const QString PICTURE_DESCRIPTION_TITLE;
@@ -57,11 +63,17 @@ public:
     void set_alignment(Qt::Alignment Alignment);
     void apply_list(QTextListFormat::Style Style);
     // Inserts a chosen picture, then offers its description (the file's name to start with)
-    // for editing; a cancelled offer keeps the file's name.
+    // for editing; a cancelled offer keeps the file's name. The document's copy is made off
+    // the GUI thread, and the picture lands where the caret was when the file was chosen (after
+    // what was typed there meanwhile) once it is ready; not when the page has meanwhile shown
+    // another document or become read-only.
     void insert_image();
     void insert_table();
 
 private:
+    struct PictureCopy;
+    void _land_picture(const QString& Path, const PictureCopy& Made, QTextCursor Place);
+
     MakerContext& _document;
     MakerPageOverlay& _page;
 };

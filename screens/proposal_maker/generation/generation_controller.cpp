@@ -300,8 +300,8 @@ void GenerationController::_set_queue(GenerationQueueController* Queue) {
 
 void GenerationController::on_queue_section_inserted(const QString& SectionName, bool IsOffline) {
     // The placement was one edit block and nothing has changed the document since.
-    emit DraftPlaced();
     OpenProposal& Open = _document.Open;
+    Open.tell_text_placed();
     _placed_drafts.append({SectionName, Open.origin_hints().value(SectionName), Open.text().availableUndoSteps()});
     if (!IsOffline) {
         Open.set_origin_hint(SectionName, ORIGIN_GENERATED);
@@ -363,7 +363,7 @@ void GenerationController::_tell_drafts_landed_soon() {
     QTimer::singleShot(0, this, [this] {
         _is_landing_due = false;
         if (_document.is_alive()) {
-            emit DraftsLanded();
+            _document.Open.tell_drafts_landed();
         }
     });
 }
@@ -496,7 +496,7 @@ void GenerationController::_place_kept_draft(const KeptDraft& Kept) {
     }
     place_draft_below_section(_document.Open.text(), _document.Open.sections(), Kept.SectionName, Kept.DraftText,
                               Kept.IsOffline);
-    emit DraftPlaced();
+    _document.Open.tell_text_placed();
     // The writer's click placed it: stored at once, as a command of theirs is.
     _saving.save_now();
     _document.Open.set_section_badges(_generation_badges);

@@ -4,8 +4,8 @@
 // and Cancel land here. A request is checked (a proposal open, a profile with a name, no
 // batch running), asked about once per proposal when it would replace written text,
 // snapshotted, and handed to a new generation queue; the queue's signals become the
-// checklist's badges, progress and status line, and this part's own signals tell what the
-// batch placed and when it ended (the printed type and the saves follow them).
+// checklist's badges, progress and status line, and the open proposal is told what the
+// batch placed and when it landed (the printed type and the saves follow its signals).
 // A draft for a section the writer changed meanwhile waits in a notice over the page.
 // GUI thread only.
 
@@ -95,15 +95,6 @@ public:
     // The card showing a section's text while it streams in; null until the first.
     StreamingDraftPreview* streaming_preview() const;
 
-signals:
-    // A draft was put into the open proposal's text as one edit block and nothing has
-    // changed the text since: a batch's draft under its section, or a kept draft the writer
-    // placed from the notice.
-    void DraftPlaced();
-    // The drafts a batch placed are in the text and marked done: told once for the drafts of
-    // one turn of the event loop, a turn after their marks, so the window answers between.
-    void DraftsLanded();
-
 private:
     friend class ProposalMakerProbe;
 
@@ -122,10 +113,11 @@ private:
     void _on_queue_figures_to_confirm(const QString& SectionName, int Count);
     void _on_queue_finished();
 
-    // Refreshes the checklist in the next turn of the event loop, and tells DraftsLanded in
-    // the one after.
+    // Refreshes the checklist in the next turn of the event loop, and tells the open
+    // proposal's DraftsLanded in the one after (the drafts a batch placed are in the text and
+    // marked done, so the window answers between).
     void _refresh_panel_soon();
-    // Tells DraftsLanded in the next turn of the event loop, once for the asks of a turn.
+    // Tells the open proposal's DraftsLanded in the next turn of the event loop, once for the asks of a turn.
     void _tell_drafts_landed_soon();
 
     // False only when the writer cancelled the question about replacing written text.

@@ -7,12 +7,12 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/ai/ai_skills.h"
 #include "services/ai/model_back_off.h"
 #include "services/import/base/import_kinds.h"
 #include "services/import/outline/import_outline_records.h"
+#include "services/import/plan/import_plan_extras.h"
 #include "services/profile/import_section_map.h"
 #include "services/quality/grantsmanship.h"
 #include "services/quality/sentence_meaning.h"

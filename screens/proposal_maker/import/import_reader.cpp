@@ -15,6 +15,7 @@
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "services/import/base/import_file_kind.h"
+#include "services/import/intake/reading_process.h"
 #include "utils/clock.h"
 #include "utils/file_uri.h"
 #include "widgets/dialogs.h"
@@ -56,6 +57,8 @@ bool ImportReader::ask_and_read() {
     if (!_document.Checks.require_ngo_profile()) {
         return false;
     }
+    // The reader's process starts while the writer chooses, so the reading finds it waiting.
+    start_reader_ahead();
     const QString SourcePath =
         get_open_file_name(_document.Screen, IMPORT_DIALOG_TITLE, FileKind::Import, IMPORT_FILE_DIALOG_FILTER);
     if (SourcePath.isEmpty()) {

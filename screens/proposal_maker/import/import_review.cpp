@@ -14,7 +14,6 @@
 #include "screens/proposal_maker/import/display/import_report_dialog.h"
 #include "screens/proposal_maker/import/display/review_markers.h"
 #include "screens/proposal_maker/import/writing/image_frames.h"
-#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
@@ -24,6 +23,7 @@
 #include "services/import/base/import_kinds.h"
 #include "services/import/build/import_document_builder.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/plan/import_plan_extras.h"
 
 ImportReview::ImportReview(MakerContext& Document, MakerSaving& Saving) : _document(Document), _saving(Saving) {}
 

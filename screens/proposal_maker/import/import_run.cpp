@@ -19,7 +19,6 @@
 #include "screens/proposal_maker/import/import_review.h"
 #include "screens/proposal_maker/import/import_run.h"
 #include "screens/proposal_maker/import/writing/import_generation_controller.h"
-#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/import/writing/section_visuals.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
@@ -30,6 +29,7 @@
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "services/document/program_edit.h"
+#include "services/import/plan/import_plan_extras.h"
 #include "services/quality/import_output_check.h"
 #include "widgets/feedback.h"
 

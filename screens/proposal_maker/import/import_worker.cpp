@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <algorithm>
 #include <exception>
@@ -16,7 +17,6 @@
 #include "platform/process_memory.h"
 #include "screens/proposal_maker/import/contents_rows.h"
 #include "screens/proposal_maker/import/import_read_transfer.h"
-#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
@@ -27,9 +27,11 @@
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/base/import_kinds.h"
 #include "services/import/base/proposal_import_records.h"
+#include "services/import/doc/plain_docx_writer.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/import_word_check.h"
 #include "services/import/intake/reading_process.h"
+#include "services/import/plan/import_plan_extras.h"
 #include "storage/repositories/proposal_repository.h"
 #include "utils/app_error.h"
 #include "utils/interruption.h"
@@ -536,5 +538,34 @@ void register_import_reading() {
         std::optional<QStringList> Paragraphs;
         read_import_text(*Result, Paragraphs);
         return import_text_to_json(*Result, Paragraphs);
+    });
+    // A short proposal of the usual sections, read and written as an answer once while the
+    // process waits for its file.
+    register_reading_warm_up([] {
+        const QTemporaryDir Folder;
+        const QString Path = Folder.filePath(QStringLiteral("warm.docx"));
+        const QString Words = QStringLiteral(
+            "The project brings clean water to four villages of the valley, where 2,400 people fetch it from "
+            "the river today; wells and pumps are kept by the villages themselves.");
+        ImportItems Items;
+        for (const QString& Heading :
+             {QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement"), QStringLiteral("Objectives"),
+              QStringLiteral("Activities"), QStringLiteral("Monitoring and Evaluation"), QStringLiteral("Budget")}) {
+            Items.append(ImportItem::heading(1, Heading));
+            Items.append(ImportItem::paragraph(Words));
+            Items.append(ImportItem::list_item(QStringLiteral("bullet"), 1, Words));
+        }
+        Items.append(ImportItem::table({{QStringLiteral("Item"), QStringLiteral("Cost")},
+                                        {QStringLiteral("Hand pumps"), QStringLiteral("USD 12,000")}}));
+        write_items_as_docx(Items, Path);
+        ImportReadResult Warm;
+        Warm.Request.FilePath = Path;
+        Warm.Request.Today = QDate::currentDate();
+        NGOProfile Profile;
+        Profile.NGOName = QStringLiteral("Valley Water Trust");
+        Warm.Request.Context = make_import_context(Profile, std::nullopt, std::nullopt);
+        std::optional<QStringList> Paragraphs;
+        read_import_text(Warm, Paragraphs);
+        write_json(import_text_to_json(Warm, Paragraphs), JsonStyle::Plan);
     });
 }

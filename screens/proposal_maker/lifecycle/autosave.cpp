@@ -77,6 +77,8 @@ Autosave::Autosave(MakerContext& Document, QObject* Parent) : QObject(Parent), _
     connect(&_document.Open, &OpenProposal::Changed, this, [this] { ++_change_count; });
     // A structural change (a page put in, another theme...) is stored at once, settled.
     connect(&_document.Open, &OpenProposal::StructureSettled, this, &Autosave::save_now);
+    // What a batch wrote is stored as it lands.
+    connect(&_document.Open, &OpenProposal::DraftsLanded, this, &Autosave::save_if_changed);
 }
 
 Autosave::~Autosave() {

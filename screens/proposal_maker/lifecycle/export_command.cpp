@@ -151,11 +151,23 @@ void ExportCommand::show_export_menu() {
 }
 
 void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
-    OpenProposal& Open = _document.Open;
-    const MakerView& View = _document.View;
-    if (!Open.record()) {
+    if (!_document.Open.record() || _is_export_running()) {
         return;
     }
+    _refresh_contents_numbers();
+    if (!_is_long_enough_for(FormatKey)) {
+        return;
+    }
+    std::unique_ptr<BaseExporter> Exporter = ExportFactory::create(FormatKey);
+    const QString FilePath = _chosen_file(*Exporter);
+    if (FilePath.isEmpty() || !_is_past_pending_requirements() || !_is_past_unchecked_import() ||
+        !_is_past_sample_charts() || !_is_past_unfilled_placeholders()) {
+        return;
+    }
+    _write_export(FormatKey, std::move(Exporter), FilePath);
+}
+
+bool ExportCommand::_is_export_running() {
     // One export at a time: two into the same file would race for it, and two donor
     // exports would fill the same temporary file. A donor's file that takes long can be
     // given up.
@@ -166,21 +178,29 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             stop_running_exports();
             _status.show_message(QStringLiteral("Export stopped."));
         }
-        return;
+        return true;
     }
     if (running_export_count() != 0 || _is_taking_text) {
         show_warning(_window, QStringLiteral("Export"),
                      QStringLiteral("The last export is still being written. Try again when it is done."));
-        return;
+        return true;
     }
-    // 1. Contents page numbers brought up to date, and kept even when the export stops.
+    return false;
+}
+
+void ExportCommand::_refresh_contents_numbers() {
+    // Contents page numbers brought up to date, and kept even when the export stops.
     const int Changed = _import.refresh_import_contents() + _templates.refresh_template_contents();
     if (Changed != 0) {
         // Written in slices between the writer's keys; the version below rides on it.
         _saving.save_in_background();
     }
+}
 
-    // 2. Minimum length of the program's own exports; no way past it. The donor's own form is
+bool ExportCommand::_is_long_enough_for(const QString& FormatKey) const {
+    const OpenProposal& Open = _document.Open;
+    const MakerView& View = _document.View;
+    // The minimum length of the program's own exports; no way past it. The donor's own form is
     // as long as the donor asks, whichever format it is written in.
     const int WordCount = View.word_count();
     const bool IsDonorsForm =
@@ -195,27 +215,28 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             show_warning(_window, QStringLiteral("Proposal Too Short"),
                          QStringLiteral("Nothing was exported: the proposal has %1 %2 and an export needs at least %3.")
                              .arg(Numbers.toString(WordCount), Words, Numbers.toString(LeastWords)));
-            return;
+            return false;
         }
         if (!confirm(_window, QStringLiteral("Proposal Short"),
                      QStringLiteral("The proposal has %1 %2, less than its format usually holds (about %3). Export "
                                     "anyway?")
                          .arg(Numbers.toString(WordCount), Words, Numbers.toString(LeastWords)))) {
-            return;
+            return false;
         }
     }
+    return true;
+}
 
-    // 3 and 4. The exporter and the file.
-    std::unique_ptr<BaseExporter> Exporter = ExportFactory::create(FormatKey);
-    const ExporterTexts Texts = Exporter->texts();
-    const QString FilePath =
-        get_save_file_name(_window, QStringLiteral("Export as ") + Texts.Label, FileKind::Export,
-                           suggested_file_name(Open.record()->Title, Texts.FileExtension), Texts.FileFilter);
-    if (FilePath.isEmpty()) {
-        return;
-    }
+QString ExportCommand::_chosen_file(const BaseExporter& Exporter) const {
+    const ExporterTexts Texts = Exporter.texts();
+    return get_save_file_name(_window, QStringLiteral("Export as ") + Texts.Label, FileKind::Export,
+                              suggested_file_name(_document.Open.record()->Title, Texts.FileExtension),
+                              Texts.FileFilter);
+}
 
-    // 5. Donor requirements not yet met.
+// Donor requirements not yet met: the writer is asked.
+bool ExportCommand::_is_past_pending_requirements() const {
+    const OpenProposal& Open = _document.Open;
     if (Open.grant_call()) {
         int PendingCount = 0;
         for (const QVariantMap& Row :
@@ -228,11 +249,15 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             !confirm(_window, QStringLiteral("Pending Donor Requirements"),
                      QString::number(PendingCount) +
                          QStringLiteral(" donor requirement(s) are not yet met. Export anyway?"))) {
-            return;
+            return false;
         }
     }
+    return true;
+}
 
-    // 6. An imported proposal that is not fully checked.
+// An imported proposal that is not fully checked: the writer is asked, or reviews it.
+bool ExportCommand::_is_past_unchecked_import() {
+    const OpenProposal& Open = _document.Open;
     if (Open.import_plan()) {
         int Review = 0;
         int Empty = 0;
@@ -271,12 +296,15 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             // Closing the box without a choice reads as its escape answer, Review.
             if (Box.clickedButton() == nullptr || Box.clickedButton() == ReviewButton) {
                 _import.open_import_report();
-                return;
+                return false;
             }
         }
     }
+    return true;
+}
 
-    // 7. Charts still drawn from sample figures.
+// Charts still drawn from sample figures: the writer is asked.
+bool ExportCommand::_is_past_sample_charts() const {
     const int SampleCount = _pages.count_sample_visuals();
     if (SampleCount != 0 &&
         !confirm(
@@ -284,10 +312,15 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             QString::number(SampleCount) +
                 QStringLiteral(" chart(s) still show the template's SAMPLE figures (marked \u201CSample data\u201D). "
                                "Double-click a chart to enter your own. Export anyway?"))) {
-        return;
+        return false;
     }
+    return true;
+}
 
-    // 8. Placeholders still unfilled.
+// Placeholders still unfilled: the writer is asked.
+bool ExportCommand::_is_past_unfilled_placeholders() const {
+    const OpenProposal& Open = _document.Open;
+    const MakerView& View = _document.View;
     const int PlaceholderCount = View.placeholder_count();
     // Named by one the proposal holds.
     const QString Example =
@@ -297,17 +330,22 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
                  QString::number(PlaceholderCount) + QStringLiteral(" placeholder(s) like ") +
                      (Example.isEmpty() ? QStringLiteral("[Your Name]") : Example) +
                      QStringLiteral(" are still unfilled (shown in red in the editor). Export anyway?"))) {
-        return;
+        return false;
     }
+    return true;
+}
 
-    // 9. The version first, its text written in slices between the writer's keys and stored on
+void ExportCommand::_write_export(const QString& FormatKey, std::unique_ptr<BaseExporter> Exporter,
+                                  const QString& FilePath) {
+    const OpenProposal& Open = _document.Open;
+    // The version first, its text written in slices between the writer's keys and stored on
     // a worker: it stays even when writing the file fails.
-    // 10. The file, written on a worker from the record as the version took it (the donor's own
+    // Then the file, written on a worker from the record as the version took it (the donor's own
     // file comes from outside and may be large or damaged, and a long proposal takes a
     // while in any format); the window goes on meanwhile and the status band says so.
-    // 11. Where it went, or why it did not.
+    // At its end, where it went, or why it did not.
     const std::optional<qint64> ProposalId = Open.record()->Id;
-    const QString Label = Texts.Label;
+    const QString Label = Exporter->texts().Label;
     const bool IsDonor = DONOR_TEMPLATE_FORMATS.contains(FormatKey);
     const QPointer<ExportCommand> Self(this);
     emit ExportStarted(Label);
@@ -371,8 +409,8 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     };
     _is_taking_text = true;
     try {
-        _saving.create_version_in_slices(QStringLiteral("As exported to ") + Texts.Label, VERSION_TRIGGER_AUTO_EXPORT,
-                                         false, std::move(StartFile));
+        _saving.create_version_in_slices(QStringLiteral("As exported to ") + Label, VERSION_TRIGGER_AUTO_EXPORT, false,
+                                         std::move(StartFile));
     } catch (...) {
         _is_taking_text = false;
         emit ExportEnded();

@@ -2,8 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 #include "models/proposal.h"
+
+class BaseExporter;
 
 // A short format of the template catalogue is one of at most this many pages; an export of
 // one with fewer words than this many a page of its fewest asks the writer first (never
@@ -51,7 +54,26 @@ signals:
     void ExportEnded();
 
 private:
+    // The export of the open proposal in FormatKey: each check in turn, the file chosen, the
+    // writer asked about what is not done yet, then the version and the file written.
     void _on_export_format_selected(const QString& FormatKey);
+    // Another export is still being written: the writer may stop a donor's one, else is told
+    // to wait. True when this export does not go on.
+    bool _is_export_running();
+    // The Contents page numbers brought up to date, and kept even when the export stops.
+    void _refresh_contents_numbers();
+    // Whether the proposal has the words an export needs; below them the writer is stopped,
+    // or for a short format asked.
+    bool _is_long_enough_for(const QString& FormatKey) const;
+    // The file the writer chose to export into; empty when they chose none.
+    QString _chosen_file(const BaseExporter& Exporter) const;
+    // Each true when nothing of its kind is left, or the writer chose to export anyway.
+    bool _is_past_pending_requirements() const;
+    bool _is_past_unchecked_import();
+    bool _is_past_sample_charts() const;
+    bool _is_past_unfilled_placeholders() const;
+    // The version as exported, then the file written on a worker, and where it went told.
+    void _write_export(const QString& FormatKey, std::unique_ptr<BaseExporter> Exporter, const QString& FilePath);
     // The fewest words an export of the open proposal expects: its template's own for a
     // short format of the catalogue (a letter of inquiry, a concept note), else the minimum.
     int _least_export_words() const;

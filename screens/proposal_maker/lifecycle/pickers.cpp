@@ -10,15 +10,13 @@
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_budget.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 
-Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerBudget& Budget, QComboBox* GrantCallCombo,
-                 QComboBox* ProfileCombo, QObject* Parent)
+Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, QComboBox* GrantCallCombo, QComboBox* ProfileCombo,
+                 QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _saving(Saving),
-      _budget(Budget),
       _grant_call_combo(GrantCallCombo),
       _ngo_profile_combo(ProfileCombo) {
     // Only a choice the writer makes runs a handler; filling from code runs none.
@@ -126,9 +124,6 @@ void Pickers::_on_grant_call_selected(int Index) {
             _saving.save_now();
         }
     }
-    if (_budget.budget_is_empty()) {
-        _budget.load_budget();
-    }
 }
 
 void Pickers::_on_ngo_profile_selected(int Index) {
@@ -139,5 +134,4 @@ void Pickers::_on_ngo_profile_selected(int Index) {
     const QScopedValueRollback Choosing(_is_choosing, true);
     _document.Open.set_organization_id(OrganizationId);
     _document.Open.set_profile(_document.Services.Profiles.get_or_create(OrganizationId));
-    _budget.refresh_budget_panel();
 }

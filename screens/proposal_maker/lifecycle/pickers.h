@@ -6,21 +6,21 @@
 #include <QString>
 #include <optional>
 
-class MakerBudget;
 class MakerContext;
 class MakerSaving;
 
 // The header's grant call and organisation choosers: filled from the stores with their
 // signals blocked (so filling never runs a handler), the writer's choice in each, and both
 // following the open proposal's grant call and profile, whoever changes them (an opening,
-// the fresh read before an AI request or an import, the stores reset). GUI thread only.
+// the fresh read before an AI request or an import, the stores reset). The budget follows a
+// choice through the open proposal. GUI thread only.
 class Pickers : public QObject {
     Q_OBJECT
 
 public:
     // GrantCallCombo and ProfileCombo are the header's; their signals are connected here.
-    Pickers(MakerContext& Document, MakerSaving& Saving, MakerBudget& Budget, QComboBox* GrantCallCombo,
-            QComboBox* ProfileCombo, QObject* Parent);
+    Pickers(MakerContext& Document, MakerSaving& Saving, QComboBox* GrantCallCombo, QComboBox* ProfileCombo,
+            QObject* Parent);
 
     void refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
     void refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
@@ -39,7 +39,6 @@ private:
 
     MakerContext& _document;
     MakerSaving& _saving;
-    MakerBudget& _budget;
     // Guarded: while the screen is taken down the choosers may go first.
     QPointer<QComboBox> _grant_call_combo;
     QPointer<QComboBox> _ngo_profile_combo;

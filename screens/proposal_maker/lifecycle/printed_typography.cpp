@@ -51,6 +51,8 @@ PrintedTypography::PrintedTypography(MakerContext& Document, QObject* Parent) : 
         _last_change_to = Position + Added;
     });
     connect(&_document.Open, &OpenProposal::TextReplaced, this, [this] { _last_change_from = -1; });
+    // A draft or a budget's tables put in take the printed type in their own undo step.
+    connect(&_document.Open, &OpenProposal::TextPlaced, this, &PrintedTypography::typeset_last_change);
 }
 
 bool PrintedTypography::is_on() const {

@@ -21,7 +21,6 @@
 
 #include "platform/crash_logger.h"
 #include "platform/process_memory.h"
-#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
@@ -42,6 +41,7 @@
 #include "services/document/document_anchors.h"
 #include "services/document/placeholder_marks.h"
 #include "services/document/print_layout.h"
+#include "services/import/plan/import_plan_extras.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 

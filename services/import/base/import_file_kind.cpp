@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <optional>
@@ -38,6 +39,15 @@ const QByteArray OPEN_DOCUMENT_TEXT = QByteArrayLiteral("application/vnd.oasis.o
 const QByteArray WORD_PERFECT_MARK = QByteArrayLiteral("\xFFWPC");
 // The most of a package's relationships or content types the sniff reads.
 constexpr qsizetype PACKAGE_PART_BYTES = 1 << 20;
+
+// Where the text of an RTF or markup file starts: after a byte-order mark and white space.
+QByteArrayView without_leading_blanks(QByteArrayView Head) {
+    qsizetype Start = 0;
+    while (Start < Head.size() && QByteArrayView("\xEF\xBB\xBF \t\r\n").contains(Head.at(Start))) {
+        ++Start;
+    }
+    return Head.sliced(Start);
+}
 
 // The first bytes of an archive's entry, at most MaxBytes of them, counted as they are
 // inflated; empty when there is no such entry or it cannot be read.
@@ -187,6 +197,12 @@ QString refusal_of_unread_kind(const QByteArray& Head, const QString& FilePath) 
                            " is a plain text file. Paste its text into a new proposal, or open it in Word and save it "
                            "as .docx, then import that.");
     }
+    if (without_leading_blanks(Head).startsWith("{\\")) {
+        return Named + QStringLiteral(
+                           " starts as an RTF file does, but its \u201C{\\rtf1\u201D header and its paragraph marks "
+                           "are missing: it may be damaged, or it is another kind of file. Open it in the program "
+                           "that made it and save it as .docx or PDF, then import that copy.");
+    }
     return QStringLiteral(
         "This file is damaged or is not a Word, RTF or PDF file. Tallowmere imports .docx, .doc, .rtf and .pdf "
         "files \u2014 open it in Word and save it as .docx or PDF, then import that copy.");
@@ -220,12 +236,8 @@ QString kind_of_head(const QByteArray& Head, const QString& FilePath) {
     if (Head.startsWith(import_file_kind::_WORD2_MAGIC)) {
         return KIND_DOC;
     }
-    qsizetype Start = 0;
-    while (Start < Head.size() && QByteArrayView("\xEF\xBB\xBF \t\r\n").contains(Head.at(Start))) {
-        ++Start;
-    }
-    const QByteArrayView Stripped = QByteArrayView(Head).sliced(Start);
-    if (Stripped.startsWith("{\\rtf")) {
+    const QByteArrayView Stripped = without_leading_blanks(Head);
+    if (Stripped.startsWith("{\\rtf") || is_rtf_without_header(Stripped)) {
         return KIND_RTF;
     }
     QByteArray Lowered = Stripped.first(qMin<qsizetype>(HTML_WINDOW, Stripped.size())).toByteArray();
@@ -289,6 +301,17 @@ bool _pdf_is_encrypted(const QString& FilePath) {
 }
 
 }  // namespace import_file_kind
+
+bool is_rtf_without_header(QByteArrayView Head) {
+    const QByteArrayView Text = without_leading_blanks(Head);
+    if (!Text.startsWith("{\\") || Text.startsWith("{\\rtf")) {
+        return false;
+    }
+    // Plainly RTF: its paragraph or table marks as control words, not the braces of some
+    // other markup.
+    static const QRegularExpression MARKS(QStringLiteral(R"(\\(?:par|pard|trowd|cell|row|intbl|sect)(?![a-zA-Z]))"));
+    return MARKS.match(QString::fromLatin1(Text.first(std::min<qsizetype>(Text.size(), HEAD_BYTES)))).hasMatch();
+}
 
 QString detect_file_kind(const QString& FilePath) {
     const std::optional<QByteArray> Head = file_head(FilePath);

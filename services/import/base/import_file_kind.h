@@ -4,6 +4,7 @@
 // name, and the first verdict on it: it opens, is not empty or too large, is of a kind that
 // import reads, and a PDF is not locked. No state; any thread.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,11 @@ struct FileCheck {
 // The file's real kind, one of the KIND_ values; "unknown" for a file that cannot be read.
 // Throws only for a failure of the ZIP reader other than a damaged archive or a read error.
 QString detect_file_kind(const QString& FilePath);
+
+// Whether the text (a file's first bytes, or all of them) is RTF written without the
+// document's "{\rtf1" header: it opens a group with a control word and holds RTF's paragraph
+// or table marks. Such a file is read as RTF.
+bool is_rtf_without_header(QByteArrayView Head);
 
 // The first checks. Never throws ImportFileError; a refused file's Message is the sentence
 // to show. A file of a kind people send that no reader takes (an OpenDocument text, a

@@ -168,7 +168,8 @@ bool is_rtf_balanced(const QByteArray& Data, qsizetype Start) {
 // The RTF file as the converters are given it. A file whose groups do not close is
 // refused, named. One whose group opens after a byte-order mark or white space is copied
 // into Folder without them, under its own name: LibreOffice reads such a file as plain
-// text, control words and all.
+// text, control words and all. So is one written without the document's header, which the
+// copy is given.
 QString rtf_for_converters(const QString& SourcePath, const QString& Folder) {
     QFile File(SourcePath);
     if (!File.open(QIODevice::ReadOnly)) {
@@ -184,12 +185,17 @@ QString rtf_for_converters(const QString& SourcePath, const QString& Folder) {
                 "Word or LibreOffice, save it as .docx or PDF, and import that copy.")
                 .arg(Name));
     }
-    if (Start == 0) {
+    const bool IsHeaderless = is_rtf_without_header(Data);
+    if (Start == 0 && !IsHeaderless) {
         return SourcePath;
+    }
+    QByteArray Text = QByteArrayView(Data).sliced(Start).toByteArray();
+    if (IsHeaderless) {
+        Text = "{\\rtf1\\ansi\\deff0\n" + Text + "\n}";
     }
     const QString Copy = QDir(Folder).filePath(Name);
     QFile Out(Copy);
-    if (!Out.open(QIODevice::WriteOnly) || Out.write(QByteArrayView(Data).sliced(Start).toByteArray()) < 0) {
+    if (!Out.open(QIODevice::WriteOnly) || Out.write(Text) < 0) {
         throw AppError(QStringLiteral("Could not write %1: %2").arg(Copy, Out.errorString()));
     }
     return Copy;
@@ -452,7 +458,10 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
     // The notes name the file by what it is: an RTF file is no .doc, whatever its name.
     const QString KindName = IsRtf ? QStringLiteral("RTF") : QStringLiteral(".doc");
     QString Readable = SourcePath;
+    bool IsHeaderless = false;
     if (IsRtf) {
+        QFile Head(SourcePath);
+        IsHeaderless = Head.open(QIODevice::ReadOnly) && is_rtf_without_header(Head.read(4096));
         const QString Clean = QDir(Work).filePath(QStringLiteral("source"));
         if (!QDir().mkpath(Clean)) {
             throw AppError(QStringLiteral("Could not make the folder %1.").arg(Clean));
@@ -482,6 +491,12 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
                 refuse_broken_copy(Text, Words, ReferenceWords);
             }
             QStringList Notes;
+            if (IsHeaderless) {
+                Notes.append(QStringLiteral("\u201C%1\u201D has no \u201C{\\rtf1\u201D header, so it may be only part "
+                                            "of a document: it was read as RTF all the same. Check its text against "
+                                            "the original.")
+                                 .arg(QFileInfo(SourcePath).fileName()));
+            }
             if (!Converter->is_high_fidelity() || Name.startsWith(u"textutil")) {
                 Notes.append(
                     QStringLiteral("Converted from %1 with the %2 \u2014 check the layout.").arg(KindName, Name));

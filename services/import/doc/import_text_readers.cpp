@@ -40,6 +40,39 @@ QString _decode_code_page(QByteArrayView Bytes, int CodePage) {
     return decode_windows_1252(Bytes);
 }
 
+int _code_page_of_charset(int Charset) {
+    switch (Charset) {
+        case 128:
+            return 932;
+        case 129:
+            return 949;
+        case 134:
+            return 936;
+        case 136:
+            return 950;
+        case 161:
+            return 1253;
+        case 162:
+            return 1254;
+        case 163:
+            return 1258;
+        case 177:
+            return 1255;
+        case 178:
+            return 1256;
+        case 186:
+            return 1257;
+        case 204:
+            return 1251;
+        case 222:
+            return 874;
+        case 238:
+            return 1250;
+        default:
+            return 0;
+    }
+}
+
 const QString HTML_TOO_DEEP_MESSAGE = QStringLiteral(
     "The web page nests its text deeper than it can be read, so its text was cut off. Open it in a browser, save "
     "it as a PDF or copy its text into a Word file, and import that.");
@@ -301,6 +334,133 @@ QString with_escapes_decoded(const QString& Text) {
             ++I;
         } else if (Out.at(I).isSurrogate()) {
             Out[I] = QChar::ReplacementCharacter;
+        }
+    }
+    return Out;
+}
+
+// The RTF text with the hex escapes written in a font that names its own character set (a
+// Japanese or Cyrillic font of a document whose code page is another, or is not given)
+// turned into the Unicode escapes of their characters, so that the later steps, which read
+// hex escapes in the document's code page, read them right. The bytes that stand in for a
+// Unicode escape (as many as \uc says) are no text and stay as they are, as does the font
+// table itself.
+QString with_font_code_pages_applied(const QString& Text) {
+    struct Group {
+        int Font = -1;  // the font in use; -1 for the document's default font
+        bool IsFontTable = false;
+    };
+    QList<Group> Stack{Group{}};
+    QHash<int, int> FontPages;
+    int DefinedFont = -1;
+    int DefaultFont = -1;
+    int DocumentPage = 1252;
+    int UnicodeSkip = 1;
+    int StandIns = 0;  // units after a \u escape that stand in for it
+    QString Out;
+    Out.reserve(Text.size());
+    qsizetype I = 0;
+    const qsizetype Size = Text.size();
+    const auto is_letter = [](QChar C) { return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z'); };
+    while (I < Size) {
+        const QChar C = Text.at(I);
+        if (C == u'{' || C == u'}') {
+            StandIns = 0;
+            if (C == u'{') {
+                Stack.append(Group{Stack.last().Font, Stack.last().IsFontTable});
+            } else if (Stack.size() > 1) {
+                Stack.removeLast();
+            }
+            Out += C;
+            ++I;
+            continue;
+        }
+        if (C != u'\\' || I + 1 >= Size) {
+            StandIns = StandIns > 0 ? StandIns - 1 : 0;
+            Out += C;
+            ++I;
+            continue;
+        }
+        if (is_hex_escape(Text, I)) {
+            const int Font = Stack.last().Font >= 0 ? Stack.last().Font : DefaultFont;
+            const int Page = FontPages.value(Font, 0);
+            QByteArray Bytes;
+            const qsizetype From = I;
+            while (is_hex_escape(Text, I) && StandIns == 0) {
+                Bytes += char(QStringView(Text).mid(I + 2, 2).toUInt(nullptr, 16));
+                I += 4;
+            }
+            if (I == From) {
+                // A stand-in of the Unicode escape before it.
+                Out += QStringView(Text).mid(I, 4);
+                I += 4;
+                --StandIns;
+                continue;
+            }
+            if (Page == 0 || Page == DocumentPage || Stack.last().IsFontTable) {
+                Out += QStringView(Text).mid(From, I - From);
+                continue;
+            }
+            for (const QChar Unit : import_text_readers::_decode_code_page(Bytes, Page)) {
+                Out += QStringLiteral("\\u%1 ").arg(static_cast<qint16>(Unit.unicode()));
+                Out += QString(UnicodeSkip, u'?');
+            }
+            continue;
+        }
+        if (!is_letter(Text.at(I + 1))) {
+            // An escaped character, a control symbol.
+            StandIns = 0;
+            Out += QStringView(Text).mid(I, 2);
+            I += 2;
+            continue;
+        }
+        qsizetype End = I + 1;
+        while (End < Size && is_letter(Text.at(End))) {
+            ++End;
+        }
+        const QStringView Word = QStringView(Text).mid(I + 1, End - I - 1);
+        const qsizetype Digits = End < Size && Text.at(End) == u'-' ? End + 1 : End;
+        qsizetype NumberEnd = Digits;
+        while (NumberEnd < Size && Text.at(NumberEnd).isDigit()) {
+            ++NumberEnd;
+        }
+        const bool HasNumber = NumberEnd > Digits;
+        const int Number = HasNumber ? QStringView(Text).mid(End, NumberEnd - End).toInt() : 0;
+        End = HasNumber ? NumberEnd : End;
+        if (End < Size && Text.at(End) == u' ') {
+            ++End;
+        }
+        Out += QStringView(Text).mid(I, End - I);
+        I = End;
+        StandIns = 0;
+        if (Word == u"bin" && HasNumber && Number > 0) {
+            // Binary data, copied as it is.
+            Out += QStringView(Text).mid(I, Number);
+            I += Number;
+        } else if (Word == u"fonttbl") {
+            Stack.last().IsFontTable = true;
+        } else if (Stack.last().IsFontTable) {
+            if (Word == u"f" && HasNumber) {
+                DefinedFont = Number;
+            } else if (Word == u"fcharset" && DefinedFont >= 0) {
+                if (const int Page = import_text_readers::_code_page_of_charset(Number); Page != 0) {
+                    FontPages.insert(DefinedFont, Page);
+                }
+            } else if (Word == u"cpg" && DefinedFont >= 0 && Number > 0) {
+                FontPages.insert(DefinedFont, Number);
+            }
+        } else if (Word == u"f" && HasNumber) {
+            Stack.last().Font = Number;
+        } else if (Word == u"plain") {
+            Stack.last().Font = -1;
+        } else if (Word == u"deff" && HasNumber) {
+            DefaultFont = Number;
+        } else if (Word == u"ansicpg" && Number > 0) {
+            DocumentPage = Number;
+        } else if (Word == u"uc" && HasNumber) {
+            UnicodeSkip = std::max(0, Number);
+        } else if (Word == u"u" && HasNumber) {
+            StandIns = UnicodeSkip;
         }
     }
     return Out;
@@ -1200,7 +1360,7 @@ qsizetype _rtf_shape_word_count(const QByteArray& Data) {
 ImportItems _rtf_items(const QByteArray& Data, qsizetype* PicturesFromCells) {
     // A byte-order mark some editors write before the document group is no text.
     const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);
-    const QString Source = QString::fromLatin1(Body);
+    const QString Source = with_font_code_pages_applied(QString::fromLatin1(Body));
     ImportItems Items;
     // Footnotes land as notes at the end of the section that cites them, as the old Word
     // reader lands them.

@@ -30,6 +30,9 @@ qsizetype _rtf_shape_word_count(const QByteArray& Data);
 // Bytes in a Windows code page (1252, 1251, 932 for Japanese, 936 and 950 for Chinese...);
 // those of a code page this Qt cannot read as Windows 1252.
 QString _decode_code_page(QByteArrayView Bytes, int CodePage);
+// The Windows code page of an RTF font's character set (\fcharset: 128 Shift-JIS, 204
+// Cyrillic...); 0 for ANSI and the others that take the document's own.
+int _code_page_of_charset(int Charset);
 
 // What a web page with text deeper than the parser builds is told as.
 extern const QString HTML_TOO_DEEP_MESSAGE;

@@ -44,40 +44,6 @@ private:
     QStringList _all;
 };
 
-// The Windows code page of an RTF font's character set; 0 for the document's own.
-int code_page_of_charset(int Charset) {
-    switch (Charset) {
-        case 128:
-            return 932;
-        case 129:
-            return 949;
-        case 134:
-            return 936;
-        case 136:
-            return 950;
-        case 161:
-            return 1253;
-        case 162:
-            return 1254;
-        case 163:
-            return 1258;
-        case 177:
-            return 1255;
-        case 178:
-            return 1256;
-        case 186:
-            return 1257;
-        case 204:
-            return 1251;
-        case 222:
-            return 874;
-        case 238:
-            return 1250;
-        default:
-            return 0;
-    }
-}
-
 // The RTF destinations whose text is never shown, or shown only as another copy of text
 // read elsewhere.
 const QSet<QByteArray>& unshown_destinations() {
@@ -151,7 +117,7 @@ QStringList rtf_paragraphs(const QByteArray& Data) {
         bool IsHidden = false;
         bool IsFontTable = false;
         int UnicodeSkip = 1;
-        int CodePage = 0;     // of the font in use; 0 for the document's
+        int Font = -1;        // the font in use; -1 for the document's default font
         bool IsFirst = true;  // nothing read in the group yet: a control word names it
         bool IsStarred = false;
         bool IsApart = false;  // a note, a running line or a text box: a paragraph of its own
@@ -159,13 +125,17 @@ QStringList rtf_paragraphs(const QByteArray& Data) {
     QList<Group> Stack{Group{}};
     QHash<int, int> FontPages;
     int DocumentPage = 1252;
+    int DefaultFont = -1;
     int FontDefined = -1;
     Paragraphs Out;
     QByteArray Pending;  // bytes of the open run, read in its code page at its end
     int ToSkip = 0;      // characters after a \uN that stand for it in older readers
     const auto flush = [&] {
         if (!Pending.isEmpty()) {
-            const int Page = Stack.last().CodePage != 0 ? Stack.last().CodePage : DocumentPage;
+            // The font in use, else the document's default font, else the document's code page.
+            const int FontPage =
+                Stack.last().Font >= 0 ? FontPages.value(Stack.last().Font, 0) : FontPages.value(DefaultFont, 0);
+            const int Page = FontPage != 0 ? FontPage : DocumentPage;
             Out.add(import_text_readers::_decode_code_page(Pending, Page));
             Pending.clear();
         }
@@ -309,7 +279,7 @@ QStringList rtf_paragraphs(const QByteArray& Data) {
             if (Word == "f") {
                 FontDefined = Number;
             } else if (Word == "fcharset" && FontDefined >= 0) {
-                if (const int Page = code_page_of_charset(Number); Page != 0) {
+                if (const int Page = import_text_readers::_code_page_of_charset(Number); Page != 0) {
                     FontPages.insert(FontDefined, Page);
                 }
             } else if (Word == "cpg" && FontDefined >= 0 && Number > 0) {
@@ -343,15 +313,19 @@ QStringList rtf_paragraphs(const QByteArray& Data) {
             Current.UnicodeSkip = std::max(0, Number);
         } else if (Word == "ansicpg" && Number > 0) {
             DocumentPage = Number;
+        } else if (Word == "deff") {
+            DefaultFont = Number;
         } else if (Word == "f") {
             flush();
-            Current.CodePage = FontPages.value(Number, 0);
+            Current.Font = Number;
         } else if (Word == "v") {
             flush();
             Current.IsHidden = !HasNumber || Number != 0;
         } else if (Word == "plain") {
+            // The character formatting back to the document's: its default font too.
             flush();
             Current.IsHidden = false;
+            Current.Font = -1;
         } else if (Word == "pard" || Word == "sectd") {
             flush();
         }

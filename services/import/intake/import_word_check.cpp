@@ -9,10 +9,12 @@
 #include <algorithm>
 
 #include "services/import/base/import_file_kind.h"
+#include "services/import/base/import_kinds.h"
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/import_plain_readings.h"
 #include "services/import/plan/import_matcher.h"
+#include "services/import/plan/import_template.h"
 #include "services/package/docx_package.h"
 #include "utils/text_utils.h"
 
@@ -37,8 +39,13 @@ bool is_contents_style(const QString& StyleId) {
     return Folded.startsWith(u"toc") || Folded.startsWith(u"contents") || Folded.startsWith(u"tableofcontents");
 }
 
-// The paragraphs of one part of a Word package, as the plain reading takes them.
-void read_word_part(const QByteArray& Xml, QStringList& Paragraphs) {
+// The paragraphs of one part of a Word package, as the plain reading takes them. A part the
+// main reading refuses for an overfull tag is refused here too (DocxXmlTooDeepError): the
+// stream reader's check for a repeated attribute grows with their square.
+void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Paragraphs) {
+    if (const QString Refusal = overfull_package_markup(Xml, Part); !Refusal.isEmpty()) {
+        throw DocxXmlTooDeepError(Refusal);
+    }
     QXmlStreamReader Reader(Xml);
     // Each open paragraph's text; a text box's paragraphs open inside their anchor's.
     QList<QString> Open;
@@ -127,7 +134,7 @@ QStringList plain_docx_paragraphs(const QString& FilePath) {
     QStringList Paragraphs;
     for (const QString& Part : std::as_const(Parts)) {
         if (Package.has_part(Part)) {
-            read_word_part(Package.read_part(Part), Paragraphs);
+            read_word_part(Package.read_part(Part), Part, Paragraphs);
         }
     }
     return Paragraphs;
@@ -176,6 +183,44 @@ QString words_around(const QStringList& Pieces, qsizetype Index) {
         Text.append(QStringLiteral(" \u2026"));
     }
     return Text;
+}
+
+// Whether a line of the file reads as a heading, a question or a form's label: a few words
+// (twelve at most) that end no sentence, or a question, and not figures alone.
+bool reads_as_heading_line(const QString& Paragraph) {
+    const QStringList Words = words_of(Paragraph);
+    if (Words.isEmpty() || std::all_of(Words.cbegin(), Words.cend(), is_bare_number)) {
+        return false;
+    }
+    const QString Line = trim_unicode(Paragraph);
+    if (Line.endsWith(u'?')) {
+        return Words.size() <= 40;
+    }
+    return Words.size() <= 12 && !QStringView(u".;,!").contains(Line.back());
+}
+
+// A donor's form without its placeholders: a bracketed piece ("[Name of organisation]",
+// "<amount>") or Word's prompt ("Click or tap here to enter text.") stands for the answer the
+// form is filled with.
+QString without_placeholders(QString Line) {
+    static const QRegularExpression BRACKETED(QStringLiteral(R"(\[[^\]]*\]|<[^>]*>|\{[^}]*\})"));
+    return Line.remove(import_template::PLACEHOLDER_PATTERN()).remove(BRACKETED);
+}
+
+// The paragraphs, list items and captions of the file the plan says a donor's form left out
+// as the donor's own text.
+int named_paragraphs(const ImportPlan& Plan) {
+    static const QRegularExpression PARTS(QStringLiteral(R"((\d+) (?:paragraphs?|list items?|captions?)\b)"));
+    int Count = 0;
+    for (const QString& Note : Plan.Notes) {
+        if (!Note.startsWith(QStringLiteral("Left out of the new document as the donor's own text: "))) {
+            continue;
+        }
+        for (auto Parts = PARTS.globalMatch(Note); Parts.hasNext();) {
+            Count += Parts.next().captured(1).toInt();
+        }
+    }
+    return Count;
 }
 
 // The figures the plan's rows say were left out of their sections' tables.
@@ -228,17 +273,21 @@ bool is_outside_conversion(const QString& ConverterName) {
     return !ConverterName.isEmpty() && ConverterName != QLatin1String("built-in reader");
 }
 
-WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures) {
+WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures,
+                             int NamedParagraphs) {
     QHash<QString, int> OnPage;
     for (const QString& Word : words_of(PageText)) {
         ++OnPage[Word];
     }
     WordShortfall Shortfall;
     int FiguresLeft = NamedFigures;
+    int ParagraphsLeft = NamedParagraphs;
     // One example a paragraph: the two shown say where the losses are.
     bool IsParagraphShown = false;
     for (const QString& Paragraph : FileParagraphs) {
         IsParagraphShown = false;
+        int Words = 0;
+        int MissingHere = 0;
         const QStringList Pieces = split_whitespace(Paragraph);
         for (qsizetype Index = 0; Index < Pieces.size(); ++Index) {
             // A list's label a PDF prints ("1.", "b)", "(iv)", "•") is the list's, not a word.
@@ -249,6 +298,7 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                 continue;
             }
             ++Shortfall.FileWords;
+            ++Words;
             if (int& Count = OnPage[Word]; Count > 0) {
                 --Count;
                 continue;
@@ -264,14 +314,33 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                     continue;
                 }
             }
+            // A heading's number a PDF's text runs into its first word ("2.1.Context"): the
+            // page draws the number apart, or as the heading's numbering.
+            static const QRegularExpression HEADING_NUMBER(QStringLiteral(R"(^\d+(?:\.\d+)*\.(\p{L}.*)$)"),
+                                                           QRegularExpression::UseUnicodePropertiesOption);
+            if (const QRegularExpressionMatch Number = HEADING_NUMBER.match(Word); Number.hasMatch()) {
+                if (int& Count = OnPage[Number.captured(1)]; Count > 0) {
+                    --Count;
+                    continue;
+                }
+            }
             if (FiguresLeft > 0 && is_bare_number(Word)) {
                 --FiguresLeft;
                 continue;
             }
             ++Shortfall.Missing;
+            ++MissingHere;
             if (Shortfall.Examples.size() < 2 && !IsParagraphShown) {
                 Shortfall.Examples.append(Pieces.size() <= 8 ? Pieces.join(u' ') : words_around(Pieces, Index));
                 IsParagraphShown = true;
+            }
+        }
+        // A paragraph the plan names as left out is told already, all of it.
+        if (MissingHere > 0 && MissingHere == Words && ParagraphsLeft > 0) {
+            --ParagraphsLeft;
+            Shortfall.Missing -= MissingHere;
+            if (IsParagraphShown) {
+                Shortfall.Examples.removeLast();
             }
         }
     }
@@ -294,11 +363,6 @@ QString word_shortfall_note(const WordShortfall& Shortfall) {
 
 void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagraphs, const QString& PageText,
                                 const QStringList& RunningLines) {
-    // Only a file landed as written holds every word on the page: a rewrite, a donor's form
-    // and an outline build theirs anew.
-    if (!plan_keeps_as_written(Plan)) {
-        return;
-    }
     // A running line stands once in the page's header or footer, its page number a field,
     // however many pages of the file print it.
     static const QRegularExpression NUMBERS(QStringLiteral(R"(\{pages?\}|\d+)"));
@@ -313,7 +377,38 @@ void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagra
     }
     QStringList Paragraphs = FileParagraphs;
     Paragraphs.removeIf([&](const QString& Paragraph) { return Running.contains(shape(Paragraph)); });
-    const QString Note = word_shortfall_note(word_shortfall(Paragraphs, PageText, named_figures(Plan)));
+    // A file landed as written holds every word on the page. A donor's form keeps the donor's
+    // lines (its headings, questions and guidance) but for the answers and guidance it names
+    // as left out, and fills its placeholders. An outline and a rewrite build their pages
+    // anew under the file's headings: those must all be there.
+    int NamedParagraphs = 0;
+    const bool IsBuiltAnew = Plan.Kind == KIND_OUTLINE || (Plan.Kind != KIND_TEMPLATE && !plan_keeps_as_written(Plan));
+    if (Plan.Kind == KIND_TEMPLATE || IsBuiltAnew) {
+        for (QString& Paragraph : Paragraphs) {
+            Paragraph = without_placeholders(Paragraph);
+        }
+    }
+    if (Plan.Kind == KIND_TEMPLATE) {
+        NamedParagraphs = named_paragraphs(Plan);
+    } else if (IsBuiltAnew) {
+        // The file's cover is built anew too: its lines before the first heading the plan
+        // has a row for are not held.
+        const auto First = std::find_if(Plan.Items.cbegin(), Plan.Items.cend(),
+                                        [](const PlanItem& Item) { return !words_of(Item.Heading).isEmpty(); });
+        if (First != Plan.Items.cend()) {
+            const QStringList Heading = words_of(First->Heading);
+            const auto Opening = std::find_if(Paragraphs.cbegin(), Paragraphs.cend(), [&](const QString& Paragraph) {
+                const QStringList Words = words_of(Paragraph);
+                return Words.size() >= Heading.size() && Words.mid(Words.size() - Heading.size()) == Heading;
+            });
+            if (Opening != Paragraphs.cend()) {
+                Paragraphs.erase(Paragraphs.cbegin(), Opening);
+            }
+        }
+        Paragraphs.removeIf([](const QString& Paragraph) { return !reads_as_heading_line(Paragraph); });
+    }
+    const QString Note =
+        word_shortfall_note(word_shortfall(Paragraphs, PageText, named_figures(Plan), NamedParagraphs));
     if (!Note.isEmpty()) {
         Plan.Notes.append(Note);
     }

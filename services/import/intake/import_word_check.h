@@ -35,8 +35,10 @@ struct WordShortfall {
 
 // Compares the file's words (a multiset: case, Unicode form and the punctuation at a word's
 // ends aside) with PageText's; NamedFigures of the missing bare numbers are the figures the
-// plan already says were left out, and do not count.
-WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures = 0);
+// plan already says were left out, and NamedParagraphs of the paragraphs missing whole the
+// ones it says were left out: neither counts.
+WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures = 0,
+                             int NamedParagraphs = 0);
 
 // The plan's note of a shortfall above the noise (a word or two, or a thousandth of a long
 // file): "37 words of the file are not on the page, among them “… CO2 emissions …” and
@@ -47,7 +49,9 @@ QString word_shortfall_note(const WordShortfall& Shortfall);
 // The check of one landing: the file's paragraphs by the plain reading against the landed
 // page's text; a paragraph that is one of the page's RunningLines (its header and footer,
 // "{page}" standing for any number) in any page's figures is on the page. Appends the note to
-// Plan when one is due. Only a proposal landed as written is checked: a rewrite, a donor's
-// form and an outline build their pages anew.
+// Plan when one is due. Each road is held to what its page keeps of the file: a proposal
+// landed as written to every word; a donor's form to every line but its placeholders and
+// what the plan names as left out; an outline and a rewrite, which build their pages anew,
+// to every line that reads as a heading, a question or a label.
 void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagraphs, const QString& PageText,
                                 const QStringList& RunningLines = {});

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -24,11 +25,17 @@
 #ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
 const QString READING_PROCESS_OPTION = QStringLiteral("--read-outside-file");
 const QString CALL_TEXT_READING = QStringLiteral("call_text");
+
+namespace {
+// Beside READING_PROCESS_OPTION: the process is started ahead of its request, and warms up.
+const QString READING_AHEAD_OPTION = QStringLiteral("--ahead");
+}  // namespace
 
 namespace {
 
@@ -53,11 +60,32 @@ QHash<QString, OutsideReading>& readings() {
     return Registered;
 }
 
+QList<std::function<void()>>& warm_ups() {
+    static QList<std::function<void()>> Registered;
+    return Registered;
+}
+
 QMutex PROGRAM_LOCK;
 QString& program_path() {
     static QString Path;
     return Path;
 }
+
+// A reading process started ahead, waiting for its request, with the working folder it was
+// given and what it was started with.
+struct ReaderAhead {
+    StartedReadingChild Child;
+    std::shared_ptr<QTemporaryDir> Folder;
+    QString Program;
+    qint64 AddressSpaceBytes = 0;
+};
+QMutex AHEAD_LOCK;
+std::optional<ReaderAhead>& reader_ahead() {
+    static std::optional<ReaderAhead> Waiting;
+    return Waiting;
+}
+
+std::atomic<qint64> LATEST_PEAK_BYTES{0};
 
 QMutex BOUNDS_LOCK;
 std::optional<ReadingBounds>& bounds_for_tests() {
@@ -102,6 +130,19 @@ JsonValue answer_to(const QByteArray& RequestText) {
             return error_answer(KIND_ERROR,
                                 QStringLiteral("no reading of the kind \u201C") + Kind + QStringLiteral("\u201D"));
         }
+#ifndef Q_OS_WIN
+        // A process started ahead of its file runs under the longest limit of processor time
+        // until it learns the file's own.
+        if (const int Seconds = static_cast<int>(Envelope.value(QStringLiteral("cpu_seconds")).to_int()); Seconds > 0) {
+            rlimit Limit{};
+            if (::getrlimit(RLIMIT_CPU, &Limit) == 0 &&
+                (Limit.rlim_cur == RLIM_INFINITY || static_cast<rlim_t>(Seconds) < Limit.rlim_cur)) {
+                Limit.rlim_cur = static_cast<rlim_t>(Seconds);
+                Limit.rlim_max = std::max(Limit.rlim_cur, std::min(Limit.rlim_max, Limit.rlim_cur + 5));
+                ::setrlimit(RLIMIT_CPU, &Limit);
+            }
+        }
+#endif
         JsonValue Answer = JsonValue::object();
         Answer.insert(QStringLiteral("reading"), Reading(Envelope.value(QStringLiteral("request"))));
         return Answer;
@@ -195,6 +236,11 @@ void register_outside_reading(const QString& Kind, OutsideReading Reading) {
     readings().insert(Kind, std::move(Reading));
 }
 
+void register_reading_warm_up(std::function<void()> WarmUp) {
+    const QMutexLocker Locked(&READINGS_LOCK);
+    warm_ups().append(std::move(WarmUp));
+}
+
 QString read_call_document_text(const QString& FilePath) {
     if (!is_reading_apart()) {
         return extract_text(FilePath);
@@ -214,10 +260,11 @@ void register_call_text_reading() {
 
 std::optional<int> run_as_reading_process(int Argc, char** Argv) {
     bool IsAsked = false;
+    bool IsAhead = false;
     for (int Index = 1; Index < Argc; ++Index) {
-        if (QString::fromLocal8Bit(Argv[Index]) == READING_PROCESS_OPTION) {
-            IsAsked = true;
-        }
+        const QString Argument = QString::fromLocal8Bit(Argv[Index]);
+        IsAsked = IsAsked || Argument == READING_PROCESS_OPTION;
+        IsAhead = IsAhead || Argument == READING_AHEAD_OPTION;
     }
     if (!IsAsked) {
         return std::nullopt;
@@ -236,8 +283,24 @@ std::optional<int> run_as_reading_process(int Argc, char** Argv) {
     QCoreApplication::setOrganizationName(QString::fromLatin1(ORGANIZATION_NAME));
     QCoreApplication::setApplicationName(QString::fromLatin1(APPLICATION_NAME));
     QCoreApplication App(Argc, Argv);
+    if (IsAhead) {
+        QList<std::function<void()>> WarmUps;
+        {
+            const QMutexLocker Locked(&READINGS_LOCK);
+            WarmUps = warm_ups();
+        }
+        for (const std::function<void()>& WarmUp : WarmUps) {
+            try {
+                WarmUp();
+            } catch (...) {
+                // Only time is lost: the reading makes what the warm-up did not.
+            }
+        }
+    }
     const QByteArray Answer = write_json(answer_to(read_standard_input()), JsonStyle::Plan).toUtf8();
     const bool IsWritten = write_all(AnswerFd, Answer);
+    // The answer is whole: the parent need not wait for this process's memory to be let go.
+    ::close(AnswerFd);
     // Nothing is torn down: the working files the reading made (a converted copy) lie in
     // the parent's folder, which the parent removes when it is done with them.
     ::_exit(IsWritten ? 0 : 4);
@@ -347,10 +410,11 @@ void clean_stale_reading_folders() {
     }
 }
 
-OutsideReadingResult read_outside_file(const QString& Kind, const QString& FilePath, JsonValue Request,
-                                       const std::function<bool()>& ShouldStop) {
-    // The child's working files lie in a private folder of the parent's, which outlives the
-    // child (and is cleaned at the next start should the program be killed).
+namespace {
+
+// The child's working files lie in a private folder of the parent's, which outlives the
+// child (and is cleaned at the next start should the program be killed).
+std::shared_ptr<QTemporaryDir> make_reading_folder() {
     auto Folder = std::make_shared<QTemporaryDir>(QDir(QDir::tempPath())
                                                       .filePath(READING_FOLDER_PREFIX +
                                                                 QString::number(QCoreApplication::applicationPid()) +
@@ -358,28 +422,112 @@ OutsideReadingResult read_outside_file(const QString& Kind, const QString& FileP
     if (!Folder->isValid()) {
         throw AppError(QStringLiteral("Could not make a working folder: %1").arg(Folder->errorString()));
     }
-    Request.insert(QStringLiteral("file"), FilePath);
-    JsonValue Envelope = JsonValue::object();
-    Envelope.insert(QStringLiteral("kind"), Kind);
-    Envelope.insert(QStringLiteral("request"), Request);
-    const ReadingBounds Bounds = reading_bounds_for(FilePath);
+    return Folder;
+}
+
+ChildLimits limits_of(const ReadingBounds& Bounds, const QTemporaryDir& Folder) {
     ChildLimits Limits;
     Limits.AddressSpaceBytes = Bounds.AddressSpaceBytes;
     // A converter the child starts takes the room it needs, under its own watch.
     Limits.AddressSpaceCeilingBytes = std::max(Bounds.AddressSpaceBytes, CONVERTER_ADDRESS_SPACE_BYTES);
     Limits.CpuSeconds = Bounds.CpuSeconds;
     Limits.WallSeconds = Bounds.WallSeconds;
+    Limits.Environment.insert(QStringLiteral("TMPDIR"), Folder.path());
+    return Limits;
+}
+
+// The bounds a process started ahead of its file runs under until it learns the file's:
+// the address space every reading has, and the longest time any file may take.
+ReadingBounds bounds_ahead() {
+    {
+        const QMutexLocker Locked(&BOUNDS_LOCK);
+        if (bounds_for_tests()) {
+            return *bounds_for_tests();
+        }
+    }
+    return ReadingBounds{READING_ADDRESS_SPACE_BYTES, static_cast<int>(2.0 * READING_MOST_SECONDS) + 10,
+                         READING_MOST_SECONDS};
+}
+
+// The process started ahead when it suits a reading under Bounds by Program, else none (one
+// that does not suit goes).
+std::optional<ReaderAhead> take_reader_ahead(const QString& Program, const ReadingBounds& Bounds) {
+    const QMutexLocker Locked(&AHEAD_LOCK);
+    std::optional<ReaderAhead> Taken = std::exchange(reader_ahead(), std::nullopt);
+    if (Taken && (Taken->Program != Program || Taken->AddressSpaceBytes != Bounds.AddressSpaceBytes ||
+                  !Taken->Child.is_waiting())) {
+        Taken.reset();
+    }
+    return Taken;
+}
+
+}  // namespace
+
+void start_reader_ahead() {
+#ifndef Q_OS_WIN
+    const QString Program = reading_program();
+    if (Program.isEmpty() || QCoreApplication::instance() == nullptr ||
+        QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        return;
+    }
+    const QMutexLocker Locked(&AHEAD_LOCK);
+    if (reader_ahead() && reader_ahead()->Program == Program && reader_ahead()->Child.is_waiting()) {
+        return;
+    }
+    reader_ahead().reset();
+    try {
+        ReaderAhead Ahead;
+        Ahead.Folder = make_reading_folder();
+        const ReadingBounds Bounds = bounds_ahead();
+        Ahead.Child = start_reading_child(Program, {READING_PROCESS_OPTION, READING_AHEAD_OPTION},
+                                          limits_of(Bounds, *Ahead.Folder));
+        Ahead.Program = Program;
+        Ahead.AddressSpaceBytes = Bounds.AddressSpaceBytes;
+        reader_ahead() = std::move(Ahead);
+    } catch (const AppError&) {
+        // The reading then starts its own process, and says so if it cannot.
+    }
+#endif
+}
+
+bool is_reader_waiting_ahead() {
+    const QMutexLocker Locked(&AHEAD_LOCK);
+    return reader_ahead() && reader_ahead()->Child.is_waiting();
+}
+
+qint64 latest_reading_peak_bytes() {
+    return LATEST_PEAK_BYTES.load();
+}
+
+void drop_reader_ahead() {
+    const QMutexLocker Locked(&AHEAD_LOCK);
+    reader_ahead().reset();
+}
+
+OutsideReadingResult read_outside_file(const QString& Kind, const QString& FilePath, JsonValue Request,
+                                       const std::function<bool()>& ShouldStop) {
+    const QString Program = reading_program();
+    const ReadingBounds Bounds = reading_bounds_for(FilePath);
+    std::optional<ReaderAhead> Ahead = take_reader_ahead(Program, Bounds);
+    std::shared_ptr<QTemporaryDir> Folder = Ahead ? Ahead->Folder : make_reading_folder();
+    Request.insert(QStringLiteral("file"), FilePath);
+    JsonValue Envelope = JsonValue::object();
+    Envelope.insert(QStringLiteral("kind"), Kind);
+    Envelope.insert(QStringLiteral("request"), Request);
+    Envelope.insert(QStringLiteral("cpu_seconds"), Bounds.CpuSeconds);
+    ChildLimits Limits = limits_of(Bounds, *Folder);
     Limits.ShouldStop = ShouldStop;
-    Limits.Environment.insert(QStringLiteral("TMPDIR"), Folder->path());
     ChildExchange Done;
     try {
-        Done = exchange_with_child(reading_program(), {READING_PROCESS_OPTION},
-                                   write_json(Envelope, JsonStyle::Plan).toUtf8(), Limits);
+        const QByteArray Input = write_json(Envelope, JsonStyle::Plan).toUtf8();
+        Done = Ahead ? exchange_with_started_child(std::move(Ahead->Child), Input, Limits)
+                     : exchange_with_child(Program, {READING_PROCESS_OPTION}, Input, Limits);
     } catch (const ChildProcessError& Error) {
         throw OutsideReadingError(quoted_name(FilePath) +
                                   QStringLiteral(" could not be read: the program could not start its reader (") +
                                   Error.message() + QStringLiteral(")."));
     }
+    LATEST_PEAK_BYTES.store(Done.PeakResidentBytes);
     switch (Done.Ending) {
         case ChildEnding::Stopped:
             throw ReadInterrupted(QStringLiteral("The read was stopped."));

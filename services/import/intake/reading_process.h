@@ -36,6 +36,12 @@ public:
 using OutsideReading = std::function<JsonValue(const JsonValue& Request)>;
 void register_outside_reading(const QString& Kind, OutsideReading Reading);
 
+// Readies a reading process started ahead (start_reader_ahead) while it waits for its
+// request: what a process makes once, at its first reading (patterns and tables, its worker
+// threads, the pages of its code), is made then, not in the reading the writer waits for.
+// Registered at the program's start beside the readings; a warm-up that throws is let be.
+void register_reading_warm_up(std::function<void()> WarmUp);
+
 // The kind of the grant call document's text (extract_text): a request {"file": path}, a
 // reading {"text": ...}. Registered by register_call_text_reading.
 extern const QString CALL_TEXT_READING;
@@ -88,6 +94,21 @@ struct OutsideReadingResult {
 // the GUI thread: it waits for the child.
 OutsideReadingResult read_outside_file(const QString& Kind, const QString& FilePath, JsonValue Request,
                                        const std::function<bool()>& ShouldStop = {});
+
+// The largest resident memory the latest reading process reached, whatever its ending (0
+// before any): for the figures of a reading that told no reading.
+qint64 latest_reading_peak_bytes();
+
+// Starts a reading process ahead of the next reading (as a file chooser opens), so that the
+// reading finds its process started and waiting for its request: one reading takes it, the
+// next starts its own unless another was started ahead. Does nothing when readings stay in
+// the program, when one is already waiting, or off the GUI thread (the process is bound to
+// the thread that starts it).
+void start_reader_ahead();
+// Whether a reading process started ahead waits for its reading.
+bool is_reader_waiting_ahead();
+// Ends a reading process started ahead that no reading took.
+void drop_reader_ahead();
 
 // The sentences of a reading that ended without one, naming the file.
 QString reading_memory_text(const QString& FilePath);

@@ -78,6 +78,8 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
     int ProseWords = 0, ListItems = 0, Figures = 0, Pictures = 0, EmptyLabels = 0;
     static const QRegularExpression Figure = text_pattern(u"\\d");
     static const QRegularExpression BlankAfterColon = text_pattern(u"[:\uFF1A][\\s_.\u2026]*$");
+    static const QRegularExpression RowNumber =
+        text_pattern(u"^\\s*(\\d{1,3}|[ivxlc]{1,6}|[a-z])[.)]?\\s*$", QRegularExpression::CaseInsensitiveOption);
     qint64 TotalWords = 0;
     QList<int> BodyWords;
     for (const OutlineNode& Node : walk(Outline.Sections)) {
@@ -103,11 +105,13 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
                 for (qsizetype Row = 0; Row < Lines.size(); ++Row) {
                     const QStringList Cells = Lines[Row].split(QStringLiteral(" | "));
                     // A question asked in a table, the cells beside it left for the answer,
-                    // asks as a question heading does; its numbers are no figures.
-                    const bool IsQuestion = QUESTION_HEADING_PATTERN().match(Cells.first()).hasMatch();
-                    const int RowLimits = match_count(LIMIT_PATTERN(), Cells.first());
+                    // asks as a question heading does; its numbers are no figures. A column
+                    // of the questions' numbers before it ("1", "2.", "b)") is no answer.
+                    const qsizetype Asked = Cells.size() >= 3 && RowNumber.match(Cells.first()).hasMatch() ? 1 : 0;
+                    const bool IsQuestion = QUESTION_HEADING_PATTERN().match(Cells.at(Asked)).hasMatch();
+                    const int RowLimits = match_count(LIMIT_PATTERN(), Cells.at(Asked));
                     if (Cells.size() >= 2 && (IsQuestion || RowLimits > 0) &&
-                        std::all_of(Cells.cbegin() + 1, Cells.cend(), is_blank_text)) {
+                        std::all_of(Cells.cbegin() + Asked + 1, Cells.cend(), is_blank_text)) {
                         QuestionHeadings += IsQuestion ? 1 : 0;
                         Limits += RowLimits;
                         continue;

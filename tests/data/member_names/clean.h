@@ -1,7 +1,8 @@
 // Declarations the member name check must pass: every private or protected data member is
 // _snake_case, nothing else in a class looks like a data member to it, and no public or
 // protected method is named _x (private ones may be; calls and initializers of _x members
-// in public code are no declarations).
+// in public code are no declarations; a namespace's own helpers and the definitions of a class's
+// private methods outside it may be named _x).
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -55,7 +56,7 @@ private:
 
 class Reader {
 public:
-    Reader(int Limit, int Width) : _buffer{Limit, 0}, _limit(Limit), _width(Width) { _reset(); }
+    Reader(int Limit, int Width);
     std::function<void()> OnDone = [this] { _reset(); };
     int limit() const { return _limit; }
 
@@ -66,4 +67,10 @@ private:
     int _width = 0;
 };
 
+int _private_helper(int Value);
+
 }  // namespace fixture
+
+struct _xmlNode;
+inline void fixture::Widget::_relayout() {}
+inline fixture::Reader::Reader(int Limit, int Width) : _buffer{Limit, 0}, _limit(Limit), _width(Width) {}

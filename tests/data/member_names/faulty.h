@@ -1,5 +1,5 @@
-// One Pascal private member among sound ones, and a public and a protected method named _x:
-// the member name check names each.
+// One Pascal private member among sound ones, a public and a protected method named _x, and a
+// variable and a function of the global namespace named _x: the member name check names each.
 #include <QString>
 
 class Account {
@@ -14,3 +14,6 @@ private:
     QString _name;
     int Planted = 0;
 };
+
+int _planted_total = 0;
+void _planted_helper(int Value);

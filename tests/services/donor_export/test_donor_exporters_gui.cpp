@@ -146,6 +146,28 @@ TEST_F(DonorExporters, FormWithoutValuesIsStillWritten) {
     EXPECT_EQ(Form.Fields["agree"].State, "Yes");
 }
 
+// A box answered in words is answered either way: "Yes" ticks it, "No" leaves it clear, and
+// neither is named as a field left empty.
+TEST_F(DonorExporters, ABoxAnsweredNoInWordsIsAnsweredClear) {
+    for (const auto& [Typed, State] : {std::pair{"Yes", "Yes"}, std::pair{"No", "Off"}, std::pair{"no", "Off"}}) {
+        SCOPED_TRACE(Typed);
+        const Proposal Item = donor_proposal({}, ".pdf", R"({"Kind": "checkbox", "Name": "agree", "Label": "Summary"})",
+                                             R"({"source_id": "s1", "heading": "Summary"})",
+                                             answer("s1", "Summary", {QString::fromUtf8(Typed)}));
+        const QString Target = home() + "/Form.pdf";
+        QString Message;
+        try {
+            DonorPdfFormExporter().export_proposal(Item, Target);
+        } catch (const DonorExportGapsError& Error) {
+            Message = Error.message();
+        }
+        EXPECT_EQ(Message, QString());
+        const PdfFormReading Form = read_pdf_form(Target);
+        ASSERT_TRUE(Form.Error.isEmpty()) << Form.Error.toStdString();
+        EXPECT_EQ(Form.Fields["agree"].State, State);
+    }
+}
+
 TEST_F(DonorExporters, ProblemsKeepTheChosenFileAndLeaveNoPart) {
     const struct {
         const char* Name;

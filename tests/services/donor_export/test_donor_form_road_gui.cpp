@@ -654,6 +654,15 @@ std::vector<FormShape> form_shapes() {
          {},
          false,
          {QStringLiteral("Joint Fund for Climate Adaptation"), FORM_NAME}});
+    // A question table of three columns: the question's number, the question and the answer.
+    Shapes.push_back(
+        {"numbered_question_table",
+         form(heading(QStringLiteral("Application to the Heron Trust")) +
+              grid_table({{QStringLiteral("No."), QStringLiteral("Question"), QStringLiteral("Your answer")},
+                          {QStringLiteral("1"),
+                           QStringLiteral("What problem does the project address? (max. 150 words)"), QString()},
+                          {QStringLiteral("2"), QStringLiteral("Who will benefit? (max. 100 words)"), QString()},
+                          {QStringLiteral("3"), QStringLiteral("Total amount requested (KES)"), QString()}}))});
     // A foundation's question table under its name, the form's name and its office, centred
     // at the top: no heading follows them, the questions are the table's rows.
     Shapes.push_back(

@@ -417,6 +417,47 @@ TEST(GrantCallReading, TheTitleIsTheCallsSubjectAndTheLetterheadItsDonor) {
     }
 }
 
+// A focus heading in the call's own language heads the focus areas, as "Focus areas:" does.
+TEST(GrantCallReading, AFocusHeadingInTheCallsLanguageListsItsFocusAreas) {
+    const QStringList ENGLISH_ITEMS = {QStringLiteral("Village water supply"), QStringLiteral("School hygiene")};
+    const struct {
+        const char* Language;
+        const char* Heading;
+        QStringList Items{};  // English ones when none
+    } Rows[] = {
+        {"English", "Focus areas:"},
+        {"German", "F\u00f6rderschwerpunkte:"},
+        {"German, without a colon", "Schwerpunkte"},
+        {"Dutch", "Speerpunten:"},
+        {"Italian", "Aree tematiche:"},
+        {"Indonesian", "Bidang fokus:"},
+        {"Swahili", "Maeneo ya kipaumbele:"},
+        {"Portuguese", "\u00c1reas priorit\u00e1rias:"},
+        {"Hindi",
+         "\u092a\u094d\u0930\u093e\u0925\u092e\u093f\u0915\u0924\u093e \u0915\u094d\u0937\u0947"
+         "\u0924\u094d\u0930:"},
+        {"Arabic", "\u0645\u062c\u0627\u0644\u0627\u062a \u0627\u0644\u062a\u0631\u0643\u064a\u0632:"},
+        // Items in a script without capitals are no headings set in capitals.
+        {"Hindi items",
+         "\u092a\u094d\u0930\u093e\u0925\u092e\u093f\u0915\u0924\u093e \u0915\u094d\u0937\u0947\u0924\u094d"
+         "\u0930:",
+         {QStringLiteral("\u0939\u0948\u0902\u0921\u092a\u0902\u092a \u0915\u0940 \u092e\u0930\u092e\u094d"
+                         "\u092e\u0924"),
+          QStringLiteral("\u0938\u094d\u0915\u0942\u0932\u094b\u0902 \u092e\u0947\u0902 \u0936\u094c\u091a"
+                         "\u093e\u0932\u092f")}},
+    };
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Language);
+        const QStringList Items = Row.Items.isEmpty() ? ENGLISH_ITEMS : Row.Items;
+        const QString Text = QStringLiteral("Call 2027: Clean water\n\n") + QString::fromUtf8(Row.Heading) +
+                             QStringLiteral("\n- ") + Items.join(QStringLiteral("\n- ")) +
+                             QStringLiteral("\n\nDeadline: 15 March 2027\n");
+        const GrantCallFields Fields = extract_grant_call_fields(Text, CallReadingRegion{});
+        EXPECT_EQ(Fields.FocusAreas, Items) << Fields.Description.toStdString();
+        EXPECT_FALSE(Fields.KeyPoints.contains(Items.first())) << Fields.KeyPoints.toStdString();
+    }
+}
+
 // No item of a call's lists is dropped from every field: an item that is no point goes to
 // the Description, and the items under a focus heading, not the sentence that leads into
 // them, are the focus areas.

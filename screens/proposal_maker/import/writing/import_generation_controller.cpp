@@ -10,7 +10,6 @@
 #include "platform/crash_logger.h"
 #include "platform/error_names.h"
 #include "platform/thread_keeper.h"
-#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/import/writing/section_result_apply.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/anchor_index.h"
@@ -18,6 +17,7 @@
 #include "services/document/program_edit.h"
 #include "services/document/section_reset.h"
 #include "services/document/sliced_html.h"
+#include "services/import/plan/import_plan_extras.h"
 
 namespace {
 

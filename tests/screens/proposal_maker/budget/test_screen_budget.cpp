@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -22,11 +23,15 @@
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_dialog/budget_table_model.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
+#include "screens/proposal_maker/chrome/header_bar.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/visuals/section_visuals.h"
+#include "storage/repositories/budget_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/support/budget_editor_dialog_probe.h"
 #include "tests/support/budget_panel_probe.h"
 #include "tests/support/budget_records.h"
@@ -215,6 +220,63 @@ TEST_F(MakerBudgetTest, AFreshBudgetIsSeededFromTheCallsMaximumFundingInTheSetti
         EXPECT_TRUE(ProposalMakerProbe::open(_screen).budget()->Lines.isEmpty());
         EXPECT_FALSE(stored_budget());  // stored only by the first change
     }
+}
+
+// The header's choosers lead the budget through the open proposal: a call chosen for a
+// proposal whose budget is not begun seeds it from the call's ceiling, one chosen over a
+// budget begun leaves it, and another organisation chosen lists its own budget templates.
+TEST_F(MakerBudgetTest, TheHeadersChoosersLeadTheBudget) {
+    AppConfig Settings = AppConfig::load();
+    Settings.currency_code = QStringLiteral("INR");
+    Settings.save();
+    const qint64 LakhCall = GrantCallRepository().save(call_with(QStringLiteral("25 lakh")));
+    const qint64 MillionCall = GrantCallRepository().save(call_with(QStringLiteral("1.5 million")));
+    NGOProfile Other = NGOProfileRepository().get_or_create(QStringLiteral("org-kestrel"));
+    Other.NGOName = QStringLiteral("Kestrel Trust");
+    NGOProfileRepository().save(Other);
+    BudgetTemplate OthersTemplate;
+    OthersTemplate.OrganizationId = QStringLiteral("org-kestrel");
+    OthersTemplate.Name = QStringLiteral("Kestrel field budget");
+    BudgetTemplateCategory Staff;
+    Staff.Name = QStringLiteral("Staff");
+    Staff.DefaultPercent = 100.0;
+    OthersTemplate.Categories.append(Staff);
+    BudgetRepository().save_template(OthersTemplate);
+    stored_template(QStringLiteral("Our own budget"), {{QStringLiteral("Staff"), 100.0}});
+    open(QStringLiteral("<p>Text</p>"));
+    ProposalMakerProbe::choosers(_screen.get()).refresh_grant_call_combo();
+    ProposalMakerProbe::choosers(_screen.get()).refresh_ngo_profile_combo(DEFAULT_ORGANIZATION_ID);
+    const auto choose = [](QComboBox* Combo, const QVariant& Data) {
+        const int Row = Combo->findData(Data);
+        ASSERT_GE(Row, 0);
+        Combo->setCurrentIndex(Row);
+        emit Combo->activated(Row);
+    };
+    const auto total = [this] { return ProposalMakerProbe::open(_screen).budget()->TotalAmount; };
+    HeaderBar& Header = ProposalMakerProbe::header(*_screen);
+    ASSERT_TRUE(ProposalMakerProbe::open(_screen).budget());
+    EXPECT_DOUBLE_EQ(total(), 0.0);
+
+    choose(Header.grant_call_combo(), LakhCall);
+    EXPECT_DOUBLE_EQ(total(), 2500000.0);
+    ProposalMakerProbe::edit_budget_total(ProposalMakerProbe::budget(_screen), 40000.0);
+    choose(Header.grant_call_combo(), MillionCall);
+    EXPECT_DOUBLE_EQ(total(), 40000.0);
+
+    auto* Panel = qobject_cast<BudgetPanel*>(ProposalMakerProbe::panel(*_screen).budget_page());
+    ASSERT_TRUE(Panel);
+    const auto listed = [Panel] {
+        QStringList Names;
+        const QListWidget* List = BudgetPanelProbe::template_list(*Panel);
+        for (int Row = 0; Row < List->count(); ++Row) {
+            Names.append(List->item(Row)->data(budget_panel::TEMPLATE_NAME_ROLE).toString());
+        }
+        return Names.join(QLatin1Char('|'));
+    };
+    EXPECT_TRUE(listed().contains(QStringLiteral("Our own budget"))) << listed().toStdString();
+    choose(Header.ngo_profile_combo(), QStringLiteral("org-kestrel"));
+    EXPECT_TRUE(listed().contains(QStringLiteral("Kestrel field budget"))) << listed().toStdString();
+    EXPECT_FALSE(listed().contains(QStringLiteral("Our own budget"))) << listed().toStdString();
 }
 
 TEST_F(MakerBudgetTest, ACallsStoredCeilingSeedsTheBudgetOnlyInTheProgramsCurrencyAndOtherwiseSaysWhy) {

@@ -13,7 +13,9 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QTextTable>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -272,6 +274,8 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
     place(7);
     click("RibbonInsertImage");
     EXPECT_EQ(Asked, QStringLiteral("Insert Image | Images (*.png *.jpg *.jpeg *.gif)"));
+    // The copy is made on a worker; the picture lands, and its description is asked, after.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes.contains(PICTURE_DESCRIPTION_TITLE); }, 10000));
 
     const QString Html = maker_editor(_maker)->toHtml();
     const QString Folder = home() + QStringLiteral("/Tallowmere_Data/imported_images");
@@ -304,8 +308,9 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
     for (const QString& Each : {QString(), Chosen}) {
         Answer = Each;
         click("RibbonInsertImage");
-        EXPECT_EQ(document()->toPlainText(), Before);
     }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes.size() == 2; }, 10000));
+    EXPECT_EQ(document()->toPlainText(), Before);
     EXPECT_EQ(Boxes, (QStringList{PICTURE_DESCRIPTION_TITLE, QStringLiteral("Insert Image")}));
 }
 
@@ -348,6 +353,7 @@ TEST_F(FormatCommandsTest, ALargePhotoIsKeptScaledAndAFileThatIsNoPictureIsRefus
         maker_editor(_maker)->setHtml(QStringLiteral("<p>Photo: </p>"));
         place(7);
         click("RibbonInsertImage");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Boxes.isEmpty(); }, 10000)) << Case.Chosen.toStdString();
         EXPECT_EQ(Boxes, QStringList{Case.Box}) << Case.Chosen.toStdString();
         QSize Kept;
         for (QTextBlock Block = document()->begin(); Block.isValid(); Block = Block.next()) {
@@ -359,6 +365,57 @@ TEST_F(FormatCommandsTest, ALargePhotoIsKeptScaledAndAFileThatIsNoPictureIsRefus
         }
         EXPECT_EQ(Kept, Case.Kept) << Case.Chosen.toStdString();
     }
+}
+
+// The copy of an inserted picture (a large photo decoded and scaled) is made off the GUI
+// thread: while it is made the page takes the writer's keys, and the picture then lands at the
+// place chosen (after what was typed there), in one undo step with its description.
+TEST_F(FormatCommandsTest, APicturesCopyIsMadeOffTheGuiThreadWhileThePageGoesOn) {
+    QDir().mkpath(home() + QStringLiteral("/My Pictures"));
+    const QString Wide = home() + QStringLiteral("/My Pictures/drone view.png");
+    QImage Picture(6000, 30, QImage::Format_RGB32);
+    Picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(Picture.save(Wide));
+    // The copy waits, on whatever thread makes it, until the writer has typed.
+    std::atomic<bool> IsTyped = false;
+    std::atomic<QThread*> CopiedOn = nullptr;
+    set_picture_copy_hook_for_tests([&] {
+        CopiedOn = QThread::currentThread();
+        while (!IsTyped && QThread::currentThread() != qApp->thread()) {
+            QThread::msleep(5);
+        }
+    });
+    QStringList Boxes;
+    ScopedDialogHandlers Answers(
+        {.Exec =
+             [&](QDialog& Dialog) {
+                 Boxes.append(Dialog.windowTitle());
+                 if (auto* Input = qobject_cast<QInputDialog*>(&Dialog)) {
+                     Input->setTextValue(QStringLiteral("The valley from above"));
+                 }
+                 return int(QDialog::Accepted);
+             },
+         .OpenFile = [&](QWidget*, const QString&, const QString&, const QString&) { return Wide; }});
+    maker_editor(_maker)->setHtml(QStringLiteral("<p>Photo: </p>"));
+    place(7);
+    click("RibbonInsertImage");
+    // The command has returned and nothing has landed yet: the page goes on.
+    EXPECT_EQ(document()->toPlainText(), QStringLiteral("Photo: "));
+    QTest::keyClicks(maker_editor(_maker), QStringLiteral("Dawn"));
+    EXPECT_EQ(document()->toPlainText(), QStringLiteral("Photo: Dawn"));
+    IsTyped = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes.contains(PICTURE_DESCRIPTION_TITLE); }, 10000));
+    set_picture_copy_hook_for_tests({});
+    EXPECT_NE(CopiedOn.load(), nullptr);
+    EXPECT_NE(CopiedOn.load(), qApp->thread());
+    // At the place chosen, after what was typed there meanwhile.
+    EXPECT_EQ(document()->toPlainText(), QStringLiteral("Photo: Dawn\uFFFC"));
+    QTextCursor Landed(document());
+    Landed.setPosition(12);
+    EXPECT_EQ(Landed.charFormat().stringProperty(QTextFormat::ImageAltText), QStringLiteral("The valley from above"));
+    // The picture and its description go in one step, the words typed meanwhile stay.
+    document()->undo();
+    EXPECT_EQ(document()->toPlainText(), QStringLiteral("Photo: Dawn"));
 }
 
 TEST_F(FormatCommandsTest, ARibbonChangeOfAnOpenProposalReachesTheStore) {

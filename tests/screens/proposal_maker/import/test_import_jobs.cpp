@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "screens/proposal_maker/import/import_jobs.h"
-#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/document_anchors.h"
 #include "services/import/base/import_kinds.h"
+#include "services/import/plan/import_plan_extras.h"
 #include "services/profile/import_section_map.h"
 #include "services/quality/sentence_meaning.h"
 #include "tests/support/ai_provider_fixture.h"

@@ -9,16 +9,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 
 #include <utime.h>
 
 #include "platform/child_process.h"
+#include "screens/grant_call_intake/call_file_text.h"
 #include "screens/proposal_maker/import/import_read_transfer.h"
 #include "screens/proposal_maker/import/import_worker.h"
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/reading_process.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/profile_fixture.h"
@@ -40,6 +43,7 @@ protected:
         set_reading_bounds_for_tests(ReadingBounds{1536LL * 1024 * 1024, 120, TEST_WATCHDOG_SECONDS});
     }
     void TearDown() override {
+        drop_reader_ahead();
         set_reading_bounds_for_tests(std::nullopt);
         set_reading_program(QString());
         TempHomeTest::TearDown();
@@ -157,119 +161,33 @@ TEST_F(ImportReadingProcessTest, TheReadersOwnRefusalsComeBackAsTheyAre) {
     }
 }
 
-// What a hostile file becomes: each shape, made here, ends within the watchdog, and a file
-// that is not read is told in a sentence; nothing is kept of it.
-struct HostileShape {
-    const char* Name;
-    std::function<QByteArray()> Make;
-};
-
-QByteArray docx_of(const WordFixture& Fixture, const QString& Path) {
-    write_word_fixture(Fixture, Path);
-    return read_test_file(Path);
-}
-
-QByteArray many_attributes_docx(const QString& Path) {
-    QByteArray Attributes;
-    for (int Index = 0; Index < 100000; ++Index) {
-        Attributes += " x" + QByteArray::number(Index) + "=\"1\"";
-    }
-    return docx_of(WordFixture{.Body = "<w:p><w:r><w:t" + Attributes + ">Water for all</w:t></w:r></w:p>"}, Path);
-}
-
-QByteArray many_namespaces_docx(const QString& Path) {
-    QByteArray Declarations;
-    for (int Index = 0; Index < 200000; ++Index) {
-        Declarations += " xmlns:n" + QByteArray::number(Index) + "=\"urn:n" + QByteArray::number(Index) + "\"";
-    }
-    return docx_of(WordFixture{.Body = "<w:p" + Declarations + "><w:r><w:t>Water for all</w:t></w:r></w:p>"}, Path);
-}
-
-QByteArray style_chain_docx(const QString& Path) {
-    QByteArray Styles;
-    constexpr int CHAIN = 50000;
-    for (int Index = 0; Index < CHAIN; ++Index) {
-        Styles += "<w:style w:type=\"paragraph\" w:styleId=\"S" + QByteArray::number(Index) + "\"><w:name w:val=\"S" +
-                  QByteArray::number(Index) + "\"/>" +
-                  (Index + 1 < CHAIN ? "<w:basedOn w:val=\"S" + QByteArray::number(Index + 1) + "\"/>" : QByteArray()) +
-                  "</w:style>";
-    }
-    QByteArray Body;
-    for (int Index = 0; Index < 50; ++Index) {
-        Body += "<w:p><w:pPr><w:pStyle w:val=\"S0\"/></w:pPr><w:r><w:t>Water for all</w:t></w:r></w:p>";
-    }
-    return docx_of(WordFixture{.Body = Body, .Styles = Styles}, Path);
-}
-
-QByteArray shape_groups_rtf() {
-    QByteArray Rtf = "{\\rtf1\\ansi ";
-    for (int Index = 0; Index < 30000; ++Index) {
-        Rtf += "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt word}}}";
-    }
-    return Rtf + "\\par Water for all.}";
-}
-
-QByteArray repeated_contents_pdf() {
-    QByteArray Contents = "[";
-    for (int Index = 0; Index < 100000; ++Index) {
-        Contents += "4 0 R ";
-    }
-    Contents += "]";
-    const QByteArray Stream = "BT /F1 12 Tf 72 720 Td (Water for all) Tj ET";
-    return hand_written_pdf({
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> /Contents " +
-            Contents + " >>",
-        "<< /Length " + QByteArray::number(Stream.size()) + " >>\nstream\n" + Stream + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    });
-}
-
-QByteArray type3_lines_pdf() {
-    QByteArray Glyph = "1000 0 0 0 1000 1000 d1 ";
-    for (int Index = 0; Index < 20000; ++Index) {
-        Glyph += QByteArray::number(Index % 1000) + " 0 m " + QByteArray::number(Index % 1000) + " 1000 l S ";
-    }
-    QByteArray Text = "BT /T3 12 Tf 72 720 Td (";
-    Text += QByteArray(2000, 'a');
-    Text += ") Tj ET";
-    return hand_written_pdf({
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /T3 5 0 R >> >> /Contents 4 "
-        "0 R >>",
-        "<< /Length " + QByteArray::number(Text.size()) + " >>\nstream\n" + Text + "\nendstream",
-        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs "
-        "<< /a 6 0 R >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths "
-        "[1000] /Resources << >> >>",
-        "<< /Length " + QByteArray::number(Glyph.size()) + " >>\nstream\n" + Glyph + "\nendstream",
-    });
-}
-
+// What a hostile file becomes, through the maker's Import and Call Intake: each shape, made
+// here, ends within the watchdog with its reader's memory bounded, and a file that is not
+// read is told in a sentence; nothing is kept of it. (The time each takes, the memory and the
+// window's longest wait meanwhile are bench_reading_process's figures.)
 TEST_F(ImportReadingProcessTest, EveryHostileShapeEndsWithinTheWatchdogAndIsTold) {
-    const QList<std::pair<QString, std::function<QByteArray(const QString&)>>> Shapes = {
-        {QStringLiteral("attributes.docx"), &many_attributes_docx},
-        {QStringLiteral("namespaces.docx"), &many_namespaces_docx},
-        {QStringLiteral("style chain.docx"), &style_chain_docx},
-        {QStringLiteral("shapes.rtf"), [](const QString&) { return shape_groups_rtf(); }},
-        {QStringLiteral("contents.pdf"), [](const QString&) { return repeated_contents_pdf(); }},
-        {QStringLiteral("type3.pdf"), [](const QString&) { return type3_lines_pdf(); }},
-    };
     QDir Generated(path(QStringLiteral("generated")));
     ASSERT_TRUE(QDir().mkpath(Generated.path()));
-    for (const auto& [Name, Make] : Shapes) {
+    for (const auto& [Name, Make] : hostile_files()) {
         SCOPED_TRACE(Name.toStdString());
         const QString File = Generated.filePath(Name);
         const QByteArray Bytes = Make(File);
         write_test_file(File, Bytes);
-        QElapsedTimer Clock;
-        Clock.start();
-        const std::optional<QString> Told = failure_of([&] { read_and_prepare_import_apart(request_for(File)); });
-        // Ended by the watchdog at the latest (with room for a loaded machine).
-        EXPECT_LT(Clock.elapsed(), qint64(TEST_WATCHDOG_SECONDS * 1000) + 30000);
-        if (Told) {
-            EXPECT_FALSE(Told->trimmed().isEmpty());
+        // Through the maker's Import and through Call Intake.
+        for (const auto& Read : {std::function<void()>([&] { read_and_prepare_import_apart(request_for(File)); }),
+                                 std::function<void()>([&] { read_call_file_apart(File); })}) {
+            QElapsedTimer Clock;
+            Clock.start();
+            const std::optional<QString> Told = failure_of(Read);
+            // Ended by the watchdog at the latest (with room for a loaded machine).
+            EXPECT_LT(Clock.elapsed(), qint64(TEST_WATCHDOG_SECONDS * 1000) + 30000);
+            if (Told) {
+                EXPECT_FALSE(Told->trimmed().isEmpty());
+            }
+            // Its reader stayed far below its address space, and below what the program and
+            // its reader may hold together.
+            EXPECT_GT(latest_reading_peak_bytes(), 0);
+            EXPECT_LT(latest_reading_peak_bytes(), 600LL * 1024 * 1024);
         }
     }
 }
@@ -318,6 +236,44 @@ TEST_F(ImportReadingProcessTest, AReadingThatEndsWithoutAnAnswerIsToldByName) {
     EXPECT_THROW(read_and_prepare_import_apart(request_for(File), [&Clock] { return Clock.elapsed() > 200; }),
                  ReadInterrupted);
     EXPECT_LT(Clock.elapsed(), 60000);
+}
+
+// A reading process started ahead, as the file chooser opens, is taken by one reading, which
+// reads as the program does; the next starts its own. Taken, it runs under the same watch: a
+// process that never answers is ended by the watchdog, and a Cancel ends it at once.
+TEST_F(ImportReadingProcessTest, AReaderStartedAheadServesOneReadingUnderTheSameWatch) {
+    const QString File =
+        import_fixtures::write_docx(import_fixtures::other_organisation_proposal(), path(QStringLiteral("short.docx")));
+    start_reader_ahead();
+    ASSERT_TRUE(is_reader_waiting_ahead());
+    const std::shared_ptr<ImportReadResult> Here = read_and_prepare_import(request_for(File));
+    const std::shared_ptr<ImportReadResult> Apart = read_and_prepare_import_apart(request_for(File));
+    EXPECT_FALSE(is_reader_waiting_ahead());
+    EXPECT_EQ(Apart->Prepared->Build.Html, Here->Prepared->Build.Html);
+    EXPECT_EQ(Apart->Prepared->Plan.Items, Here->Prepared->Plan.Items);
+    EXPECT_EQ(Apart->ImportWordCount, Here->ImportWordCount);
+    // Started again ahead, it serves a call document too.
+    start_reader_ahead();
+    EXPECT_EQ(read_call_document_text(File), extract_text(File));
+    EXPECT_FALSE(is_reader_waiting_ahead());
+
+    const QString Silent = write(QStringLiteral("silent.sh"), "#!/bin/sh\nsleep 600\n");
+    QFile::setPermissions(Silent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    set_reading_program(Silent);
+    set_reading_bounds_for_tests(ReadingBounds{1536LL * 1024 * 1024, 600, 2.0});
+    start_reader_ahead();
+    ASSERT_TRUE(is_reader_waiting_ahead());
+    // Waiting ahead is no part of the reading's time.
+    QThread::msleep(2500);
+    EXPECT_EQ(failure_of([&] { read_and_prepare_import_apart(request_for(File)); }), reading_time_text(File));
+    set_reading_bounds_for_tests(ReadingBounds{1536LL * 1024 * 1024, 600, 600.0});
+    start_reader_ahead();
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_THROW(read_and_prepare_import_apart(request_for(File), [&Clock] { return Clock.elapsed() > 200; }),
+                 ReadInterrupted);
+    EXPECT_LT(Clock.elapsed(), 60000);
+    EXPECT_FALSE(is_reader_waiting_ahead());
 }
 
 // What readings of a killed run left in the temporary folder goes at the next start: the

@@ -36,6 +36,10 @@ const QString WORD_PERFECT = QStringLiteral(
 const QString PLAIN_TEXT = QStringLiteral(
     "\u201C%1\u201D is a plain text file. Paste its text into a new proposal, or open it in Word and save it as "
     ".docx, then import that.");
+const QString NOT_RTF = QStringLiteral(
+    "\u201C%1\u201D starts as an RTF file does, but its \u201C{\\rtf1\u201D header and its paragraph marks are "
+    "missing: it may be damaged, or it is another kind of file. Open it in the program that made it and save it as "
+    ".docx or PDF, then import that copy.");
 const QString LOCKED_PDF =
     QStringLiteral("This PDF is password-protected. Open it, save an unprotected copy, and import that.");
 
@@ -158,7 +162,12 @@ TEST(ImportFileCheck, EachFileGetsItsVerdict) {
          },
          Refused},
         {"byte-order mark and blank line before rtf", Bytes("\xEF\xBB\xBF\r\n{\\rtf1 Hello}"), Accept(KIND_RTF)},
-        {"RTF header in capitals", Bytes("{\\RTF1 Hello}"), Refused},
+        {"RTF header in capitals", Bytes("{\\RTF1 Hello}"), {KIND_UNKNOWN, false, NOT_RTF}},
+        // A fragment of RTF a program wrote without the document's header is read as RTF.
+        {"RTF paragraphs without the header",
+         Bytes("{\\pard \\ql \\f0 \\fs24 Wells of the valley:\\par}\n{\n\\trowd \\trgaph120\\cellx2160\n"
+               "{\\pard\\intbl Pumps\\cell}\\row}"),
+         Accept(KIND_RTF)},
         {"html in capitals after a blank line", Bytes("\n\n<HTML><BODY>Hi</BODY></HTML>"), Accept(KIND_HTML)},
         {"doctype", Bytes("<!DOCTYPE html><p>Hi</p>"), Accept(KIND_HTML)},
         {"Word namespace, html tag past 600 bytes",
@@ -185,7 +194,10 @@ TEST(ImportFileCheck, EachFileGetsItsVerdict) {
         const FileCheck& Expected = Case.Expected;
         EXPECT_EQ(Got.Kind, Expected.Kind) << Case.Name;
         EXPECT_EQ(Got.IsAccepted, Expected.IsAccepted) << Case.Name;
-        EXPECT_EQ(Got.Message, Expected.Message) << Case.Name;
+        EXPECT_EQ(Got.Message, Expected.Message.contains(QStringLiteral("%1"))
+                                   ? Expected.Message.arg(QFileInfo(Path).fileName())
+                                   : Expected.Message)
+            << Case.Name;
         if (Expected.IsAccepted) {
             EXPECT_EQ(detect_file_kind(Path), Expected.Kind) << Case.Name;
         }
@@ -236,6 +248,7 @@ TEST(ImportFileCheck, AFileOfAnotherKindIsToldWhatItIsAndWhatToDo) {
         // A long text cut inside a character by the look at its start is still text.
         {"long UTF-8 text", Bytes("a" + QByteArray("\xC3\xA9").repeated(3000)), PLAIN_TEXT},
         {"XML", Bytes("<?xml version=\"1.0\"?><document><p>Hello</p></document>"), NOT_A_DOCUMENT},
+        {"TeX in braces", Bytes("{\\bf Proposal for the wells} We will build twelve wells.\n"), NOT_RTF},
         {"a file of control bytes", Bytes("Proposal\x01\x02\x03\x04 more"), NOT_A_DOCUMENT},
     };
     QTemporaryDir Folder;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "services/exporters/docx_exporter.h"
+#include "services/import/doc/document_text_extractor.h"
 #include "services/import/doc/import_file_types.h"
 #include "services/import/doc/import_text_readers.h"
 #include "services/import/doc/plain_docx_writer.h"
@@ -156,6 +157,33 @@ TEST(DocConversion, AnRtfReachesTheConvertersAsRtf) {
             << Damaged.toStdString();
         EXPECT_TRUE(Never->Given.isEmpty());
     }
+}
+
+// An RTF a program wrote without the document's header (a fragment of paragraphs and
+// tables) reaches the converters as a whole RTF document, is read, and the writer is told
+// once that the header was missing.
+TEST(DocConversion, AnRtfFragmentIsReadAsRtfAndToldOnce) {
+    QTemporaryDir Folder;
+    const QString Source = Folder.filePath("tables.rtf");
+    write_test_file(Source,
+                    "{\\pard \\ql \\f0 \\fs24 \\sa180 Wells of the valley and their pumps:\\par}\n"
+                    "{\n\\trowd \\trgaph120\n\\cellx2160\\cellx4320\n\\trkeep\\intbl\n{\n"
+                    "{{\\pard\\intbl \\qr \\f0 Repaired\\par}\n\\cell}\n"
+                    "{{\\pard\\intbl \\ql \\f0 Fourteen\\par}\n\\cell}\n}\n\\intbl\\row}\n");
+    const auto AsText = std::make_shared<TextConverter>("Plain", QString());
+    const DocConverterChain Chain = {AsText, std::make_shared<BuiltInDocReader>()};
+    const ConversionResult Result = convert_doc_to_docx(Source, &Chain, Folder.filePath("work"));
+    ASSERT_EQ(AsText->Given.size(), 1);
+    EXPECT_TRUE(read_test_file(AsText->Given[0]).startsWith("{\\rtf1")) << AsText->Given[0].toStdString();
+    const QString Note = QStringLiteral(
+        "\u201Ctables.rtf\u201D has no \u201C{\\rtf1\u201D header, so it may be only part of a document: it was "
+        "read as RTF all the same. Check its text against the original.");
+    EXPECT_EQ(Result.Notes.count(Note), 1) << Result.Notes.join(u'\n').toStdString();
+    const QString Text = document_text_extractor::_extract_from_docx(Result.DocxPath);
+    for (const char* Word : {"Wells of the valley and their pumps:", "Repaired", "Fourteen"}) {
+        EXPECT_TRUE(Text.contains(QLatin1String(Word))) << Word << "\n" << Text.toStdString();
+    }
+    EXPECT_FALSE(Text.contains(u'\\')) << Text.toStdString();
 }
 
 // The built-in reading of an RTF is the word count a converter's reading is held to, unless
@@ -319,6 +347,22 @@ TEST(DocConversion, AConverterPastItsMemoryIsKilledAndToldAsTooLarge) {
     EXPECT_EQ(failure_of(Chain, Source, Folder.filePath("work")),
               "This .doc file could not be converted (LibreOffice: the file is too large for it (it needed more than "
               "256 MB of memory)). Open it in Word or LibreOffice, save it as .docx or PDF, and import that copy.");
+}
+
+// The converter runs under a cap on the address space it may reserve too, a last stop for
+// what the watch on its memory cannot see in time (the stand-in writes down the cap it got).
+TEST(DocConversion, AConverterRunsUnderACapOnItsAddressSpace) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    const QString Seen = Folder.filePath("address-space.txt");
+    fake_soffice(Home, Folder.path(), "#!/bin/sh\nulimit -v > '" + Seen.toUtf8() + "'\nexit 0\n");
+    const QString Source = Folder.filePath("call.doc");
+    write_test_file(Source, "not really a Word file");
+    const DocConverterChain Chain = {std::make_shared<LibreOfficeConverter>()};
+    (void)failure_of(Chain, Source, Folder.filePath("work"));
+    QFile Cap(Seen);
+    ASSERT_TRUE(Cap.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Cap.readAll().trimmed(), QByteArray::number(CONVERTER_ADDRESS_SPACE_BYTES / 1024));
 }
 
 // A converter still running at its time limit is killed, and the file is told as too slow

@@ -43,6 +43,17 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
         {"a Japanese code page",
          "{\\rtf1\\ansi\\ansicpg932 \\'93\\'fa\\'96\\'7b\\par \\'b1}",
          {QString::fromUtf16(u"\u65E5\u672C"), QString::fromUtf16(u"\uFF71")}},
+        // Or in the code page of the font's character set when the document names none; a
+        // Unicode escape's stand-in bytes are no text of their own.
+        {"fonts' code pages",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}{\\f1\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 "
+         "\\'96\\'be\\'92\\'a9;}{\\f2\\fcharset204 Arial Cyr;}}{\\f1 \\'93\\'fa\\'96\\'7b}\\par \\f2 "
+         "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2\\par\\plain caf\\'e9 {\\f1\\uc2 \\u26085\\'93\\'fa}}",
+         {QString::fromUtf16(u"\u65E5\u672C"), QString::fromUtf16(u"\u041F\u0440\u0438\u0432\u0435\u0442"),
+          QString::fromUtf16(u"caf\u00E9 \u65E5")}},
+        {"the default font's code page",
+         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset204 Arial Cyr;}}\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}",
+         {QString::fromUtf16(u"\u041F\u0440\u0438\u0432\u0435\u0442")}},
         {"byte-order mark before the group", "\xEF\xBB\xBF{\\rtf1 Hello}", {"Hello"}},
         // Line ends in the file are no text (a writer wraps its lines anywhere); after a control
         // word they end it, as a blank would.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include "services/import/doc/import_text_readers.h"
 #include "services/import/doc/word97_reader.h"
@@ -12,6 +14,9 @@
 #include "services/import/intake/import_plain_readings.h"
 #include "services/import/intake/import_word_check.h"
 #include "services/import/plan/import_matcher.h"
+#include "services/package/docx_package.h"
+#include "services/profile/import_section_map.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/word97_fixture.h"
 #include "tests/support/word_fixture.h"
@@ -111,6 +116,10 @@ TEST(ImportWordCheck, EveryRoadNamesALossComingBack) {
         import_plain_readings::rtf_paragraphs("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}{\\f1\\fcharset128 MS Mincho;}}"
                                               "{\\f1 \\'93\\'fa\\'96\\'7b}\\par \\'e9t\\'e9\\par}"),
         QStringList({QString::fromUtf16(u"\u65E5\u672C"), QString::fromUtf16(u"\u00E9t\u00E9")}));
+    // The default font's, when no font is named before the text.
+    EXPECT_EQ(import_plain_readings::rtf_paragraphs(
+                  "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Times;}{\\f1\\fcharset204 Arial Cyr;}}\\'cf\\'f0\\'e8\\'e2}"),
+              QStringList({QString::fromUtf16(u"\u041F\u0440\u0438\u0432")}));
 
     const QByteArray Html =
         "<html><head><title>Proposal</title><style>p { margin: 0 }</style><xml><o:Author>Amina</o:Author></xml>"
@@ -136,35 +145,78 @@ TEST(ImportWordCheck, EveryRoadNamesALossComingBack) {
                            ImportItem::list_item("bullet", 2, "The pumps stand in the market square."),
                            ImportItem::table({{"Item", "Cost"}})}));
 
+    // A donor's form, an outline and a rewrite build their pages anew, but keep the file's
+    // headings and questions (a form its guidance too, its placeholders filled).
+    WordFixture Form;
+    const auto styled = [](const QByteArray& Style, const QByteArray& Text) {
+        return word_paragraph(Text, "<w:pStyle w:val=\"" + Style + "\"/>");
+    };
+    Form.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/></w:style>";
+    Form.Body =
+        styled("Heading1", "Background of the valley") + word_paragraph("Answer each question in the space below it.") +
+        styled("Heading2", "What problem will the project address?") +
+        word_paragraph("[Describe the problem in 150 words]") +
+        styled("Heading2", "Who will benefit from the new pumps?") +
+        word_paragraph("Click or tap here to enter text.") + styled("Heading1", "Mechanics trained for repairs") +
+        word_paragraph("The committees keep the parts in a locked store.");
+    const QString FormPath = write_word_fixture(Form, Folder.filePath(QStringLiteral("form.docx")));
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("Asha Trust");
+    const auto prepared = [&](const QString& Kind) {
+        ImportAnalysis Analysis = analyse_import(FormPath);
+        Analysis.IsRewriteAsked = Kind == KIND_PROPOSAL;
+        PreparedImport Prepared = prepare_import(Analysis, Kind, build_org_outline(OrgContext{&Profile}), Profile,
+                                                 std::nullopt, std::nullopt, QStringLiteral("Clean water"));
+        QTextDocument Page;
+        Page.setHtml(Prepared.Build.Html);
+        return std::pair{Prepared.Plan, Page.toPlainText()};
+    };
+    const auto [FormPlan, FormPage] = prepared(KIND_TEMPLATE);
+    const auto [OutlinePlan, OutlinePage] = prepared(KIND_OUTLINE);
+    const auto [RewritePlan, RewritePage] = prepared(KIND_PROPOSAL);
+    ASSERT_FALSE(plan_keeps_as_written(RewritePlan));
+
+    ImportPlan Kept;
+    note_whose_proposal(Kept, true);
+    const QString LostParagraph = QStringLiteral("The pumps stand in the market");
     const struct {
         const char* Road;
         QString Path;
-        ImportItems Landed;
+        QString Page;
+        ImportPlan Plan;
+        QString Lost;
     } Roads[] = {
-        {"old Word", DocPath, read_word97_items(DocPath)},
-        {"RTF", RtfPath, import_text_readers::_rtf_items(Rtf)},
-        {"web page", HtmlPath, import_text_readers::_html_items(Html)},
-        {"Word XML", WordXmlPath, import_text_readers::_html_items(WordXml)},
+        {"old Word", DocPath, landed_text(read_word97_items(DocPath)), Kept, LostParagraph},
+        {"RTF", RtfPath, landed_text(import_text_readers::_rtf_items(Rtf)), Kept, LostParagraph},
+        {"web page", HtmlPath, landed_text(import_text_readers::_html_items(Html)), Kept, LostParagraph},
+        {"Word XML", WordXmlPath, landed_text(import_text_readers::_html_items(WordXml)), Kept, LostParagraph},
+        {"donor's form", FormPath, FormPage, FormPlan, QStringLiteral("What problem will the project address?")},
+        {"donor's form's guidance", FormPath, FormPage, FormPlan,
+         QStringLiteral("Answer each question in the space below it.")},
+        {"outline", FormPath, OutlinePage, OutlinePlan, QStringLiteral("Who will benefit from the new pumps?")},
+        {"rewrite", FormPath, RewritePage, RewritePlan, QStringLiteral("Mechanics trained for repairs")},
     };
-    ImportPlan Plan;
-    note_whose_proposal(Plan, true);
     for (const auto& Each : Roads) {
         const std::optional<QStringList> Plain = plain_file_paragraphs(Each.Path);
         ASSERT_TRUE(Plain.has_value()) << Each.Road;
-        const QString Page = landed_text(Each.Landed);
         // Read whole: nothing to name.
-        ImportPlan Whole = Plan;
-        note_import_word_shortfall(Whole, *Plain, Page);
-        EXPECT_EQ(Whole.Notes, Plan.Notes) << Each.Road << ": " << Whole.Notes.join(u'\n').toStdString() << "\n"
-                                           << Page.toStdString();
+        ImportPlan Whole = Each.Plan;
+        note_import_word_shortfall(Whole, *Plain, Each.Page);
+        EXPECT_EQ(Whole.Notes, Each.Plan.Notes) << Each.Road << ": " << Whole.Notes.join(u'\n').toStdString() << "\n"
+                                                << Each.Page.toStdString();
         // A paragraph lost: named.
-        QString Lost = Page;
-        Lost.remove(QStringLiteral("The pumps stand in the market"));
-        ImportPlan Short = Plan;
+        QString Lost = Each.Page;
+        ASSERT_TRUE(Lost.contains(Each.Lost)) << Each.Road << ": " << Lost.toStdString();
+        Lost.remove(Each.Lost);
+        ImportPlan Short = Each.Plan;
         note_import_word_shortfall(Short, *Plain, Lost);
-        ASSERT_EQ(Short.Notes.size(), Plan.Notes.size() + 1) << Each.Road;
-        EXPECT_TRUE(
-            Short.Notes.last().startsWith(u"6 words of the file are not on the page, among them \u201CThe pumps"))
+        ASSERT_EQ(Short.Notes.size(), Each.Plan.Notes.size() + 1) << Each.Road;
+        // Its words the page holds elsewhere are not counted; the lost line is shown.
+        static const QRegularExpression NOTE(
+            QStringLiteral("^\\d+ words of the file are not on the page, among them \u201C(.*?)\u201D"));
+        EXPECT_TRUE(NOTE.match(Short.Notes.last()).captured(1).startsWith(Each.Lost))
             << Each.Road << ": " << Short.Notes.last().toStdString();
     }
 }
@@ -208,19 +260,36 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
                              "\u2026\u201D and \u201CBirths attended 38% 60%\u201D. Check them against the original "
                              "(\U0001F552 History)."));
 
-    // The plan of a file landed as written says it; a page built anew (a rewrite, a donor's
-    // form) is not held to the file's words.
+    // The plan of a file landed as written says it; a page built anew (a rewrite) is held
+    // to the file's headings only, its sentences rewritten.
     ImportPlan Plan;
     note_whose_proposal(Plan, true);
     note_import_word_shortfall(Plan, File, Cases[3].Page);
     EXPECT_EQ(Plan.Notes.size(), 1);
     ImportPlan Rewritten;
     note_whose_proposal(Rewritten, false);
-    note_import_word_shortfall(Rewritten, File, Cases[3].Page);
-    EXPECT_TRUE(Rewritten.Notes.isEmpty());
+    note_import_word_shortfall(Rewritten, File, QStringLiteral("A new opening.\nBirths attended 38% 60%"));
+    EXPECT_TRUE(Rewritten.Notes.isEmpty()) << Rewritten.Notes.join(u'\n').toStdString();
 
     // A symbol font's glyph ends a word in the file as its private code (Symbol's U+F028) and
     // on the page as the character the reader gives it: the word is the same.
     const QStringList Symbols = {QStringLiteral("This costs \u20AC10.\uF028 \uF0B7Each")};
     EXPECT_EQ(word_shortfall(Symbols, QStringLiteral("This costs \u20AC10.\u2228( \u2022Each")).Missing, 0);
+}
+
+// The plain reading runs beside the main one, and a refusal waits for it: a part the main
+// reading refuses for a tag of too many attributes or namespaces is refused by the plain
+// reading too, before its stream reader (whose check for a repeated attribute grows with
+// their square) takes seconds over it.
+TEST(ImportWordCheck, ThePlainReadingRefusesAnOverfullPartAsTheMainReadingDoes) {
+    QTemporaryDir Folder;
+    for (const HostileFile& Shape : hostile_files()) {
+        if (!Shape.Name.endsWith(QStringLiteral(".docx")) || Shape.Name.startsWith(QStringLiteral("style"))) {
+            continue;
+        }
+        SCOPED_TRACE(Shape.Name.toStdString());
+        const QString Path = Folder.filePath(Shape.Name);
+        write_test_file(Path, Shape.Make(Path));
+        EXPECT_THROW(plain_file_paragraphs(Path), DocxXmlTooDeepError);
+    }
 }

@@ -255,13 +255,13 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     }
     const QStringList Landed = landed_lines(Prepared.Build.Html);
     EXPECT_EQ(compared(Landed), Expected.join(u'\n').toStdString()) << "landed";
-    // The import's own check of its words names no loss where the file has a plain reading:
-    // a loss coming back fails here, named or not.
+    // The import's own check of its words names no loss where the file has a plain reading,
+    // on every kind's road: a loss coming back fails here, named or not.
     std::optional<QStringList> Plain = plain_file_paragraphs(Source);
     if (is_outside_conversion(Analysis.Imported.ConverterName)) {
         Plain = plain_file_paragraphs(Analysis.Imported.ReadablePath);
     }
-    if (Plain && Kind == KIND_PROPOSAL) {
+    if (Plain) {
         QTextDocument Page;
         Page.setHtml(Prepared.Build.Html);
         ImportPlan Checked = Prepared.Plan;

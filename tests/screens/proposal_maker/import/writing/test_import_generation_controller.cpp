@@ -16,12 +16,12 @@
 
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/import/writing/import_generation_controller.h"
-#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/anchor_index.h"
 #include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"
 #include "services/document/sliced_html.h"
+#include "services/import/plan/import_plan_extras.h"
 
 namespace {
 

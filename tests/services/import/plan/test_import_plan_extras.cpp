@@ -4,8 +4,8 @@
 
 #include "models/proposal.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/import/writing/import_plan_extras.h"
 #include "services/import/build/import_document_builder.h"
+#include "services/import/plan/import_plan_extras.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screens/proposal_maker/import/writing/import_plan_extras.h"
+#include "services/import/plan/import_plan_extras.h"
 
 #include <QCryptographicHash>
 #include <QTextDocument>

@@ -1,0 +1,263 @@
+// The reading of an outside file in a process of its own, beside the reading in the program.
+//
+// BM_ReadFiftyPages: the fifty-page Word file read and prepared in the program (0), in a
+// reading process started for it (1), and in one started ahead, as the Import's file chooser
+// starts it (2; the writer's choice, 300 ms here, is not timed). start_ahead_ms is what
+// starting that process costs the GUI thread.
+//
+// BM_HostileFile/<shape>/<road>: every hostile shape (tests/support/hostile_files.h) through
+// the maker's Import (road 0: the shown maker, its file chosen, until it landed or was
+// refused) and through Call Intake (road 1: the form's Import, until its status says how the
+// reading ended), on a private home with the program's own bounds: told_ms, until the
+// program said how it ended (the watchdog is 20 s + 6 s per MB, more for RTF and old Word);
+// child_peak_mb, the reading process's largest resident memory (its address space is bound
+// to 1.5 GB); program_peak_mb; and gui_stretch_ms, the longest the GUI thread went without
+// turning its event loop meanwhile (goal: 100 ms). A figure, never a test's assertion: a
+// loaded machine stretches it.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+
+#include "bench/bench_main.h"
+#include "bench/gui_stretch.h"
+#include "bench/machine_load.h"
+#include "bench/shown_maker.h"
+#include "screens/grant_call_intake/form.h"
+#include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import/import_read_transfer.h"
+#include "screens/proposal_maker/import/import_worker.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/reading_process.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "tests/support/grant_call_form_probe.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/import_fixtures.h"
+#include "tests/support/import_probe.h"
+#include "tests/support/maker_screen.h"
+#include "tests/support/profile_fixture.h"
+#include "widgets/dialogs.h"
+
+namespace {
+
+constexpr int CHOICE_MS = 300;
+// Past the longest watchdog of these files, with room.
+constexpr int ROAD_LIMIT_MS = 200000;
+
+QTemporaryDir& files() {
+    static QTemporaryDir Folder;
+    return Folder;
+}
+
+const QString& fifty_page_docx() {
+    static const QString Path = import_fixtures::write_docx(import_fixtures::fifty_page_proposal(),
+                                                            files().filePath(QStringLiteral("fifty.docx")));
+    return Path;
+}
+
+ImportReadRequest request_for(const QString& Path) {
+    ImportReadRequest Request;
+    Request.FilePath = Path;
+    Request.Today = QDate(2026, 5, 4);
+    Request.Context = make_import_context(complete_ngo_profile(), std::nullopt, std::nullopt);
+    return Request;
+}
+
+void BM_ReadFiftyPages(benchmark::State& State) {
+    const int Road = static_cast<int>(State.range(0));
+    const ImportReadRequest Request = request_for(fifty_page_docx());
+    set_reading_program(Road == 0 ? QString() : QStringLiteral(TALLOWMERE_EXECUTABLE));
+    double StartAheadMs = 0;
+    for (auto _ : State) {
+        if (Road == 2) {
+            State.PauseTiming();
+            QElapsedTimer Start;
+            Start.start();
+            start_reader_ahead();
+            StartAheadMs += static_cast<double>(Start.nsecsElapsed()) / 1e6;
+            QThread::msleep(CHOICE_MS);
+            State.ResumeTiming();
+        }
+        const std::shared_ptr<ImportReadResult> Result =
+            Road == 0 ? read_and_prepare_import(Request) : read_and_prepare_import_apart(Request);
+        benchmark::DoNotOptimize(Result.get());
+    }
+    drop_reader_ahead();
+    set_reading_program(QString());
+    if (Road == 2) {
+        State.counters["start_ahead_ms"] = StartAheadMs / static_cast<double>(State.iterations());
+    }
+    State.counters["load_avg"] = load_average();
+}
+BENCHMARK(BM_ReadFiftyPages)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// The reading's crossing alone, in this process: the fifty-page file's reading written as the
+// reading process answers and read back as the program takes it (answer_kb its size).
+void BM_TransferFiftyPages(benchmark::State& State) {
+    ImportReadResult Read;
+    Read.Request = request_for(fifty_page_docx());
+    std::optional<QStringList> Paragraphs;
+    read_import_text(Read, Paragraphs);
+    qsizetype Size = 0;
+    for (auto _ : State) {
+        const QByteArray Answer = write_json(import_text_to_json(Read, Paragraphs), JsonStyle::Plan).toUtf8();
+        Size = Answer.size();
+        ImportReadResult Back;
+        std::optional<QStringList> BackParagraphs;
+        import_text_from_json(parse_json_utf8(Answer), Back, BackParagraphs);
+        benchmark::DoNotOptimize(Back.Prepared.get());
+    }
+    State.counters["answer_kb"] = static_cast<double>(Size) / 1024.0;
+    State.counters["load_avg"] = load_average();
+}
+BENCHMARK(BM_TransferFiftyPages)->Unit(benchmark::kMillisecond);
+
+// The hostile file of that index, written once per process.
+QString hostile_file(int Index) {
+    static QMap<int, QString> Written;
+    if (!Written.contains(Index)) {
+        const HostileFile Shape = hostile_files().at(Index);
+        const QString Path = files().filePath(Shape.Name);
+        QFile File(Path);
+        const QByteArray Bytes = Shape.Make(Path);
+        if (File.open(QIODevice::WriteOnly)) {
+            File.write(Bytes);
+        }
+        Written.insert(Index, Path);
+    }
+    return Written.value(Index);
+}
+
+// Answers every box (noting the warnings' and informations' texts) and chooses Path.
+DialogHandlers answering(const QString& Path, QStringList& Told) {
+    DialogHandlers Handlers;
+    Handlers.OpenFile = [Path](QWidget*, const QString&, const QString&, const QString&) { return Path; };
+    Handlers.Exec = [&Told](QDialog& Dialog) {
+        if (auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
+            Told.append(Box->text());
+            return accept_message_box(*Box);
+        }
+        return int(QDialog::Rejected);
+    };
+    return Handlers;
+}
+
+// The maker's Import of Path: how long until it landed or was refused, and the GUI thread's
+// longest stretch meanwhile; none when it did not end in time.
+std::optional<std::pair<qint64, qint64>> import_in_maker(const QString& Path, QStringList& Told) {
+    const ScopedDialogHandlers Answered(answering(Path, Told));
+    auto Screen = shown_maker();
+    ImportController& Import = ImportProbe::controller(*Screen);
+    OpenProposal& Open = ProposalMakerProbe::open(Screen.get());
+    QElapsedTimer Clock;
+    Clock.start();
+    qint64 ToldMs = -1;
+    const std::optional<qint64> Stretch =
+        run_measuring_gui_stretch([&] { return Import.import_existing_proposal(); },
+                                  [&] {
+                                      if (Clock.elapsed() > ROAD_LIMIT_MS) {
+                                          return true;
+                                      }
+                                      if (ImportProbe::is_reading(Import) || ImportProbe::reader(Import).has_read()) {
+                                          return false;
+                                      }
+                                      if (ToldMs < 0 && (!Told.isEmpty() || Open.record())) {
+                                          ToldMs = Clock.elapsed();
+                                      }
+                                      // A landing's own turns count: a little after it, the stretch is whole.
+                                      return ToldMs >= 0 && Clock.elapsed() > ToldMs + 500;
+                                  });
+    close_maker_screen(Screen);
+    if (!Stretch || ToldMs < 0) {
+        return std::nullopt;
+    }
+    return std::pair{ToldMs, *Stretch};
+}
+
+// Call Intake's Import of Path into a fresh form: how long until its reading ended, and the
+// GUI thread's longest stretch meanwhile.
+std::optional<std::pair<qint64, qint64>> import_in_call_intake(const QString& Path, QStringList& Told) {
+    const ScopedDialogHandlers Answered(answering(Path, Told));
+    static std::optional<GrantCallRepository> Repository;
+    if (!Repository) {
+        Repository.emplace();
+    }
+    GrantCallForm Form(*Repository);
+    Form.resize(1280, 800);
+    Form.show();
+    QApplication::processEvents();
+    QElapsedTimer Clock;
+    Clock.start();
+    qint64 ToldMs = -1;
+    const std::optional<qint64> Stretch = run_measuring_gui_stretch(
+        [&] {
+            GrantCallFormProbe::on_import_clicked(Form);
+            return GrantCallFormProbe::is_reading_file(Form);
+        },
+        [&] {
+            if (Clock.elapsed() > ROAD_LIMIT_MS) {
+                return true;
+            }
+            if (GrantCallFormProbe::is_reading_file(Form)) {
+                return false;
+            }
+            if (ToldMs < 0) {
+                ToldMs = Clock.elapsed();
+                Told.append(import_status_label(Form)->text());
+            }
+            return Clock.elapsed() > ToldMs + 500;
+        });
+    if (!Stretch || ToldMs < 0) {
+        return std::nullopt;
+    }
+    return std::pair{ToldMs, *Stretch};
+}
+
+void BM_HostileFile(benchmark::State& State) {
+    const int Index = static_cast<int>(State.range(0));
+    const bool IsCallIntake = State.range(1) == 1;
+    const QString Path = hostile_file(Index);
+    set_reading_program(QStringLiteral(TALLOWMERE_EXECUTABLE));
+    static bool IsProfileStored = false;
+    if (!IsProfileStored) {
+        NGOProfileRepository().save(complete_ngo_profile());
+        IsProfileStored = true;
+    }
+    const std::string Shown =
+        hostile_files().at(Index).Name.toStdString() + (IsCallIntake ? " / Call Intake" : " / Import");
+    for (auto _ : State) {
+        QStringList Told;
+        reset_peak_memory();
+        const std::optional<std::pair<qint64, qint64>> Figures =
+            IsCallIntake ? import_in_call_intake(Path, Told) : import_in_maker(Path, Told);
+        if (!Figures) {
+            State.SkipWithError("the reading did not end in time");
+            break;
+        }
+        State.counters["told_ms"] = static_cast<double>(Figures->first);
+        State.counters["gui_stretch_ms"] = static_cast<double>(Figures->second);
+        State.counters["child_peak_mb"] = static_cast<double>(latest_reading_peak_bytes()) / (1024.0 * 1024.0);
+        State.counters["program_peak_mb"] = process_mb("VmHWM");
+        State.SetLabel(Shown + ": " + Told.join(QStringLiteral(" | ")).left(160).toStdString());
+    }
+    set_reading_program(QString());
+    State.counters["load_avg"] = load_average();
+}
+BENCHMARK(BM_HostileFile)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QApplication>(Argc, Argv, BenchHome::Private);
+}
