@@ -222,11 +222,11 @@ void Toast::_reposition() {
 void Toast::_place(int Bottom) {
     QWidget* Parent = parentWidget();
     adjustSize();
-    const int X = std::max(TOAST_MARGIN_PX, Parent->width() - width() - TOAST_MARGIN_PX);
+    int X = std::max(TOAST_MARGIN_PX, Parent->width() - width() - TOAST_MARGIN_PX);
     int Y = std::max(TOAST_MARGIN_PX, Bottom - height());
     // A toast never covers a control of the band it sits in at the bottom (a total box, the
     // zoom figure): it rises above each one it meets there, while there is room above.
-    // Controls higher up, where a raised toast comes to rest, are not chased.
+    // Controls higher up, where a raised toast comes to rest, are not chased: it steps aside.
     const int BandTop = Parent->height() - std::max(TOAST_BOTTOM_BAND_PX, 3 * height());
     QList<QRect> Controls;
     for (const QRect& Control : _controls_below(*Parent)) {
@@ -240,6 +240,20 @@ void Toast::_place(int Bottom) {
         for (const QRect& Control : Controls) {
             if (Place.intersects(Control) && Control.top() - TOAST_GAP_PX - height() >= TOAST_MARGIN_PX) {
                 Y = Control.top() - TOAST_GAP_PX - height();
+                IsMoved = true;
+                break;
+            }
+        }
+    }
+    // Nor does it stand over a control higher up (the panel's Generate button beside a stack
+    // of toasts): it steps aside, to the left of each one it meets, while there is room.
+    const QList<QRect> Everywhere = _controls_below(*Parent);
+    for (bool IsMoved = true; IsMoved;) {
+        IsMoved = false;
+        const QRect Place(X, Y, width(), height());
+        for (const QRect& Control : Everywhere) {
+            if (Place.intersects(Control) && Control.left() - TOAST_GAP_PX - width() >= TOAST_MARGIN_PX) {
+                X = Control.left() - TOAST_GAP_PX - width();
                 IsMoved = true;
                 break;
             }

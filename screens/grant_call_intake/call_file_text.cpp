@@ -108,17 +108,22 @@ CallFileText read_call_file(const QString& FilePath) {
         (!holds_right_to_left(Read.Text) && !IsUnmapped)) {
         return Read;
     }
-    // The plain text gives right-to-left lines as drawn, from the left: the layout reading
-    // knows where each letter stands and reads them in order. The plain reading has already
-    // checked the file and its bounds; should the layout reading fail, its text stays.
+    // The plain text gives right-to-left lines as drawn, from the left, and letters whose
+    // glyphs map to none: the layout reading knows where each letter stands and reads them in
+    // order, and reads the words a writer marked such glyphs with (a Devanagari conjunct's
+    // ActualText). The plain reading has already checked the file and its bounds; should the
+    // layout reading fail, its text stays.
     try {
         const PdfLayoutResult Layout = read_pdf_layout(FilePath, 0);
-        if (IsUnmapped) {
+        const QString InOrder = call_file_text_detail::_layout_text(Layout);
+        const bool IsRead = !trim_unicode(InOrder).isEmpty();
+        if (IsUnmapped && IsRead && !InOrder.contains(QChar::ReplacementCharacter)) {
+            Read.Text = InOrder;
+        } else if (IsUnmapped) {
             Read.Warning = proposal_import::_unreadable_text_warning(Layout.Pages);
         }
-        if (holds_right_to_left(Read.Text)) {
-            const QString InOrder = call_file_text_detail::_layout_text(Layout);
-            Read.Text = trim_unicode(InOrder).isEmpty() ? Read.Text : InOrder;
+        if (holds_right_to_left(Read.Text) && IsRead) {
+            Read.Text = InOrder;
         }
     } catch (const std::exception&) {
     }

@@ -7,13 +7,15 @@
 #include "platform/locale/locale_service.h"
 #include "services/document/proposal_sections.h"
 #include "utils/numeric.h"
+#include "utils/share_cap_words.h"
+#include "utils/text_patterns.h"
 
 const QString MET_NOTE = QStringLiteral("met in Budget");
 const QString OVER_NOTE = QStringLiteral("over the cap in Budget");
 
 namespace budget_compliance {
 
-const QString PERCENT_PATTERN = QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*%");
+const QString PERCENT_PATTERN = QStringLiteral("(\\d+(?:[.,\\x{66b}]\\d+)?)\\s*%");
 const QStringList CAP_PHRASES = {
     QStringLiteral("cap"),        QStringLiteral("capped"),       QStringLiteral("maximum"), QStringLiteral("max"),
     QStringLiteral("not exceed"), QStringLiteral("no more than"), QStringLiteral("at most"), QStringLiteral("up to"),
@@ -81,6 +83,24 @@ QString with_decimal_mark(QString Text) {
     return Text.replace(QLatin1Char('.'), Format.DecimalSep.toString());
 }
 
+// Whether Text names a cap, or a floor, in one of the other languages calls come in: the
+// call reader's own words, as whole words.
+bool names_cap_in_other_language(const QString& Text) {
+    static const QRegularExpression Cap = text_pattern(
+        QStringLiteral("\\b(?:") + share_cap_alternatives(&ShareCapWords::BeforeTheShare) + u'|' +
+            share_cap_alternatives(&ShareCapWords::AfterTheShare) + QStringLiteral(")(?![\\p{L}\\p{M}\\p{N}_])"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Cap.match(Text).hasMatch();
+}
+
+bool names_floor_in_other_language(const QString& Text) {
+    static const QRegularExpression Floor =
+        text_pattern(QStringLiteral("\\b(?:") + share_cap_alternatives(&ShareCapWords::Floor) +
+                         QStringLiteral(")(?![\\p{L}\\p{M}\\p{N}_])"),
+                     QRegularExpression::CaseInsensitiveOption);
+    return Floor.match(Text).hasMatch();
+}
+
 QString general_notation(double Value) {
     char Buffer[64];
     std::snprintf(Buffer, sizeof Buffer, "%g", Value);
@@ -131,7 +151,8 @@ QVariantMap _evaluate_one(const QVariantMap& Entry, const ProposalBudget& Budget
     const QString Text = Entry.value(TEXT_KEY).toString();
     const QString Lowered = Text.toLower();
     const QRegularExpressionMatch Match = Percent.match(Text);
-    if (!Match.hasMatch() || _mentions(Lowered, FLOOR_PHRASES) || !_mentions(Lowered, CAP_PHRASES)) {
+    if (!Match.hasMatch() || _mentions(Lowered, FLOOR_PHRASES) || names_floor_in_other_language(Lowered) ||
+        (!_mentions(Lowered, CAP_PHRASES) && !names_cap_in_other_language(Lowered))) {
         return Entry;
     }
     const ProposalBudgetLine* Line = _matching_line(Text, Budget);

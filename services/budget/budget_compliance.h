@@ -25,8 +25,8 @@ QList<QVariantMap> evaluate_budget_caps(const QList<QVariantMap>& Compliance,
 
 namespace budget_compliance {
 
-// The first percentage of a text: digits of any script, an optional point and more digits
-// (group 1), any white space, then "%".
+// The first percentage of a text: digits of any script, an optional decimal point, comma or
+// Arabic decimal sign and more digits (group 1), any white space, then "%".
 extern const QString PERCENT_PATTERN;
 extern const QStringList CAP_PHRASES;
 extern const QStringList FLOOR_PHRASES;

@@ -13,6 +13,7 @@
 #include "utils/code_points.h"
 #include "utils/length_units.h"
 #include "utils/list_marks.h"
+#include "utils/share_cap_words.h"
 #include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
@@ -1131,6 +1132,15 @@ BulletContext context_of_heading(const QString& Line) {
 }
 
 QString focus_area_of_bullet(const QString& Text);
+QString country_list_name(const QString& Heading);
+
+// Whether Line, met under a focus heading, leads into more of its areas ("In its second year
+// the Fund also supports these areas:") rather than opening a list of another kind: a
+// sentence ending with a colon that asks nothing and names no countries.
+bool leads_into_more_focus_areas(const QString& Line) {
+    return Line.endsWith(u':') && split_whitespace(Line).size() >= MIN_SENTENCE_WORDS &&
+           context_of_heading(Line) != BulletContext::Asking && country_list_name(Line).isEmpty();
+}
 
 // The name a heading gives a list of countries ("Eligible countries", "Pays éligibles"),
 // without its closing colon; empty for any other heading.
@@ -1200,8 +1210,8 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 // The sentence under a focus heading that leads into its list ("The Fund
                 // supports projects in the following areas:") is narrative; the items stay
                 // the focus areas.
-                if (Context == BulletContext::Focus && Line.Text.endsWith(u':') &&
-                    split_whitespace(Line.Text).size() >= MIN_SENTENCE_WORDS && !opens_focus_list(Line.Text)) {
+                if (Context == BulletContext::Focus && !opens_focus_list(Line.Text) &&
+                    leads_into_more_focus_areas(Line.Text)) {
                     Units.append({false, Line.Text, false, true});
                     break;
                 }
@@ -1214,6 +1224,12 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 Units.append({true, Line.Text});
                 break;
             case LineKind::Prose:
+                if (Context == BulletContext::Focus && !opens_focus_list(Line.Text) &&
+                    leads_into_more_focus_areas(Line.Text)) {
+                    Flush();
+                    Units.append({false, Line.Text, false, true});
+                    break;
+                }
                 // A lead-in ("Proposals may address these focus areas:") heads the bullets after it.
                 Context = Line.Text.endsWith(u':') ? context_of_heading(Line.Text) : BulletContext::Asking;
                 CountryList = Line.Text.endsWith(u':') ? country_list_name(Line.Text) : QString();
@@ -1559,9 +1575,24 @@ QString focus_area_of_bullet(const QString& Text) {
 }  // namespace
 
 QStringList extract_focus_areas(const QString& RawText) {
-    // A focus heading or label line: its value on the same line, else the bullets under it
-    // (each bullet one area, bracketed notes kept), else the next line.
+    // Every focus heading or label line of the call: its value on the same line, else the
+    // bullets under it (each bullet one area, bracketed notes kept, a sentence that leads into
+    // more of them passed over), else the next line.
     const QList<ReadLine> Lines = read_lines(RawText);
+    QStringList Found;
+    const auto Add = [&Found](const QStringList& Areas) {
+        for (const QString& Area : Areas) {
+            if (!Found.contains(Area)) {
+                Found << Area;
+            }
+        }
+    };
+    const auto NextFilled = [&Lines](qsizetype From) {
+        while (From < Lines.size() && Lines.at(From).Kind == LineKind::Empty) {
+            ++From;
+        }
+        return From;
+    };
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         const ReadLine& Line = Lines.at(Index);
         if (Line.Kind == LineKind::Empty || Line.Kind == LineKind::Bullet) {
@@ -1569,16 +1600,14 @@ QStringList extract_focus_areas(const QString& RawText) {
         }
         if (const QRegularExpressionMatch Label = focus_label_pattern().match(Line.Text);
             Label.hasMatch() && !trim_unicode(Label.captured(1)).isEmpty()) {
-            return split_outside_brackets(Label.captured(1));
+            Add(split_outside_brackets(Label.captured(1)));
+            continue;
         }
         if (!opens_focus_list(Line.Text)) {
             continue;
         }
         QStringList Areas;
-        qsizetype Next = Index + 1;
-        while (Next < Lines.size() && Lines.at(Next).Kind == LineKind::Empty) {
-            ++Next;
-        }
+        qsizetype Next = NextFilled(Index + 1);
         // A sentence that leads into the list ("The Fund supports projects in the following
         // areas:") is no area: the items after it are.
         if (Next + 1 < Lines.size() && Lines.at(Next).Kind != LineKind::Bullet && Lines.at(Next).Text.endsWith(u':') &&
@@ -1592,15 +1621,21 @@ QStringList extract_focus_areas(const QString& RawText) {
                     Areas << Area;
                 }
             } else if (Item.Kind != LineKind::Empty) {
-                break;
+                const qsizetype After = NextFilled(Next + 1);
+                if (Areas.isEmpty() || !leads_into_more_focus_areas(Item.Text) || opens_focus_list(Item.Text) ||
+                    After >= Lines.size() || Lines.at(After).Kind != LineKind::Bullet) {
+                    break;
+                }
             }
         }
         if (Areas.isEmpty() && Next < Lines.size() && Lines.at(Next).Kind != LineKind::Empty) {
             Areas = split_outside_brackets(Lines.at(Next).Text);
         }
-        if (!Areas.isEmpty()) {
-            return Areas;
-        }
+        Add(Areas);
+        Index = std::max(Index, Next - 1);
+    }
+    if (!Found.isEmpty()) {
+        return Found;
     }
     // A label after other text on its line, when a colon marks it ("Programme focus areas: …").
     static const QRegularExpression InlineLabel =
@@ -2356,21 +2391,16 @@ bool is_requirement_text(const QString& Text) {
     // A share of the budget the call caps: "Indirect costs may not exceed 12% of direct
     // costs", "will not fund more than 90% of the total project cost".
     static const QRegularExpression PERCENT_CAP = text_pattern(
-        u"\\b(?:exceed\\w*|more than|maximum|max\\.?|cap(?:ped)?|up to|at most|limit\\w*|less than|within|"
-        u"ne (?:peut|peuvent|doit|doivent) pas d\u00e9passer|plafonn\\w*|no (?:podr\\w+|deber\\w+) superar|"
-        u"n\u00e3o (?:poder\\w*|dever\\w*) (?:ultrapassar|exceder)|"
-        // Italian, Dutch, German, Indonesian, Swahili and Arabic.
-        u"superare|massimo|(?:nooit|niet) meer dan|maximaal|ten hoogste|hooguit|h\u00f6chstens|maximal|nicht mehr "
-        u"als|tidak boleh melebihi|melebihi|maksimal|maksimum|paling banyak|isizidi|zisizidi|kisichozidi|usizidi|"
-        u"\u062a\u062a\u062c\u0627\u0648\u0632|\u064a\u062a\u062c\u0627\u0648\u0632|\u062d\u062f "
-        u"\u0623\u0642\u0635\u0649)\\b[^.\\n%]{0,40}?\\d+(?:[.,]\\d+)?\\s*%",
+        QStringLiteral("\\b(?:exceed\\w*|more than|maximum|max\\.?|cap(?:ped)?|up to|at most|limit\\w*|less than|"
+                       "within|") +
+            share_cap_alternatives(&ShareCapWords::BeforeTheShare) +
+            QStringLiteral(")\\b[^.\\n%]{0,40}?\\d+(?:[.,]\\d+)?\\s*%"),
         QRegularExpression::CaseInsensitiveOption);
     // The cap named after its share: "darf 80 % … nicht übersteigen", "10% से अधिक नहीं".
-    static const QRegularExpression PERCENT_CAP_AFTER = text_pattern(
-        u"\\d+(?:[.,]\\d+)?\\s*%[^.\\n\u0964]{0,60}?(?:nicht (?:\u00fcbersteigen|\u00fcberschreiten)|\u0938\u0947 "
-        u"(?:\u0905\u0927\u093f\u0915|\u091c\u093c\u094d\u092f\u093e\u0926\u093e|\u091c\u094d\u092f\u093e"
-        u"\u0926\u093e) \u0928\u0939\u0940\u0902)",
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression PERCENT_CAP_AFTER =
+        text_pattern(QStringLiteral("\\d+(?:[.,]\\d+)?\\s*%[^.\\n\u0964]{0,60}?(?:") +
+                         share_cap_alternatives(&ShareCapWords::AfterTheShare) + u')',
+                     QRegularExpression::CaseInsensitiveOption);
     return !Text.isEmpty() && (requirement_cue_pattern().match(Text).hasMatch() || PERCENT_CAP.match(Text).hasMatch() ||
                                PERCENT_CAP_AFTER.match(Text).hasMatch());
 }

@@ -88,6 +88,10 @@ QPointer<GenerationQueueController>& ProposalMakerProbe::generation_queue(Propos
     return Screen._generation->_generation_queue;
 }
 
+int& ProposalMakerProbe::generation_back_off_base_ms(ProposalMakerScreen& Screen) {
+    return Screen._generation->_back_off_base_ms;
+}
+
 void ProposalMakerProbe::set_generation_badges(ProposalMakerScreen& Screen, const QMap<QString, QString>& Badges) {
     for (auto Badge = Badges.cbegin(); Badge != Badges.cend(); ++Badge) {
         Screen._generation->_set_badge(Badge.key(), Badge.value());

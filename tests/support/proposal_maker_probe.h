@@ -119,6 +119,8 @@ public:
     static QPointer<GenerationQueueController>& generation_queue(ProposalMakerScreen& Screen);
     static void set_generation_badges(ProposalMakerScreen& Screen, const QMap<QString, QString>& Badges);
     static GenerationController& generation(ProposalMakerScreen& Screen) { return *Screen._generation; }
+    // The wait before the first round that backs off from a server failing every section.
+    static int& generation_back_off_base_ms(ProposalMakerScreen& Screen);
 
     // Selection actions: their text source, whether the local model counts as in use, and
     // the thread of the running action (empty when none runs).

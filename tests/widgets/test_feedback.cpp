@@ -140,12 +140,14 @@ TEST_F(FeedbackTest, ToastNeverCoversAControlAndGoesWhenAskedTo) {
     EXPECT_FALSE(Shown->geometry().intersects(Zoom->geometry()));
     EXPECT_EQ(Shown->x(), 584);
     EXPECT_EQ(Shown->geometry().bottom() + 1, Zoom->y() - TOAST_GAP_PX);
-    // A control higher up, above the bottom band, is not chased up the window.
+    // A control higher up, above the bottom band, is not chased up the window: the toast
+    // steps aside to its left.
     auto* Higher = new QPushButton(QStringLiteral("Export"), &Parent);
     Higher->setGeometry(600, 440, 200, 30);
     Higher->show();
     WidgetKitProbe::reposition(*Shown);
     EXPECT_EQ(Shown->geometry().bottom() + 1, Zoom->y() - TOAST_GAP_PX);
+    EXPECT_EQ(Shown->geometry().right() + 1, Higher->x() - TOAST_GAP_PX);
     // A toast that comes next stacks above the raised one, not above where it would have sat.
     Toast* Next = show_toast(&Parent, QStringLiteral("Imported as a donor's template"), QStringLiteral("success"));
     EXPECT_FALSE(Next->geometry().intersects(Shown->geometry()));

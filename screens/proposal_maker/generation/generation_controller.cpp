@@ -6,11 +6,13 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <utility>
 
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
@@ -20,6 +22,7 @@
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_templates.h"
 #include "services/ai/ai_skills.h"
+#include "services/ai/model_back_off.h"
 #include "services/ai/proposal_ai.h"
 #include "services/document/print_layout.h"
 #include "services/profile/ngo_profile_ai.h"
@@ -65,6 +68,15 @@ GenerationController::GenerationController(MakerContext& Document, MakerPageOver
     connect(&Document.Open, &OpenProposal::Closed, this, &GenerationController::_leave_open_document);
     connect(&Document.Open, &OpenProposal::TextChanged, this, &GenerationController::_follow_undone_drafts);
     connect(&Document.Open, &OpenProposal::TextReplaced, this, [this] { _placed_drafts.clear(); });
+    _back_off_timer = new QTimer(this);
+    _back_off_timer->setObjectName(QStringLiteral("generation_back_off_timer"));
+    _back_off_timer->setSingleShot(true);
+    connect(_back_off_timer, &QTimer::timeout, this, [this] {
+        if (_document.is_alive() && _document.Open.is_open() && _document.Services.is_ai_on() && !is_running() &&
+            !_back_off_sections.isEmpty()) {
+            start_generation(_back_off_sections);
+        }
+    });
 }
 
 void GenerationController::_follow_undone_drafts() {
@@ -97,6 +109,42 @@ bool GenerationController::is_running() const {
     return _generation_queue && _generation_queue->is_running();
 }
 
+bool GenerationController::is_backing_off() const {
+    return _back_off_timer->isActive();
+}
+
+void GenerationController::_stop_backing_off() {
+    _back_off_timer->stop();
+    _back_off_round = 0;
+    _back_off_sections.clear();
+}
+
+void GenerationController::_back_off(const QStringList& Sections) {
+    _back_off_sections = Sections;
+    ++_back_off_round;
+    _back_off_timer->start(back_off_ms(_back_off_base_ms, _back_off_round));
+    const std::optional<AiFailure> Failure =
+        _generation_queue ? _generation_queue->model_failure(Sections.first()) : std::nullopt;
+    if (_back_off_round > 1 || !Failure.has_value()) {
+        return;
+    }
+    // Told once for all the rounds; "Try again" asks at once.
+    const QPointer<GenerationController> Self(this);
+    show_toast(
+        _document.Screen,
+        failure_text(*Failure) + QStringLiteral(", for every section. ") + tried_again_sentence(Sections),
+        QStringLiteral("warning"), QStringLiteral("Try again"),
+        [Self] {
+            if (!Self || !Self->_document.is_alive() || Self->is_running() || !Self->is_backing_off()) {
+                return;
+            }
+            const QStringList Again = Self->_back_off_sections;
+            Self->_stop_backing_off();
+            Self->start_generation(Again);
+        },
+        FALL_BACK_TOAST_MS);
+}
+
 // ---- A request ------------------------------------------------------------------------
 
 void GenerationController::on_generate_requested(const QStringList& SectionNames) {
@@ -111,6 +159,7 @@ void GenerationController::on_generate_requested(const QStringList& SectionNames
     if (is_running()) {
         return;
     }
+    _stop_backing_off();
     const QList<SectionStatus> Sections = _document.Open.sections();
     bool HasExistingText = false;
     for (const QString& Name : SectionNames) {
@@ -203,6 +252,7 @@ void GenerationController::start_generation(const QStringList& SectionNames) {
     connect(Queue, &GenerationQueueController::FiguresToConfirm, this,
             &GenerationController::_on_queue_figures_to_confirm);
     _told_failures.clear();
+    _held_failure_notices.clear();
     connect(Queue, &GenerationQueueController::QueueFinished, this, &GenerationController::_on_queue_finished);
     _set_queue(Queue);
     Queue->start(SectionNames);
@@ -218,6 +268,7 @@ QString GenerationController::build_generated_section_extras(const QString& Sect
 
 void GenerationController::_leave_open_document() {
     _document.Open.advance_epoch();
+    _stop_backing_off();
     if (is_running()) {
         // Its end runs at once, still for the proposal being left.
         _generation_queue->cancel();
@@ -341,6 +392,18 @@ void GenerationController::_on_queue_section_fell_back(const QString& SectionNam
     if (!_document.is_alive()) {
         return;
     }
+    // The server's own failure waits for the batch's end: when it failed every section, one
+    // notice tells of them all.
+    if (const std::optional<AiFailure> Failure =
+            _generation_queue ? _generation_queue->model_failure(SectionName) : std::nullopt;
+        Failure.has_value() && is_server_own_failure(*Failure)) {
+        _held_failure_notices.append({SectionName, Message});
+        return;
+    }
+    _tell_fell_back(SectionName, Message);
+}
+
+void GenerationController::_tell_fell_back(const QString& SectionName, const QString& Message) {
     // The cause without the section's name: one notice per cause, not one per section.
     const QString Cause = QString(Message).remove(SectionName);
     if (_told_failures.contains(Cause)) {
@@ -461,6 +524,17 @@ void GenerationController::_on_queue_finished() {
     // and the batch is stored with them.
     _document.Open.tell_structure_changed();
     _document.Open.set_section_badges(_generation_badges);
+    const QStringList ServerFailed =
+        _generation_queue ? _generation_queue->sections_the_server_failed() : QStringList();
+    const QList<std::pair<QString, QString>> Held = std::exchange(_held_failure_notices, {});
+    if (!ServerFailed.isEmpty() && _document.Services.is_ai_on()) {
+        _back_off(ServerFailed);
+        return;
+    }
+    _back_off_round = 0;
+    for (const auto& [SectionName, Message] : Held) {
+        _tell_fell_back(SectionName, Message);
+    }
 }
 
 // ---- Pause, resume, cancel ------------------------------------------------------------
@@ -488,12 +562,14 @@ void GenerationController::on_retry_requested(const QString& SectionName) {
 }
 
 void GenerationController::on_cancel_requested() {
+    _stop_backing_off();
     if (_generation_queue) {
         _generation_queue->cancel();
     }
 }
 
 void GenerationController::stop_for_ai_off() {
+    _stop_backing_off();
     if (!is_running()) {
         return;
     }

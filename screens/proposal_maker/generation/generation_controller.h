@@ -32,6 +32,9 @@ class StreamingDraftPreview;
 struct KeptDraft;
 class ProposalMakerProbe;
 
+// The wait before the first round that backs off from a server failing every section.
+inline constexpr int BACK_OFF_BASE_MS = 10000;
+
 class GenerationController : public QObject {
     Q_OBJECT
 
@@ -65,6 +68,9 @@ public:
 
     // Whether a batch is in flight (the section order is locked meanwhile).
     bool is_running() const;
+    // Whether the sections of a batch the server failed on every section of wait for a
+    // round of their own (further and further apart, see model_back_off.h).
+    bool is_backing_off() const;
     // What the checklist shows beside each section of the running batch.
     const QMap<QString, QString>& generation_badges() const { return _generation_badges; }
 
@@ -102,6 +108,7 @@ private:
     void _on_queue_section_failed(const QString& SectionName);
     // The model's text was not used: the writer reads why (once per cause and batch).
     void _on_queue_section_fell_back(const QString& SectionName, const QString& Message);
+    void _tell_fell_back(const QString& SectionName, const QString& Message);
     // A placed draft marks figures nobody gave: the writer reads how many to check.
     void _on_queue_figures_to_confirm(const QString& SectionName, int Count);
     void _on_queue_finished();
@@ -141,6 +148,20 @@ private:
     TextProviderMaker _generation_provider_maker;
     // The fall-back causes already told in this batch.
     QSet<QString> _told_failures;
+    // What the batch has to tell of sections the server failed on its own error, told when
+    // the batch ends unless the server failed every section of it.
+    QList<std::pair<QString, QString>> _held_failure_notices;
+    // The rounds in a row in which the server failed every section, the sections the next
+    // round asks for again, and the wait before it (the first wait; each later one doubles).
+    int _back_off_round = 0;
+    int _back_off_base_ms = BACK_OFF_BASE_MS;
+    QStringList _back_off_sections;
+    QTimer* _back_off_timer = nullptr;
+    // Ends the waits between failing rounds (a new batch, Cancel, AI off, another proposal).
+    void _stop_backing_off();
+    // Ends a batch in which the server failed every section: the next round waits, and the
+    // writer is told once, with "Try again".
+    void _back_off(const QStringList& Sections);
     // The progress of the section in hand, for the status line.
     int _progress_index = 0;
     int _progress_total = 0;

@@ -18,6 +18,7 @@
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/document_context.h"
+#include "services/ai/model_back_off.h"
 #include "services/document/edit_block_guard.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "utils/text_utils.h"
@@ -147,6 +148,9 @@ void GenerationQueueController::start(const QStringList& SectionNames) {
     _retry_counts = {};
     _regenerate_flags = {};
     _body_when_taken = {};
+    _batch_order = Names;
+    _drafted = {};
+    _model_failures = {};
     // What each section holds when the writer asks for its draft: a section still waiting
     // its turn that the writer writes in meanwhile keeps their words, as one whose request
     // is already out does.
@@ -474,6 +478,14 @@ void GenerationQueueController::_on_draft_ready(const QString& SectionName, cons
     const QPointer<GenerationQueueController> Self(this);
     try {
         _is_draft_kept_aside = false;
+        if (!_drafted.contains(SectionName)) {
+            _drafted.append(SectionName);
+        }
+        if (Origin.Failure.has_value()) {
+            _model_failures.insert(SectionName, *Origin.Failure);
+        } else {
+            _model_failures.remove(SectionName);
+        }
         if (Origin.Failure.has_value() && _keeps_words_on_failure(SectionName, *Origin.Failure)) {
             return;
         }
@@ -481,6 +493,10 @@ void GenerationQueueController::_on_draft_ready(const QString& SectionName, cons
         _on_draft_ready_inner(SectionName, DraftText, Origin.IsOffline);
         if (Self.isNull() || !_is_alive() || !_is_current_batch()) {
             return;
+        }
+        if (_is_draft_kept_aside) {
+            // The writer took the section over: it is not asked for again.
+            _model_failures.remove(SectionName);
         }
         if (LongReplyChars.has_value() && !Origin.IsOffline && !_is_draft_kept_aside &&
             !trim_unicode(DraftText).isEmpty()) {
@@ -711,6 +727,32 @@ void GenerationQueueController::_handle_failure(const QString& SectionName) {
         }
     }
     _process_next();
+}
+
+std::optional<AiFailure> GenerationQueueController::model_failure(const QString& SectionName) const {
+    const auto Found = _model_failures.constFind(SectionName);
+    return Found == _model_failures.cend() ? std::nullopt : std::optional<AiFailure>(*Found);
+}
+
+QStringList GenerationQueueController::sections_the_server_failed() const {
+    // In the batch's own order (the document's), which the caret may have changed.
+    QStringList InOrder;
+    for (const QString& Name : _batch_order) {
+        if (_drafted.contains(Name)) {
+            InOrder << Name;
+        }
+    }
+    for (const QString& Name : _drafted) {
+        if (!InOrder.contains(Name)) {
+            InOrder << Name;
+        }
+    }
+    const bool EveryOne = !_is_cancelled && !_drafted.isEmpty() &&
+                          std::all_of(_drafted.cbegin(), _drafted.cend(), [this](const QString& Name) {
+                              const std::optional<AiFailure> Failure = model_failure(Name);
+                              return Failure.has_value() && is_server_own_failure(*Failure);
+                          });
+    return EveryOne ? InOrder : QStringList();
 }
 
 void GenerationQueueController::_end_batch_off_thread() {

@@ -153,6 +153,12 @@ public:
     // Whether the editor's caret stands in Target, between its heading and the next heading
     // of AllSections: a section waits behind the others while the writer types in it.
     bool cursor_within_section(const SectionStatus& Target, const QList<SectionStatus>& AllSections) const;
+    // Why the model's text was not used for a section of this batch; none when it was, or
+    // when the section's draft has not come back.
+    std::optional<AiFailure> model_failure(const QString& SectionName) const;
+    // The sections whose drafts came back in this batch, in their order, when every one of
+    // them failed on the server's own error; empty otherwise, and for a cancelled batch.
+    QStringList sections_the_server_failed() const;
 
 private:
     bool _is_alive() const;
@@ -213,6 +219,11 @@ private:
     // Moves on with every batch: a warm-up of an earlier batch is not delivered.
     BackgroundEpoch _batch_epoch;
     QHash<QString, int> _retry_counts;
+    // The sections whose drafts came back in this batch, and why the model's text was not
+    // used for those it was not.
+    QStringList _batch_order;
+    QStringList _drafted;
+    QHash<QString, AiFailure> _model_failures;
     QHash<QString, bool> _regenerate_flags;
     // Each section's body as it stood when its draft was asked for: a draft replaces only a
     // body that is still the same.

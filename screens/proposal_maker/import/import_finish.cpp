@@ -31,6 +31,7 @@
 #include "screens/proposal_maker/roles/maker_drafting.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "services/ai/model_back_off.h"
 #include "services/document/anchor_index.h"
 #include "services/document/section_reset.h"
 #include "services/donor_export/donor_template_exporter.h"
@@ -299,7 +300,7 @@ void ImportRun::_store_finished_import() {
             // writer's "Try again"; the writer is told once.
             _import_wait_poll_timer->stop();
             if (_is_ai_on() && (IsServerFailing || _import_memory_refusals <= MEMORY_RETRY_ROUNDS)) {
-                _import_memory_retry_timer->start(import_back_off_ms(_memory_retry_base_ms, _import_memory_refusals));
+                _import_memory_retry_timer->start(back_off_ms(_memory_retry_base_ms, _import_memory_refusals));
             }
             if (_import_memory_refusals > 1) {
                 return;

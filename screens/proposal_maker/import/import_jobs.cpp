@@ -9,6 +9,7 @@
 
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/ai/ai_skills.h"
+#include "services/ai/model_back_off.h"
 #include "services/import/base/import_kinds.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_plan_extras.h"
@@ -318,23 +319,6 @@ QStringList waiting_import_sections(const ImportPlan& Plan) {
     return Waiting;
 }
 
-namespace {
-
-// "“A”", "“A” and “B”", "“A”, “B” and “C”".
-QString named_headings(const QStringList& Headings) {
-    QStringList Quoted;
-    for (const QString& Heading : Headings) {
-        Quoted.append(QStringLiteral("\u201C") + Heading + QStringLiteral("\u201D"));
-    }
-    if (Quoted.size() <= 1) {
-        return Quoted.join(QString());
-    }
-    const QString Last = Quoted.takeLast();
-    return Quoted.join(QStringLiteral(", ")) + QStringLiteral(" and ") + Last;
-}
-
-}  // namespace
-
 QString import_waiting_message(const ImportPlan& Plan, const QStringList& Waiting) {
     const int Count = static_cast<int>(Waiting.size());
     const bool IsAiOff = std::any_of(Waiting.cbegin(), Waiting.cend(), [&Plan](const QString& SourceId) {
@@ -372,11 +356,7 @@ QString import_waiting_message(const ImportPlan& Plan, const QStringList& Waitin
                 Headings.append(Item->Heading);
             }
         }
-        return Message + QStringLiteral(". ") + named_headings(Headings) +
-               (Headings.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")) +
-               QStringLiteral(
-                   " tried again on their own, further and further apart; press \u201CTry again\u201D to try "
-                   "now.");
+        return Message + QStringLiteral(". ") + tried_again_sentence(Headings);
     }
     return Message +
            QStringLiteral(". They wait for the AI model and are written automatically once it answers again.");
@@ -393,15 +373,10 @@ QString stopped_midway_message(const QStringList& Headings) {
     if (Headings.size() == 1) {
         return stopped_midway_message(Headings.first());
     }
-    return QStringLiteral("The AI model stopped answering partway through ") + named_headings(Headings) +
+    return QStringLiteral("The AI model stopped answering partway through ") + quoted_headings(Headings) +
            QStringLiteral(
                ". The sections stay empty for now and are written again once the model answers; you can also "
                "write them yourself.");
-}
-
-int import_back_off_ms(int BaseMs, int Round) {
-    const qint64 Doubled = qint64(std::max(BaseMs, 1)) << std::clamp(Round - 1, 0, 20);
-    return static_cast<int>(std::max<qint64>(std::min<qint64>(Doubled, MAX_BACK_OFF_MS), server_wait_left_ms()));
 }
 
 WritingLine import_writing_line(const QStringList& Headings, int Done, int Total, bool IsRewriting) {
@@ -496,12 +471,8 @@ bool is_server_failure(const ImportPlan& Plan, const QStringList& Waiting) {
 }
 
 bool is_memory_refusal(const ImportPlan& Plan, const QStringList& Waiting) {
-    static const QRegularExpression Memory(
-        QStringLiteral("(?:requires more (?:system )?memory|out of memory|not enough memory|insufficient memory|"
-                       "memory than is available)"),
-        QRegularExpression::CaseInsensitiveOption);
     return !Waiting.isEmpty() && std::all_of(Waiting.cbegin(), Waiting.cend(), [&Plan](const QString& SourceId) {
         const PlanItem* Item = Plan.item(SourceId);
-        return Item != nullptr && Memory.match(Item->Reason).hasMatch();
+        return Item != nullptr && tells_memory_refusal(Item->Reason);
     });
 }

@@ -183,11 +183,6 @@ bool is_memory_refusal(const ImportPlan& Plan, const QStringList& Waiting);
 // reply (500, 429), a reply that broke off, fell silent or never began (not a server that
 // is gone, whose sections are written as soon as it answers again).
 bool is_server_failure(const ImportPlan& Plan, const QStringList& Waiting);
-// The longest wait between two rounds that back off.
-inline constexpr int MAX_BACK_OFF_MS = 5 * 60 * 1000;
-// The wait before back-off round Round (1, 2, …): BaseMs, twice as long each round up to
-// MAX_BACK_OFF_MS, and never shorter than what the server itself asked for (Retry-After).
-int import_back_off_ms(int BaseMs, int Round);
 // What the writer reads of sections whose own words were kept instead of the model's text:
 // "Kept as you typed: “Budget”, “Team” — the AI's text, where it wrote any, waits above the page."
 QString kept_as_typed_message(const QStringList& Headings);

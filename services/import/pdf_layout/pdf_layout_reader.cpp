@@ -521,6 +521,11 @@ public:
         return _color_from_operands(components(Space, Color));
     }
 
+    // A marked span that gives the words its glyphs stand for (/ActualText): the first glyph
+    // drawn in it carries all of them, the others none.
+    void begin_actual_text(const QString& Words) { _actual_text = Words; }
+    void end_actual_text() { _actual_text.reset(); }
+
     void flush() {
         if (!_pending) {
             return;
@@ -644,7 +649,7 @@ private:
                const QString& Color) {
         if (Item.gid < 0) {
             // More characters of the glyph before.
-            if (_pending && Item.ucs >= 0) {
+            if (_pending && Item.ucs >= 0 && !_actual_text) {
                 append(*_pending, character_of(Item.ucs),
                        _pending->Starts.isEmpty() ? _pending->End.x() : _pending->Starts.last());
             }
@@ -675,7 +680,10 @@ private:
         const double Advance = glyph_advance(_ctx, Span->font, Item.gid, static_cast<int>(Span->wmode));
         const QPointF Origin(Full.e, Full.f);
         const QPointF End(Full.e + Advance * Full.a, Full.f + Advance * Full.b);
-        const QString Character = Item.ucs < 0 ? QString() : character_of(Item.ucs);
+        QString Character = Item.ucs < 0 ? QString() : character_of(Item.ucs);
+        if (_actual_text) {
+            Character = std::exchange(*_actual_text, QString());
+        }
 
         if (_pending) {
             const QPointF Offset = Origin - _pending->End;
@@ -724,6 +732,7 @@ private:
     const ResourceIndex& _index;
     std::optional<Piece> _pending;
     std::optional<Baseline> _last;
+    std::optional<QString> _actual_text;
     std::set<std::tuple<quintptr, int, long long, long long>> _shown;
     qsizetype _drawn = 0;
     qsizetype _characters = 0;
@@ -811,6 +820,70 @@ void on_fill_image(fz_context* Ctx, fz_device* Device, fz_image* Image, fz_matri
     in_sink(Ctx, Device, [&](PageSink& Sink) { Sink.image(Image, Ctm); });
 }
 
+// ---- Marked spans that give the words their glyphs stand for (/ActualText), as LibreOffice
+// writes each Devanagari conjunct whose glyphs map to no character.
+
+// MuPDF tells a device nothing of a span's words, and holds a text object's glyphs until the
+// object ends; the processor's marked-content operators are wrapped so that the glyphs
+// before a span and those inside it reach the device apart (the end of a text object, ET,
+// sends the glyphs held on and changes no state), with the sink told the span's words.
+struct MarkedSpans {
+    void (*Bmc)(fz_context*, pdf_processor*, const char*) = nullptr;
+    void (*Bdc)(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*) = nullptr;
+    void (*Emc)(fz_context*, pdf_processor*) = nullptr;
+    void (*Et)(fz_context*, pdf_processor*) = nullptr;
+    PageSink* Sink = nullptr;
+    // The marked-content levels open, and which of the first 64 give words.
+    int Depth = 0;
+    std::uint64_t WithWords = 0;
+};
+
+// The spans of the page this thread is reading.
+thread_local MarkedSpans* PAGE_SPANS = nullptr;
+
+void open_level(MarkedSpans& Spans, bool HasWords) {
+    ++Spans.Depth;
+    if (Spans.Depth <= 64) {
+        const std::uint64_t Bit = std::uint64_t{1} << (Spans.Depth - 1);
+        Spans.WithWords = HasWords ? Spans.WithWords | Bit : Spans.WithWords & ~Bit;
+    }
+}
+
+void on_begin_marked(fz_context* Ctx, pdf_processor* Proc, const char* Tag) {
+    open_level(*PAGE_SPANS, false);
+    PAGE_SPANS->Bmc(Ctx, Proc, Tag);
+}
+
+void on_begin_marked_with(fz_context* Ctx, pdf_processor* Proc, const char* Tag, pdf_obj* Raw, pdf_obj* Cooked) {
+    MarkedSpans& Spans = *PAGE_SPANS;
+    pdf_obj* Properties = Cooked != nullptr ? Cooked : Raw;
+    const bool HasWords = Spans.Depth < 64 && pdf_dict_get(Ctx, Properties, PDF_NAME(ActualText)) != nullptr;
+    if (HasWords) {
+        const char* Words = pdf_dict_get_text_string(Ctx, Properties, PDF_NAME(ActualText));
+        Spans.Et(Ctx, Proc);
+        if (!guarded([&] { Spans.Sink->begin_actual_text(QString::fromUtf8(Words)); })) {
+            fz_throw(Ctx, FZ_ERROR_GENERIC, "the page's marked text could not be followed");
+        }
+    }
+    open_level(Spans, HasWords);
+    Spans.Bdc(Ctx, Proc, Tag, Raw, Cooked);
+}
+
+void on_end_marked(fz_context* Ctx, pdf_processor* Proc) {
+    MarkedSpans& Spans = *PAGE_SPANS;
+    if (Spans.Depth > 0) {
+        const bool HadWords = Spans.Depth <= 64 && (Spans.WithWords & (std::uint64_t{1} << (Spans.Depth - 1))) != 0;
+        --Spans.Depth;
+        if (HadWords) {
+            Spans.Et(Ctx, Proc);
+            if (!guarded([&] { Spans.Sink->end_actual_text(); })) {
+                fz_throw(Ctx, FZ_ERROR_GENERIC, "the page's marked text could not be followed");
+            }
+        }
+    }
+    Spans.Emc(Ctx, Proc);
+}
+
 // Runs the page's own contents (no annotations, no form widgets) through the device in raw
 // PDF user space. False when the run failed or ran out of time.
 bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie) {
@@ -819,12 +892,15 @@ bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie
         return FIRST_PATH_HOOK;
     }();
     LayoutDevice* Device = nullptr;
+    pdf_processor* Processor = nullptr;
+    fz_default_colorspaces* Defaults = nullptr;
+    MarkedSpans Spans;
     int Ok = 1;
     fz_var(Device);
+    fz_var(Processor);
+    fz_var(Defaults);
     fz_var(Ok);
     fz_try(Ctx) {
-        fz_matrix PageCtm;
-        pdf_page_transform(Ctx, Page, nullptr, &PageCtm);
         Device = reinterpret_cast<LayoutDevice*>(fz_new_device_of_size(Ctx, sizeof(LayoutDevice)));
         Device->Super.fill_path = on_fill_path;
         Device->Super.stroke_path = on_stroke_path;
@@ -836,10 +912,28 @@ bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie
         Device->Super.fill_image = on_fill_image;
         Device->Sink = Sink;
         Device->FirstPathHook = Hook ? &Hook : nullptr;
-        pdf_run_page_contents(Ctx, Page, &Device->Super, fz_invert_matrix(PageCtm), Cookie);
+        // The page's contents as pdf_run_page_contents runs them, in user space, with the
+        // marked-content operators wrapped.
+        Defaults = pdf_load_default_colorspaces(Ctx, Page->doc, Page);
+        Processor = pdf_new_run_processor(Ctx, &Device->Super, fz_identity, "View", nullptr, Defaults, Cookie);
+        Spans.Bmc = Processor->op_BMC;
+        Spans.Bdc = Processor->op_BDC;
+        Spans.Emc = Processor->op_EMC;
+        Spans.Et = Processor->op_ET;
+        Spans.Sink = Sink;
+        Processor->op_BMC = on_begin_marked;
+        Processor->op_BDC = on_begin_marked_with;
+        Processor->op_EMC = on_end_marked;
+        PAGE_SPANS = &Spans;
+        pdf_process_contents(Ctx, Processor, Page->doc, pdf_page_resources(Ctx, Page), pdf_page_contents(Ctx, Page),
+                             Cookie);
+        pdf_close_processor(Ctx, Processor);
         fz_close_device(Ctx, &Device->Super);
     }
     fz_always(Ctx) {
+        PAGE_SPANS = nullptr;
+        pdf_drop_processor(Ctx, Processor);
+        fz_drop_default_colorspaces(Ctx, Defaults);
         if (Device != nullptr) {
             fz_drop_device(Ctx, &Device->Super);
         }

@@ -99,11 +99,21 @@ QString clipped(const QString& Value) {
     return Semicolon >= 0 ? Head.left(Semicolon) : Head;
 }
 
+// The call's own words among the facts, which reach the model as quoted material.
+const QStringList CALL_TEXT_FACTS = {QStringLiteral("GrantCall.Title"), QStringLiteral("GrantCall.DonorName"),
+                                     QStringLiteral("GrantCall.KeyPoints")};
+
 std::unique_ptr<SectionBrief> brief(const QString& Mode, const QString& Section, const QString& Purpose,
                                     const FactList& Facts, const QStringList& FailedChecks,
                                     const QStringList& AlreadySaid, const BriefOptions& Options) {
+    FactList Fenced = Facts;
+    for (auto& [Key, Value] : Fenced) {
+        if (CALL_TEXT_FACTS.contains(Key) && !Value.isEmpty()) {
+            Value = quoted_material(Value);
+        }
+    }
     return SectionBriefFactory::create(
-        Mode, BriefInput{Section, Purpose, Facts, FIELD_LABELS(), FailedChecks, AlreadySaid}, Options);
+        Mode, BriefInput{Section, Purpose, Fenced, FIELD_LABELS(), FailedChecks, AlreadySaid}, Options);
 }
 
 }  // namespace
@@ -208,9 +218,15 @@ PromptTriple build_requirement_prompt(const Requirement& Asked, const std::optio
     }
     const QString Purpose =
         Asked.MustCover.isEmpty() ? purpose_for(SectionKey.value_or(QString()), Asked.Question) : QString();
-    const RequirementOptions Shape{Asked.Question, Asked.MustCover, Limit, Words, Format};
+    // The question and the points to cover are the donor's form's words: quoted material.
+    const QString Question = Asked.Question.isEmpty() ? QString() : quoted_material(Asked.Question);
+    QStringList Cover;
+    for (const QString& Point : Asked.MustCover) {
+        Cover << (Point.isEmpty() ? Point : quoted_material(Point));
+    }
+    const RequirementOptions Shape{Question, Cover, Limit, Words, Format};
     const auto Brief =
-        brief(MODE_REQUIREMENT, Asked.Question, Purpose, Facts, Options.FailedChecks, Options.AlreadySaid, Shape);
+        brief(MODE_REQUIREMENT, Question, Purpose, Facts, Options.FailedChecks, Options.AlreadySaid, Shape);
     return {import_generation::_system_prompt(Options.SkillText), Brief->user_prompt(), num_predict_for(Words)};
 }
 

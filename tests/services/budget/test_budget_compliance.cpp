@@ -86,6 +86,66 @@ TEST(BudgetCaps, RequirementsThatCapALineAreDecidedFromTheBudget) {
     }
 }
 
+// A cap in any language the call reader finds budget caps in is judged as an English one is,
+// its decimal comma read; a floor in those languages, as in English, leaves the point alone.
+TEST(BudgetCaps, CapsInTheCallsLanguageAreDecidedFromTheBudget) {
+    const struct {
+        const char* Language;
+        const char* Text;
+        const char* Line;
+        double Percent;
+        const char* Expected;
+    } Cases[] = {
+        {"French", "Les frais administratifs ne peuvent pas d\u00e9passer 10 % du budget.", "Frais administratifs",
+         12.0, "over: Frais administratifs 12.0% \u2014 over the cap in Budget (cap 10%)"},
+        {"Spanish", "Los gastos administrativos no podr\u00e1n superar el 10% del presupuesto.",
+         "Gastos administrativos", 8.0, "met: Gastos administrativos 8.0% \u2014 met in Budget (cap 10%)"},
+        {"Portuguese", "As despesas administrativas n\u00e3o poder\u00e3o ultrapassar 10% do or\u00e7amento.",
+         "Despesas administrativas", 12.0,
+         "over: Despesas administrativas 12.0% \u2014 over the cap in Budget (cap 10%)"},
+        {"Italian", "Le spese di gestione non potranno superare il 7,5% del costo totale.", "Spese di gestione", 8.0,
+         "over: Spese di gestione 8.0% \u2014 over the cap in Budget (cap 7.5%)"},
+        {"Dutch", "De overheadkosten bedragen nooit meer dan 15% van de totale kosten.", "Overheadkosten", 12.0,
+         "met: Overheadkosten 12.0% \u2014 met in Budget (cap 15%)"},
+        {"German before", "Verwaltungskosten h\u00f6chstens 10 % der Gesamtkosten.", "Verwaltungskosten", 12.0,
+         "over: Verwaltungskosten 12.0% \u2014 over the cap in Budget (cap 10%)"},
+        {"German after", "Die Verwaltungskosten d\u00fcrfen 10 % der Gesamtkosten nicht \u00fcbersteigen.",
+         "Verwaltungskosten", 8.0, "met: Verwaltungskosten 8.0% \u2014 met in Budget (cap 10%)"},
+        {"Indonesian", "Biaya operasional tidak boleh melebihi 15% dari total anggaran.", "Biaya operasional", 20.0,
+         "over: Biaya operasional 20.0% \u2014 over the cap in Budget (cap 15%)"},
+        {"Swahili", "Gharama za utawala zisizidi 10% ya bajeti yote ya mradi.", "Gharama za utawala", 9.0,
+         "met: Gharama za utawala 9.0% \u2014 met in Budget (cap 10%)"},
+        {"Hindi",
+         "\u092a\u094d\u0930\u0936\u093e\u0938\u0928\u093f\u0915 \u0932\u093e\u0917\u0924 \u0915\u0941\u0932 "
+         "\u092c\u091c\u091f \u0915\u0947 10% \u0938\u0947 \u0905\u0927\u093f\u0915 \u0928\u0939\u0940\u0902 "
+         "\u0939\u094b\u0928\u0940 \u091a\u093e\u0939\u093f\u090f\u0964",
+         "\u092a\u094d\u0930\u0936\u093e\u0938\u0928\u093f\u0915 \u0932\u093e\u0917\u0924", 12.0,
+         "over: \u092a\u094d\u0930\u0936\u093e\u0938\u0928\u093f\u0915 \u0932\u093e\u0917\u0924 12.0% \u2014 "
+         "over the cap in Budget (cap 10%)"},
+        {"Arabic",
+         "\u0644\u0627 \u062a\u062a\u062c\u0627\u0648\u0632 \u0627\u0644\u062a\u0643\u0627\u0644\u064a\u0641 "
+         "\u0627\u0644\u0625\u062f\u0627\u0631\u064a\u0629 10% \u0645\u0646 \u0627\u0644\u0645\u064a\u0632\u0627"
+         "\u0646\u064a\u0629.",
+         "\u0627\u0644\u062a\u0643\u0627\u0644\u064a\u0641 \u0627\u0644\u0625\u062f\u0627\u0631\u064a\u0629", 12.0,
+         "over: \u0627\u0644\u062a\u0643\u0627\u0644\u064a\u0641 \u0627\u0644\u0625\u062f\u0627\u0631\u064a"
+         "\u0629 12.0% \u2014 over the cap in Budget (cap 10%)"},
+        {"German floor", "Der Eigenanteil betr\u00e4gt mindestens 10 % und h\u00f6chstens 30 % der Kosten.",
+         "Eigenanteil", 5.0, "unchanged"},
+        {"Indonesian floor", "Kontribusi mitra minimal 10% dan maksimal 30% dari anggaran.", "Kontribusi mitra", 5.0,
+         "unchanged"},
+        {"Italian, no cap", "Le spese di gestione sono il 10% del costo totale.", "Spese di gestione", 12.0,
+         "unchanged"},
+        // An Indonesian floor's word is a floor only before its figure.
+        {"English minimal", "Keep admin costs minimal: max 10%.", "Admin", 12.0,
+         "over: Admin 12.0% \u2014 over the cap in Budget (cap 10%)"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Language);
+        EXPECT_EQ(verdict(QString::fromUtf8(Case.Text), budget_of({line(QString::fromUtf8(Case.Line), Case.Percent)})),
+                  QString::fromUtf8(Case.Expected));
+    }
+}
+
 TEST(BudgetCaps, TheBudgetOverridesTheKeywordVerdictBothWays) {
     const ProposalBudget Budget = budget_of({line("Admin", 40.0)});
     EXPECT_EQ(verdict(QStringLiteral("Admin max 10%"), Budget, true),

@@ -961,11 +961,18 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
     }
 }
 
-// A Hindi call's PDF whose fonts do not say which letters their shapes stand for reads with
-// garbled words: Call Intake says so in the proposal import's words; its Word file reads
-// whole.
-TEST(GrantCallCalls, APdfWhoseFontsHideTheirLettersSaysSo) {
+// A Hindi call's PDF whose fonts do not say which letters their shapes stand for (LibreOffice
+// marks each such conjunct with the words it stands for instead) reads whole, as its Word
+// file does, with no warning; letters that stay unmapped would be told in the proposal
+// import's words.
+TEST(GrantCallCalls, AHindiPdfReadsWholeFromTheWordsItsConjunctsAreMarkedWith) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    const QString Title = QStringLiteral(
+        "\u0938\u094d\u0935\u091a\u094d\u091b \u091c\u0932 \u0905\u0928\u0941\u0926\u093e\u0928 \u0915"
+        "\u093e\u0930\u094d\u092f\u0915\u094d\u0930\u092e 2027");
+    const QString Deadline = QStringLiteral(
+        "\u0906\u0935\u0947\u0926\u0928 \u0915\u0940 \u0905\u0902\u0924\u093f\u092e \u0924\u093f\u0925"
+        "\u093f");
     const QList<CallBlock> Hindi = {
         {CallBlock::Paragraph,
          "\u0938\u094d\u0935\u091a\u094d\u091b \u091c\u0932 \u0905\u0928\u0941\u0926\u093e\u0928 \u0915"
@@ -983,11 +990,12 @@ TEST(GrantCallCalls, APdfWhoseFontsHideTheirLettersSaysSo) {
     const QString Pdf = soffice_convert(Word, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
     ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
     const CallFileText Read = read_call_file(Pdf);
-    if (!Read.Text.contains(QChar::ReplacementCharacter)) {
-        GTEST_SKIP() << "this PDF reader maps every letter";
-    }
-    EXPECT_TRUE(Read.Warning.startsWith(u"Some Devanagari words of this PDF could not be read"))
-        << Read.Warning.toStdString();
+    EXPECT_FALSE(Read.Text.contains(QChar::ReplacementCharacter)) << Read.Text.toStdString();
+    // The words as the page spaces them.
+    const QString Words = Read.Text.simplified();
+    EXPECT_TRUE(Words.contains(Title)) << Read.Text.toStdString();
+    EXPECT_TRUE(Words.contains(Deadline)) << Read.Text.toStdString();
+    EXPECT_EQ(Read.Warning, QString());
 }
 
 // A heading of a call in Spanish, French or Portuguese over its paragraph heads it as an

@@ -503,6 +503,39 @@ TEST(GrantCallReading, EveryListItemReachesAField) {
         << Focus.Description.toStdString();
 }
 
+// Every list under a focus heading fills the focus areas, not only the call's first one; a
+// list under another heading between them does not.
+TEST(GrantCallReading, EveryFocusListFillsTheFocusAreas) {
+    const struct {
+        const char* Name;
+        const char* Text;
+        const char* Areas;
+    } Cases[] = {
+        {"two focus headings",
+         "Clean Water Fund 2027\n\nThematic areas\n- Rainwater harvesting\n- School sanitation\n\n"
+         "Eligibility\n- Applicants must be registered NGOs.\n\nPriorities\n- Water quality testing\n"
+         "- Menstrual hygiene\n",
+         "Rainwater harvesting|School sanitation|Water quality testing|Menstrual hygiene"},
+        {"one heading, two lists each under its lead-in",
+         "Clean Water Fund 2027\n\nFocus areas\nThe Fund supports projects in the following areas:\n"
+         "- Rainwater harvesting\n- School sanitation\n\nIn its second year the Fund also supports these areas:\n"
+         "- Water quality testing\n",
+         "Rainwater harvesting|School sanitation|Water quality testing"},
+        {"a label's areas and a later list",
+         "Clean Water Fund 2027\n\nFocus areas: Rainwater harvesting, School sanitation\n\n"
+         "The call runs for two years across the region and funds local groups.\n\nPriorities\n"
+         "- Water quality testing\n- School sanitation\n",
+         "Rainwater harvesting|School sanitation|Water quality testing"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Case.Text), CallReadingRegion{});
+        EXPECT_EQ(Fields.FocusAreas.join(u'|').toStdString(), Case.Areas);
+        EXPECT_FALSE(Fields.Description.contains(QStringLiteral("Water quality testing")))
+            << Fields.Description.toStdString();
+    }
+}
+
 // A deadline line in the call's own language is a Deadline point, and its card counts down
 // to the date it names.
 TEST(GrantCallReading, ADeadlineLineInAnyLanguageIsADeadlineCard) {

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -810,6 +811,98 @@ TEST_F(MakerModelDraftTest, LeavingTheBatchAbortsTheRequestInFlightAndNothingLan
         }
         EXPECT_FALSE(stored_html(Id).contains(AI_BANNER_PREFIX)) << Name;
         EXPECT_FALSE(stored_html(Id).contains(QStringLiteral("Mentors"))) << Name;
+    }
+}
+
+// A server that fails every section of a batch on its own error is asked again further and
+// further apart, never sooner than its Retry-After, and the writer is told once, naming the
+// sections, with "Try again"; a batch with a section written tells each cause as before.
+TEST_F(MakerModelDraftTest, AServerFailingEverySectionIsAskedLessAndLessOftenAndToldOnce) {
+    ModelServerStub::Reply Busy = ModelServerStub::error(429, QStringLiteral("too many requests"));
+    Busy.Headers = {{"Retry-After", "2"}};
+    const struct {
+        const char* Name;
+        ModelServerStub::Reply Reply;
+        int FirstWaitAtLeastMs;
+    } Cases[] = {
+        {"an error of the server", ModelServerStub::error(500, QStringLiteral("unexpected EOF")), 300},
+        {"too many requests, with the wait it asks for", Busy, 1500},
+    };
+    for (const auto& Row : Cases) {
+        SCOPED_TRACE(Row.Name);
+        Server.set_reply("POST", "/api/chat", Row.Reply);
+        ProposalMakerScreen* Screen = open(store(QStringLiteral("Water"), EMPTY_SECTIONS));
+        ProposalMakerProbe::set_generation_provider(
+            *Screen, [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL)); });
+        // Long enough a first wait that the test sees it before the next round begins.
+        ProposalMakerProbe::generation_back_off_base_ms(*Screen) = 300;
+        auto* Wait =
+            ProposalMakerProbe::generation(*Screen).findChild<QTimer*>(QStringLiteral("generation_back_off_timer"));
+        ASSERT_NE(Wait, nullptr);
+        const int Before = drafting_requests();
+        generate({QStringLiteral("Executive Summary"), QStringLiteral("Budget")});
+        ASSERT_TRUE(wait_until([&] { return Wait->isActive(); }, 30000));
+        EXPECT_GE(Wait->interval(), Row.FirstWaitAtLeastMs);
+        const int FirstRound = drafting_requests() - Before;
+        EXPECT_GE(FirstRound, 2);
+        // Two more rounds, each wait at least twice the one before.
+        int Waited = Wait->interval();
+        for (int Round = 2; Round <= 3; ++Round) {
+            ASSERT_TRUE(wait_until([&] { return !Wait->isActive(); }, 30000));
+            ASSERT_TRUE(wait_until([&] { return Wait->isActive(); }, 30000));
+            EXPECT_GE(Wait->interval(), std::min(2 * Waited, 4 * 300)) << Round;
+            Waited = Wait->interval();
+        }
+        EXPECT_LE(drafting_requests() - Before, 3 * FirstRound);
+        // One toast for all the rounds, naming the sections, with the writer's "Try again".
+        const QStringList Told = maker_toast_texts(_screen.get()).filter(QStringLiteral("tried again"));
+        ASSERT_EQ(Told.size(), 1) << maker_toast_texts(_screen.get()).join('\n').toStdString();
+        EXPECT_TRUE(Told.first().contains(QStringLiteral(
+            "\u201CExecutive Summary\u201D and \u201CBudget\u201D are tried again on their own, further and "
+            "further apart; press \u201CTry again\u201D to try now.")))
+            << Told.first().toStdString();
+        EXPECT_TRUE(maker_toast_texts(_screen.get()).filter(QStringLiteral("got an offline draft")).isEmpty());
+        EXPECT_NE(button_labelled(_screen.get(), QStringLiteral("Try again")), nullptr);
+        // Cancel ends the waits; no round comes after it.
+        ProposalMakerProbe::generation(*Screen).on_cancel_requested();
+        ASSERT_TRUE(wait_for_batch_end());
+        EXPECT_FALSE(Wait->isActive());
+        close_maker_screen(_screen);
+    }
+}
+
+// Toasts stand clear of the panel's Generate button, however many come, however long they
+// are and however large the window.
+TEST_F(MakerGenerationTest, ToastsLeaveThePanelsGenerateButtonFree) {
+    open(store(QStringLiteral("Water"), EMPTY_SECTIONS));
+    SectionsPanel& Panel = panel();
+    for (int Row = 0; Row < SectionsPanelProbe::list_widget(Panel)->count(); ++Row) {
+        SectionsPanelProbe::list_widget(Panel)->item(Row)->setSelected(true);
+    }
+    QPushButton* Generate = SectionsPanelProbe::generate_button(Panel);
+    ASSERT_TRUE(Generate->isVisible());
+    const QString Long = QStringLiteral(
+        "The AI model answered with an error (\u201Cunexpected EOF\u201D), for every section. \u201CExecutive "
+        "Summary\u201D and \u201CBudget\u201D are tried again on their own, further and further apart; press "
+        "\u201CTry again\u201D to try now.");
+    for (const QSize& Size : {QSize(1280, 800), QSize(1024, 700), QSize(1600, 900)}) {
+        SCOPED_TRACE(Size.width());
+        _screen->resize(Size);
+        QCoreApplication::processEvents();
+        const QRect Now(Generate->mapTo(_screen.get(), QPoint(0, 0)), Generate->size());
+        QList<QPointer<Toast>> Shown;
+        for (int Count = 0; Count < 6; ++Count) {
+            Shown << show_toast(
+                _screen.get(), Count % 3 == 2 ? Long : QStringLiteral("Saved."), QStringLiteral("warning"),
+                QStringLiteral("Try again"), [] {}, 0);
+            for (const QPointer<Toast>& Each : Shown) {
+                EXPECT_FALSE(Each->geometry().intersects(Now))
+                    << Count << ": toast " << Each->geometry().x() << "," << Each->geometry().y() << " "
+                    << Each->width() << "x" << Each->height() << ", button " << Now.x() << "," << Now.y();
+            }
+        }
+        dismiss_toasts(_screen.get());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

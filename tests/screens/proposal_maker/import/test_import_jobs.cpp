@@ -31,8 +31,11 @@ QString asked_for(const SectionJob& Job, QStringList& Prompts) {
     if (Brief.contains(QStringLiteral("question"))) {
         const JsonValue Size = Brief.contains(QStringLiteral("limit")) ? Brief.value(QStringLiteral("limit"))
                                                                        : Brief.value(QStringLiteral("words"));
+        // The donor's question reaches the model as quoted material.
+        const QString Question = Brief.value(QStringLiteral("question")).to_string();
+        const bool IsQuoted = Question.startsWith(u'\u00AB') && Question.endsWith(u'\u00BB');
         return QStringLiteral("answer|%1|%2")
-            .arg(Brief.value(QStringLiteral("question")).to_string(),
+            .arg(IsQuoted ? Question.mid(1, Question.size() - 2) : QStringLiteral("(not quoted) ") + Question,
                  Size.is_string() ? Size.to_string() : QString::number(Size.to_int()));
     }
     const QString Heading = Brief.value(QStringLiteral("section")).to_string();

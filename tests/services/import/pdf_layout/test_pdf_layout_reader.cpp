@@ -76,6 +76,41 @@ TEST(PdfLayoutReader, RaisedAndLoweredPartsStayInTheirWords) {
                                                            "State funds", "1 District water survey"}));
 }
 
+// A span the writer marked with the words its glyphs stand for (LibreOffice marks each
+// Devanagari conjunct so, its glyphs mapping to no character) reads as those words, in its
+// place on the line; marked content without such words reads as drawn.
+TEST(PdfLayoutReader, ASpansActualTextGivesItsWords) {
+    const QByteArray Resources =
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> /F2 << /Type /Font /Subtype /Type1 "
+        "/BaseFont /Helvetica /Encoding << /Type /Encoding /Differences [97 /glyph1 /glyph2 /glyph3] >> >> >> >>";
+    // "क्षि", and "जल" in a span of its own.
+    const QByteArray Kshi = "<FEFF0915094D0937093F>";
+    const struct {
+        const char* Name;
+        QByteArray Content;
+        const char* Line;
+    } Cases[] = {
+        {"glyphs that map to nothing",
+         "BT /F1 12 Tf 72 700 Td (Water ) Tj /F2 12 Tf /Span << /ActualText " + Kshi +
+             " >> BDC (abc) Tj EMC /F1 12 Tf ( test) Tj ET",
+         "Water \u0915\u094D\u0937\u093F test"},
+        {"glyphs that map to other letters, two spans",
+         "BT /F1 12 Tf 72 700 Td /Span << /ActualText " + Kshi +
+             " >> BDC (ab) Tj EMC /Span << /ActualText "
+             "<FEFF091C0932> >> BDC (cd) Tj EMC ET",
+         "\u0915\u094D\u0937\u093F\u091C\u0932"},
+        {"a span of its own text object",
+         "/Span << /ActualText " + Kshi + " >> BDC BT /F2 12 Tf 72 700 Td (ab) Tj ET EMC", "\u0915\u094D\u0937\u093F"},
+        {"marked content without words", "BT /F1 12 Tf 72 700 Td /P << /MCID 0 >> BDC (plain) Tj EMC ET", "plain"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const PdfLayoutResult Result = read_pdf_layout_from_bytes(one_page_pdf(Resources, Case.Content));
+        ASSERT_EQ(Result.Pages.size(), 1);
+        EXPECT_EQ(line_texts(Result.Pages.at(0)), QStringList{QString::fromUtf8(Case.Line)});
+    }
+}
+
 // Faces named by a writer's placeholder say nothing of their look; their descriptors do.
 TEST(PdfLayoutReader, AFacesDescriptorGivesItsSlantAndWeight) {
     const auto face = [](const char* Name, const char* Descriptor) {

@@ -225,15 +225,15 @@ TEST(ImportPrompts, RequirementPurposeAndFormat) {
     Asked.Question = "How will you measure change?";
     Asked.Format = "yes/no";
     EXPECT_EQ(json_line(build_requirement_prompt(Asked, QString("m&e"), {{"NGOName", "Asha"}})),
-              R"({"section":"How will you measure change?","purpose":"Output and outcome indicators with baseline, )"
+              R"({"section":"«How will you measure change?»","purpose":"Output and outcome indicators with baseline, )"
               R"(target, source, frequency, owner; a learning loop; reporting to the donor.",)"
-              R"("question":"How will you measure change?","format":"start with Yes or No, then one sentence of )"
+              R"("question":"«How will you measure change?»","format":"start with Yes or No, then one sentence of )"
               R"(explanation","words":200,"facts":{"Organisation":"Asha"}})");
     Asked.MustCover = {"indicators", "baseline"};
     Asked.Format = "bullets";
     const QString Json = json_line(build_requirement_prompt(Asked, QString("m&e"), {}));
     EXPECT_FALSE(Json.contains("\"purpose\""));
-    EXPECT_TRUE(Json.contains(R"("cover_in_order":["indicators","baseline"],"format":"a list, one item per line, )"
+    EXPECT_TRUE(Json.contains(R"("cover_in_order":["«indicators»","«baseline»"],"format":"a list, one item per line, )"
                               R"(each starting with '- '","cover_rule":"use the donor's own words for each point")"));
     Asked.Format = "narrative";
     EXPECT_TRUE(json_line(build_requirement_prompt(Asked, std::nullopt, {}))
