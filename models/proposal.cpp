@@ -18,6 +18,14 @@ const char* const CLASSIC_SERIF = "Georgia";
 const char* const CLASSIC_SERIF = "DejaVu Serif";
 #endif
 
+// Formal Tender's serif: Times New Roman where the system ships it; elsewhere its metric
+// twin, the face a missing Times New Roman is drawn in, so lines break alike in both.
+#if defined(Q_OS_MACOS) || defined(Q_OS_WIN)
+const char* const TENDER_SERIF = "Times New Roman";
+#else
+const char* const TENDER_SERIF = "Liberation Serif";
+#endif
+
 }  // namespace
 
 const QList<std::pair<QString, ThemeDefinition>> THEMES = {
@@ -47,10 +55,10 @@ const QList<std::pair<QString, ThemeDefinition>> THEMES = {
       "waves"}},
     {"Formal Tender",
      {"Formal Tender",
-      "Times New Roman",
-      "Times New Roman",
+      TENDER_SERIF,
+      TENDER_SERIF,
       "Times headers, bordered header/footer",
-      "Numbered TOC with dotted leaders",
+      "Numbered TOC",
       3.0,
       2.5,
       3.0,

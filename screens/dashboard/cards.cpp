@@ -549,7 +549,8 @@ OrganizationTile::OrganizationTile(const OrganizationSummary& Summary, bool IsSe
                                  ? QStringLiteral("Next: ") + Summary.NextDeadlineText
                                  : QStringLiteral("Next: ") + Summary.NextDeadlineDateText +
                                        QStringLiteral(" \u00B7 ") + Summary.NextDeadlineText;
-    DeadlineLine->addWidget(make_label(NextText, QStringLiteral("small"), false, QStringLiteral("text_muted")), 1);
+    // Cut with "…" at the tile's edge, the whole line in its tooltip.
+    DeadlineLine->addWidget(elided_plain_label(NextText, QStringLiteral("small"), false, COLORS["text_muted"]), 1);
     Layout->addLayout(DeadlineLine);
 
     const QString OpenCalls =

@@ -135,8 +135,8 @@ ProfileCard* NGOProfileScreen::_build_in_place_card(const InPlaceCard& Spec) {
         Card->set_header_actions({SaveButton, CancelButton});
         bind_in_place_editor_keys(Editor, SaveButton, CancelButton);
     } else {
+        // As tall as the text it shows: the room to write in belongs to the editor.
         QLabel* BodyLabel = plain_label(Stored.isEmpty() ? NOT_SET : Stored);
-        BodyLabel->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
         BodyLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         Card->set_body({BodyLabel});
         QPushButton* EditButton = make_button(profile_screen::EDIT_ACTION_TEXT, QStringLiteral("link"));

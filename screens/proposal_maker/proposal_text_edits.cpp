@@ -362,7 +362,8 @@ bool ProposalTextEdits::replace_section_body(int HeadingStartPosition, int EndPo
 // ---------------------------------------------------------------------------------------
 // Budget table
 
-bool ProposalTextEdits::insert_budget_table(int StartPosition, int EndPosition, const QString& TableHtml) {
+bool ProposalTextEdits::insert_budget_table(int StartPosition, int EndPosition, const QString& TableHtml,
+                                            int* AfterPosition) {
     QTextDocument* Document = &_text;
     const int LastPosition = std::max(Document->characterCount() - 1, 0);
     StartPosition = std::clamp(StartPosition, 0, LastPosition);
@@ -396,6 +397,9 @@ bool ProposalTextEdits::insert_budget_table(int StartPosition, int EndPosition, 
     Target.insertHtml(TableHtml);
     // Inside the same step: one undo takes back the tables together with their tag.
     _tag_budget_tables(InsertedFrom, Target.position());
+    if (AfterPosition != nullptr) {
+        *AfterPosition = Target.position();
+    }
     return true;
 }
 

@@ -49,8 +49,10 @@ public:
                               bool IsAiGenerated = false, const QString& ExtraHtml = QString());
     // Writes the budget HTML into the Budget section [StartPosition, EndPosition): the
     // earlier budget insertion there (its tables, titles, chart and caption) is replaced,
-    // else the budget goes to the section's end. One undo step. Always true.
-    bool insert_budget_table(int StartPosition, int EndPosition, const QString& TableHtml);
+    // else the budget goes to the section's end. One undo step. Always true. AfterPosition,
+    // when given, is told the position right after the budget written.
+    bool insert_budget_table(int StartPosition, int EndPosition, const QString& TableHtml,
+                             int* AfterPosition = nullptr);
     // Sets a page break before the block at Position; false on the first block.
     bool force_page_break_at(int Position);
 

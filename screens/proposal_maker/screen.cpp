@@ -196,6 +196,7 @@ void ProposalMakerScreen::_make_parts() {
     _lifecycle = new ProposalLifecycle(*_document, *_view, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
                                        _header->title_input(), _header->open_proposal_combo(),
                                        _header->new_blank_button(), Parts);
+    _lifecycle->guard_page_input(_view->widget());
 }
 
 void ProposalMakerScreen::_bind_roles() {

@@ -1,4 +1,5 @@
-// Gallery sheets: the Budget Editor on a two-year budget, and the maker's Budget tab.
+// Gallery sheets: the Budget Editor on a two-year budget, and the maker's Budget tab with
+// templates and without.
 #include <QApplication>
 #include <QTabWidget>
 #include <QTableView>
@@ -67,6 +68,19 @@ std::unique_ptr<QWidget> proposal_maker_budget_tab_sheet() {
     return Screen;
 }
 
+// The Budget tab with no template stored: the line in the list's place.
+std::unique_ptr<QWidget> proposal_maker_budget_tab_empty_sheet() {
+    empty_budget_library();
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+    Record.ContentHtml = QStringLiteral("<h1>Budget</h1><p>The budget follows the work plan.</p>");
+    std::unique_ptr<ProposalMakerScreen> Screen = gallery::maker_screen_on(Record);
+    RightPanel& Panel = ProposalMakerProbe::panel(*Screen);
+    Panel.tabs()->setCurrentIndex(Panel.budget_tab_index());
+    QApplication::processEvents();
+    return Screen;
+}
+
 }  // namespace
 
 std::unique_ptr<ProposalMakerScreen> gallery::shown_maker_screen() {
@@ -87,8 +101,10 @@ std::unique_ptr<ProposalMakerScreen> gallery::maker_screen_on(const Proposal& Re
 }
 
 void gallery::add_budget_editor_sheets(std::vector<GallerySheet>& Sheets) {
-    Sheets.insert(Sheets.end(), {
-                                    {"budget_editor", &budget_editor_sheet, QSize()},
-                                    {"proposal_maker_budget_tab", &proposal_maker_budget_tab_sheet, QSize(1280, 800)},
-                                });
+    Sheets.insert(Sheets.end(),
+                  {
+                      {"budget_editor", &budget_editor_sheet, QSize()},
+                      {"proposal_maker_budget_tab", &proposal_maker_budget_tab_sheet, QSize(1280, 800)},
+                      {"proposal_maker_budget_tab_empty", &proposal_maker_budget_tab_empty_sheet, QSize(1280, 800)},
+                  });
 }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,6 +44,30 @@ QString caption_style() {
     return QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
            QString::number(FONTS[QStringLiteral("small")]) + QStringLiteral("px;");
 }
+
+// Return or Enter without a modifier in the box it watches runs Save; Save tells whether it
+// took the key.
+class EnterSaves : public QObject {
+public:
+    EnterSaves(QWidget* Box, std::function<bool()> Save) : QObject(Box), _save(std::move(Save)) {
+        Box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::KeyPress) {
+            const auto* Key = static_cast<QKeyEvent*>(Event);
+            const bool IsEnter = Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter;
+            if (IsEnter && (Key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && _save()) {
+                return true;
+            }
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<bool()> _save;
+};
 
 // A button box that reports every change of style or font: the box then lays its buttons
 // out again and shows every one of them, Insert included.
@@ -245,6 +270,17 @@ QWidget* AnswerLibraryDialog::_build_detail_pane() {
     Add(_cancel_edit_button, QStringLiteral("Cancel"), QStringLiteral("ghost"), QStringLiteral("Cancel editing"),
         QStringLiteral("Discards changes to this answer"), &AnswerLibraryDialog::_cancel_edit);
     Layout->addLayout(Actions);
+    // Enter in a one-line box of the answer being written saves it, as Save does; the key
+    // goes no further (the dialog would press Insert, shown once the answer is saved).
+    for (QLineEdit* Box : {_label_field, _tags_field}) {
+        new EnterSaves(Box, [this] {
+            if (!_is_editing) {
+                return false;
+            }
+            _on_save();
+            return true;
+        });
+    }
     return Pane;
 }
 

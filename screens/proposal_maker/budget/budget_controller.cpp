@@ -3,10 +3,12 @@
 // Budget section.
 #include "screens/proposal_maker/budget/budget_controller.h"
 
+#include <QFont>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWidget>
+#include <algorithm>
 
 #include "models/proposal_template.h"
 #include "platform/locale/locale_service.h"
@@ -19,6 +21,7 @@
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/budget/budget_chart.h"
 #include "services/budget/budget_compliance.h"
 #include "services/budget/budget_document.h"
@@ -327,8 +330,17 @@ void BudgetController::_on_insert_budget_clicked() {
     if (Html.isEmpty()) {
         return;
     }
-    ProposalTextEdits(_document.Open.text()).insert_budget_table(Range->first, Range->second, Html);
+    int After = Range->second;
+    ProposalTextEdits(_document.Open.text()).insert_budget_table(Range->first, Range->second, Html, &After);
     _document.Open.tell_text_placed();
+    // The writer goes on after the budget, in upright regular type (not the caption's italic).
+    QTextCursor Caret(&_document.Open.text());
+    Caret.setPosition(std::clamp(After, 0, _document.Open.text().characterCount() - 1));
+    QTextCharFormat Typing = Caret.charFormat();
+    Typing.setFontItalic(false);
+    Typing.setFontWeight(QFont::Normal);
+    Caret.setCharFormat(Typing);
+    _document.View.set_caret(Caret);
     const int Redrawn = _update_budget_visuals();
     _saving.ensure_saved();
     show_toast(_document.Screen,

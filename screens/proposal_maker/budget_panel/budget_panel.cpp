@@ -22,6 +22,9 @@ const QString TAB_LABEL_UNBALANCED = QStringLiteral("Budget \u26A0");
 const QString INSERT_LABEL = QStringLiteral("\u2913 Insert into Budget section");
 const QString OPEN_HINT_TEXT = QStringLiteral("Double-click a template to open the Budget Editor.");
 const QString OPEN_EDITOR_LABEL = QStringLiteral("Open the Budget Editor");
+const QString NO_TEMPLATES_TEXT = QStringLiteral(
+    "No budget templates yet: make them in Budget Templates, or open the Budget Editor to write this budget row by "
+    "row.");
 const QString NO_TEMPLATE_LABEL = QStringLiteral("\u2014 None \u2014");
 const QString DELETED_TEMPLATE_TEXT = QStringLiteral("deleted");
 const QVariant KEEP_CURRENT = QVariant(QStringLiteral("KEEP_CURRENT"));
@@ -134,6 +137,14 @@ void BudgetPanel::_build_ui() {
     _template_list->setToolTip(QStringLiteral("Double-click a template to open it in the Budget Editor"));
     Layout->addWidget(_template_list, 1);
 
+    _no_templates_label = new QLabel(NO_TEMPLATES_TEXT);
+    _no_templates_label->setObjectName(QStringLiteral("BudgetPanelNoTemplates"));
+    _no_templates_label->setWordWrap(true);
+    _no_templates_label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    _no_templates_label->setStyleSheet(muted_small_style());
+    _no_templates_label->hide();
+    Layout->addWidget(_no_templates_label, 1);
+
     _hint_label = new QLabel(OPEN_HINT_TEXT);
     _hint_label->setObjectName(QStringLiteral("BudgetPanelHint"));
     _hint_label->setWordWrap(true);
@@ -203,8 +214,12 @@ void BudgetPanel::_render_template_list() {
         }
     }
     _select_applied_template();
-    // Without a template there is nothing to double-click: the button below is the way in.
-    _hint_label->setVisible(_template_list->count() > 0);
+    // Without a template there is nothing to double-click: the button below is the way in,
+    // and a line in the list's place says where templates come from.
+    const bool HasRows = _template_list->count() > 0;
+    _hint_label->setVisible(HasRows);
+    _template_list->setVisible(HasRows);
+    _no_templates_label->setVisible(!HasRows);
 }
 
 void BudgetPanel::showEvent(QShowEvent* Event) {

@@ -24,6 +24,7 @@ extern const QString TAB_LABEL_BALANCED;
 extern const QString TAB_LABEL_UNBALANCED;
 extern const QString INSERT_LABEL;
 extern const QString OPEN_HINT_TEXT;
+extern const QString NO_TEMPLATES_TEXT;
 extern const QString OPEN_EDITOR_LABEL;
 extern const QString NO_TEMPLATE_LABEL;
 extern const QString DELETED_TEMPLATE_TEXT;
@@ -100,6 +101,8 @@ private:
     QString _selected_template_name;
     QListWidget* _template_list = nullptr;
     QLabel* _hint_label = nullptr;
+    // Stands in the list's place while there is no template to list.
+    QLabel* _no_templates_label = nullptr;
     QLabel* _seed_note_label = nullptr;
     QLineEdit* _total_input = nullptr;
     QPushButton* _insert_button = nullptr;

@@ -85,13 +85,18 @@ public:
         if (Popup == window() || !Popup->isVisible()) {
             return;
         }
-        // The box already opens its list as wide as its widest item; the height it gives
-        // leaves out the list's own padding, so the last rows would hide under the edge.
+        // The box opens its list no wider than itself, and the height it gives leaves out
+        // the list's own padding: the list is grown to its widest item (a long title shows
+        // whole) and its rows, so the last rows never hide under the edge.
         auto* Rows = qobject_cast<QListView*>(List);
         int ContentHeight = 0;
+        int ContentWidth = 0;
         for (int Row = 0; Row < count(); ++Row) {
             if (Rows == nullptr || !Rows->isRowHidden(Row)) {
-                ContentHeight += List->sizeHintForRow(Row) + (Rows != nullptr ? 2 * Rows->spacing() : 0);
+                const int Spacing = Rows != nullptr ? 2 * Rows->spacing() : 0;
+                ContentHeight += List->sizeHintForRow(Row) + Spacing;
+                const QModelIndex Index = model()->index(Row, modelColumn(), rootModelIndex());
+                ContentWidth = std::max(ContentWidth, List->sizeHintForIndex(Index).width() + Spacing);
             }
         }
         const QRect Room = screen()->availableGeometry();
@@ -103,8 +108,9 @@ public:
                 Popup->layout()->setGeometry(QRect(QPoint(0, 0), Popup->size()));
             }
             const int Lacking = ContentHeight - List->viewport()->height();
+            const int LackingWidth = ContentWidth - List->viewport()->width();
             const QRect Shown = Popup->geometry();
-            const int Width = std::min(Shown.width(), Room.width());
+            const int Width = std::min(Shown.width() + std::max(0, LackingWidth), Room.width());
             const int Height = std::min(Shown.height() + std::max(0, Lacking), Room.height());
             if (Width == Shown.width() && Height == Shown.height()) {
                 break;

@@ -211,7 +211,9 @@ int ProposalEditor::set_zoom_percent(int Percent) {
 
 void ProposalEditor::set_zoom_follows_pane(bool IsOn) {
     _is_zoom_following_pane = IsOn;
-    _follow_pane_with_zoom();
+    if (IsOn && _is_page_view_active && width() > 0) {
+        _apply_zoom_percent(fitting_zoom_percent());
+    }
 }
 
 int ProposalEditor::fitting_zoom_percent() const {
@@ -224,14 +226,19 @@ int ProposalEditor::fitting_zoom_percent() const {
     while (Percent > ZOOM_MIN_PERCENT && std::ceil(Sheet100 * Percent / 100.0) > Pane) {
         --Percent;
     }
-    // A round zoom, the one the steps walk: a pane a few pixels narrower or wider (a
-    // neighbour's badge coming and going) leaves the zoom where it is.
-    return std::max(Percent / ZOOM_STEP_PERCENT * ZOOM_STEP_PERCENT, ZOOM_MIN_PERCENT);
+    return Percent;
 }
 
 void ProposalEditor::_follow_pane_with_zoom() {
-    if (_is_zoom_following_pane && _is_page_view_active && width() > 0) {
-        _apply_zoom_percent(fitting_zoom_percent());
+    if (!_is_zoom_following_pane || !_is_page_view_active || width() <= 0) {
+        return;
+    }
+    // A pane a few pixels wider (a neighbour's badge going) leaves the zoom where it is; a
+    // narrower one takes the zoom down only as far as the sheet needs, never a whole step.
+    const int Fitting = fitting_zoom_percent();
+    const int Current = zoom_percent();
+    if (Current > Fitting || Fitting - Current >= ZOOM_FOLLOW_SLACK_PERCENT) {
+        _apply_zoom_percent(Fitting);
     }
 }
 

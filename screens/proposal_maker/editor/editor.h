@@ -194,12 +194,13 @@ public:
     // Clamped to 50..150; emits ZoomChanged when the zoom changed. Returns the zoom in force.
     // A zoom set here is the writer's: the zoom no longer follows the pane.
     int set_zoom_percent(int Percent);
-    // While on and until a zoom is set, the zoom is the largest round one up to 100 % at
-    // which the whole sheet width shows in the pane (at least 50 %), and follows the pane's
-    // width.
+    // While on and until a zoom is set, the zoom is one up to 100 % at which the whole sheet
+    // width shows in the pane (at least 50 %), and follows the pane's width: it keeps its
+    // zoom while the sheet still fits and the fitting zoom is less than
+    // ZOOM_FOLLOW_SLACK_PERCENT above it, else it takes the fitting zoom.
     void set_zoom_follows_pane(bool IsOn);
-    // The largest round zoom (a multiple of the zoom step) up to 100 % at which the sheet
-    // fits a pane of the editor's width.
+    // The largest whole-percent zoom up to 100 % at which the sheet fits a pane of the
+    // editor's width.
     int fitting_zoom_percent() const;
 
     int page_count() const { return _page_count; }

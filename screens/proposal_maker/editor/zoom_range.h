@@ -6,6 +6,8 @@ inline constexpr int ZOOM_MIN_PERCENT = 50;
 inline constexpr int ZOOM_MAX_PERCENT = 150;
 inline constexpr int ZOOM_DEFAULT_PERCENT = 100;
 inline constexpr int ZOOM_STEP_PERCENT = 10;
+// A zoom that follows the pane stays put until the zoom that fits is this much above it.
+inline constexpr int ZOOM_FOLLOW_SLACK_PERCENT = 5;
 
 // The zoom one step up (Direction above 0) or down from Percent: the next multiple of
 // ZOOM_STEP_PERCENT that way, so a zoom dragged to 73 steps to 80 or 70 and every step

@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QFont>
 #include <QFrame>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -120,6 +123,69 @@ ProposalLifecycle::ProposalLifecycle(MakerContext& Document, MakerViewLoading& L
     connect(NewBlankButton, &QPushButton::clicked, this, [this] { open_blank_proposal(); });
     connect(_open_proposal_combo, &QComboBox::activated, this, &ProposalLifecycle::_on_open_proposal_selected);
     connect(_title_input, &QLineEdit::editingFinished, this, &ProposalLifecycle::_on_title_edited);
+}
+
+// ---- Keys while a proposal opens ------------------------------------------------------
+
+namespace {
+
+// Whether a key pressed in the page would write: text, a line break, a deletion, or the
+// paste, cut, undo and redo keys.
+bool is_writing_key(const QKeyEvent& Key) {
+    static const QKeySequence::StandardKey WRITING_SEQUENCES[] = {QKeySequence::Paste,
+                                                                  QKeySequence::Cut,
+                                                                  QKeySequence::Undo,
+                                                                  QKeySequence::Redo,
+                                                                  QKeySequence::DeleteStartOfWord,
+                                                                  QKeySequence::DeleteEndOfWord,
+                                                                  QKeySequence::DeleteCompleteLine,
+                                                                  QKeySequence::InsertParagraphSeparator,
+                                                                  QKeySequence::InsertLineSeparator};
+    for (const QKeySequence::StandardKey Sequence : WRITING_SEQUENCES) {
+        if (Key.matches(Sequence)) {
+            return true;
+        }
+    }
+    switch (Key.key()) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return true;
+        case Qt::Key_Tab:
+            return !(Key.modifiers() & Qt::ControlModifier);
+        default:
+            break;
+    }
+    const QString Text = Key.text();
+    return !Text.isEmpty() && Text.at(0).isPrint() && !(Key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+}
+
+}  // namespace
+
+void ProposalLifecycle::guard_page_input(QWidget* Page) {
+    Page->installEventFilter(this);
+}
+
+bool ProposalLifecycle::eventFilter(QObject* Watched, QEvent* Event) {
+    const QEvent::Type Type = Event->type();
+    if ((Type != QEvent::KeyPress && Type != QEvent::InputMethod) || !_steps_left || !_opening_caret) {
+        return QObject::eventFilter(Watched, Event);
+    }
+    // Keys typed before the page showed (or before the writer put the caret anywhere) would
+    // land at the top of the text, in its first heading: they write nothing.
+    const QTextCursor Caret = _document.View.caret();
+    const bool IsOpeningCaret =
+        Caret.document() == &_document.Open.text() && !Caret.hasSelection() && Caret.position() == *_opening_caret;
+    const bool Writes = Type == QEvent::KeyPress ? is_writing_key(*static_cast<QKeyEvent*>(Event))
+                                                 : !static_cast<QInputMethodEvent*>(Event)->commitString().isEmpty();
+    if (!IsOpeningCaret || !Writes) {
+        return QObject::eventFilter(Watched, Event);
+    }
+    _status.show_message(QStringLiteral("\u201C") + _opening_title +
+                         QStringLiteral("\u201D is still opening: nothing was typed. Click where to write once its "
+                                        "page shows."));
+    return true;
 }
 
 // ---- The "Open:" chooser --------------------------------------------------------------
@@ -434,6 +500,8 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     // there in the type of the text there: the text edit would keep the caret's typing type
     // of the proposal left, and put what is typed before the opened text's first line in it.
     _document.View.set_caret(QTextCursor(&Open.text()));
+    _opening_caret = 0;
+    _opening_title = ProposalModel.Title;
     // The document built on a reading thread already has the printed type when the editor
     // took it in, and its sections were found there: they are taken in this turn, while it
     // stands as it was built.
@@ -525,6 +593,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     Steps.append([&Open] { Open.mark_opened(); });
     if (!WhenOpened || IsNew) {
         _steps_left = false;
+        _opening_caret.reset();
         for (const std::function<void()>& Step : Steps) {
             Step();
         }
@@ -548,6 +617,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
                            _let_go_of(Left);
                            if (IsOpened || !_document.Open.is_open()) {
                                _steps_left = false;
+                               _opening_caret.reset();
                            }
                            WhenOpened(IsOpened);
                        });

@@ -28,6 +28,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTextDocument;
+class QWidget;
 
 // How a proposal becomes the open one and how it stops being: the three ways in (a blank
 // proposal, a stored one, one for a grant call) and the one load they end in, the "Open:"
@@ -89,6 +90,13 @@ public:
     bool open_long_from_store(qint64 ProposalId) { return _open_long_from_store(ProposalId); }
     // The stored call with that id; none for no id or a call that is gone.
     std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const;
+    // Page is the widget the writer types into: while an opening's steps are still to come
+    // and the caret stands where the opening put it (the writer has not put it anywhere),
+    // keys that would write are refused there, and the band says so.
+    void guard_page_input(QWidget* Page);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void _on_open_proposal_selected(int Index);
@@ -128,6 +136,10 @@ private:
     BackgroundEpoch _reading;
     bool _is_reading = false;
     bool _steps_left = false;
+    // Where the opening put the caret, while its steps are to come, and the title of the
+    // proposal it opens.
+    std::optional<int> _opening_caret;
+    QString _opening_title;
     BackgroundRun _read_run;
     // The document a read built, typeset and tidied, until the opening that takes it in.
     QPointer<QTextDocument> _typeset_document;

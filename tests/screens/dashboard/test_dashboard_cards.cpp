@@ -474,3 +474,37 @@ TEST_F(DashboardCardsTest, TilesShowNameRoomMarkerAndCounts) {
     OrganizationTile Undated(Summary, false);
     EXPECT_TRUE(label_texts(&Undated).contains(QStringLiteral("Next: No open calls")));
 }
+
+// A "Next:" line longer than the tile is cut with "…" inside the tile and reads whole as
+// its tooltip; one that fits has no tooltip of its own.
+TEST_F(DashboardCardsTest, ATilesNextLineIsCutWithAnEllipsisAndReadsWholeAsItsTooltip) {
+    OrganizationSummary Summary;
+    Summary.OrganizationId = QStringLiteral("north");
+    Summary.Name = QStringLiteral("North");
+    Summary.Kind = KIND_WARNING;
+    const struct {
+        QString Deadline;
+        bool IsCut;
+    } Rows[] = {{QStringLiteral("Ministry of Health Primary Care Strengthening Call, 12 days left"), true},
+                {QStringLiteral("3 days left"), false}};
+    for (const auto& Row : Rows) {
+        SCOPED_TRACE(Row.Deadline.toStdString());
+        Summary.NextDeadlineText = Row.Deadline;
+        Summary.NextDeadlineDateText = QStringLiteral("03/07/2026");
+        const QString Next = QStringLiteral("Next: 03/07/2026 \u00B7 ") + Row.Deadline;
+        OrganizationTile Tile(Summary, false);
+        Tile.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Tile));
+        Tile.grab();
+        QLabel* Line = nullptr;
+        for (QLabel* Each : Tile.findChildren<QLabel*>()) {
+            if (Each->text() == Next) {
+                Line = Each;
+            }
+        }
+        ASSERT_NE(Line, nullptr);
+        EXPECT_LE(Line->geometry().right(), Tile.contentsRect().right());
+        EXPECT_EQ(tooltip_as_read(Line), Row.IsCut ? Next : QString());
+        EXPECT_EQ(Tile.width(), TILE_WIDTH);
+    }
+}

@@ -807,3 +807,24 @@ TEST_F(ProfileCards, TheAiCardShowsFillingByItsBadge) {
 }
 
 }  // namespace
+
+// An unset Mission or Vision card is as tall as its "Not set." line, like its neighbours;
+// a long text still shows whole.
+TEST_F(ProfileCards, MissionAndVisionCardsAreAsTallAsTheirText) {
+    NGOProfile Profile;
+    Profile.VisionValues = QString(QStringLiteral("A village where every child learns. ")).repeated(30);
+    open_screen(Profile);
+    ASSERT_TRUE(QTest::qWaitFor([this] {
+        const ProfileCard* Mission = card(QStringLiteral("Mission"));
+        return Mission->height() >= Mission->minimumSizeHint().height() && Mission->height() > 0;
+    }));
+    const QLabel* NotSet = body_labels(card(QStringLiteral("Mission"))).value(0);
+    ASSERT_NE(NotSet, nullptr);
+    EXPECT_EQ(NotSet->text(), QStringLiteral("Not set."));
+    EXPECT_LE(NotSet->height(), 2 * NotSet->fontMetrics().lineSpacing());
+    EXPECT_LE(card(QStringLiteral("Mission"))->height(), card(GEOGRAPHY)->height() + 40);
+
+    const QLabel* Long = body_labels(card(QStringLiteral("Vision & Values"))).value(0);
+    ASSERT_NE(Long, nullptr);
+    EXPECT_GE(Long->height(), Long->heightForWidth(Long->width()));
+}

@@ -52,7 +52,9 @@ TEST_F(InPlaceCardsInView, EditOpensInViewAndSaveKeepsThePlace) {
         QTest::keyClicks(Editor, QStringLiteral(" More."));
         const int Before = page()->verticalScrollBar()->value();
         click(Title, SAVE);
-        EXPECT_EQ(page()->verticalScrollBar()->value(), Before);
+        // Where it was, as far as the page lets it: the saved text is shorter than the
+        // editor was tall, so the page may end sooner.
+        EXPECT_EQ(page()->verticalScrollBar()->value(), std::min(Before, page()->verticalScrollBar()->maximum()));
         QPushButton* Edit = button(card(Title), EDIT);
         ASSERT_NE(Edit, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return is_in_view(Edit); }));

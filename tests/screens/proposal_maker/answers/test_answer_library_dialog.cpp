@@ -555,3 +555,36 @@ TEST_F(AnswerLibraryTest, TabAndShiftTabWalkOnlyTheCommandsShown) {
         Dialog->hide();
     }
 }
+
+// Enter in the label or tags box does what Save does: a whole answer is stored and shown,
+// one without text is refused as Save refuses it; the dialog stays open either way.
+TEST_F(AnswerLibraryTest, EnterInTheLabelOrTagsBoxSavesTheAnswer) {
+    const auto Dialog = open(true, EXECUTIVE_SUMMARY);
+    Dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dialog.get()));
+    QTest::mouseClick(AnswerLibraryDialogProbe::new_button(*Dialog), Qt::LeftButton);
+    AnswerLibraryDialogProbe::label_field(*Dialog)->setText(QStringLiteral("Mission"));
+    QTest::keyClick(AnswerLibraryDialogProbe::label_field(*Dialog), Qt::Key_Return);
+    EXPECT_EQ(maker_toast_texts(Dialog.get()).value(0), QStringLiteral("An answer needs some text."));
+    EXPECT_EQ(_store->count(DEFAULT_ORGANIZATION_ID), 0);
+
+    struct Case {
+        QLineEdit* Box;
+        int Key;
+    };
+    int Stored = 0;
+    for (const Case& Each : {Case{AnswerLibraryDialogProbe::label_field(*Dialog), Qt::Key_Return},
+                             Case{AnswerLibraryDialogProbe::tags_field(*Dialog), Qt::Key_Enter}}) {
+        if (Stored > 0) {
+            QTest::mouseClick(AnswerLibraryDialogProbe::new_button(*Dialog), Qt::LeftButton);
+            AnswerLibraryDialogProbe::label_field(*Dialog)->setText(QStringLiteral("Vision"));
+        }
+        AnswerLibraryDialogProbe::body_edit(*Dialog)->setPlainText(QStringLiteral("Clean water for every village."));
+        QTest::keyClick(Each.Box, static_cast<Qt::Key>(Each.Key));
+        ++Stored;
+        EXPECT_EQ(_store->count(DEFAULT_ORGANIZATION_ID), Stored);
+        EXPECT_EQ(mode(*Dialog), QStringLiteral("browse"));
+        EXPECT_TRUE(Dialog->isVisible());
+        EXPECT_EQ(Dialog->result(), 0);
+    }
+}

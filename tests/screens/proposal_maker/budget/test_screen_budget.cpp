@@ -721,3 +721,41 @@ TEST_F(MakerBudgetTest, TheBudgetEditorOpensWithoutATemplateAndTheListFollowsThe
               QStringLiteral("Lean"));
     EXPECT_TRUE(BudgetPanelProbe::hint_label(*Panel)->isVisible());
 }
+
+// After Insert the caret stands after the budget written (its tables, chart and the chart's
+// italic caption), and what is typed there comes out upright and regular, before the next
+// section: wherever the caret was, at the section's end or elsewhere.
+TEST_F(MakerBudgetTest, AfterInsertTheCaretStandsAfterTheBudgetInPlainType) {
+    for (const QString& CaretAt : {QStringLiteral("Costs follow the plan."), QStringLiteral("We bring water.")}) {
+        SCOPED_TRACE(CaretAt.toStdString());
+        ProposalMakerScreen* Screen =
+            open(QStringLiteral("<h1>Summary</h1><p>We bring water.</p><h1>Budget</h1><p>Costs follow the plan.</p>"
+                                "<h1>Annexes</h1><p>Maps.</p>"));
+        QTextEdit* Editor = maker_text_view(Screen);
+        QTextCursor Caret = Editor->document()->find(CaretAt);
+        ASSERT_FALSE(Caret.isNull());
+        Caret.clearSelection();
+        Editor->setTextCursor(Caret);
+        ProposalBudget Budget = *ProposalMakerProbe::open(_screen).budget();
+        Budget.TotalAmount = 10000.0;
+        // A share left unallocated: the chart comes with its italic caption.
+        Budget.Lines = {line(1, QStringLiteral("Personnel"), 6000.0, 60.0),
+                        line(2, QStringLiteral("Admin"), 1000.0, 10.0)};
+        ProposalMakerProbe::open(_screen).set_budget(Budget);
+        ProposalMakerProbe::insert_budget(ProposalMakerProbe::budget(_screen));
+        QApplication::processEvents();
+
+        const QTextBlock Annexes = Editor->document()->find(QStringLiteral("Annexes")).block();
+        ASSERT_TRUE(Annexes.isValid());
+        ASSERT_TRUE(Annexes.previous().charFormat().fontItalic() || Annexes.previous().text().contains("Unallocated"))
+            << Annexes.previous().text().toStdString();
+        EXPECT_EQ(Editor->textCursor().position(), Annexes.position() - 1);
+        EXPECT_FALSE(Editor->textCursor().hasSelection());
+        QTest::keyClicks(Editor, QStringLiteral("Next"));
+        const QTextCursor Typed = Editor->document()->find(QStringLiteral("Next"));
+        ASSERT_FALSE(Typed.isNull());
+        EXPECT_LT(Typed.position(), Editor->document()->find(QStringLiteral("Annexes")).position());
+        EXPECT_FALSE(Typed.charFormat().fontItalic());
+        EXPECT_LT(Typed.charFormat().fontWeight(), QFont::DemiBold);
+    }
+}

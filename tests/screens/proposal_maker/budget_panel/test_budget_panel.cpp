@@ -246,3 +246,33 @@ TEST_F(BudgetPanelTest, GoingDownWhileATotalIsHalfTypedSendsNoTotal) {
     destroy_while_typing(std::move(Panel), Total, QStringLiteral("2500"));
     EXPECT_EQ(Sent.count(), 0);
 }
+
+// Without a template the tab shows no empty box: a line says where templates come from and
+// what the button below does; the first template brings the list back.
+TEST_F(BudgetPanelTest, WithoutTemplatesTheTabSaysWhereTheyComeFrom) {
+    const QString Hint = QStringLiteral(
+        "No budget templates yet: make them in Budget Templates, or open the Budget Editor to write this budget row "
+        "by row.");
+    const auto Shown = [this](const QString& Text) {
+        for (const QLabel* Label : _panel->findChildren<QLabel*>()) {
+            if (Label->isVisibleTo(_panel.get()) && Label->text() == Text) {
+                return true;
+            }
+        }
+        return false;
+    };
+    _panel->set_templates({}, QString());
+    EXPECT_TRUE(Shown(Hint));
+    EXPECT_FALSE(BudgetPanelProbe::template_list(*_panel)->isVisibleTo(_panel.get()));
+    EXPECT_FALSE(Shown(QStringLiteral("Double-click a template to open the Budget Editor.")));
+
+    _panel->set_templates({named_template(1, QStringLiteral("Core"), {100.0})}, QString());
+    EXPECT_FALSE(Shown(Hint));
+    EXPECT_TRUE(BudgetPanelProbe::template_list(*_panel)->isVisibleTo(_panel.get()));
+    EXPECT_TRUE(Shown(QStringLiteral("Double-click a template to open the Budget Editor.")));
+
+    // A deleted template the budget still names is a row too.
+    _panel->set_templates({}, QStringLiteral("Old"));
+    EXPECT_FALSE(Shown(Hint));
+    EXPECT_EQ(BudgetPanelProbe::template_list(*_panel)->count(), 1);
+}

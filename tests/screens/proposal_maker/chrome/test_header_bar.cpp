@@ -260,8 +260,10 @@ TEST_F(HeaderBarTest, AChooserListShowsEveryItemWholeUpToTheScreen) {
         int Proposals;
     };
     for (const Case& Each : {Case{"three proposals", 3}, Case{"more than the screen holds", 40}}) {
+        // Titles longer than the box is wide: the list is wider than its box.
         for (int Index = 0; Index < Each.Proposals; ++Index) {
-            store_proposal(proposal_titled(LONG_TITLE + QStringLiteral(" %1").arg(Index)));
+            store_proposal(
+                proposal_titled(LONG_TITLE + QStringLiteral(": ") + LONG_CALL + QStringLiteral(" %1").arg(Index)));
         }
         ProposalMakerScreen* Screen = make_screen();
         show(Screen, 1366);
@@ -278,8 +280,11 @@ TEST_F(HeaderBarTest, AChooserListShowsEveryItemWholeUpToTheScreen) {
             const QRect Item = List->visualRect(Open->model()->index(Row, 0));
             if (Item.top() >= 0 && Item.bottom() < List->viewport()->height()) {
                 ++RowsShown;
-                EXPECT_GE(List->viewport()->width(), List->fontMetrics().horizontalAdvance(Open->itemText(Row)))
-                    << Each.Name;
+                // The item's own room (its text and padding), not only its text's advance.
+                EXPECT_GE(List->viewport()->width(),
+                          std::max(List->sizeHintForIndex(Open->model()->index(Row, 0)).width(),
+                                   List->fontMetrics().horizontalAdvance(Open->itemText(Row))))
+                    << Each.Name << ": " << Open->itemText(Row).toStdString();
             }
         }
         if (Popup->height() < Room.height()) {

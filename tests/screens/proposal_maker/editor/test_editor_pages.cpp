@@ -203,29 +203,36 @@ TEST(EditorZoom, ClampsStepsAndSignalsOnlyOnChange) {
     EXPECT_EQ(Editor->zoom_percent(), 100);
 }
 
-// While the zoom follows the pane it is the largest round zoom at which the whole sheet fits:
-// a neighbour that grows by a few pixels (a tab's badge) leaves it where it is, and what the
-// zoom box shows is a zoom the steps walk.
-TEST(EditorZoom, AZoomThatFollowsThePaneIsARoundOneAndHoldsStillOnSmallChanges) {
-    auto Editor = shown_editor(700, 800);
+// While the zoom follows the pane the whole sheet shows: a pane a pixel narrower (a side
+// panel growing) takes the zoom down only as far as the sheet needs, never a whole step; a
+// pane a few pixels wider (a tab's badge going) leaves it where it is, and a much wider
+// one brings it back up.
+TEST(EditorZoom, AZoomThatFollowsThePaneShowsTheSheetAndMovesOnlyAsFarAsItNeeds) {
+    auto Editor = shown_editor(760, 800);
     set_up_example_page(*Editor);
     Editor->set_zoom_follows_pane(true);
-    const double Sheet100 = 21.0 * DOCUMENT_PX_PER_CM;
-    int AtSeven = 0;
-    for (const int Width : {700, 686, 640, 900, 1200}) {
+    const auto Resized = [&Editor](int Width) {
         Editor->resize(Width, 800);
         QApplication::processEvents();
-        const int Zoom = Editor->zoom_percent();
-        const int Pane = Editor->viewport()->width();
-        EXPECT_EQ(Zoom % ZOOM_STEP_PERCENT, 0) << Width;
-        EXPECT_LE(Editor->sheet_rect(0).width(), Pane + 0.5) << Width;
-        EXPECT_TRUE(Zoom == ZOOM_DEFAULT_PERCENT || Sheet100 * (Zoom + ZOOM_STEP_PERCENT) / 100.0 > Pane) << Width;
-        if (Width == 700) {
-            AtSeven = Zoom;
-        } else if (Width == 686) {
-            EXPECT_EQ(Zoom, AtSeven);
-        }
+        EXPECT_LE(Editor->sheet_rect(0).width(), Editor->viewport()->width() + 0.5) << Width;
+        return Editor->zoom_percent();
+    };
+    int Before = Resized(760);
+    for (int Width = 759; Width >= 560; --Width) {
+        const int Zoom = Resized(Width);
+        EXPECT_GE(Zoom, Before - 1) << Width;
+        EXPECT_LE(Zoom, Before) << Width;
+        EXPECT_GE(Zoom, Editor->fitting_zoom_percent() - ZOOM_FOLLOW_SLACK_PERCENT) << Width;
+        Before = Zoom;
     }
+    const int AtNarrowest = Before;
+    for (int Width = 561; Width <= 580; ++Width) {
+        const int Zoom = Resized(Width);
+        EXPECT_GE(Zoom, AtNarrowest) << Width;
+        EXPECT_GT(Zoom, Editor->fitting_zoom_percent() - ZOOM_FOLLOW_SLACK_PERCENT) << Width;
+    }
+    EXPECT_EQ(Resized(562), Resized(564)) << "a badge coming and going";
+    EXPECT_EQ(Resized(1200), ZOOM_DEFAULT_PERCENT);
 }
 
 TEST(EditorStoredHtml, SameTextAtEveryZoom) {

@@ -108,7 +108,7 @@ TEST_F(ScreenPageSetupTest, MarginsAndTheThemesBodyFontArePushedOntoTheEditor) {
     };
     const Case Cases[] = {
         {QStringLiteral("Modern Blue"), QStringLiteral("Arial")},
-        {QStringLiteral("Formal Tender"), QStringLiteral("Times New Roman")},
+        {QStringLiteral("Formal Tender"), theme_for(QStringLiteral("Formal Tender")).BodyFontFamily},
         // A name the themes do not hold gets the default theme's font; the margins are used either way.
         {QStringLiteral("Sunset"), theme_for(QStringLiteral("Classic")).BodyFontFamily},
     };

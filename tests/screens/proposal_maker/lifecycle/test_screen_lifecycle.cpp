@@ -724,6 +724,53 @@ TEST_F(ProposalLifecycleTest, KeysTypedTheMomentALongProposalShowsLandInItAndAre
     EXPECT_TRUE(stored_html(LongId).contains(QStringLiteral("this year. Done.")));
 }
 
+// Keys typed while a long proposal is still opening, before the writer has put the caret
+// anywhere in it (they were typed at the page before it showed), write nothing: not into
+// its first heading, where the opening's caret stands. The band says why; once the writer
+// puts the caret somewhere, keys go there, while the opening goes on or after it.
+TEST_F(ProposalLifecycleTest, KeysTypedBeforeTheWriterPutsTheCaretInAnOpeningProposalWriteNothing) {
+    const qint64 ShortId = store_proposal(proposal_titled(QStringLiteral("Short")));
+    const qint64 LongId = store_proposal(long_import(3000));
+    ProposalMakerScreen* Screen = make_screen();
+    Screen->resize(1280, 800);
+    Screen->show();
+    ASSERT_TRUE(Screen->open_saved_proposal(ShortId));
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    QTextEdit* Editor = maker_text_view(Screen);
+    ProposalLifecycle& Lifecycle = ProposalMakerProbe::lifecycle(Screen);
+    const auto* Band = Screen->findChild<QLabel*>(QStringLiteral("ProposalAiActionLabel"));
+    ASSERT_NE(Band, nullptr);
+    bool WasOpening = false;
+    QString BandSaid;
+    when_document_replaced(*Editor, Screen, [&](QTextDocument*) {
+        QTimer::singleShot(0, Screen, [&] {
+            WasOpening = Lifecycle.is_opening();
+            Editor->setFocus();
+            QTest::keyClicks(Editor, QStringLiteral("Lost"));
+            QTest::keyClick(Editor, Qt::Key_Return);
+            QTest::keyClick(Editor, Qt::Key_Delete);
+            BandSaid = Band->text();
+        });
+    });
+    choose_data(maker_open_chooser(Screen), LongId);
+    QTRY_VERIFY_WITH_TIMEOUT(WasOpening, 60000);
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    EXPECT_EQ(ProposalMakerProbe::open(Screen).id(), LongId);
+    EXPECT_FALSE(Editor->toPlainText().contains(QStringLiteral("Lost")));
+    EXPECT_TRUE(Editor->toPlainText().startsWith(QStringLiteral("Activities in block 1\n")))
+        << Editor->toPlainText().left(80).toStdString();
+    EXPECT_EQ(BandSaid, QStringLiteral("\u201CLong\u201D is still opening: nothing was typed. Click where to write "
+                                       "once its page shows."));
+    ProposalMakerProbe::saving(Screen).flush_pending_save();
+    ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+    EXPECT_FALSE(stored_html(LongId).contains(QStringLiteral("Lost")));
+    EXPECT_TRUE(stored_html(LongId).contains(QStringLiteral(">Activities in block 1<")));
+
+    // Once shown, the page takes keys where its caret stands.
+    QTest::keyClicks(Editor, QStringLiteral("Kept "));
+    EXPECT_TRUE(Editor->toPlainText().startsWith(QStringLiteral("Kept Activities in block 1")));
+}
+
 TEST_F(ProposalLifecycleTest, OpeningEmptiesTheUndoHistoryAndTheOpenChooserListsEveryProposal) {
     const qint64 Untitled = store_proposal(proposal_titled(QString()), QStringLiteral("2026-12-02T09:00:00"));
     const qint64 Named =

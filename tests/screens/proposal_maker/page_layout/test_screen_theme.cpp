@@ -205,7 +205,7 @@ TEST_F(MakerThemeTest, AThemeRestylesRedrawsTheChartsAndSetsMarginsWithoutChangi
     });
 
     EXPECT_EQ(document().toPlainText(), Text);
-    EXPECT_EQ(text_families(), QStringList{"Times New Roman"});
+    EXPECT_EQ(text_families(), QStringList{theme_for(QStringLiteral("Formal Tender")).BodyFontFamily});
     const QString Html = document().toHtml();
     for (const char* Kept : {"font-weight:700", "font-style:italic", "color:#c00000"}) {
         EXPECT_TRUE(Html.contains(QLatin1String(Kept))) << Kept;
@@ -214,7 +214,7 @@ TEST_F(MakerThemeTest, AThemeRestylesRedrawsTheChartsAndSetsMarginsWithoutChangi
     EXPECT_EQ(image_names(), (QStringList{chart_name(2), _photo_name}));
     EXPECT_TRUE(has_color(VisualStore().image_path(_chart_id, 2), QStringLiteral("#22303f")));
     EXPECT_FALSE(has_color(VisualStore().image_path(_chart_id, 1), QStringLiteral("#22303f")));
-    EXPECT_EQ(document().defaultFont().family(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(document().defaultFont().family(), theme_for(QStringLiteral("Formal Tender")).BodyFontFamily);
     EXPECT_EQ(margins_of(record()), (Margins{3.0, 2.5, 3.0, 2.5}));
     EXPECT_EQ(record().ThemeName, FORMAL_TENDER);
 
@@ -228,7 +228,7 @@ TEST_F(MakerThemeTest, AThemeRestylesRedrawsTheChartsAndSetsMarginsWithoutChangi
     // Two undo steps: the pictures, then the fonts. The record keeps what the command set.
     maker_editor(_screen.get())->undo();
     EXPECT_EQ(image_names(), (QStringList{chart_name(1), _photo_name}));
-    EXPECT_EQ(text_families(), QStringList{"Times New Roman"});
+    EXPECT_EQ(text_families(), QStringList{theme_for(QStringLiteral("Formal Tender")).BodyFontFamily});
     maker_editor(_screen.get())->undo();
     EXPECT_EQ(text_families(), ClassicFamilies);
     EXPECT_EQ(document().toPlainText(), Text);
@@ -280,7 +280,7 @@ TEST_F(MakerThemeTest, AnImportedProposalKeepingItsFontsGetsOnlyTheThemesPicture
     }));
     EXPECT_FALSE(record().PreserveSourceFormatting);
     EXPECT_FALSE(stored().PreserveSourceFormatting);
-    EXPECT_EQ(text_families(), QStringList{"Times New Roman"});
+    EXPECT_EQ(text_families(), QStringList{theme_for(QStringLiteral("Formal Tender")).BodyFontFamily});
     const QTextBlock Body = document().firstBlock().next();
     EXPECT_DOUBLE_EQ(Body.begin().fragment().charFormat().fontPointSize(), 12.0);
     EXPECT_EQ(image_names(), QStringList{chart_name(3)});

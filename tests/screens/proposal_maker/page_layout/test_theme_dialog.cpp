@@ -55,9 +55,10 @@ TEST(ThemePickerDialog, ShowsEveryThemeAsACardAndMarksOnlyTheCurrentOne) {
     const QStringList Descriptions{
         "Logo header, page-number footer \u00b7 Classic TOC",
         "Sans headers with accent bar, minimal footer \u00b7 Two-column TOC",
-        "Times headers, bordered header/footer \u00b7 Numbered TOC with dotted leaders",
+        "Times headers, bordered header/footer \u00b7 Numbered TOC",
     };
-    const QStringList Families{theme_for(QStringLiteral("Classic")).HeaderFontFamily, "Arial", "Times New Roman"};
+    const QStringList Families{theme_for(QStringLiteral("Classic")).HeaderFontFamily, "Arial",
+                               theme_for(QStringLiteral("Formal Tender")).HeaderFontFamily};
     for (const Case& Each : Cases) {
         const ThemePickerDialog Dialog(Each.Current);
         const QList<QWidget*> Cards = cards(Dialog);
@@ -89,15 +90,15 @@ TEST(ThemePickerDialog, ShowsEveryThemeAsACardAndMarksOnlyTheCurrentOne) {
     }
 }
 
-// A theme card names the faces the pages print in: every theme's families draw on this
-// machine in their own face or in one made to stand in for them (Liberation), as the font
-// styles Settings offers do; never a name the computer lacks (a Georgia drawn as DejaVu).
+// A theme card names the faces the pages print in, never a name the computer lacks (a
+// Georgia drawn as DejaVu Serif, a Times New Roman drawn as Liberation Serif). Only Modern
+// Blue's Arial may still draw as its metric twin, Liberation Sans.
 TEST(ThemePickerDialog, EveryThemeNamesFacesThatDrawHere) {
     for (const auto& [Name, Theme] : THEMES) {
         for (const QString& Family : {Theme.HeaderFontFamily, Theme.BodyFontFamily}) {
             const QString Drawn = QFontInfo(QFont(Family)).family();
-            EXPECT_TRUE(Drawn.compare(Family, Qt::CaseInsensitive) == 0 ||
-                        Drawn.startsWith(QStringLiteral("Liberation")))
+            const bool IsTwin = Family == QStringLiteral("Arial") && Drawn == QStringLiteral("Liberation Sans");
+            EXPECT_TRUE(Drawn.compare(Family, Qt::CaseInsensitive) == 0 || IsTwin)
                 << Name.toStdString() << ": " << Family.toStdString() << " draws as " << Drawn.toStdString();
         }
     }
