@@ -293,3 +293,40 @@ TEST(ImportWordCheck, ThePlainReadingRefusesAnOverfullPartAsTheMainReadingDoes) 
         EXPECT_THROW(plain_file_paragraphs(Path), DocxXmlTooDeepError);
     }
 }
+
+// A header and footer land as the page's own running lines: their words, set in columns by
+// Word's positional tabs, over two lines, with a page number field, are on the page.
+TEST(ImportWordCheck, RunningLinesAreOnThePage) {
+    QTemporaryDir Folder;
+    WordFixture Fixture;
+    for (const char* Text :
+         {"The committees of the delta agreed this part of the work at their spring meeting.",
+          "Every village can read what was promised, and the council keeps the records of each well.",
+          "The mechanics are paid by the committees from the tariff the district agreed with them."}) {
+        Fixture.Body += word_paragraph(Text);
+    }
+    Fixture.Body +=
+        "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
+        "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/></w:sectPr>";
+    const QByteArray Tab = "<w:r><w:ptab w:relativeTo=\"margin\" w:alignment=\"center\" w:leader=\"none\"/></w:r>";
+    Fixture.Header =
+        "<w:p>" + run("Coastal Resilience") + Tab + run("Full proposal") + Tab + run("Blue Coast") + "</w:p>";
+    Fixture.Footer = "<w:p>" + run("Kestrel Valley Water Society") + Tab + run("Page ") +
+                     "<w:fldSimple w:instr=\" PAGE \">" + run("2") + "</w:fldSimple></w:p><w:p>" +
+                     run("Registered charity in Nairobi") + "</w:p>";
+    const QString Path = write_word_fixture(Fixture, Folder.filePath(QStringLiteral("running.docx")));
+
+    ImportAnalysis Analysis = analyse_import(Path);
+    Analysis.IsKeepAsked = true;
+    const NGOProfile Profile;
+    const PreparedImport Prepared =
+        prepare_import(Analysis, KIND_PROPOSAL, build_org_outline(OrgContext{&Profile}), Profile);
+    QTextDocument Page;
+    Page.setHtml(Prepared.Build.Html);
+    ImportPlan Checked = Prepared.Plan;
+    note_import_word_shortfall(Checked, *plain_file_paragraphs(Path), Page.toPlainText(),
+                               {Analysis.Imported.HeaderText, Analysis.Imported.FooterText});
+    EXPECT_EQ(Checked.Notes, Prepared.Plan.Notes)
+        << Checked.Notes.join(u'\n').toStdString() << "\nheader: " << Analysis.Imported.HeaderText.toStdString()
+        << "\nfooter: " << Analysis.Imported.FooterText.toStdString();
+}
