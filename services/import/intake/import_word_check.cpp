@@ -10,6 +10,7 @@
 
 #include "services/import/base/import_file_kind.h"
 #include "services/import/base/import_kinds.h"
+#include "services/import/base/symbol_fonts.h"
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/import_plain_readings.h"
@@ -150,6 +151,13 @@ QString comparable_word(QString Word) {
     static const QRegularExpression EDGES(QStringLiteral(R"(^[\p{P}\p{S}\p{Co}]+|[\p{P}\p{S}\p{Co}]+$)"),
                                           QRegularExpression::UseUnicodePropertiesOption);
     Word.remove(INVISIBLE);
+    // A Symbol glyph inside a word ("190°C", "5 µg") is held as the font's private code in
+    // the file and as the character it draws on the page.
+    for (QChar& Character : Word) {
+        if (Character.unicode() >= 0xF020 && Character.unicode() <= 0xF0FF) {
+            Character = symbol_font_character(QStringLiteral("Symbol"), Character.unicode());
+        }
+    }
     Word = Word.normalized(QString::NormalizationForm_KC).toCaseFolded();
     Word.remove(EDGES);
     return Word;

@@ -273,8 +273,13 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
 
     // A symbol font's glyph ends a word in the file as its private code (Symbol's U+F028) and
     // on the page as the character the reader gives it: the word is the same.
-    const QStringList Symbols = {QStringLiteral("This costs \u20AC10.\uF028 \uF0B7Each")};
-    EXPECT_EQ(word_shortfall(Symbols, QStringLiteral("This costs \u20AC10.\u2228( \u2022Each")).Missing, 0);
+    // Inside a word too: the degree of "190°C", the micro of "5 µg".
+    const QStringList Symbols = {QStringLiteral("This costs \u20AC10.\uF028 \uF0B7Each"),
+                                 QStringLiteral("Stable above 190\uF0B0C, 5 \uF06Dg\u00B7ml-1 at 40\uF0B0C/75%")};
+    EXPECT_EQ(word_shortfall(Symbols, QStringLiteral("This costs \u20AC10.\u2228( \u2022Each\nStable above "
+                                                     "190\u00B0C, 5 \u00B5g\u00B7ml-1 at 40\u00B0C/75%"))
+                  .Missing,
+              0);
 }
 
 // The plain reading runs beside the main one, and a refusal waits for it: a part the main
