@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTextDocument>
 
 #include "platform/imported_fonts.h"
@@ -466,4 +470,59 @@ TEST_F(PdfImport, AContentsWithoutLeadersIsReadAsAContents) {
     EXPECT_EQ(Figures.Blocks.at(0).PlainText, u"Costs by activity");
     EXPECT_EQ(Figures.Blocks.at(1).Kind, u"table");
     EXPECT_EQ(Figures.Blocks.at(1).Rows.size(), 3);
+}
+
+// As a word processor writes them: the face embedded, each raised or lowered part drawn on
+// its own after the word it belongs to, on lines one after another. The parts stay in their
+// words, the lines in one paragraph, and no power is taken for a note's mark (the 3 of the
+// second line's m3 is no note of the first).
+TEST_F(PdfImport, PartsDrawnApartStayInTheirWordsAndLines) {
+    QByteArray Pdf;
+    {
+        QBuffer Buffer(&Pdf);
+        Buffer.open(QIODevice::WriteOnly);
+        QPdfWriter Writer(&Buffer);
+        Writer.setResolution(72);
+        Writer.setPageSize(QPageSize(QPageSize::A4));
+        Writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter Pen(&Writer);
+        QFont Body(QStringLiteral("DejaVu Sans"));
+        Body.setPointSizeF(11);
+        QFont Small = Body;
+        Small.setPointSizeF(6.4);
+        // Each part drawn where the one before it ends, raised by Rise (lowered when less
+        // than 0) in the small type; Baseline from the page's top.
+        const auto line = [&](double Baseline, const QList<std::pair<QString, double>>& Parts) {
+            double X = 72;
+            for (const auto& [Text, Rise] : Parts) {
+                const QFont& Face = Rise == 0.0 ? Body : Small;
+                Pen.setFont(Face);
+                Pen.drawText(QPointF(X, Baseline - Rise), Text);
+                X += QFontMetricsF(Face, &Writer).horizontalAdvance(Text);
+            }
+        };
+        line(128.8, {{QStringLiteral("Brick kilns in the valley raise CO"), 0},
+                     {QStringLiteral("2"), -1.1},
+                     {QStringLiteral(" emissions, and PM"), 0},
+                     {QStringLiteral("2.5"), -1.1},
+                     {QStringLiteral(" levels"), 0}});
+        line(141.6, {{QStringLiteral("near the schools stay above 60 \u00B5g/m"), 0},
+                     {QStringLiteral("3"), 4.3},
+                     {QStringLiteral(" for four months a year, and"), 0}});
+        line(154.4, {{QStringLiteral("each household burns about 3 m"), 0},
+                     {QStringLiteral("3"), 4.3},
+                     {QStringLiteral(" of wood a month."), 0}});
+    }
+    const ImportedProposal Result = imported(Pdf);
+    QStringList Texts;
+    for (const proposal_import::Block& Each : Result.Blocks) {
+        Texts << Each.Kind + u':' + Each.PlainText;
+    }
+    EXPECT_EQ(Texts, QStringList{QStringLiteral("paragraph:Brick kilns in the valley raise CO2 emissions, and PM2.5 "
+                                                "levels near the schools stay above 60 \u00B5g/m3 for four months a "
+                                                "year, and each household burns about 3 m3 of wood a month.")})
+        << Texts.join(u'\n').toStdString();
+    for (const QString& Warning : Result.Warnings) {
+        EXPECT_FALSE(Warning.contains(u"could not be placed")) << Warning.toStdString();
+    }
 }
