@@ -55,6 +55,7 @@ SHAPES = [
     "note-table",
     "diagram",
     "page-break-cover",
+    "cover-list",
 ]
 
 ORGANISATIONS = ["Asha Trust", "Kestrel Valley Water Society", "Green Hands Collective", "Mwangaza Foundation",
@@ -528,6 +529,14 @@ class Proposal:
         else:
             self.body.append(styled("Title", title))
             self.body.append(para(run(subtitle)))
+        if self.has("cover-list"):
+            # The proposal's points in brief, a bulleted list between the title and the first
+            # heading.
+            for _ in range(r.randint(3, 5)):
+                text = self.sentence()
+                self.body.append(para(run(text), '<w:pStyle w:val="ListParagraph"/>'
+                                      '<w:numPr><w:ilvl w:val="0"/><w:numId w:val="1"/></w:numPr>'))
+                self.note("cover-list", text)
         sections = r.sample(SECTION_NAMES, r.randint(4, 6))
         plan = []
         for name in sections:

@@ -1076,7 +1076,8 @@ using namespace text_format_detail;
 
 const QRegularExpression& PlaceholderPattern::get() const {
     static const QRegularExpression Pattern = [] {
-        QRegularExpression Expression(QStringLiteral("\\[[^\\[\\]\\n]{1,80}\\]"));
+        // A number alone in brackets is a note's or a source's mark ("[1]"), never a blank.
+        QRegularExpression Expression(QStringLiteral("\\[(?!\\d{1,4}\\])[^\\[\\]\\n]{1,80}\\]"));
         Expression.optimize();
         return Expression;
     }();

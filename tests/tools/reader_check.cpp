@@ -571,9 +571,8 @@ int read_one(const QString& Path, const QString& ForcedKind) {
             QTextDocument KeptPage;
             KeptPage.setHtml(Kept.Build.Html);
             const QString PageText = KeptPage.toPlainText();
-            QStringList Paragraphs = *Plain;
-            Paragraphs.removeAll(Analysis.Imported.HeaderText);
-            Paragraphs.removeAll(Analysis.Imported.FooterText);
+            const QStringList Paragraphs =
+                without_running_lines(*Plain, {Analysis.Imported.HeaderText, Analysis.Imported.FooterText});
             const WordShortfall Shortfall = word_shortfall(Paragraphs, PageText);
             ImportPlan Checked = Kept.Plan;
             note_import_word_shortfall(Checked, *Plain, PageText,

@@ -418,6 +418,13 @@ QString _cover_html(const SourceOutline& Outline, const BuildContext& Context,
             Html += blocks_to_html({Blocks.at(Item.BlockIndex)});
             continue;
         }
+        // A list on the cover is one item of it, its entries the blocks that follow its first:
+        // the writer's own stands as written, every entry with its label.
+        const qsizetype Entries = Item.ListItems ? Item.ListItems->size() : 0;
+        if (Entries > 1 && Context.IsWritersOwn && HasBlock && Item.BlockIndex + Entries <= Blocks.size()) {
+            Html += blocks_to_html(Blocks.mid(Item.BlockIndex, Entries));
+            continue;
+        }
         const auto Found = Rewritten.constFind(Item.BlockIndex);
         if (Found == Rewritten.cend()) {
             continue;
@@ -432,6 +439,10 @@ QString _cover_html(const SourceOutline& Outline, const BuildContext& Context,
             Html += _p(Line.NewText, Item.Style + QStringLiteral("font-weight:bold;"), Item.Align);
         } else {
             Html += _p(Line.NewText, Item.Style, Item.Align);
+        }
+        // The rewritten line is the list's first entry; the others stay as they are.
+        for (qsizetype Entry = 1; Entry < Entries; ++Entry) {
+            Html += _p(Item.ListItems->at(Entry), Item.Style, Item.Align);
         }
     }
     for (const QString& Note : CoverNotes) {

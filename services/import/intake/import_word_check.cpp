@@ -10,6 +10,7 @@
 
 #include "services/import/base/import_file_kind.h"
 #include "services/import/base/import_kinds.h"
+#include "services/import/base/symbol_fonts.h"
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/import_plain_readings.h"
@@ -78,7 +79,8 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 }
             } else if ((IsWord || is_drawing_namespace(Uri)) && Name == u"t") {
                 IsInText = true;
-            } else if (IsWord && (Name == u"tab" || Name == u"br" || Name == u"cr") && !Open.isEmpty()) {
+            } else if (IsWord && (Name == u"tab" || Name == u"ptab" || Name == u"br" || Name == u"cr") &&
+                       !Open.isEmpty()) {
                 Open.last() += u' ';
             } else if (IsWord && Name == u"noBreakHyphen" && !Open.isEmpty()) {
                 Open.last() += u'-';
@@ -149,6 +151,13 @@ QString comparable_word(QString Word) {
     static const QRegularExpression EDGES(QStringLiteral(R"(^[\p{P}\p{S}\p{Co}]+|[\p{P}\p{S}\p{Co}]+$)"),
                                           QRegularExpression::UseUnicodePropertiesOption);
     Word.remove(INVISIBLE);
+    // A Symbol glyph inside a word ("190°C", "5 µg") is held as the font's private code in
+    // the file and as the character it draws on the page.
+    for (QChar& Character : Word) {
+        if (Character.unicode() >= 0xF020 && Character.unicode() <= 0xF0FF) {
+            Character = symbol_font_character(QStringLiteral("Symbol"), Character.unicode());
+        }
+    }
     Word = Word.normalized(QString::NormalizationForm_KC).toCaseFolded();
     Word.remove(EDGES);
     return Word;
@@ -361,22 +370,37 @@ QString word_shortfall_note(const WordShortfall& Shortfall) {
            QStringLiteral(". Check them against the original (\U0001F552 History).");
 }
 
-void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagraphs, const QString& PageText,
-                                const QStringList& RunningLines) {
+QStringList without_running_lines(const QStringList& FileParagraphs, const QStringList& RunningLines) {
     // A running line stands once in the page's header or footer, its page number a field,
-    // however many pages of the file print it.
+    // however many pages of the file print it; its paragraphs stand in it one after another,
+    // its columns (tabs) and its lines parted by any white space.
     static const QRegularExpression NUMBERS(QStringLiteral(R"(\{pages?\}|\d+)"));
+    static const QRegularExpression SPACES(QStringLiteral(R"(\s+)"));
     const auto shape = [](const QString& Line) {
-        return fold_case(trim_unicode(Line)).replace(NUMBERS, QStringLiteral("#"));
+        return u' ' +
+               fold_case(trim_unicode(Line))
+                   .replace(NUMBERS, QStringLiteral("#"))
+                   .replace(SPACES, QStringLiteral(" ")) +
+               u' ';
     };
-    QSet<QString> Running;
+    QStringList Running;
     for (const QString& Line : RunningLines) {
         if (!trim_unicode(Line).isEmpty()) {
-            Running.insert(shape(Line));
+            Running.append(shape(Line));
         }
     }
     QStringList Paragraphs = FileParagraphs;
-    Paragraphs.removeIf([&](const QString& Paragraph) { return Running.contains(shape(Paragraph)); });
+    Paragraphs.removeIf([&](const QString& Paragraph) {
+        const QString Shape = shape(Paragraph);
+        return Shape.size() > 2 && std::any_of(Running.cbegin(), Running.cend(),
+                                               [&Shape](const QString& Line) { return Line.contains(Shape); });
+    });
+    return Paragraphs;
+}
+
+void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagraphs, const QString& PageText,
+                                const QStringList& RunningLines) {
+    QStringList Paragraphs = without_running_lines(FileParagraphs, RunningLines);
     // A file landed as written holds every word on the page. A donor's form keeps the donor's
     // lines (its headings, questions and guidance) but for the answers and guidance it names
     // as left out, and fills its placeholders. An outline and a rewrite build their pages

@@ -46,6 +46,10 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
 // when there is none to tell.
 QString word_shortfall_note(const WordShortfall& Shortfall);
 
+// FileParagraphs without those that stand in one of RunningLines (the page's header and
+// footer, "{page}" standing for any number, white space of any kind between their words).
+QStringList without_running_lines(const QStringList& FileParagraphs, const QStringList& RunningLines);
+
 // The check of one landing: the file's paragraphs by the plain reading against the landed
 // page's text; a paragraph that is one of the page's RunningLines (its header and footer,
 // "{page}" standing for any number) in any page's figures is on the page. Appends the note to

@@ -49,6 +49,29 @@ std::optional<QString> leader_entry_name(const proposal_import::Block& Item) {
     return Match.hasMatch() ? std::optional<QString>(Match.captured(1)) : std::nullopt;
 }
 
+// The names of a Contents set without leaders, each entry's name and its page number far
+// apart on one line: the PDF reader reads its lines as a leader table of two columns, a line
+// a row. None for another block.
+std::optional<QStringList> leader_table_names(const proposal_import::Block& Item) {
+    static const QRegularExpression ENTRY = unicode_pattern(QStringLiteral("^\\s*(\\S.*?)\\s+\\d{1,4}\\s*$"));
+    if (Item.Kind != QStringLiteral("table") || Item.TableStyle != QStringLiteral("leader") || Item.Rows.isEmpty()) {
+        return std::nullopt;
+    }
+    const QStringList Lines = Item.PlainText.split(u'\n');
+    if (Lines.size() != Item.Rows.size()) {
+        return std::nullopt;
+    }
+    QStringList Names;
+    for (const QString& Line : Lines) {
+        const QRegularExpressionMatch Match = ENTRY.match(Line);
+        if (!Match.hasMatch() || whitespace_word_count(Match.captured(1)) > proposal_import::HEADING_MAX_WORDS) {
+            return std::nullopt;
+        }
+        Names << Match.captured(1);
+    }
+    return Names;
+}
+
 // The most words of a heading taken for a Contents' title by its place alone.
 constexpr qsizetype MAX_TITLE_WORDS = 4;
 
@@ -64,6 +87,13 @@ QList<proposal_import::Block> with_contents_under_their_heading(QList<proposal_i
         qsizetype End = Index;
         QStringList Names;
         while (End < Blocks.size() && End - Index < MAX_CONTENTS_ENTRIES) {
+            if (const std::optional<QStringList> Rows = leader_table_names(Blocks[End])) {
+                for (const QString& Name : *Rows) {
+                    Names << normalize_heading_text(Name);
+                }
+                ++End;
+                continue;
+            }
             const std::optional<QString> Name = leader_entry_name(Blocks[End]);
             if (!Name) {
                 break;
@@ -71,17 +101,21 @@ QList<proposal_import::Block> with_contents_under_their_heading(QList<proposal_i
             Names << normalize_heading_text(*Name);
             ++End;
         }
-        if (End - Index < 2) {
+        if (Names.size() < 2) {
             Result << std::move(Blocks[Index]);
             ++Index;
             continue;
         }
         // The title: a line of the Contents' own words, or a heading set right above the entries
-        // in the source's own words and language ("Оглавление", "Índice").
-        const bool HasTitle =
-            !Result.isEmpty() && is_entry_candidate(Result.last()) &&
-            (CONTENTS_HEADINGS.contains(normalized_contents_heading(Result.last().PlainText)) ||
-             (Result.last().Kind == HEADING && whitespace_word_count(Result.last().PlainText) <= MAX_TITLE_WORDS));
+        // in the source's own words and language ("Оглавление", "Índice"). Figures set apart
+        // from their names under a heading are as often a list of amounts: such a table is a
+        // Contents under the Contents' own words, or when its names are the later headings.
+        const bool IsTable = std::any_of(Blocks.cbegin() + Index, Blocks.cbegin() + End,
+                                         [](const proposal_import::Block& Each) { return Each.Kind == u"table"; });
+        const bool HasTitle = !Result.isEmpty() && is_entry_candidate(Result.last()) &&
+                              (CONTENTS_HEADINGS.contains(normalized_contents_heading(Result.last().PlainText)) ||
+                               (!IsTable && Result.last().Kind == HEADING &&
+                                whitespace_word_count(Result.last().PlainText) <= MAX_TITLE_WORDS));
         bool NamesHeadings = !HasTitle;
         if (NamesHeadings) {
             QSet<QString> Later;
@@ -110,7 +144,8 @@ QList<proposal_import::Block> with_contents_under_their_heading(QList<proposal_i
         }
         for (; Index < End; ++Index) {
             proposal_import::Block& Entry = Blocks[Index];
-            if (HasTitle || NamesHeadings) {
+            // A leader table stays the table it is: the Contents is rebuilt from its rows.
+            if ((HasTitle || NamesHeadings) && Entry.Kind != QStringLiteral("table")) {
                 Entry.Kind = PARAGRAPH;
                 Entry.Level = 0;
                 Entry.ListLevel = 0;

@@ -124,7 +124,13 @@ using NoteOpenings = QHash<QString, QList<std::pair<double, double>>>;
 NoteOpenings note_openings(const QList<PdfLinePtr>& Lines) {
     static const QRegularExpression OPENING(QStringLiteral(R"(^(\d{1,3})(?:\D|$))"));
     NoteOpenings Openings;
-    for (const PdfLinePtr& Line : Lines) {
+    for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
+        const PdfLinePtr& Line = Lines.at(Index);
+        // A number raised where the line before it ends is a part of that line's last word
+        // (the 3 of m3), no note's opening.
+        if (Index > 0 && is_raised_mark(*Line, *Lines.at(Index - 1)) && touches_end(*Line, *Lines.at(Index - 1))) {
+            continue;
+        }
         if (const QRegularExpressionMatch Match = OPENING.match(trim_unicode(Line->Text())); Match.hasMatch()) {
             Openings[Match.captured(1)].append({Line->Y, Line->PointSize()});
         }

@@ -1,12 +1,18 @@
 #include "services/import/pdf_layout/pdf_layout_records.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "utils/code_points.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 
 namespace {
+
+// A raised or lowered part of a word is set at most this share of the word's size, and starts
+// at most this share of it after the word's last glyph.
+constexpr double WORD_PART_SIZE_SHARE = 0.8;
+constexpr double WORD_PART_GAP_EM = 0.6;
 
 bool is_visible(const QString& Text) {
     return !trim_unicode(Text).isEmpty();
@@ -105,7 +111,12 @@ QList<PdfColumnStart> PdfLine::column_starts() const {
             Starts.append({Run->X, Run});
         } else {
             const double Gap = Run->X - (Previous->X + Previous->EstimatedWidth());
-            if (Gap > COLUMN_GAP_EM * std::max(Run->PointSize, 1.0)) {
+            // A raised or lowered part in smaller type that starts where the run before it
+            // ends (the 2 of CO2, the 3 of m3) is a part of that run's last word.
+            const bool IsWordPart = Run->PointSize <= WORD_PART_SIZE_SHARE * Previous->PointSize &&
+                                    std::abs(Run->Y - Previous->Y) > 0.1 &&
+                                    Run->X - Previous->drawn_right() <= WORD_PART_GAP_EM * Previous->PointSize;
+            if (!IsWordPart && Gap > COLUMN_GAP_EM * std::max(Run->PointSize, 1.0)) {
                 Starts.append({Run->X, Run});
             }
         }

@@ -623,6 +623,9 @@ TEST(ProposalTextFormat, FindPlaceholders) {
         {"[]", {}},
         {"[a\nb]", {}},
         {"[[inner]]", {{1, 8}}},
+        // A note's or a source's number in brackets fills nothing.
+        {"as the survey shows [1], and [12] too", {}},
+        {"[Annex 1]", {{0, 9}}},
         // UTF-16 positions: the emoji takes two.
         {text("\xf0\x9f\x98\x80 [Name]"), {{3, 9}}},
         {QString(), {}},

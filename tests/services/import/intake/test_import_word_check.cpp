@@ -273,8 +273,13 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
 
     // A symbol font's glyph ends a word in the file as its private code (Symbol's U+F028) and
     // on the page as the character the reader gives it: the word is the same.
-    const QStringList Symbols = {QStringLiteral("This costs \u20AC10.\uF028 \uF0B7Each")};
-    EXPECT_EQ(word_shortfall(Symbols, QStringLiteral("This costs \u20AC10.\u2228( \u2022Each")).Missing, 0);
+    // Inside a word too: the degree of "190°C", the micro of "5 µg".
+    const QStringList Symbols = {QStringLiteral("This costs \u20AC10.\uF028 \uF0B7Each"),
+                                 QStringLiteral("Stable above 190\uF0B0C, 5 \uF06Dg\u00B7ml-1 at 40\uF0B0C/75%")};
+    EXPECT_EQ(word_shortfall(Symbols, QStringLiteral("This costs \u20AC10.\u2228( \u2022Each\nStable above "
+                                                     "190\u00B0C, 5 \u00B5g\u00B7ml-1 at 40\u00B0C/75%"))
+                  .Missing,
+              0);
 }
 
 // The plain reading runs beside the main one, and a refusal waits for it: a part the main
@@ -292,4 +297,41 @@ TEST(ImportWordCheck, ThePlainReadingRefusesAnOverfullPartAsTheMainReadingDoes) 
         write_test_file(Path, Shape.Make(Path));
         EXPECT_THROW(plain_file_paragraphs(Path), DocxXmlTooDeepError);
     }
+}
+
+// A header and footer land as the page's own running lines: their words, set in columns by
+// Word's positional tabs, over two lines, with a page number field, are on the page.
+TEST(ImportWordCheck, RunningLinesAreOnThePage) {
+    QTemporaryDir Folder;
+    WordFixture Fixture;
+    for (const char* Text :
+         {"The committees of the delta agreed this part of the work at their spring meeting.",
+          "Every village can read what was promised, and the council keeps the records of each well.",
+          "The mechanics are paid by the committees from the tariff the district agreed with them."}) {
+        Fixture.Body += word_paragraph(Text);
+    }
+    Fixture.Body +=
+        "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
+        "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/></w:sectPr>";
+    const QByteArray Tab = "<w:r><w:ptab w:relativeTo=\"margin\" w:alignment=\"center\" w:leader=\"none\"/></w:r>";
+    Fixture.Header =
+        "<w:p>" + run("Coastal Resilience") + Tab + run("Full proposal") + Tab + run("Blue Coast") + "</w:p>";
+    Fixture.Footer = "<w:p>" + run("Kestrel Valley Water Society") + Tab + run("Page ") +
+                     "<w:fldSimple w:instr=\" PAGE \">" + run("2") + "</w:fldSimple></w:p><w:p>" +
+                     run("Registered charity in Nairobi") + "</w:p>";
+    const QString Path = write_word_fixture(Fixture, Folder.filePath(QStringLiteral("running.docx")));
+
+    ImportAnalysis Analysis = analyse_import(Path);
+    Analysis.IsKeepAsked = true;
+    const NGOProfile Profile;
+    const PreparedImport Prepared =
+        prepare_import(Analysis, KIND_PROPOSAL, build_org_outline(OrgContext{&Profile}), Profile);
+    QTextDocument Page;
+    Page.setHtml(Prepared.Build.Html);
+    ImportPlan Checked = Prepared.Plan;
+    note_import_word_shortfall(Checked, *plain_file_paragraphs(Path), Page.toPlainText(),
+                               {Analysis.Imported.HeaderText, Analysis.Imported.FooterText});
+    EXPECT_EQ(Checked.Notes, Prepared.Plan.Notes)
+        << Checked.Notes.join(u'\n').toStdString() << "\nheader: " << Analysis.Imported.HeaderText.toStdString()
+        << "\nfooter: " << Analysis.Imported.FooterText.toStdString();
 }

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/plan/import_matcher.h"
@@ -371,6 +372,42 @@ TEST(WritersOwnImport, KeepsTheFieldTableBeforeTheFirstHeading) {
             << Each.Name << "\n"
             << Page.toStdString();
         EXPECT_EQ(Read.Lines.count(QString::fromUtf8(PROSE)), OUTLINE.size()) << Each.Name;
+    }
+}
+
+// A list between the title and the first heading keeps every item, where it stood: the cover
+// reads a list as one line of it, and the page held only its first item.
+TEST(WritersOwnImport, KeepsEveryItemOfAListBeforeTheFirstHeading) {
+    const QByteArray Numbering =
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/>"
+        "<w:lvlText w:val=\"-\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>";
+    const QStringList Items = {QStringLiteral("Fourteen hand pumps repaired in the delta"),
+                               QStringLiteral("Two mechanics trained for every committee"),
+                               QStringLiteral("Two boreholes drilled near the school"),
+                               QStringLiteral("A tariff agreed with the district council")};
+    QByteArray List;
+    for (const QString& Item : Items) {
+        List += word_paragraph(Item.toUtf8(), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>");
+    }
+    QTemporaryDir Folder;
+    const QString Path = write_word_fixture({.Body = coastal_body({}, List), .Styles = STYLES, .Numbering = Numbering},
+                                            Folder.filePath("listed.docx"));
+    const struct {
+        const char* Name;
+        bool IsRewriteAsked;
+        bool IsKeepAsked;
+    } Cases[] = {{"the writer's own", false, false}, {"kept as written", false, true}, {"rewritten", true, false}};
+    for (const auto& Each : Cases) {
+        const Landed Read = land(Path, Each.IsRewriteAsked, true, Each.IsKeepAsked);
+        const QString Page = Read.Lines.join(u'\n');
+        qsizetype Before = Read.Lines.indexOf(QStringLiteral("Full proposal to the Blue Coast Fund, 2027"));
+        for (const QString& Item : Items) {
+            const qsizetype At = Read.Lines.indexOf(Item);
+            EXPECT_GT(At, Before) << Each.Name << ": " << Item.toStdString() << "\n" << Page.toStdString();
+            Before = std::max(Before, At);
+        }
+        EXPECT_LT(Before, Read.Lines.lastIndexOf(QStringLiteral("I. Organisational Background"))) << Each.Name << "\n"
+                                                                                                  << Page.toStdString();
     }
 }
 

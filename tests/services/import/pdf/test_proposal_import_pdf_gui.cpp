@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
 
 #include "platform/imported_fonts.h"
 #include "services/exporters/docx_exporter.h"
@@ -392,5 +397,132 @@ TEST_F(PdfImport, ABlankFormOfFieldsOnlyIsAnalysedAsADonorForm) {
         ADD_FAILURE() << "a form of looping fields was read";
     } catch (const ProposalImportError& Error) {
         EXPECT_EQ(Error.message(), PDF_FORM_LOOPING_MESSAGE);
+    }
+}
+
+// A Contents that sets each page number far right of its entry, without a leader, is read
+// as a Contents: its title a heading, its entries none, and the page rebuilds it as it
+// rebuilds a Contents of dot leaders. Figures set so under a heading that names no Contents
+// stay the table they are.
+TEST_F(PdfImport, AContentsWithoutLeadersIsReadAsAContents) {
+    const QByteArray Fonts =
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
+        "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >> >>";
+    const auto at = [](const char* Font, double Size, double X, double Y, const QByteArray& Text) {
+        return "BT /" + QByteArray(Font) + " " + QByteArray::number(Size) + " Tf " + QByteArray::number(X) + " " +
+               QByteArray::number(Y) + " Td (" + Text + ") Tj ET\n";
+    };
+    const QList<std::pair<QByteArray, QByteArray>> Entries = {{"Executive Summary", "2"},
+                                                              {"Background and Need", "3"},
+                                                              {"Activities", "5"},
+                                                              {"Monitoring and Evaluation", "9"}};
+    // The Contents under Title, each entry with its number far right or after a dot leader,
+    // then each section under its heading.
+    const auto proposal = [&](const QByteArray& Title, bool HasLeaders) {
+        QByteArray Text = at("F2", 16, 72, 760, Title);
+        double Y = 730;
+        for (const auto& [Name, Page] : Entries) {
+            Text += HasLeaders ? at("F1", 11, 72, Y, Name + " " + QByteArray(60, '.') + " " + Page)
+                               : at("F1", 11, 72, Y, Name) + at("F1", 11, 515, Y, Page);
+            Y -= 18;
+        }
+        for (const auto& [Name, Page] : Entries) {
+            Y -= 30;
+            Text += at("F2", 14, 72, Y, Name);
+            Y -= 20;
+            Text += at("F1", 11, 72, Y, "The committees of the valley keep the wells and pay the mechanics.");
+        }
+        return one_page_pdf(Fonts, Text);
+    };
+    const NGOProfile Profile;
+    const auto landed_page = [&](const QByteArray& Pdf, const QString& Name) {
+        const QString Path = home() + u'/' + Name + QStringLiteral(".pdf");
+        write_test_file(Path, Pdf);
+        ImportAnalysis Analysis = analyse_import(Path);
+        Analysis.IsKeepAsked = true;
+        QTextDocument Page;
+        Page.setHtml(
+            prepare_import(Analysis, KIND_PROPOSAL, build_org_outline(OrgContext{&Profile}), Profile).Build.Html);
+        return Page.toPlainText();
+    };
+    const ImportedProposal Read = imported(proposal("Contents", false));
+    QStringList Headings;
+    for (const proposal_import::Block& Each : Read.Blocks) {
+        if (Each.Kind == u"heading") {
+            Headings << Each.PlainText;
+        }
+    }
+    EXPECT_EQ(Headings, (QStringList{"Contents", "Executive Summary", "Background and Need", "Activities",
+                                     "Monitoring and Evaluation"}));
+    const QString Rebuilt = landed_page(proposal("Contents", true), QStringLiteral("leaders"));
+    EXPECT_EQ(landed_page(proposal("Contents", false), QStringLiteral("apart")).toStdString(), Rebuilt.toStdString());
+    EXPECT_FALSE(Rebuilt.contains(u"\n9\n")) << Rebuilt.toStdString();
+
+    // Figures set so under a heading of their own words are a table of figures.
+    QByteArray Costs = at("F2", 16, 72, 760, "Costs by activity");
+    const char* Costed[][2] = {{"Wells", "4000"}, {"Pumps", "1200"}, {"Training", "800"}};
+    for (qsizetype Row = 0; Row < 3; ++Row) {
+        Costs += at("F1", 11, 72, 730 - 18 * Row, Costed[Row][0]) + at("F1", 11, 515, 730 - 18 * Row, Costed[Row][1]);
+    }
+    Costs += at("F1", 11, 72, 650, "The district pays for the rest of the work on the wells of the valley.");
+    const ImportedProposal Figures = imported(one_page_pdf(Fonts, Costs));
+    ASSERT_GE(Figures.Blocks.size(), 2);
+    EXPECT_EQ(Figures.Blocks.at(0).PlainText, u"Costs by activity");
+    EXPECT_EQ(Figures.Blocks.at(1).Kind, u"table");
+    EXPECT_EQ(Figures.Blocks.at(1).Rows.size(), 3);
+}
+
+// As a word processor writes them: the face embedded, each raised or lowered part drawn on
+// its own after the word it belongs to, on lines one after another. The parts stay in their
+// words, the lines in one paragraph, and no power is taken for a note's mark (the 3 of the
+// second line's m3 is no note of the first).
+TEST_F(PdfImport, PartsDrawnApartStayInTheirWordsAndLines) {
+    QByteArray Pdf;
+    {
+        QBuffer Buffer(&Pdf);
+        Buffer.open(QIODevice::WriteOnly);
+        QPdfWriter Writer(&Buffer);
+        Writer.setResolution(72);
+        Writer.setPageSize(QPageSize(QPageSize::A4));
+        Writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter Pen(&Writer);
+        QFont Body(QStringLiteral("DejaVu Sans"));
+        Body.setPointSizeF(11);
+        QFont Small = Body;
+        Small.setPointSizeF(6.4);
+        // Each part drawn where the one before it ends, raised by Rise (lowered when less
+        // than 0) in the small type; Baseline from the page's top.
+        const auto line = [&](double Baseline, const QList<std::pair<QString, double>>& Parts) {
+            double X = 72;
+            for (const auto& [Text, Rise] : Parts) {
+                const QFont& Face = Rise == 0.0 ? Body : Small;
+                Pen.setFont(Face);
+                Pen.drawText(QPointF(X, Baseline - Rise), Text);
+                X += QFontMetricsF(Face, &Writer).horizontalAdvance(Text);
+            }
+        };
+        line(128.8, {{QStringLiteral("Brick kilns in the valley raise CO"), 0},
+                     {QStringLiteral("2"), -1.1},
+                     {QStringLiteral(" emissions, and PM"), 0},
+                     {QStringLiteral("2.5"), -1.1},
+                     {QStringLiteral(" levels"), 0}});
+        line(141.6, {{QStringLiteral("near the schools stay above 60 \u00B5g/m"), 0},
+                     {QStringLiteral("3"), 4.3},
+                     {QStringLiteral(" for four months a year, and"), 0}});
+        line(154.4, {{QStringLiteral("each household burns about 3 m"), 0},
+                     {QStringLiteral("3"), 4.3},
+                     {QStringLiteral(" of wood a month."), 0}});
+    }
+    const ImportedProposal Result = imported(Pdf);
+    QStringList Texts;
+    for (const proposal_import::Block& Each : Result.Blocks) {
+        Texts << Each.Kind + u':' + Each.PlainText;
+    }
+    EXPECT_EQ(Texts, QStringList{QStringLiteral("paragraph:Brick kilns in the valley raise CO2 emissions, and PM2.5 "
+                                                "levels near the schools stay above 60 \u00B5g/m3 for four months a "
+                                                "year, and each household burns about 3 m3 of wood a month.")})
+        << Texts.join(u'\n').toStdString();
+    for (const QString& Warning : Result.Warnings) {
+        EXPECT_FALSE(Warning.contains(u"could not be placed")) << Warning.toStdString();
     }
 }
