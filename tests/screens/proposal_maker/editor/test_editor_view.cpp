@@ -99,14 +99,15 @@ TEST(EditorView, TheReadOnlyViewShowsTheCopyAsItIsAndTakesNoTyping) {
     EXPECT_EQ(Copy->toPlainText(), QStringLiteral("Budget summary"));
 }
 
-// Qt lays a table out whole, so every layout of a long donor's form holds the window: the
-// first sheet set up on the writer's page (its column taken from the sheet) lays none of a
-// text being loaded out, the layout following once, when the load ends.
-TEST(EditorView, TheFirstSheetSetUpLaysNoneOfALoadedTableOut) {
+// Qt lays a table out whole, so every layout of a long donor's form holds the window: neither
+// the first sheet set up on the writer's page (its column taken from the sheet) nor the end of
+// a restyle within a load lays any of the text being loaded out; the layout follows once,
+// when the load ends.
+TEST(EditorView, ARestyledTableBeingLoadedIsLaidOutOnceTheLoadEnds) {
     OpenProposal Open;
     const std::unique_ptr<EditorView> View = EditorView::for_open_proposal(Open);
     View->widget()->resize(1280, 800);
-    const auto Load = View->hold_load();
+    auto Load = View->hold_load();
     Open.adopt_text(question_table(200));
     const QTextBlock LastCell = Open.text().lastBlock().previous();
     {
@@ -116,4 +117,8 @@ TEST(EditorView, TheFirstSheetSetUpLaysNoneOfALoadedTableOut) {
         View->set_page_geometry(page_geometry(Record));
         EXPECT_EQ(LastCell.layout()->lineCount(), 0);
     }
+    EXPECT_EQ(LastCell.layout()->lineCount(), 0);
+    Load.reset();
+    EXPECT_GT(LastCell.layout()->lineCount(), 0);
+    EXPECT_GT(Open.text().pageSize().width(), 0);
 }
