@@ -309,11 +309,18 @@ void ProposalMakerScreen::showEvent(QShowEvent* Event) {
         // Nothing is being checked: the chip says the AI is off, not "Checking AI…".
         _ribbon->refresh_ai_status_chip();
     }
-    // The most recent proposal is looked up in the turn after the show: reading the stored
+    // The most recent proposal is looked up in a turn after the show: reading the stored
     // list, and a long proposal's length, takes a while once long imports are stored, and the
-    // window is shown first.
+    // window is shown first. A timer, not a queued call: the event loop paints and takes the
+    // writer's input before it.
     if (!_has_auto_opened) {
-        QTimer::singleShot(0, this, [this] { _open_most_recent(); });
+        auto* AutoOpen = new QTimer(this);
+        AutoOpen->setSingleShot(true);
+        connect(AutoOpen, &QTimer::timeout, this, [this, AutoOpen] {
+            AutoOpen->deleteLater();
+            _open_most_recent();
+        });
+        AutoOpen->start(0);
     }
 }
 
