@@ -629,7 +629,10 @@ ProposalEditor::LoadScope::~LoadScope() {
 }
 
 ProposalEditor::RestyleScope::RestyleScope(ProposalEditor& Editor)
-    : _editor(&Editor), _page_size(Editor.document()->pageSize()), _scroll_value(Editor.verticalScrollBar()->value()) {
+    : _editor(&Editor),
+      // After an earlier restyle of the same load, the size it left for the load's end.
+      _page_size(Editor._page_size_after_load.value_or(Editor.document()->pageSize())),
+      _scroll_value(Editor.verticalScrollBar()->value()) {
     _load.emplace(Editor);
     // Without a page size the layout drops the lines of what changes and lays nothing out.
     Editor.document()->setPageSize(QSizeF(0, 0));

@@ -118,6 +118,8 @@ TEST(EditorView, ARestyledTableBeingLoadedIsLaidOutOnceTheLoadEnds) {
         EXPECT_EQ(LastCell.layout()->lineCount(), 0);
     }
     EXPECT_EQ(LastCell.layout()->lineCount(), 0);
+    // A second restyle within the same load keeps the size the first left.
+    { const auto Again = View->hold_restyle(); }
     Load.reset();
     EXPECT_GT(LastCell.layout()->lineCount(), 0);
     EXPECT_GT(Open.text().pageSize().width(), 0);
