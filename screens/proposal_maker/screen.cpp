@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -309,11 +310,24 @@ void ProposalMakerScreen::showEvent(QShowEvent* Event) {
         // Nothing is being checked: the chip says the AI is off, not "Checking AI…".
         _ribbon->refresh_ai_status_chip();
     }
-    _open_most_recent();
+    // The most recent proposal is looked up in a turn after the show: reading the stored
+    // list, and a long proposal's length, takes a while once long imports are stored, and the
+    // window is shown first. A timer, not a queued call: the event loop paints and takes the
+    // writer's input before it.
+    if (!_has_auto_opened) {
+        auto* AutoOpen = new QTimer(this);
+        AutoOpen->setSingleShot(true);
+        connect(AutoOpen, &QTimer::timeout, this, [this, AutoOpen] {
+            AutoOpen->deleteLater();
+            _open_most_recent();
+        });
+        AutoOpen->start(0);
+    }
 }
 
 void ProposalMakerScreen::_open_most_recent() {
-    if (_has_auto_opened || _open->is_open()) {
+    // A proposal handed over since the show (still being read, or opened) is kept.
+    if (_has_auto_opened || _open->is_open() || _lifecycle->is_opening()) {
         return;
     }
     _has_auto_opened = true;

@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include "services/document/anchor_index.h"
 #include "services/document/document_anchors.h"
 #include "services/document/edit_block_guard.h"
 #include "utils/text_utils.h"
@@ -45,6 +46,24 @@ bool reset_section_slots(QTextDocument& Document, const QString& SourceId, const
         return false;
     }
     return reset_section_slots(Document, SourceId, Slots, section_ranges(Document), anchor_map(Document));
+}
+
+bool reset_section_slots(QTextDocument& Document, const QString& SourceId, const QList<SlotInfo>& Slots,
+                         const AnchorIndex& Index) {
+    if (Slots.isEmpty()) {
+        return false;
+    }
+    const std::optional<std::pair<int, int>> Range = Index.section_range(SourceId);
+    if (!Range) {
+        return false;
+    }
+    // Found before the reset edits anything; the reset goes from the last slot to the first,
+    // so each block stays where it was found.
+    QHash<QString, QTextBlock> Blocks;
+    for (const SlotInfo& Slot : Slots) {
+        Blocks.insert(Slot.Anchor, Index.block_of(Slot.Anchor));
+    }
+    return reset_section_slots(Document, SourceId, Slots, {{SourceId, *Range}}, Blocks);
 }
 
 bool reset_section_slots(QTextDocument& Document, const QString& SourceId, const QList<SlotInfo>& Slots,

@@ -11,6 +11,7 @@
 
 #include "services/document/slot_anchors.h"
 
+class AnchorIndex;
 class QTextDocument;
 
 // Puts every answer slot of the section SourceId back to an empty slot: its block holds one
@@ -28,3 +29,8 @@ bool reset_section_slots(QTextDocument& Document, const QString& SourceId, const
 bool reset_section_slots(QTextDocument& Document, const QString& SourceId, const QList<SlotInfo>& Slots,
                          const QList<std::pair<QString, std::pair<int, int>>>& Ranges,
                          const QHash<QString, QTextBlock>& Anchors);
+// The same with the section's range and its slots' blocks found in Index, the document's
+// anchor index, which follows its edits: a landing that resets section after section does
+// not read the whole document for each.
+bool reset_section_slots(QTextDocument& Document, const QString& SourceId, const QList<SlotInfo>& Slots,
+                         const AnchorIndex& Index);

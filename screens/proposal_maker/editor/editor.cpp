@@ -636,7 +636,10 @@ ProposalEditor::LoadScope::~LoadScope() {
 }
 
 ProposalEditor::RestyleScope::RestyleScope(ProposalEditor& Editor)
-    : _editor(&Editor), _page_size(Editor.document()->pageSize()), _scroll_value(Editor.verticalScrollBar()->value()) {
+    : _editor(&Editor),
+      // After an earlier restyle of the same load, the size it left for the load's end.
+      _page_size(Editor._page_size_after_load.value_or(Editor.document()->pageSize())),
+      _scroll_value(Editor.verticalScrollBar()->value()) {
     _load.emplace(Editor);
     // Without a page size the layout drops the lines of what changes and lays nothing out.
     Editor.document()->setPageSize(QSizeF(0, 0));
@@ -648,20 +651,37 @@ ProposalEditor::RestyleScope::~RestyleScope() {
     }
     QTextDocument* Document = _editor->document();
     if (Document->pageSize().isNull()) {
-        Document->setPageSize(_page_size);
+        if (_editor->_load_depth > 1) {
+            // The load this restyle is part of lays the text out when it ends: given back
+            // now, the size would lay it out a first time, a long table whole in this turn.
+            _editor->_page_size_after_load = _page_size;
+        } else {
+            Document->setPageSize(_page_size);
+        }
     }
     _editor->verticalScrollBar()->setValue(_scroll_value);
     _load.reset();
 }
 
 void ProposalEditor::_end_load() {
+    // The size a restyle within the load left: given back, it makes the whole text due for
+    // layout from the top, as _relayout_lazily does.
+    const std::optional<QSizeF> HeldSize = std::exchange(_page_size_after_load, std::nullopt);
+    const bool IsSizeGivenBack = HeldSize && document()->pageSize().isNull();
+    if (IsSizeGivenBack) {
+        document()->setPageSize(*HeldSize);
+    }
     // The load counts the pages itself; the pause after its text changes adds nothing.
     _page_break_timer->stop();
     if (!_is_page_view_active) {
         recompute_page_breaks();
         return;
     }
-    _relayout_lazily();
+    if (IsSizeGivenBack) {
+        _is_relayout_pending = false;
+    } else {
+        _relayout_lazily();
+    }
     _start_page_count_walk();
     // The sheets the window shows, and the one after them, are counted before control
     // returns: the writer sees them whole and can type at once.
@@ -1079,6 +1099,8 @@ void ProposalEditor::show_document(QTextDocument* Document) {
     // The text edit connects itself, puts the caret at the start and tells textChanged, as
     // for a text put in with setHtml; a blank document of its own when Document is null.
     setDocument(Document);
+    // The text edit gave the document its width: a size a restyle left is the old one's.
+    _page_size_after_load.reset();
     _connect_document();
     if (_load_depth > 0) {
         _hold_layout_timer();

@@ -448,6 +448,8 @@ private:
     bool _is_zoom_following_pane = false;
     std::vector<double> _page_starts{0.0};
     int _load_depth = 0;
+    // The page size a restyle within a load leaves for the load's end to give back.
+    std::optional<QSizeF> _page_size_after_load;
     bool _is_relayout_pending = false;
     std::unique_ptr<PageCountWalk> _page_count_walk;
     QTimer* _page_count_timer = nullptr;

@@ -4,6 +4,7 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "services/document/print_layout.h"
 
 #include <QSignalBlocker>
 
@@ -28,6 +29,10 @@ std::unique_ptr<EditorView> EditorView::for_open_proposal(OpenProposal& Open) {
     // The editor shows the open proposal's text, whichever document holds it.
     Editor->show_document(&Open.text());
     QObject::connect(&Open, &OpenProposal::TextReplaced, Editor, &ProposalEditor::show_document);
+    // The writer's page is the page view from the start: its column, taken from the sheet,
+    // is set while the text is still empty. Set at the first opening, it would lay the whole
+    // text out at once, a long table in one turn.
+    Editor->set_page_geometry(page_geometry(Proposal()));
     // The maker opens with the whole sheet width in view, also on a laptop screen.
     Editor->set_zoom_follows_pane(true);
     return std::unique_ptr<EditorView>(new EditorView(Editor));

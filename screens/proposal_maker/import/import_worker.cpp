@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <algorithm>
@@ -507,6 +508,9 @@ void ProposalImportWorker::run() {
         // landing then builds on top of it on the GUI thread, and the program holds both.
         hand_back_freed_memory();
         if (Result->Document && Result->Document->thread() == QThread::currentThread()) {
+            // Without a page size, the text edit that takes it in lays nothing out before it
+            // gives it its own (a long table would be laid out whole, then thrown away).
+            Result->Document->setPageSize(QSizeF(0, 0));
             // Let go of this thread: the editor takes the document to its own, and a read
             // that was cancelled drops it here or there, safely, as it belongs to none.
             Result->Document->moveToThread(nullptr);

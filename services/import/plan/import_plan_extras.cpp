@@ -1,6 +1,7 @@
 #include "services/import/plan/import_plan_extras.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 #include <QTextDocument>
 #include <algorithm>
 
@@ -138,11 +139,21 @@ bool note_kept_slot_words(ImportPlan& Plan, const QTextDocument& Document, const
         return false;
     }
     JsonValue::Array Kept = plan_extra(Plan, KEPT_WORDS_KEY).items();
+    QSet<QString> KeptBefore;
+    for (const JsonValue& Id : Kept) {
+        KeptBefore.insert(Id.to_string());
+    }
+    // The digests go into the plan's record of them in one read and one write of it, not
+    // one of each per section: each copies the whole record, which grows with the sections.
+    JsonValue Written = plan_extra(Plan, WRITTEN_SLOTS_KEY);
+    if (!Written.is_object()) {
+        Written = JsonValue(JsonValue::Object{});
+    }
     bool IsAny = false;
     for (const auto& [SourceId, Texts] : written_slot_texts(Document, Rewritten)) {
         if (!Texts.isEmpty()) {
-            note_written_slots(Plan, SourceId, Texts);
-            if (!holds_kept_words(Plan, SourceId)) {
+            Written.insert(SourceId, JsonValue(slot_texts_digest(Texts)));
+            if (!KeptBefore.contains(SourceId)) {
                 Kept.append(JsonValue(SourceId));
             }
             IsAny = true;
@@ -151,6 +162,7 @@ bool note_kept_slot_words(ImportPlan& Plan, const QTextDocument& Document, const
     if (!IsAny) {
         return false;
     }
+    set_plan_extra(Plan, WRITTEN_SLOTS_KEY, Written);
     set_plan_extra(Plan, KEPT_WORDS_KEY, JsonValue(Kept));
     return true;
 }

@@ -137,6 +137,34 @@ TEST_F(MakerScreenTest, AHandOffBeforeTheFirstShowIsKept) {
     EXPECT_EQ(maker_open_chooser(Screen)->currentData().toLongLong(), Older);
 }
 
+// The first show's turn ends with the window shown: the most recent proposal, whose lookup
+// reads the stored list (and a long one's length), is opened in the turn after it. A hand-off
+// in between is kept.
+TEST_F(MakerScreenTest, TheMostRecentOpensInTheTurnAfterTheFirstShow) {
+    const qint64 Older =
+        store_proposal(proposal_titled(QStringLiteral("Older")), QStringLiteral("2026-11-01T09:00:00"));
+    const qint64 Newest =
+        store_proposal(proposal_titled(QStringLiteral("Newest")), QStringLiteral("2026-12-01T09:00:00"));
+    struct Case {
+        const char* Name;
+        std::optional<qint64> HandedOff;
+        qint64 Opened;
+    };
+    for (const Case& Each : {Case{"nothing handed off", std::nullopt, Newest}, Case{"a hand-off", Older, Older}}) {
+        ProposalMakerScreen* Screen = make_screen();
+        Screen->resize(1280, 800);
+        Screen->show();
+        EXPECT_FALSE(ProposalMakerProbe::open(Screen).record()) << Each.Name;
+        if (Each.HandedOff) {
+            ASSERT_TRUE(Screen->open_saved_proposal(static_cast<int>(*Each.HandedOff))) << Each.Name;
+        }
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(ProposalMakerProbe::open(Screen).record()) << Each.Name;
+        EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, Each.Opened) << Each.Name;
+    }
+}
+
 TEST_F(MakerScreenTest, AListingFailureOnTheFirstShowLeavesTheEmptyStateQuietly) {
     store_proposal(proposal_titled(QStringLiteral("Stored")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();

@@ -2,6 +2,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "services/document/anchor_index.h"
 #include "services/document/document_anchors.h"
 #include "services/document/section_reset.h"
 #include "services/import/build/import_document_builder.h"
@@ -76,23 +77,35 @@ TEST(SectionReset, TakesBackOnlyTheWritersText) {
          {slot("a", 0)},
          {"~", "~"}},
     };
-    for (const auto& Case : Cases) {
-        QTextDocument Document;
-        Document.setHtml(heading("a", "Aims") + Case.Body + TAIL);
-        Document.clearUndoRedoStacks();
-        const QStringList Before = texts(Document);
-        ASSERT_TRUE(reset_section_slots(Document, "a", Case.Slots)) << Case.Name;
-        QStringList Expected = QStringList{"~Aims"} + Case.Expected + QStringList{"~Next"};
-        EXPECT_EQ(texts(Document), Expected) << Case.Name;
-        for (const SlotInfo& Slot : Case.Slots) {
-            EXPECT_TRUE(anchor_map(Document).contains(Slot.Anchor)) << Case.Name;
+    // Each case by both roads: the document read whole for the reset, or its anchor index,
+    // which a landing of many sections keeps (read whole once, then only where it changed).
+    for (const bool IsIndexed : {false, true}) {
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(IsIndexed ? "through the index" : "reading the document");
+            QTextDocument Document;
+            Document.setHtml(heading("a", "Aims") + Case.Body + TAIL);
+            Document.clearUndoRedoStacks();
+            const QStringList Before = texts(Document);
+            const auto reset = [&] {
+                return IsIndexed ? reset_section_slots(Document, "a", Case.Slots, AnchorIndex::of(Document))
+                                 : reset_section_slots(Document, "a", Case.Slots);
+            };
+            ASSERT_TRUE(reset()) << Case.Name;
+            QStringList Expected = QStringList{"~Aims"} + Case.Expected + QStringList{"~Next"};
+            EXPECT_EQ(texts(Document), Expected) << Case.Name;
+            for (const SlotInfo& Slot : Case.Slots) {
+                EXPECT_TRUE(anchor_map(Document).contains(Slot.Anchor)) << Case.Name;
+            }
+            // The same again leaves the same marks.
+            ASSERT_TRUE(reset()) << Case.Name;
+            EXPECT_EQ(texts(Document), Expected) << Case.Name;
+            if (IsIndexed) {
+                EXPECT_EQ(AnchorIndex::of(Document).full_reads(), 1) << Case.Name;
+            }
+            Document.undo();
+            Document.undo();
+            EXPECT_EQ(texts(Document), Before) << Case.Name;
         }
-        // The same again leaves the same marks.
-        ASSERT_TRUE(reset_section_slots(Document, "a", Case.Slots)) << Case.Name;
-        EXPECT_EQ(texts(Document), Expected) << Case.Name;
-        Document.undo();
-        Document.undo();
-        EXPECT_EQ(texts(Document), Before) << Case.Name;
     }
 }
 

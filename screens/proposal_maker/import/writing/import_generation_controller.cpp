@@ -422,7 +422,8 @@ void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>
                     return !Block.IsEmpty && !Block.Text.trimmed().isEmpty();
                 })) {
                 const ProgramEditScope ProgramWrites(Document);
-                reset_section_slots(Document, SourceId, _jobs[Index].Slots);
+                // Found in the index: the results of a landing reset section after section.
+                reset_section_slots(Document, SourceId, _jobs[Index].Slots, Anchors);
             }
             Landing Each{Index, &Result, section_slot_writes(Anchors, Result, _jobs[Index].Slots), {}};
             QSet<int> WrittenBlocks;

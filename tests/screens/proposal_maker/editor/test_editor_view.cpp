@@ -5,20 +5,38 @@
 
 #include <QPointer>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <QTextTable>
 #include <QWidget>
 #include <memory>
 
 #include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/editor/page_view.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "services/document/print_layout.h"
 
 namespace {
 
 std::unique_ptr<QTextDocument> document_with(const QString& Text) {
     auto Document = std::make_unique<QTextDocument>();
     Document->setPlainText(Text);
+    return Document;
+}
+
+// A donor's form of one table of Rows questions with an empty cell beside each.
+std::unique_ptr<QTextDocument> question_table(int Rows) {
+    auto Document = std::make_unique<QTextDocument>();
+    QTextCursor Cursor(Document.get());
+    Cursor.insertText(QStringLiteral("Questions for the applicant"));
+    QTextTable* Table = Cursor.insertTable(Rows, 2);
+    for (int Row = 0; Row < Rows; ++Row) {
+        Table->cellAt(Row, 0).firstCursorPosition().insertText(
+            QStringLiteral("Describe how the project reaches the villages?"));
+    }
     return Document;
 }
 
@@ -79,4 +97,30 @@ TEST(EditorView, TheReadOnlyViewShowsTheCopyAsItIsAndTakesNoTyping) {
     Shown.setFocus();
     QTest::keyClicks(&Shown, QStringLiteral("typed"));
     EXPECT_EQ(Copy->toPlainText(), QStringLiteral("Budget summary"));
+}
+
+// Qt lays a table out whole, so every layout of a long donor's form holds the window: neither
+// the first sheet set up on the writer's page (its column taken from the sheet) nor the end of
+// a restyle within a load lays any of the text being loaded out; the layout follows once,
+// when the load ends.
+TEST(EditorView, ARestyledTableBeingLoadedIsLaidOutOnceTheLoadEnds) {
+    OpenProposal Open;
+    const std::unique_ptr<EditorView> View = EditorView::for_open_proposal(Open);
+    View->widget()->resize(1280, 800);
+    auto Load = View->hold_load();
+    Open.adopt_text(question_table(200));
+    const QTextBlock LastCell = Open.text().lastBlock().previous();
+    {
+        const auto Restyle = View->hold_restyle();
+        Proposal Record;
+        Record.MarginLeftCm = 3.0;
+        View->set_page_geometry(page_geometry(Record));
+        EXPECT_EQ(LastCell.layout()->lineCount(), 0);
+    }
+    EXPECT_EQ(LastCell.layout()->lineCount(), 0);
+    // A second restyle within the same load keeps the size the first left.
+    { const auto Again = View->hold_restyle(); }
+    Load.reset();
+    EXPECT_GT(LastCell.layout()->lineCount(), 0);
+    EXPECT_GT(Open.text().pageSize().width(), 0);
 }

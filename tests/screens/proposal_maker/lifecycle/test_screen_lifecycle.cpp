@@ -277,13 +277,16 @@ TEST_F(ProposalLifecycleTest, ALongStoredProposalIsReadOffTheWindowsThreadAndALa
     EXPECT_FALSE(Editor->toPlainText().contains(QStringLiteral("Sentence 2999 tells")));
 }
 
-// The first show opens the newest proposal; a long one is read on a reading thread too.
+// The first show opens the newest proposal, in the turn after its own; a long one is read on
+// a reading thread too.
 TEST_F(ProposalLifecycleTest, TheFirstShowReadsTheNewestLongProposalOffTheWindowsThread) {
     store_proposal(proposal_titled(QStringLiteral("Older")), QStringLiteral("2026-11-01T09:00:00"));
     const qint64 LongId = store_proposal(long_import(3000), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = ProposalMakerScreensTest::make_screen();
     Screen->resize(1280, 800);
     Screen->show();
+    EXPECT_FALSE(ProposalMakerProbe::lifecycle(Screen).is_reading_proposal());
+    QApplication::processEvents();
     EXPECT_TRUE(ProposalMakerProbe::lifecycle(Screen).is_reading_proposal());
     ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
     EXPECT_EQ(ProposalMakerProbe::open(Screen).id(), LongId);
