@@ -30,6 +30,7 @@
 #include "models/ngo_profile.h"
 #include "platform/locale/locale_service.h"
 #include "services/profile/sdg_mapping.h"
+#include "widgets/accessibility.h"
 #include "widgets/wrap_flow_layout.h"
 
 namespace {
@@ -639,6 +640,11 @@ QWidget* DynamicRowsTable::add_row(QWidget* RowWidget) {
     connect(RemoveButton, &QPushButton::clicked, this, [this, RowContainer] { _remove_row(RowContainer); });
     _rows_layout->addWidget(RowContainer);
     _row_entries.append(qMakePair(RowContainer, RowWidget));
+    _name_remove_buttons();
+    // The ✕ says what its row holds, as typed.
+    for (QLineEdit* Field : RowWidget->findChildren<QLineEdit*>()) {
+        connect(Field, &QLineEdit::textChanged, this, &DynamicRowsTable::_name_remove_buttons);
+    }
     return RowWidget;
 }
 
@@ -678,7 +684,30 @@ void DynamicRowsTable::_remove_row(QWidget* RowContainer) {
     // when control returns to the event loop.
     RowContainer->setParent(nullptr);
     RowContainer->deleteLater();
+    _name_remove_buttons();
     emit RowRemoved();
+}
+
+void DynamicRowsTable::_name_remove_buttons() {
+    // Each ✕ says which row it takes away and what the row holds, so that a screen reader
+    // tells them apart, within a table and from another table's; the numbers close up with
+    // the rows.
+    for (qsizetype Index = 0; Index < _row_entries.size(); ++Index) {
+        const auto& [RowContainer, RowWidget] = _row_entries.at(Index);
+        auto* RemoveButton = RowContainer->findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+        if (RemoveButton == nullptr) {
+            continue;
+        }
+        QString Held;
+        for (const QLineEdit* Field : RowWidget->findChildren<QLineEdit*>()) {
+            Held = Field->text().trimmed();
+            if (!Held.isEmpty()) {
+                break;
+            }
+        }
+        name_control(RemoveButton, QStringLiteral("Remove row ") + QString::number(Index + 1),
+                     Held.isEmpty() ? QStringLiteral("An empty row") : QStringLiteral("The row of ") + Held);
+    }
 }
 
 bool is_text_entry(const QWidget* Widget) {

@@ -249,6 +249,9 @@ signals:
 
 private:
     void _remove_row(QWidget* RowContainer);
+    // Names each row's ✕ "Remove row N", N its place from 1, described by its row's first
+    // text.
+    void _name_remove_buttons();
 
     QVBoxLayout* _rows_layout = nullptr;
     QList<QPair<QWidget*, QWidget*>> _row_entries;
