@@ -327,10 +327,33 @@ void ProfileCard::set_completeness_gain(int GainPercent, const QStringList& Miss
 
 void ProfileCard::set_header_actions(const QList<QWidget*>& Widgets) {
     _replace_widgets(_header_action_layout, Widgets);
+    _order_tab_stops();
 }
 
 void ProfileCard::set_body(const QList<QWidget*>& Widgets) {
     _replace_widgets(_body_container, Widgets);
+    _order_tab_stops();
+}
+
+void ProfileCard::_order_tab_stops() {
+    // Widgets placed in the card after it was built join the end of the window's focus
+    // chain, after every other card's header: the card's stops are put back as the card is
+    // read, its header's, then its content's, each part in its own order.
+    QList<QWidget*> Header;
+    QList<QWidget*> Content;
+    QWidget* Each = this;
+    do {
+        const bool IsStop = Each != this && isAncestorOf(Each) && (Each->focusPolicy() & Qt::TabFocus) != 0 &&
+                            Each->focusProxy() == nullptr;
+        if (IsStop) {
+            (_header_frame->isAncestorOf(Each) ? Header : Content).append(Each);
+        }
+        Each = Each->nextInFocusChain();
+    } while (Each != nullptr && Each != this);
+    const QList<QWidget*> Stops = Header + Content;
+    for (qsizetype Index = 1; Index < Stops.size(); ++Index) {
+        QWidget::setTabOrder(Stops[Index - 1], Stops[Index]);
+    }
 }
 
 void ProfileCard::_replace_widgets(QLayout* Layout, const QList<QWidget*>& Widgets) {
@@ -707,6 +730,56 @@ void DynamicRowsTable::_name_remove_buttons() {
         }
         name_control(RemoveButton, QStringLiteral("Remove row ") + QString::number(Index + 1),
                      Held.isEmpty() ? QStringLiteral("An empty row") : QStringLiteral("The row of ") + Held);
+    }
+}
+
+namespace {
+
+bool is_tab_stop(const QWidget* Widget) {
+    return (Widget->focusPolicy() & Qt::TabFocus) != 0 && Widget->focusProxy() == nullptr;
+}
+
+// The Tab stops that are Root or inside it, in the window's focus chain order from Root on.
+QList<QWidget*> tab_stops_within(QWidget* Root) {
+    QList<QWidget*> Stops;
+    QWidget* Each = Root;
+    do {
+        if ((Each == Root || Root->isAncestorOf(Each)) && is_tab_stop(Each)) {
+            Stops.append(Each);
+        }
+        Each = Each->nextInFocusChain();
+    } while (Each != nullptr && Each != Root);
+    return Stops;
+}
+
+}  // namespace
+
+void keep_last_in_tab_order(QWidget* Scope, const QList<QWidget*>& Moved) {
+    const auto is_moved = [&Moved](const QWidget* Widget) {
+        for (const QWidget* Each : Moved) {
+            if (Each == Widget || Each->isAncestorOf(Widget)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QWidget* Previous = nullptr;
+    for (QWidget* Stop : tab_stops_within(Scope)) {
+        if (!is_moved(Stop)) {
+            Previous = Stop;
+        }
+    }
+    if (Previous != nullptr) {
+        follow_in_tab_order(Previous, Moved);
+    }
+}
+
+void follow_in_tab_order(QWidget* Previous, const QList<QWidget*>& Moved) {
+    for (QWidget* Each : Moved) {
+        for (QWidget* Stop : tab_stops_within(Each)) {
+            QWidget::setTabOrder(Previous, Stop);
+            Previous = Stop;
+        }
     }
 }
 
