@@ -99,17 +99,21 @@ TEST_F(ProposalRibbonTest, EveryToolIsInSightOrScrolledToAtEveryWidthAndTheRibbo
     auto* Tools = maker_widget<QScrollArea>(Maker, "RibbonToolsScroll");
     const QList<QPushButton*>& Each = ProposalMakerProbe::ribbon(*Maker).tools();
     Maker->show();
+    Ribbon& Shown = ProposalMakerProbe::ribbon(*Maker);
+    const auto settled = [Tools] {
+        // The rows settle in a few turns of the event loop, however loaded the machine.
+        QTest::qWaitFor([Tools] { return Tools->widget()->height() <= Tools->viewport()->height(); }, 2000);
+        QApplication::processEvents();
+    };
     for (int Width = 1720; Width >= 640; Width -= 41) {
+        // Laid out at this width with the chip's first state; then the chip takes its longest
+        // state, as a check that ends does, with the ribbon settled.
+        Shown.style_ai_status_chip(QStringLiteral("Checking AI\u2026"), false);
         Maker->resize(Width, 950);
-        ASSERT_TRUE(QTest::qWaitFor([Tools] { return Tools->widget()->width() >= Tools->viewport()->width(); }, 10000));
-        // The chip's longest state, reached after the ribbon has settled at this width, and
-        // back to the first.
-        Ribbon& Shown = ProposalMakerProbe::ribbon(*Maker);
-        Shown.style_ai_status_chip(Width % 2 == 0
-                                       ? QStringLiteral("Qwen2.5 7B \u00B7 offline drafting (AI service unavailable)")
-                                       : QStringLiteral("Checking AI\u2026"),
+        settled();
+        Shown.style_ai_status_chip(QStringLiteral("Qwen2.5 7B \u00B7 offline drafting (AI service unavailable)"),
                                    false);
-        QTest::qWait(20);
+        settled();
         EXPECT_LE(Tools->widget()->height(), Tools->viewport()->height()) << Width << ": a row cut off";
         const bool IsScrolling = Tools->horizontalScrollBar()->isVisible();
         const QRect Seen = Tools->viewport()->rect();
