@@ -42,6 +42,9 @@ bool is_text_input(const QWidget* Widget) {
 
 AccessibilityFilter* InstalledAccessibilityFilter = nullptr;
 
+// The name a box was given from its current value for want of a label or a tool tip.
+constexpr const char* NAMED_BY_VALUE_PROPERTY = "AccessibleNamedByValue";
+
 // Dynamic properties read by the presented button's accessible object, so a change after it
 // is made still shows.
 constexpr const char* PRESENTED_ROLE_PROPERTY = "AccessibleRoleShown";
@@ -268,23 +271,59 @@ QWidget* label_field(QLabel* Label, QWidget* Field) {
 
 namespace accessibility {
 
-QLabel* _form_label_for(QWidget* Field) {
-    QWidget* Parent = Field->parentWidget();
-    if (Parent == nullptr) {
-        return nullptr;
-    }
-    auto* Form = qobject_cast<QFormLayout*>(Parent->layout());
-    if (Form == nullptr) {
-        return nullptr;
-    }
-    for (int Row = 0; Row < Form->rowCount(); ++Row) {
-        QLayoutItem* FieldItem = Form->itemAt(Row, QFormLayout::FieldRole);
-        if (FieldItem == nullptr || FieldItem->widget() != Field) {
-            continue;
+namespace {
+
+// Whether Holder, a widget around Field, holds a control of its own besides Field (and
+// Field's own parts).
+bool holds_another_control(const QWidget* Holder, const QWidget* Field) {
+    for (const QWidget* Each : Holder->findChildren<QWidget*>()) {
+        // A box's drop-down list is a window of its own, and one of the box's parts.
+        if (Each != Field && Each->window() == Holder->window() && !Field->isAncestorOf(Each) &&
+            !Each->isAncestorOf(Field) && (Each->focusPolicy() & Qt::TabFocus) != 0) {
+            return true;
         }
-        QLayoutItem* LabelItem = Form->itemAt(Row, QFormLayout::LabelRole);
-        if (LabelItem != nullptr) {
-            if (auto* Label = qobject_cast<QLabel*>(LabelItem->widget())) {
+    }
+    return false;
+}
+
+// The label a form layout in Layout (itself or one nested in it) pairs with Field as its
+// row's field, or null.
+QLabel* row_label_in(const QLayout* Layout, const QWidget* Field) {
+    if (const auto* Form = qobject_cast<const QFormLayout*>(Layout)) {
+        for (int Row = 0; Row < Form->rowCount(); ++Row) {
+            QLayoutItem* FieldItem = Form->itemAt(Row, QFormLayout::FieldRole);
+            if (FieldItem == nullptr || FieldItem->widget() != Field) {
+                continue;
+            }
+            QLayoutItem* LabelItem = Form->itemAt(Row, QFormLayout::LabelRole);
+            return LabelItem != nullptr ? qobject_cast<QLabel*>(LabelItem->widget()) : nullptr;
+        }
+    }
+    for (int Index = 0; Index < Layout->count(); ++Index) {
+        if (const QLayout* Inner = Layout->itemAt(Index)->layout()) {
+            if (QLabel* Label = row_label_in(Inner, Field)) {
+                return Label;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QLabel* _form_label_for(QWidget* Field) {
+    // A form row's field may be a wrapper around the one control (a choice, a field with
+    // its error line under it): its label names the control.
+    constexpr int WRAPPER_DEPTH = 3;
+    int Depth = 0;
+    for (QWidget* Held = Field; Held != nullptr && !Held->isWindow() && Depth < WRAPPER_DEPTH;
+         Held = Held->parentWidget(), ++Depth) {
+        QWidget* Parent = Held->parentWidget();
+        if (Parent == nullptr || (Held != Field && holds_another_control(Held, Field))) {
+            return nullptr;
+        }
+        if (Parent->layout() != nullptr) {
+            if (QLabel* Label = row_label_in(Parent->layout(), Held)) {
                 return Label;
             }
         }
@@ -316,10 +355,15 @@ bool ComboNamePolicy::matches(QWidget* Widget) const {
 }
 
 void ComboNamePolicy::apply(QWidget* Widget) const {
-    if (has_name(Widget)) {
+    // A box named by its value before it had a label (polished while it was built) takes its
+    // label's name once shown beside one.
+    const QVariant ByValue = Widget->property(NAMED_BY_VALUE_PROPERTY);
+    const bool IsNamedByValue = ByValue.isValid() && ByValue.toString() == Widget->accessibleName();
+    if (has_name(Widget) && !IsNamedByValue) {
         return;
     }
     auto* Combo = static_cast<QComboBox*>(Widget);
+    Combo->setProperty(NAMED_BY_VALUE_PROPERTY, QVariant());
     const QLabel* Label = accessibility::_form_label_for(Combo);
     if (Label == nullptr) {
         Label = buddy_label_for(Combo);
@@ -332,8 +376,11 @@ void ComboNamePolicy::apply(QWidget* Widget) const {
     } else if (accessibility::_is_meaningful_text(Combo->toolTip())) {
         // What the box chooses, not the choice it holds now.
         derive_name(Combo, strip_decoration(Combo->toolTip()));
+    } else if (IsNamedByValue) {
+        Combo->setProperty(NAMED_BY_VALUE_PROPERTY, ByValue);
     } else if (accessibility::_is_meaningful_text(Combo->currentText())) {
         derive_name(Combo, strip_decoration(Combo->currentText()));
+        Combo->setProperty(NAMED_BY_VALUE_PROPERTY, Combo->accessibleName());
     }
 }
 

@@ -55,7 +55,8 @@ bool _is_meaningful_text(const QString& Text);
 bool _is_required_label(const QString& Text);
 // The format hint a placeholder gives an accessible description.
 QString _placeholder_description(const QString& PlaceholderText);
-// The label that the parent's own form layout pairs with Field, or null.
+// The label that the parent's own form layout pairs with Field, or with a wrapper of Field
+// that holds no other control (a choice field's box, a field with its error line), or null.
 QLabel* _form_label_for(QWidget* Field);
 
 }  // namespace accessibility

@@ -65,10 +65,14 @@ void ChipField::add_chip(const QString& Text) {
 
     // The input stays the last item: lift it out, add the chip, put it back.
     QLayoutItem* InputItem = _flow_layout->takeAt(_flow_layout->count() - 1);
+    QWidget* Before = _flow_layout->count() > 0 ? _flow_layout->itemAt(_flow_layout->count() - 1)->widget() : nullptr;
     _flow_layout->addWidget(Chip);
     if (InputItem != nullptr) {
         _flow_layout->addItem(InputItem);
     }
+    // Tab goes from the input through the chips in their order, never to a chip added after
+    // the window was built at the window's end.
+    QWidget::setTabOrder(Before != nullptr ? Before : _input, Chip);
     _flow_layout->update();
     _emit_values_changed();
 }

@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPalette>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionTab>
@@ -451,13 +453,44 @@ bool open_context_menu(QObject* Watched, QKeyEvent* Key) {
 #endif
 }
 
+// Return and Enter on a focused push button press it as Space does, once: the button is
+// given Space going down and up, and the Return itself goes no further. A dialog's button,
+// which Qt presses on Return itself, keeps the key; a held key's repeats press no button
+// again. Handing the button Space, not clicking it here, leaves one road per press: a roving
+// group or the ribbon that presses its member on Return too would otherwise press it twice.
+bool press_focused_button(QObject* Watched, QKeyEvent* Key) {
+    if ((Key->key() != Qt::Key_Return && Key->key() != Qt::Key_Enter) ||
+        (Key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || Watched != QApplication::focusWidget()) {
+        return false;
+    }
+    auto* Button = qobject_cast<QPushButton*>(Watched);
+    if (Button == nullptr || !Button->isEnabled()) {
+        return false;
+    }
+    if (Key->isAutoRepeat()) {
+        return true;
+    }
+    if (Button->autoDefault() || Button->isDefault()) {
+        return false;
+    }
+    const QPointer<QPushButton> Pressed(Button);
+    QKeyEvent Down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(Button, &Down);
+    if (Pressed) {
+        QKeyEvent Up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(Button, &Up);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool InteractionPolishFilter::eventFilter(QObject* Watched, QEvent* Event) {
     // Every other event leaves after these tests.
     const QEvent::Type Type = Event->type();
     if (Type == QEvent::KeyPress) {
-        return open_context_menu(Watched, static_cast<QKeyEvent*>(Event));
+        auto* Key = static_cast<QKeyEvent*>(Event);
+        return open_context_menu(Watched, Key) || press_focused_button(Watched, Key);
     }
     if (Type == QEvent::FocusIn) {
         const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();

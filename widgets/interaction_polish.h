@@ -242,7 +242,8 @@ private:
 };
 
 // The application-wide filter: on a widget's polish, show and enabled change it lets the
-// widget's policy act. It never consumes an event.
+// widget's policy act. Of the keys it takes only Shift+F10 (the context menu) and Return or
+// Enter on a focused push button (pressed as Space presses it); it consumes nothing else.
 class InteractionPolishFilter : public QObject {
     Q_OBJECT
 

@@ -21,6 +21,9 @@ concept TextWidget = std::derived_from<Widget, QWidget> && requires(Widget* Targ
 // so a call that throws leaves it as it was. Answers the width it set.
 template <TextWidget Widget>
 int reserve_width_for(Widget* Target, const QStringList& Samples) {
+    // Polished with its own text first: whatever names a widget on its polish names it by
+    // what it shows, never by a sample.
+    Target->ensurePolished();
     const QString Shown = Target->text();
     int Widest = Target->minimumWidth();
     for (const QString& Sample : Samples) {

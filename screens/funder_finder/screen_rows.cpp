@@ -275,13 +275,17 @@ QFrame* FunderFinderScreen::_make_row(const FundIntake& Row, bool IsAlternate) {
 
     QString IntakeText = tr("Add to Call Intake");
     QString IntakeTip = tr("Reads the call page, then adds it as a draft call");
+    // The label's own words with the fund in them, so that each card's sounds unlike another's.
+    QString IntakeName = tr("Add {name} to Call Intake");
     bool IsIntakeEnabled = true;
     if (Row.GrantCallId) {
         IntakeText = tr("Open in Call Intake");
         IntakeTip = tr("Open this call");
+        IntakeName = tr("Open {name} in Call Intake");
     } else if (Row.IsReading) {
         IntakeText = tr("Reading\u2026");
         IntakeTip = tr("Reading this call page\u2026");
+        IntakeName = tr("Reading {name}\u2026");
         IsIntakeEnabled = false;
     }
     QPushButton* Intake = make_button(IntakeText, QStringLiteral("secondary"));
@@ -289,7 +293,7 @@ QFrame* FunderFinderScreen::_make_row(const FundIntake& Row, bool IsAlternate) {
     Intake->setToolTip(IntakeTip);
     Intake->setProperty("FunderId", Row.Fund.Id);
     Intake->setProperty("FunderAction", QStringLiteral("intake"));
-    Intake->setAccessibleName(tr("Call Intake for {name}").replace(QStringLiteral("{name}"), Row.Fund.FundName));
+    Intake->setAccessibleName(IntakeName.replace(QStringLiteral("{name}"), Row.Fund.FundName));
     const QString FundId = Row.Fund.Id;
     connect(Intake, &QPushButton::clicked, this, [this, FundId] { _add_to_call_intake(FundId); });
     Detail->addWidget(Intake);

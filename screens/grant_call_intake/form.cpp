@@ -1292,6 +1292,13 @@ void GrantCallForm::showEvent(QShowEvent* Event) {
         _load_ngo_profile();
         _refresh_checklist();
     }
+    _keep_footer_last();
+}
+
+void GrantCallForm::_keep_footer_last() {
+    // Cards and chips made after the form was built would follow the footer: Tab meets the
+    // footer's buttons last, as they are read.
+    keep_last_in_tab_order(this, {_cancel_button, _save_draft_button, _save_and_use_button});
 }
 
 EligibilityContext GrantCallForm::_eligibility_context() const {
@@ -1382,6 +1389,7 @@ void GrantCallForm::_render_checklist() {
     _checklist_card_grid->setVisible(!_checklist_items.isEmpty());
     _checklist_empty_label->setVisible(_checklist_items.isEmpty());
     _refresh_checklist_summary();
+    _keep_footer_last();
 }
 
 void GrantCallForm::_refresh_checklist_summary() {

@@ -168,6 +168,8 @@ private:
     void _on_filter_changed(QAbstractButton* Button);
     void _render_checklist();
     void _refresh_checklist_summary();
+    // Puts the footer's buttons after every other Tab stop of the form.
+    void _keep_footer_last();
     void _on_requirement_confirmation_toggled(const QString& Key, bool IsConfirmed);
 
     // The goal row: suggested from the call's text until the person picks goals by hand.

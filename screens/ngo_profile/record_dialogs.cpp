@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -140,11 +141,14 @@ TeamMemberRowWidget::TeamMemberRowWidget(const TeamMember& Member, QWidget* Pare
     // The glyph and tick say nothing to a screen reader: the button is named for its photo.
     _photo_button->setAccessibleName(QStringLiteral("Member's photo"));
     connect(_photo_button, &QPushButton::clicked, this, &TeamMemberRowWidget::_on_pick_photo);
-    // It says whose photo it is, so that one row's sounds unlike another's.
+    // It says whose photo and type it is, so that one row's sound unlike another's.
     const auto tell_whose = [this] {
         const QString Name = _name_input->text().trimmed();
-        _photo_button->setAccessibleDescription(Name.isEmpty() ? QStringLiteral("For an unnamed member")
-                                                               : QStringLiteral("For ") + Name);
+        const QString Whose = Name.isEmpty() ? QStringLiteral("For an unnamed member") : QStringLiteral("For ") + Name;
+        _photo_button->setAccessibleDescription(Whose);
+        for (QRadioButton* Type : _type_combo->buttons()) {
+            Type->setAccessibleDescription(QStringLiteral("Member type. ") + Whose);
+        }
     };
     tell_whose();
     connect(_name_input, &QLineEdit::textChanged, this, tell_whose);

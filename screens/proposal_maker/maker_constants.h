@@ -131,3 +131,5 @@ extern const QString POLISH_NAME_WORDING;
 // Marks the page's own format actions (headings, alignment, lists, pictures, tables), which
 // its context menu offers with their keys.
 inline constexpr const char* PAGE_FORMAT_ACTION_PROPERTY = "IsPageFormatAction";
+// Marks the page's actions that run a selection toolbar command by its key.
+inline constexpr const char* SELECTION_AI_ACTION_PROPERTY = "IsSelectionAiAction";

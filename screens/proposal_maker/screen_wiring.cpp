@@ -152,7 +152,12 @@ void ProposalMakerScreen::_connect_parts() {
 void ProposalMakerScreen::_bind_shortcuts() {
     bind(this, Action::SAVE, [this] {
         try {
-            _autosave->save_now();
+            if (_document->Open.is_open() && !_document->Open.is_loading()) {
+                _autosave->save_now();
+                // Said, not only shown: the band's save age changes where a screen reader
+                // does not look.
+                _status_band->show_message(QStringLiteral("Saved"));
+            }
         } catch (...) {
             handle_unhandled_exception(std::current_exception());
         }

@@ -223,15 +223,20 @@ private:
 
 // ---- Visuals in the document -----------------------------------------------------------------
 
-// The paragraph that places one visual: centred, 580 px wide and its picture's height, the
-// kind's name as its alternative text. Throws UnknownVisualKindError.
+// What a visual shows, in words, for its alternative text: the kind's name ("Visual" for a
+// kind not known); a budget breakdown adds each category and its share ("Budget breakdown:
+// Personnel 35% · Travel 8%"), as the ring shows them.
+QString visual_description(const VisualSpec& Spec);
+
+// The paragraph that places one visual: centred, 580 px wide and its picture's height, its
+// description as its alternative text. Throws UnknownVisualKindError.
 QString visual_image_html(const QString& ImagePath, const VisualSpec& Spec);
 
 // Every image character of Document, tables and frames included: (position, image name).
 QList<std::pair<int, QString>> image_positions(const QTextDocument& Document);
 
-// Points the image character at Position to NewImagePath at the size of Spec's picture;
-// nothing else changes. With Cursor, inside the caller's edit block.
+// Points the image character at Position to NewImagePath at the size of Spec's picture,
+// described by Spec; nothing else changes. With Cursor, inside the caller's edit block.
 void replace_visual_image(QTextDocument& Document, int Position, const QString& NewImagePath, const VisualSpec& Spec,
                           QTextCursor* Cursor = nullptr);
 

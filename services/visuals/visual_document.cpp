@@ -8,8 +8,10 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
+#include <algorithm>
 
 #include "utils/file_uri.h"
+#include "utils/numeric.h"
 
 namespace {
 
@@ -57,13 +59,36 @@ std::optional<std::tuple<int, QString, int>> visual_at(const QTextDocument& Docu
     return std::nullopt;
 }
 
+QString visual_description(const VisualSpec& Spec) {
+    const QString* Label = KIND_LABELS.find(Spec.Kind);
+    const QString Kind = Label == nullptr ? QStringLiteral("Visual") : *Label;
+    if (Spec.Kind != VISUAL_DONUT) {
+        return Kind;
+    }
+    // Each category with its share of the ring, as the chart's legend shows it.
+    using namespace document_visuals;
+    const QList<QStringList> Rows = _labelled_rows(Spec.Rows);
+    QList<double> Values;
+    for (const QStringList& Row : Rows) {
+        Values.append(Row.size() > 1 ? std::max(_finite_or_zero(parse_number(Row[1])), 0.0) : 0.0);
+    }
+    const double Total = _finite_or_zero(neumaier_sum(Values));
+    if (Rows.isEmpty() || Total <= 0.0) {
+        return Kind;
+    }
+    QStringList Pieces;
+    for (qsizetype Index = 0; Index < Rows.size(); ++Index) {
+        Pieces.append(Rows[Index].value(0).trimmed() + u' ' + format_fixed(Values[Index] / Total * 100, 0) + u'%');
+    }
+    return Kind + QStringLiteral(": ") + Pieces.join(QStringLiteral(" \u00B7 "));
+}
+
 QString visual_image_html(const QString& ImagePath, const VisualSpec& Spec) {
     const int Height = visual_height(Spec);
-    const QString* Label = KIND_LABELS.find(Spec.Kind);
     return QStringLiteral("<p align=\"center\" style=\"margin-top:6px; margin-bottom:10px;\"><img src=\"") +
            file_uri(ImagePath) + QStringLiteral("\" width=\"") + QString::number(VISUAL_WIDTH_PX) +
            QStringLiteral("\" height=\"") + QString::number(Height) + QStringLiteral("\" alt=\"") +
-           (Label == nullptr ? QStringLiteral("Visual") : *Label) + QStringLiteral("\"></p>");
+           visual_description(Spec).toHtmlEscaped() + QStringLiteral("\"></p>");
 }
 
 QList<std::pair<int, QString>> image_positions(const QTextDocument& Document) {
@@ -91,6 +116,8 @@ void replace_visual_image(QTextDocument& Document, int Position, const QString& 
     Format.setName(file_uri(NewImagePath));
     Format.setWidth(VISUAL_WIDTH_PX);
     Format.setHeight(Height);
+    // The description follows what the picture now shows (a budget's new shares).
+    Format.setProperty(QTextFormat::ImageAltText, visual_description(Spec));
     Used.setCharFormat(Format);
 }
 

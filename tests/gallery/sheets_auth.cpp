@@ -96,7 +96,13 @@ std::unique_ptr<QWidget> build_recovery_code_sheet() {
     auto Dialog = std::make_unique<RecoveryCodeDialog>(QStringLiteral("K7QW3MZP9TXB4HNC8RVD2JFY"));
     for (QPushButton* Button : Dialog->findChildren<QPushButton*>()) {
         if (Button->text() == COPY_LABEL) {
-            Button->setText(COPIED_LABEL);
+            Button->click();
+        }
+    }
+    // Held as just copied, however long the sheet takes to be photographed.
+    for (QTimer* Timer : Dialog->findChildren<QTimer*>()) {
+        if (Timer->isActive() && Timer->interval() == COPIED_FEEDBACK_MS) {
+            Timer->stop();
         }
     }
     return Dialog;

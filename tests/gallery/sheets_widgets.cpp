@@ -362,7 +362,10 @@ std::unique_ptr<QWidget> build_form_inputs_sheet() {
     Currency->setFixedWidth(360);
     auto* PickerColumn = new QVBoxLayout;
     PickerColumn->setSpacing(0);
-    PickerColumn->addWidget(Currency, 0, Qt::AlignLeft);
+    // Labelled as the Settings screen labels it.
+    auto* PickerLabel = new QLabel(QStringLiteral("Currency"));
+    PickerColumn->addWidget(PickerLabel, 0, Qt::AlignLeft);
+    PickerColumn->addWidget(label_field(PickerLabel, Currency), 0, Qt::AlignLeft);
     Layout->addLayout(PickerColumn);
     PickerColumn->addWidget(open_popup_picture(Currency, QStringLiteral("cote")), 0, Qt::AlignLeft);
     Layout->addStretch(1);

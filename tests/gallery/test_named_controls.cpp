@@ -138,31 +138,6 @@ bool is_kit_sheet(const GallerySheet& Sheet) {
     return KIT_SHEETS.contains(QString::fromStdString(Sheet.Name));
 }
 
-// Names found wanting and not mended yet, each as the check words it: the rows of the
-// profile's dialogs (a "Remove", "Permanent" or photo button per row, with no row named),
-// boxes still named by their value and fields by an example. An entry goes once its screen
-// names the control; a finding not listed here fails.
-const QStringList NAMES_STILL_TO_MEND{
-    QStringLiteral("\"Board\" \u00d7"),
-    QStringLiteral("\"Remove\" \u00d7"),
-    QStringLiteral("\"Staff\" \u00d7"),
-    QStringLiteral("named by its value \"(default)\""),
-    QStringLiteral("named by its value \"India [INR]\""),
-    QStringLiteral("named by its placeholder \"e.g. "),
-    QStringLiteral("named \"50%\" beside its label"),
-    QStringLiteral("named \"Call Intake for "),
-    QStringLiteral("named \"Copy the recovery code\" beside its label \"Copied"),
-};
-
-bool is_still_to_mend(const QString& Fault) {
-    for (const QString& Known : NAMES_STILL_TO_MEND) {
-        if (Fault.contains(Known)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // How Control is listed in a failure: its class and what it shows.
 QString entry_for(const QWidget* Control) {
     const auto* Button = qobject_cast<const QAbstractButton*>(Control);
@@ -195,7 +170,7 @@ TEST_P(NamedControls, EveryFocusableControlHasAName) {
     std::unique_ptr<QWidget> Widget = gallery::shown_sheet(GetParam());
     QStringList Faults;
     auto note = [&Faults](const QString& Fault) {
-        if (!Faults.contains(Fault) && !is_still_to_mend(Fault)) {
+        if (!Faults.contains(Fault)) {
             Faults.append(Fault);
         }
     };

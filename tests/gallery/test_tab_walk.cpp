@@ -1,14 +1,18 @@
 // The standing Tab walk: on every screen and dialog, Tab and Shift+Tab go round the whole
 // window as a keyboard user meets it. Each press moves the focus on, to a control that is
 // shown with a size and that the window brings into sight, and the ring Shift+Tab walks is
-// the ring Tab walks, backwards.
+// the ring Tab walks, backwards. Tab meets the controls in reading order: down the page, and
+// left to right along a row.
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextEdit>
+#include <algorithm>
 #include <ostream>
 
 #include "desktop/look/application_look.h"
@@ -16,6 +20,8 @@
 #include "tests/gallery/sheet_walk.h"
 #include "tests/support/tab_walk.h"
 #include "widgets/accessibility.h"
+#include "widgets/chip_field.h"
+#include "widgets/feedback.h"
 #include "widgets/interaction_polish.h"
 #include "widgets/motion.h"
 
@@ -168,6 +174,134 @@ int tab_stop_count(const QWidget* Window) {
     return Count;
 }
 
+// Where Stop sits on its window's page as laid out, every scroll area it is in unscrolled, so
+// that stops read before and after a scroll compare as a reader sees the page.
+QRect laid_out_rect(const QWidget* Stop) {
+    QRect Laid(Stop->mapTo(Stop->window(), QPoint(0, 0)), Stop->size());
+    for (const QWidget* Parent = Stop->parentWidget(); Parent != nullptr && !Parent->isWindow();
+         Parent = Parent->parentWidget()) {
+        const auto* Area = qobject_cast<const QAbstractScrollArea*>(Parent);
+        if (Area != nullptr && Area->viewport()->isAncestorOf(Stop)) {
+            Laid.translate(Area->horizontalScrollBar()->value(), Area->verticalScrollBar()->value());
+        }
+    }
+    return Laid;
+}
+
+// The widget that stands for Stop beside Other: the outermost scroll area or chip field that
+// holds Stop and not Other, else Stop itself. What a scroll area holds is read where the area
+// is; a chip field is one control, its entry first and then its chips.
+const QWidget* seen_beside(const QWidget* Stop, const QWidget* Other) {
+    const QWidget* Seen = Stop;
+    for (const QWidget* Parent = Stop->parentWidget(); Parent != nullptr && !Parent->isWindow();
+         Parent = Parent->parentWidget()) {
+        const auto* Area = qobject_cast<const QAbstractScrollArea*>(Parent);
+        if (Area != nullptr && Area->viewport()->isAncestorOf(Stop) && !Area->viewport()->isAncestorOf(Other)) {
+            Seen = Area;
+        }
+        if (qobject_cast<const ChipField*>(Parent) != nullptr) {
+            Seen = Parent->isAncestorOf(Other) ? Seen : Parent;
+        }
+    }
+    return Seen;
+}
+
+// Presses that keep an order of their own against the reading order, as "from > to": the
+// sign-in page goes from its fields to Sign in, and only then to the link beside the password.
+const QStringList OWN_ORDER_PRESSES{QStringLiteral("Sign in > Forgot password"),
+                                    QStringLiteral("Keep me signed in on this computer > Forgot password")};
+
+// Sheets that show two screens side by side, each read on its own: Tab rightly goes back up
+// as it passes from one to the other.
+const QStringList SIDE_BY_SIDE_SHEETS{QStringLiteral("profile-cards")};
+
+// Whether one chip field holds both stops: its entry and its chips are one control.
+bool share_a_chip_field(const QWidget* One, const QWidget* Other) {
+    for (const QWidget* Parent = One->parentWidget(); Parent != nullptr; Parent = Parent->parentWidget()) {
+        if (qobject_cast<const ChipField*>(Parent) != nullptr && Parent->isAncestorOf(Other)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A few pixels either way are the same line: controls of one row differ in height.
+constexpr int SAME_LINE_SLACK_PX = 4;
+
+// What is wrong with Tab going from a stop laid out at From to one at To, in reading order;
+// empty when To comes after From. Going up is a fault only within one column (a next column
+// starts at the top again), going left only along one row.
+QString reading_order_fault(const QRect& From, const QRect& To) {
+    if (From.intersects(To)) {
+        return QString();
+    }
+    const bool SharesColumn = To.left() < From.right() && To.right() > From.left();
+    if (SharesColumn && To.bottom() + SAME_LINE_SLACK_PX < From.top()) {
+        return QStringLiteral("goes back up");
+    }
+    const bool SharesRow =
+        To.top() < From.bottom() - SAME_LINE_SLACK_PX && To.bottom() > From.top() + SAME_LINE_SLACK_PX;
+    if (SharesRow && To.right() + SAME_LINE_SLACK_PX < From.left()) {
+        return QStringLiteral("goes back left along its row");
+    }
+    return QString();
+}
+
+// A toast floats over the screen for a while: its buttons come last, wherever it shows.
+bool is_in_toast(const QWidget* Stop) {
+    for (const QWidget* Each = Stop; Each != nullptr; Each = Each->parentWidget()) {
+        if (qobject_cast<const Toast*>(Each) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The presses of a ring that break the reading order. A ring has no first stop: it is read
+// from the stop that makes it break the order least, the press coming round from its last
+// stop back to that one rightly going back up.
+QStringList reading_order_faults(const QList<QPointer<QWidget>>& Ring) {
+    QList<QWidget*> Stops;
+    for (const QPointer<QWidget>& Stop : Ring) {
+        if (Stop && Stop->isVisible() && Stop->window() == Ring.first()->window() && !is_in_toast(Stop)) {
+            Stops.append(Stop.data());
+        }
+    }
+    const qsizetype Count = Stops.size();
+    if (Count < 3) {
+        return {};
+    }
+    // The press from each stop to the next in the ring, as read.
+    QStringList PressFaults;
+    for (qsizetype From = 0; From < Count; ++From) {
+        const QWidget* To = Stops[(From + 1) % Count];
+        const bool IsOwnOrder =
+            OWN_ORDER_PRESSES.contains(tab_stop_name(Stops[From]) + QStringLiteral(" > ") + tab_stop_name(To)) ||
+            share_a_chip_field(Stops[From], To);
+        PressFaults.append(IsOwnOrder ? QString()
+                                      : reading_order_fault(laid_out_rect(seen_beside(Stops[From], To)),
+                                                            laid_out_rect(seen_beside(To, Stops[From]))));
+    }
+    QStringList Fewest;
+    for (qsizetype First = 0; First < Count; ++First) {
+        QStringList Faults;
+        for (qsizetype Step = 1; Step < Count && (First == 0 || Faults.size() < Fewest.size()); ++Step) {
+            const qsizetype From = (First + Step - 1) % Count;
+            if (!PressFaults[From].isEmpty()) {
+                Faults.append(tab_stop_name(Stops[From]) + QStringLiteral(" > ") +
+                              tab_stop_name(Stops[(From + 1) % Count]) + QStringLiteral(": ") + PressFaults[From]);
+            }
+        }
+        if (First == 0 || Faults.size() < Fewest.size()) {
+            Fewest = Faults;
+        }
+        if (Fewest.isEmpty()) {
+            break;
+        }
+    }
+    return Fewest;
+}
+
 }  // namespace
 
 TEST_P(TabWalkOverSheets, TabAndShiftTabGoRoundTheWindow) {
@@ -204,6 +338,13 @@ TEST_P(TabWalkOverSheets, TabAndShiftTabGoRoundTheWindow) {
         EXPECT_EQ(names_of(Forward.Stops).join(QStringLiteral(" > ")).toStdString(),
                   names_of(Reversed).join(QStringLiteral(" > ")).toStdString())
             << "Shift+Tab does not walk back the ring Tab walks from " << StartName.toStdString();
+    }
+    if (Forward.IsClosed && !SIDE_BY_SIDE_SHEETS.contains(QString::fromStdString(GetParam().Name))) {
+        QList<QPointer<QWidget>> Ring{Start};
+        Ring += Forward.Stops;
+        const QStringList OutOfOrder = reading_order_faults(Ring);
+        EXPECT_TRUE(OutOfOrder.isEmpty())
+            << "Tab leaves the reading order: " << OutOfOrder.join(QStringLiteral("; ")).toStdString();
     }
 }
 

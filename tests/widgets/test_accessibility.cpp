@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -118,14 +119,33 @@ TEST(AccessibleText, NameControlAndFormLabels) {
     QLineEdit Orphan;
     EXPECT_EQ(accessibility::_form_label_for(&Orphan), nullptr);
 
-    // A form layout inside the parent's main layout is not the parent's own layout.
+    // A form layout inside the parent's main layout pairs its rows as well, and a row's
+    // field may be a wrapper around the one control it holds (a choice field's box, a field
+    // with its error line), but not around two.
     QWidget Outer;
     auto* Main = new QVBoxLayout(&Outer);
     auto* Inner = new QFormLayout;
     Main->addLayout(Inner);
     auto* Deep = new QLineEdit;
     Inner->addRow(QStringLiteral("Deep"), Deep);
-    EXPECT_EQ(accessibility::_form_label_for(Deep), nullptr);
+    auto* Wrapped = new QComboBox;
+    Wrapped->addItems({QStringLiteral("(default)"), QStringLiteral("Formal")});
+    auto* Wrapper = new QWidget;
+    (new QVBoxLayout(Wrapper))->addWidget(Wrapped);
+    Inner->addRow(QStringLiteral("Tone"), Wrapper);
+    auto* Paired = new QLineEdit;
+    auto* Pair = new QWidget;
+    auto* PairLayout = new QHBoxLayout(Pair);
+    PairLayout->addWidget(Paired);
+    PairLayout->addWidget(new QLineEdit);
+    Inner->addRow(QStringLiteral("Two"), Pair);
+    ASSERT_NE(accessibility::_form_label_for(Deep), nullptr);
+    EXPECT_EQ(accessibility::_form_label_for(Deep)->text(), QStringLiteral("Deep"));
+    Wrapped->showPopup();
+    Wrapped->hidePopup();
+    ASSERT_NE(accessibility::_form_label_for(Wrapped), nullptr) << "its list is a part of the box";
+    EXPECT_EQ(accessibility::_form_label_for(Wrapped)->text(), QStringLiteral("Tone"));
+    EXPECT_EQ(accessibility::_form_label_for(Paired), nullptr);
 }
 
 TEST(AccessibilityPolicies, NameButtonsFromTextElseTooltip) {

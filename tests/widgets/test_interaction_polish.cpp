@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
@@ -23,6 +24,7 @@
 
 #include "tests/support/widget_kit_probe.h"
 #include "widgets/interaction_polish.h"
+#include "widgets/roving_focus_group.h"
 #include "widgets/searchable_combo_box.h"
 
 namespace {
@@ -588,5 +590,67 @@ TEST(ContextMenuKey, ShiftF10OpensTheFocusedControlsMenu) {
     QTest::keyClick(Page, Qt::Key_F9, Qt::ShiftModifier);
     EXPECT_EQ(Asked.count(), 1);
     EXPECT_EQ(NotAsked.count(), 0);
+    qApp->removeEventFilter(&Filter);
+}
+
+// Return and Enter press a focused push button as Space does, once each: a plain button, the
+// members of a roving group (which press on Return themselves), a checkable member, and a
+// dialog's button that Qt presses on Return itself. A held key's repeats press nothing, and a
+// field keeps its Return.
+TEST(ReturnKey, ReturnAndEnterPressTheFocusedButtonOnce) {
+    InteractionPolishFilter Filter;
+    qApp->installEventFilter(&Filter);
+    QDialog Dialog;
+    auto* InDialog = new QPushButton(QStringLiteral("In a dialog"), &Dialog);
+    Dialog.show();
+    QWidget Window;
+    auto* Layout = new QVBoxLayout(&Window);
+    auto* Plain = new QPushButton(QStringLiteral("Plain"));
+    auto* Member = new QPushButton(QStringLiteral("Member"));
+    auto* Other = new QPushButton(QStringLiteral("Other member"));
+    auto* Checkable = new QPushButton(QStringLiteral("Checkable member"));
+    Checkable->setCheckable(true);
+    auto* Field = new QLineEdit;
+    for (QWidget* Each : std::initializer_list<QWidget*>{Plain, Member, Other, Checkable, Field}) {
+        Layout->addWidget(Each);
+    }
+    RovingFocusGroup Group;
+    Group.set_members({Member, Other, Checkable});
+    Window.show();
+    QApplication::setActiveWindow(&Window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+
+    // Down, a repeat while held, and up.
+    const auto press = [](QPushButton* Button, Qt::Key Key) {
+        if (Button->window() != QApplication::activeWindow()) {
+            QApplication::setActiveWindow(Button->window());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(Button->window()));
+        }
+        Button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(Button, Key);
+        QKeyEvent Held(QEvent::KeyPress, Key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(Button, &Held);
+        QTest::keyRelease(Button, Key);
+    };
+    for (QPushButton* Button : {Plain, Member, InDialog}) {
+        for (const Qt::Key Key : {Qt::Key_Return, Qt::Key_Enter}) {
+            QSignalSpy Clicked(Button, &QAbstractButton::clicked);
+            press(Button, Key);
+            EXPECT_EQ(Clicked.count(), 1) << Button->text().toStdString() << " " << Key;
+        }
+    }
+    // A checkable member is checked, and pressed again it stays checked.
+    QSignalSpy Toggled(Checkable, &QAbstractButton::toggled);
+    press(Checkable, Qt::Key_Return);
+    press(Checkable, Qt::Key_Enter);
+    EXPECT_TRUE(Checkable->isChecked());
+    EXPECT_EQ(Toggled.count(), 1);
+
+    QApplication::setActiveWindow(&Window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    Field->setFocus(Qt::TabFocusReason);
+    QSignalSpy Returned(Field, &QLineEdit::returnPressed);
+    QTest::keyClick(Field, Qt::Key_Return);
+    EXPECT_EQ(Returned.count(), 1);
     qApp->removeEventFilter(&Filter);
 }

@@ -30,6 +30,7 @@
 #include "models/ngo_profile.h"
 #include "platform/locale/locale_service.h"
 #include "services/profile/sdg_mapping.h"
+#include "widgets/accessibility.h"
 #include "widgets/wrap_flow_layout.h"
 
 namespace {
@@ -326,10 +327,33 @@ void ProfileCard::set_completeness_gain(int GainPercent, const QStringList& Miss
 
 void ProfileCard::set_header_actions(const QList<QWidget*>& Widgets) {
     _replace_widgets(_header_action_layout, Widgets);
+    _order_tab_stops();
 }
 
 void ProfileCard::set_body(const QList<QWidget*>& Widgets) {
     _replace_widgets(_body_container, Widgets);
+    _order_tab_stops();
+}
+
+void ProfileCard::_order_tab_stops() {
+    // Widgets placed in the card after it was built join the end of the window's focus
+    // chain, after every other card's header: the card's stops are put back as the card is
+    // read, its header's, then its content's, each part in its own order.
+    QList<QWidget*> Header;
+    QList<QWidget*> Content;
+    QWidget* Each = this;
+    do {
+        const bool IsStop = Each != this && isAncestorOf(Each) && (Each->focusPolicy() & Qt::TabFocus) != 0 &&
+                            Each->focusProxy() == nullptr;
+        if (IsStop) {
+            (_header_frame->isAncestorOf(Each) ? Header : Content).append(Each);
+        }
+        Each = Each->nextInFocusChain();
+    } while (Each != nullptr && Each != this);
+    const QList<QWidget*> Stops = Header + Content;
+    for (qsizetype Index = 1; Index < Stops.size(); ++Index) {
+        QWidget::setTabOrder(Stops[Index - 1], Stops[Index]);
+    }
 }
 
 void ProfileCard::_replace_widgets(QLayout* Layout, const QList<QWidget*>& Widgets) {
@@ -639,6 +663,11 @@ QWidget* DynamicRowsTable::add_row(QWidget* RowWidget) {
     connect(RemoveButton, &QPushButton::clicked, this, [this, RowContainer] { _remove_row(RowContainer); });
     _rows_layout->addWidget(RowContainer);
     _row_entries.append(qMakePair(RowContainer, RowWidget));
+    _name_remove_buttons();
+    // The ✕ says what its row holds, as typed.
+    for (QLineEdit* Field : RowWidget->findChildren<QLineEdit*>()) {
+        connect(Field, &QLineEdit::textChanged, this, &DynamicRowsTable::_name_remove_buttons);
+    }
     return RowWidget;
 }
 
@@ -678,7 +707,80 @@ void DynamicRowsTable::_remove_row(QWidget* RowContainer) {
     // when control returns to the event loop.
     RowContainer->setParent(nullptr);
     RowContainer->deleteLater();
+    _name_remove_buttons();
     emit RowRemoved();
+}
+
+void DynamicRowsTable::_name_remove_buttons() {
+    // Each ✕ says which row it takes away and what the row holds, so that a screen reader
+    // tells them apart, within a table and from another table's; the numbers close up with
+    // the rows.
+    for (qsizetype Index = 0; Index < _row_entries.size(); ++Index) {
+        const auto& [RowContainer, RowWidget] = _row_entries.at(Index);
+        auto* RemoveButton = RowContainer->findChild<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+        if (RemoveButton == nullptr) {
+            continue;
+        }
+        QString Held;
+        for (const QLineEdit* Field : RowWidget->findChildren<QLineEdit*>()) {
+            Held = Field->text().trimmed();
+            if (!Held.isEmpty()) {
+                break;
+            }
+        }
+        name_control(RemoveButton, QStringLiteral("Remove row ") + QString::number(Index + 1),
+                     Held.isEmpty() ? QStringLiteral("An empty row") : QStringLiteral("The row of ") + Held);
+    }
+}
+
+namespace {
+
+bool is_tab_stop(const QWidget* Widget) {
+    return (Widget->focusPolicy() & Qt::TabFocus) != 0 && Widget->focusProxy() == nullptr;
+}
+
+// The Tab stops that are Root or inside it, in the window's focus chain order from Root on.
+QList<QWidget*> tab_stops_within(QWidget* Root) {
+    QList<QWidget*> Stops;
+    QWidget* Each = Root;
+    do {
+        if ((Each == Root || Root->isAncestorOf(Each)) && is_tab_stop(Each)) {
+            Stops.append(Each);
+        }
+        Each = Each->nextInFocusChain();
+    } while (Each != nullptr && Each != Root);
+    return Stops;
+}
+
+}  // namespace
+
+void keep_last_in_tab_order(QWidget* Scope, const QList<QWidget*>& Moved) {
+    const auto is_moved = [&Moved](const QWidget* Widget) {
+        for (const QWidget* Each : Moved) {
+            if (Each == Widget || Each->isAncestorOf(Widget)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QWidget* Previous = nullptr;
+    for (QWidget* Stop : tab_stops_within(Scope)) {
+        if (!is_moved(Stop)) {
+            Previous = Stop;
+        }
+    }
+    if (Previous != nullptr) {
+        follow_in_tab_order(Previous, Moved);
+    }
+}
+
+void follow_in_tab_order(QWidget* Previous, const QList<QWidget*>& Moved) {
+    for (QWidget* Each : Moved) {
+        for (QWidget* Stop : tab_stops_within(Each)) {
+            QWidget::setTabOrder(Previous, Stop);
+            Previous = Stop;
+        }
+    }
 }
 
 bool is_text_entry(const QWidget* Widget) {

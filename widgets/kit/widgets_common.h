@@ -117,6 +117,8 @@ private:
     void _style_header_band();
     void _sync_collapse_button();
     void _replace_widgets(QLayout* Layout, const QList<QWidget*>& Widgets);
+    // Puts the card's Tab stops in the order it is read: the header's, then the content's.
+    void _order_tab_stops();
 
     QString _key;
     bool _is_editing = false;
@@ -249,10 +251,20 @@ signals:
 
 private:
     void _remove_row(QWidget* RowContainer);
+    // Names each row's ✕ "Remove row N", N its place from 1, described by its row's first
+    // text.
+    void _name_remove_buttons();
 
     QVBoxLayout* _rows_layout = nullptr;
     QList<QPair<QWidget*, QWidget*>> _row_entries;
 };
+
+// Puts the Tab stops of Moved (each widget and its descendants, in their own order) right
+// after the last Tab stop of Scope that is not one of them: a footer built before the
+// content it closes, or rows added after the window was built, are met as they are read.
+void keep_last_in_tab_order(QWidget* Scope, const QList<QWidget*>& Moved);
+// Puts the Tab stops of Moved, in turn, right after the stop Previous.
+void follow_in_tab_order(QWidget* Previous, const QList<QWidget*>& Moved);
 
 // Whether Widget takes typed text: a line or text editor, a spin box or an editable combo box.
 bool is_text_entry(const QWidget* Widget);

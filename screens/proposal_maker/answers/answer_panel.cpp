@@ -278,6 +278,20 @@ void AnswerPanel::_build_planned() {
         }
         _add(_plan.takeFirst().Make());
     }
+    _order_tab_stops();
+}
+
+void AnswerPanel::_order_tab_stops() {
+    // Rows made after the screen was built would be met after everything else in its
+    // window: Tab goes from the search through the rows as listed, then to the library.
+    QList<QWidget*> Listed;
+    for (int Index = 0; Index < _list_layout->count(); ++Index) {
+        if (QWidget* Widget = _list_layout->itemAt(Index)->widget()) {
+            Listed.append(Widget);
+        }
+    }
+    Listed.append(_manage_button);
+    follow_in_tab_order(_search_field, Listed);
 }
 
 void AnswerPanel::_add_toggle(int Count) {

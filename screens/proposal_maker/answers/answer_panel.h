@@ -122,6 +122,8 @@ private:
     QWidget* _make_toggle(int Count);
     // Builds the planned widgets in order, ROWS_PER_PASS rows at a time.
     void _build_planned();
+    // Tab order of the list: the search, the rows as listed, then the library button.
+    void _order_tab_stops();
     void _toggle_others();
 
     QLineEdit* _search_field = nullptr;

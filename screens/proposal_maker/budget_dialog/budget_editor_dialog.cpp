@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -20,6 +21,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "desktop/look/font_manager.h"
 #include "platform/locale/locale_service.h"
@@ -184,10 +186,18 @@ void BudgetEditorDialog::showEvent(QShowEvent* Event) {
     // After the row actions, the dialog's buttons as they are seen, both ways round. The
     // button box reorders its buttons' chain as it lays them out, and Qt 6.4 then sends Tab
     // from Cancel back to Reset: the buttons hand Tab on themselves.
-    _button_chain = {_add_tab_button};
+    // The platform decides where each button stands (Save before Cancel on some): they are
+    // taken in the order of the box's own row.
+    QList<QPushButton*> Seen;
     for (const QDialogButtonBox::StandardButton Each :
          {QDialogButtonBox::Reset, QDialogButtonBox::Cancel, QDialogButtonBox::Save}) {
-        QPushButton* Button = _dialog_buttons->button(Each);
+        Seen.append(_dialog_buttons->button(Each));
+    }
+    std::stable_sort(Seen.begin(), Seen.end(), [this](QPushButton* One, QPushButton* Other) {
+        return _dialog_buttons->layout()->indexOf(One) < _dialog_buttons->layout()->indexOf(Other);
+    });
+    _button_chain = {_add_tab_button};
+    for (QPushButton* Button : Seen) {
         QWidget::setTabOrder(_button_chain.last(), Button);
         _button_chain.append(Button);
         Button->removeEventFilter(this);

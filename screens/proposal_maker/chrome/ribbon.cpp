@@ -89,7 +89,8 @@ QPushButton* GhostButton(const QString& Text, const QString& Kind, const QString
 
 // The tool groups wrap onto at most two rows; on a window narrower still they keep two rows
 // and scroll sideways, so the ribbon is never taller than two rows and no row is cut by the
-// page below. A tool reached with the keyboard is scrolled into view.
+// page below. A tool reached with the keyboard is scrolled into view, and the first tools
+// come back into view once the keyboard leaves.
 class RibbonToolsScroll : public QScrollArea {
 public:
     explicit RibbonToolsScroll(QWidget* Tools) {
@@ -104,9 +105,15 @@ public:
         viewport()->setAutoFillBackground(false);
         Tools->setAutoFillBackground(false);
         apply_flow_size_policy(this);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) {
+        // A tool whose size changes (the AI chip's next state) asks for the groups' rows again
+        // at the same width.
+        Tools->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Before, QWidget* Now) {
             if (Now != nullptr && widget()->isAncestorOf(Now)) {
                 ensureWidgetVisible(Now, ICON_TOOL_WIDTH_PX, 0);
+            } else if (Before != nullptr && widget()->isAncestorOf(Before)) {
+                // The keyboard has left the tools: the ribbon shows its first ones again.
+                horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
             }
         });
     }
@@ -130,16 +137,29 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* Event) override {
+        fit_tools();
+        QScrollArea::resizeEvent(Event);
+    }
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Watched == widget() && Event->type() == QEvent::LayoutRequest) {
+            fit_tools();
+        }
+        return QScrollArea::eventFilter(Watched, Event);
+    }
+
+private:
+    // The groups get the width on which they take two rows at most; on a width they fill in
+    // fewer, the area's own.
+    void fit_tools() {
         const int Inner = tools_width(width());
         if (Inner != widget()->minimumWidth()) {
             widget()->setMinimumWidth(Inner);
             // Whether the scroll bar shows changes the height the ribbon needs.
             updateGeometry();
         }
-        QScrollArea::resizeEvent(Event);
     }
 
-private:
     // The narrowest width from Low up to High on which the groups are no taller than
     // Height; heights only grow as the width shrinks.
     int narrowest_width(int Low, int High, int Height) const {

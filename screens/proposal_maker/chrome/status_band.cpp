@@ -28,6 +28,7 @@
 #include "services/ai/proposal_ai.h"
 #include "services/document/proposal_sections.h"
 #include "utils/clock.h"
+#include "widgets/accessibility.h"
 #include "widgets/elided_label.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/stable_width.h"
@@ -222,6 +223,8 @@ void StatusBand::show_message(const QString& Message, int HoldMs, const QString&
     }
     _ai_action_label->setText(Message);
     _ai_action_label->setToolTip(ToolTip.isEmpty() ? Message : ToolTip);
+    // What a command has just done is said as it appears, as a toast is.
+    announce_as_alert(_ai_action_label, Message);
     _ai_action_label_timer->stop();
     if (HoldMs > 0) {
         _ai_action_label_timer->start(HoldMs);

@@ -1,10 +1,12 @@
 // ProposalEditor: placeholder highlighting, the floating selection toolbar and context
 // menu, the text-change slot and ghost text.
 #include <QAbstractButton>
+#include <QAction>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -227,10 +229,25 @@ QWidget* ProposalEditor::_build_float_toolbar() {
     };
     const QString ButtonStyle = button_style(COLORS["text"], QString());
     auto* Keys = new SelectionToolbarKeys(this, Capsule);
-    const auto add_button = [&](const QString& Text, const QString& Key, const QString& Tooltip, const QString& Style) {
+    const auto add_button = [&](const QString& Text, const QString& Key, const QString& Tooltip, const QString& Style,
+                                const QKeySequence& CommandKeys = QKeySequence()) {
         auto* Button = new QPushButton(Text, Capsule);
         Button->setStyleSheet(Style);
         Button->setToolTip(Tooltip);
+        if (!CommandKeys.isEmpty()) {
+            // The command has a key of its own in the page, shown in its tooltip and offered with
+            // it in the page's context menu; the key acts on a selection, as the button does.
+            auto* Command = new QAction(strip_decoration(Text), this);
+            Command->setShortcut(CommandKeys);
+            Command->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            Command->setProperty(SELECTION_AI_ACTION_PROPERTY, true);
+            connect(Command, &QAction::triggered, this, [this, Button, Key] {
+                if (textCursor().hasSelection() && !isReadOnly() && Button->isEnabled()) {
+                    emit SelectionActionRequested(Key);
+                }
+            });
+            addAction(Command);
+        }
         Button->setCursor(Qt::PointingHandCursor);
         // Out of the Tab chain, and a click leaves the caret in the page: the toolbar acts on
         // the page's selection, which keeps the focus.
@@ -241,20 +258,30 @@ QWidget* ProposalEditor::_build_float_toolbar() {
         Layout->addWidget(Button);
         return Button;
     };
-    const auto add_model_button = [&](const QString& Text, const QString& Key, const QString& Tooltip) {
-        QPushButton* Button = add_button(Text, Key, Tooltip, ButtonStyle);
-        _model_action_buttons.append({Button, Tooltip});
+    // Alt+Shift and the command's initial: no other key of the page, and never a character a
+    // keyboard layout types with AltGr (Ctrl+Alt).
+    const auto keyed = [](const QString& Tooltip, const QKeySequence& CommandKeys) {
+        return Tooltip + QStringLiteral(" (") + CommandKeys.toString(QKeySequence::NativeText) + QStringLiteral(")");
+    };
+    const auto add_model_button = [&](const QString& Text, const QString& Key, const QString& Tooltip,
+                                      Qt::Key Initial) {
+        const QKeySequence CommandKeys(Qt::ALT | Qt::SHIFT | Initial);
+        QPushButton* Button = add_button(Text, Key, keyed(Tooltip, CommandKeys), ButtonStyle, CommandKeys);
+        _model_action_buttons.append({Button, keyed(Tooltip, CommandKeys)});
         return Button;
     };
-    add_model_button(QStringLiteral("Rewrite"), QStringLiteral("rewrite"), QStringLiteral("Rewrite the selection"));
+    add_model_button(QStringLiteral("Rewrite"), QStringLiteral("rewrite"), QStringLiteral("Rewrite the selection"),
+                     Qt::Key_R);
     add_model_button(QStringLiteral("Paraphrase"), QStringLiteral("paraphrase"),
-                     QStringLiteral("Say the same thing in different words"));
-    add_button(QStringLiteral("Shorten"), QStringLiteral("shorten"), QStringLiteral("Make the selection shorter"),
-               ButtonStyle);
+                     QStringLiteral("Say the same thing in different words"), Qt::Key_P);
+    const QKeySequence ShortenKeys(Qt::ALT | Qt::SHIFT | Qt::Key_S);
+    add_button(QStringLiteral("Shorten"), QStringLiteral("shorten"),
+               keyed(QStringLiteral("Make the selection shorter"), ShortenKeys), ButtonStyle, ShortenKeys);
     add_model_button(QStringLiteral("Expand"), QStringLiteral("expand"),
-                     QStringLiteral("Lengthen this passage by at least 100 words \u2014 click again to add more"));
+                     QStringLiteral("Lengthen this passage by at least 100 words \u2014 click again to add more"),
+                     Qt::Key_E);
     QPushButton* Tone = add_model_button(QStringLiteral("Formal"), QStringLiteral("tone:Formal"),
-                                         QStringLiteral("Rewrite the selection in a formal tone"));
+                                         QStringLiteral("Rewrite the selection in a formal tone"), Qt::Key_F);
     Tone->setAccessibleName(QStringLiteral("Tone, formal"));
     auto* Divider = new QFrame(Capsule);
     Divider->setFixedSize(1, 16);
@@ -354,6 +381,17 @@ void ProposalEditor::contextMenuEvent(QContextMenuEvent* Event) {
     }
     // A read-only view (the preview) saves nothing to the library.
     if (textCursor().hasSelection() && !isReadOnly()) {
+        // The selection toolbar's commands, with their keys.
+        QMenu* Commands = nullptr;
+        for (QAction* Entry : actions()) {
+            if (Entry->property(SELECTION_AI_ACTION_PROPERTY).toBool()) {
+                if (Commands == nullptr) {
+                    Menu->addSeparator();
+                    Commands = Menu->addMenu(QStringLiteral("AI"));
+                }
+                Commands->addAction(Entry);
+            }
+        }
         Menu->addSeparator();
         QAction* Save = Menu->addAction(SAVE_SNIPPET_MENU_LABEL);
         Save->setEnabled(_is_save_to_library_enabled);

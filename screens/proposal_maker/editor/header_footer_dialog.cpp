@@ -11,6 +11,7 @@
 #include "desktop/look/font_manager.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "utils/text_utils.h"
+#include "widgets/accessibility.h"
 #include "widgets/kit/widgets_common.h"
 
 const QString HEADER_PLACEHOLDER = QStringLiteral("e.g. {title} \u2014 {donor}");
@@ -30,19 +31,21 @@ HeaderFooterDialog::HeaderFooterDialog(const Proposal& proposal, QWidget* parent
     Layout->addWidget(HintLabel);
 
     // The text goes in before the limit, so a longer stored text opens cut to the limit.
-    Layout->addWidget(new QLabel(QStringLiteral("Header text")));
+    auto* HeaderLabel = new QLabel(QStringLiteral("Header text"));
+    Layout->addWidget(HeaderLabel);
     _header_input = new QLineEdit(proposal.HeaderText);
     _header_input->setObjectName(QStringLiteral("HeaderTextInput"));
     _header_input->setMaxLength(MAX_HEADER_FOOTER_CHARS);
     _header_input->setPlaceholderText(HEADER_PLACEHOLDER);
-    Layout->addWidget(_header_input);
+    Layout->addWidget(label_field(HeaderLabel, _header_input));
 
-    Layout->addWidget(new QLabel(QStringLiteral("Footer text")));
+    auto* FooterLabel = new QLabel(QStringLiteral("Footer text"));
+    Layout->addWidget(FooterLabel);
     _footer_input = new QLineEdit(proposal.FooterText);
     _footer_input->setObjectName(QStringLiteral("FooterTextInput"));
     _footer_input->setMaxLength(MAX_HEADER_FOOTER_CHARS);
     _footer_input->setPlaceholderText(FOOTER_PLACEHOLDER);
-    Layout->addWidget(_footer_input);
+    Layout->addWidget(label_field(FooterLabel, _footer_input));
 
     _page_numbers_checkbox = new QCheckBox(QStringLiteral("Show page numbers (\"Page 2 of 9\") in the footer"));
     _page_numbers_checkbox->setObjectName(QStringLiteral("PageNumbersCheckbox"));

@@ -131,11 +131,12 @@ TEST_F(FunderFinderRows, CardButtonsFollowTheRowAndTheAddress) {
         bool IsReading;
         QString Text;
         bool IsEnabled;
+        QString Name;
     } States[] = {
-        {std::nullopt, false, "Add to Call Intake", true},
-        {std::nullopt, true, "Reading\u2026", false},
-        {7, true, "Open in Call Intake", true},
-        {7, false, "Open in Call Intake", true},
+        {std::nullopt, false, "Add to Call Intake", true, "Add Water Fund to Call Intake"},
+        {std::nullopt, true, "Reading\u2026", false, "Reading Water Fund\u2026"},
+        {7, true, "Open in Call Intake", true, "Open Water Fund in Call Intake"},
+        {7, false, "Open in Call Intake", true, "Open Water Fund in Call Intake"},
     };
     for (const auto& State : States) {
         Row.GrantCallId = State.CallId;
@@ -143,7 +144,7 @@ TEST_F(FunderFinderRows, CardButtonsFollowTheRowAndTheAddress) {
         QPushButton* Button = buttons(Row).second;
         EXPECT_EQ(Button->text(), State.Text);
         EXPECT_EQ(Button->isEnabled(), State.IsEnabled);
-        EXPECT_EQ(Button->accessibleName(), "Call Intake for Water Fund");
+        EXPECT_EQ(Button->accessibleName(), State.Name);
     }
 
     // A plain-http or schemeless address from a listing never opens.

@@ -10,6 +10,7 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include "services/budget/budget_chart.h"
 #include "services/visuals/png_writer.h"
 #include "services/visuals/visual_drawing.h"
 #include "tests/support/visual_specs.h"
@@ -243,4 +244,46 @@ TEST(VisualsInTheDocument, PlacedFoundReplacedRedrawnAndCounted) {
     EXPECT_EQ(Replaced.height(), 112);
     EXPECT_EQ(Replaced.width(), 580);
     EXPECT_EQ(Replaced.verticalAlignment(), QTextCharFormat::AlignMiddle);
+}
+
+// A budget breakdown's alternative text names each category with its share of the ring, as
+// the budget editor's pie describes itself; it follows the budget when the picture is drawn
+// again, and a name with markup in it stays text. Other kinds are named by their kind.
+TEST(VisualsInTheDocument, ABudgetBreakdownIsDescribedByItsCategoriesAndShares) {
+    QTemporaryDir Dir;
+    const VisualStore Store(Dir.path());
+    const VisualSpec Budget = visual_specs::typical(VISUAL_DONUT);
+    const auto [Id, Path] = Store.render(Budget, test_theme());
+    QTextDocument Document;
+    Document.setHtml(visual_image_html(Path, Budget) +
+                     visual_image_html(Path, visual_specs::typical(VISUAL_MILESTONES)));
+    const auto alt_at = [&Document](int Position) {
+        QTextCursor Cursor(&Document);
+        Cursor.setPosition(Position);
+        Cursor.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        return Cursor.charFormat().stringProperty(QTextFormat::ImageAltText);
+    };
+    const auto Images = image_positions(Document);
+    ASSERT_EQ(Images.size(), 2);
+    EXPECT_EQ(
+        alt_at(Images[0].first),
+        QStringLiteral("Budget breakdown: Personnel 35% \u00B7 Programme activities 30% \u00B7 Equipment & "
+                       "materials 12% \u00B7 Travel 8% \u00B7 Monitoring & evaluation 8% \u00B7 Administration 7%"));
+    EXPECT_EQ(alt_at(Images[1].first), QStringLiteral("Milestones"));
+
+    VisualSpec Changed = Budget;
+    Changed.Rows = {{QStringLiteral("Staff <b>"), QStringLiteral("3000")},
+                    {UNALLOCATED_SLICE_NAME, QStringLiteral("1000")},
+                    {QStringLiteral(" "), QStringLiteral("500")}};
+    replace_visual_image(Document, Images[0].first, Path, Changed);
+    const QString Expected =
+        QStringLiteral("Budget breakdown: Staff <b> 75% \u00B7 ") + UNALLOCATED_SLICE_NAME + QStringLiteral(" 25%");
+    EXPECT_EQ(alt_at(Images[0].first), Expected);
+    QTextDocument Placed;
+    Placed.setHtml(visual_image_html(Path, Changed));
+    EXPECT_EQ(Placed.toPlainText().trimmed().size(), 1) << "one picture, no markup let loose";
+    QTextCursor First(&Placed);
+    First.setPosition(image_positions(Placed).at(0).first);
+    First.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    EXPECT_EQ(First.charFormat().stringProperty(QTextFormat::ImageAltText), Expected);
 }

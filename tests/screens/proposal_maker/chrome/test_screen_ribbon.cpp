@@ -91,6 +91,60 @@ TEST_F(ProposalRibbonTest, GroupsWrapWholeOnTwoRowsAtMostAndExportStaysTopRightA
     }
 }
 
+// Every tool is whole in sight at every width, or the ribbon scrolls sideways to it: none is
+// cut off below a row the ribbon has no room for (Save version and History at the default
+// 1689 x 950 window). Once the focus leaves the ribbon, its first tools show again.
+TEST_F(ProposalRibbonTest, EveryToolIsInSightOrScrolledToAtEveryWidthAndTheRibbonReturnsToItsStart) {
+    ProposalMakerScreen* Maker = make_screen();
+    auto* Tools = maker_widget<QScrollArea>(Maker, "RibbonToolsScroll");
+    const QList<QPushButton*>& Each = ProposalMakerProbe::ribbon(*Maker).tools();
+    Maker->show();
+    Ribbon& Shown = ProposalMakerProbe::ribbon(*Maker);
+    const auto settled = [Tools] {
+        // The rows settle in a few turns of the event loop, however loaded the machine.
+        QTest::qWaitFor([Tools] { return Tools->widget()->height() <= Tools->viewport()->height(); }, 2000);
+        QApplication::processEvents();
+    };
+    for (int Width = 1720; Width >= 640; Width -= 41) {
+        // Laid out at this width with the chip's first state; then the chip takes its longest
+        // state, as a check that ends does, with the ribbon settled.
+        Shown.style_ai_status_chip(QStringLiteral("Checking AI\u2026"), false);
+        Maker->resize(Width, 950);
+        settled();
+        Shown.style_ai_status_chip(QStringLiteral("Qwen2.5 7B \u00B7 offline drafting (AI service unavailable)"),
+                                   false);
+        settled();
+        EXPECT_LE(Tools->widget()->height(), Tools->viewport()->height()) << Width << ": a row cut off";
+        const bool IsScrolling = Tools->horizontalScrollBar()->isVisible();
+        const QRect Seen = Tools->viewport()->rect();
+        for (QPushButton* Tool : Each) {
+            if (Tool->objectName() == QLatin1String("RibbonExport")) {
+                continue;
+            }
+            const QRect Box(Tool->mapTo(Tools->viewport(), QPoint(0, 0)), Tool->size());
+            EXPECT_TRUE(Tool->isVisibleTo(Maker)) << Width << " " << Tool->objectName().toStdString();
+            EXPECT_GE(Box.top(), Seen.top()) << Width << " " << Tool->objectName().toStdString();
+            EXPECT_LE(Box.bottom(), Seen.bottom()) << Width << " " << Tool->objectName().toStdString();
+            if (!IsScrolling) {
+                EXPECT_TRUE(Seen.contains(Box)) << Width << " " << Tool->objectName().toStdString();
+            }
+        }
+    }
+
+    // Walked by keyboard to History on a narrow window, then out to the page: the formatting
+    // tools show again.
+    Maker->resize(800, 950);
+    QApplication::setActiveWindow(Maker);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Maker));
+    ASSERT_TRUE(Maker->open_blank_proposal());
+    ASSERT_TRUE(QTest::qWaitFor([Tools] { return Tools->horizontalScrollBar()->isVisible(); }, 10000));
+    maker_widget(Maker, "RibbonHistory")->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([Tools] { return Tools->horizontalScrollBar()->value() > 0; }, 10000));
+    maker_editor(Maker)->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(QTest::qWaitFor([Tools] { return Tools->horizontalScrollBar()->value() == 0; }, 5000))
+        << "the ribbon stays scrolled to " << Tools->horizontalScrollBar()->value();
+}
+
 TEST_F(ProposalRibbonTest, ToolSizesNamesAndDisabledCommands) {
     ProposalMakerScreen* Maker = make_screen();
     for (QPushButton* Button : maker_widget<QWidget>(Maker, "RibbonTools")->findChildren<QPushButton*>()) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -184,6 +186,36 @@ TEST_F(ProposalStatusBandTest, AiMessageHoldsForItsTimeAndAZeroHoldStays) {
     Part.show_message(QStringLiteral("Stays"), 0);
     QTest::qWait(50);
     EXPECT_EQ(Status.AiMessage->text(), QStringLiteral("Stays"));
+}
+
+// What a command has just done is spoken as an alert as it appears, as a toast is: the band's
+// messages, and "Saved" after the writer's own save key (the save age beside it changes
+// unseen by a screen reader). With nothing open the key says nothing.
+TEST_F(ProposalStatusBandTest, MessagesAndTheSaveKeysSavedAreSpokenAsAlerts) {
+    ProposalMakerScreen* Maker = make_screen();
+    const Band Status(Maker);
+    Maker->resize(1280, 800);
+    Maker->show();
+    QApplication::setActiveWindow(Maker);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Maker));
+    const auto spoken = [&Status] {
+        QAccessibleInterface* Said = QAccessible::queryAccessibleInterface(Status.AiMessage);
+        return Said != nullptr && Said->role() == QAccessible::AlertMessage ? Said->text(QAccessible::Name) : QString();
+    };
+    Status.Editor->setFocus(Qt::OtherFocusReason);
+    QTest::keySequence(Status.Editor, QKeySequence::Save);
+    EXPECT_TRUE(Status.AiMessage->text().isEmpty()) << "nothing open, nothing saved";
+
+    ASSERT_TRUE(Maker->open_blank_proposal());
+    Status.Editor->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(Status.Editor, QStringLiteral("one"));
+    QTest::keySequence(Status.Editor, QKeySequence::Save);
+    EXPECT_EQ(Status.AiMessage->text(), QStringLiteral("Saved"));
+    EXPECT_EQ(spoken(), QStringLiteral("Saved"));
+    EXPECT_EQ(Status.Autosave->text(), autosave_label_text(0));
+
+    ProposalMakerProbe::status(*Maker).show_message(QStringLiteral("Rewrite applied"));
+    EXPECT_EQ(spoken(), QStringLiteral("Rewrite applied"));
 }
 
 TEST_F(ProposalStatusBandTest, SavingAndOpeningWriteTheSaveAgeWordsAndPage) {

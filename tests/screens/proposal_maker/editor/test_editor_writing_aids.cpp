@@ -334,6 +334,70 @@ TEST(SelectionToolbar, PlacedBesideTheSelectionAndSendsItsKeys) {
     EXPECT_FALSE(Capsule->isVisible());
 }
 
+// Each of the toolbar's AI commands has a key of its own in the page, shown in its tooltip
+// and with the command in the page's context menu: the key acts on a selection as the button
+// does, and without a selection, or in a read-only view, it does nothing.
+TEST(SelectionToolbar, EachAiCommandHasAKeyOfItsOwnShownInItsTooltipAndTheMenu) {
+    auto Editor = shown_editor();
+    Editor->setPlainText(QStringLiteral("Our approach is simple."));
+    const struct {
+        const char* Text;
+        Qt::Key Initial;
+        const char* Sent;
+    } Cases[] = {
+        {"Rewrite", Qt::Key_R, "rewrite"}, {"Paraphrase", Qt::Key_P, "paraphrase"}, {"Shorten", Qt::Key_S, "shorten"},
+        {"Expand", Qt::Key_E, "expand"},   {"Formal", Qt::Key_F, "tone:Formal"},
+    };
+    QSignalSpy Actions(Editor.get(), &ProposalEditor::SelectionActionRequested);
+    QStringList MenuEntries;
+    for (const auto& Case : Cases) {
+        const QKeySequence Keys(Qt::ALT | Qt::SHIFT | Case.Initial);
+        QPushButton* Button = nullptr;
+        for (QPushButton* Each : toolbar(*Editor)->findChildren<QPushButton*>()) {
+            Button = Each->text() == QLatin1String(Case.Text) ? Each : Button;
+        }
+        ASSERT_NE(Button, nullptr) << Case.Text;
+        EXPECT_TRUE(Button->toolTip().endsWith(QStringLiteral(" (") + Keys.toString(QKeySequence::NativeText) +
+                                               QStringLiteral(")")))
+            << Button->toolTip().toStdString();
+        MenuEntries.append(QString::fromLatin1(Case.Text) + u'\t' + Keys.toString(QKeySequence::NativeText));
+
+        Editor->moveCursor(QTextCursor::Start);
+        QTest::keyClick(Editor.get(), Case.Initial, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Actions.count(), 0) << Case.Text << ": no selection";
+        Editor->selectAll();
+        QTest::keyClick(Editor.get(), Case.Initial, Qt::AltModifier | Qt::ShiftModifier);
+        ASSERT_EQ(Actions.count(), 1) << Case.Text;
+        EXPECT_EQ(Actions.takeFirst().at(0).toString(), QLatin1String(Case.Sent));
+        EXPECT_EQ(Editor->toPlainText(), QStringLiteral("Our approach is simple.")) << "the key types nothing";
+    }
+    Editor->setReadOnly(true);
+    Editor->selectAll();
+    QTest::keyClick(Editor.get(), Qt::Key_R, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Actions.count(), 0) << "read-only";
+    Editor->setReadOnly(false);
+
+    // The context menu's "AI" entries, with their keys.
+    QStringList Listed;
+    Editor->set_context_menu_extender([&Listed](QMenu* Menu, QPoint) {
+        QTimer::singleShot(0, Menu, [Menu, &Listed] {
+            for (QAction* Entry : Menu->actions()) {
+                if (Entry->menu() != nullptr && Entry->text() == QLatin1String("AI")) {
+                    for (QAction* Command : Entry->menu()->actions()) {
+                        Listed.append(Command->text() + u'\t' + Command->shortcut().toString(QKeySequence::NativeText));
+                    }
+                }
+            }
+            Menu->close();
+        });
+    });
+    Editor->selectAll();
+    const QPoint Click(40, 20);
+    QContextMenuEvent Event(QContextMenuEvent::Mouse, Click, Editor->viewport()->mapToGlobal(Click));
+    QApplication::sendEvent(Editor->viewport(), &Event);
+    EXPECT_EQ(Listed, MenuEntries);
+}
+
 // The capsule never stands over a line of its selection: above the first line selected,
 // wherever the caret ends; it follows the selection when an edit made elsewhere moves it
 // (a section written above) and goes when such an edit takes the selected words away.
