@@ -102,7 +102,9 @@ TEST_F(ProposalRibbonTest, EveryToolIsInSightOrScrolledToAtEveryWidthAndTheRibbo
     Ribbon& Shown = ProposalMakerProbe::ribbon(*Maker);
     const auto settled = [Tools] {
         // The rows settle in a few turns of the event loop, however loaded the machine.
-        QTest::qWaitFor([Tools] { return Tools->widget()->height() <= Tools->viewport()->height(); }, 2000);
+        // Rows that cannot fit scroll: then the wait runs out, and that is no failure.
+        static_cast<void>(
+            QTest::qWaitFor([Tools] { return Tools->widget()->height() <= Tools->viewport()->height(); }, 2000));
         QApplication::processEvents();
     };
     for (int Width = 1720; Width >= 640; Width -= 41) {

@@ -501,6 +501,8 @@ TEST_F(ProposalStatusBandTest, EveryZoomRouteGoesThroughTheEditorAndTheControlsF
 
 TEST_F(ProposalStatusBandTest, CtrlWheelMovesTheSliderWithoutCallingBackIntoTheEditor) {
     const Band Status(make_screen());
+    // From the writer's own zoom, not the one that follows the pane.
+    Status.View->set_zoom_percent(100);
     int Zoomed = 0;
     Status.View->when_zoomed(Status.Editor, [&Zoomed](int) { ++Zoomed; });
     QSignalSpy SliderMoved(Status.Zoom, &QSlider::valueChanged);
@@ -523,6 +525,7 @@ TEST_F(ProposalStatusBandTest, ShortcutsStepAndResetWhileFocusIsInsideTheScreen)
     Maker->show();
     Maker->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Maker));
+    Status.View->set_zoom_percent(100);
     Status.ZoomReset->setFocus();
 
     QTest::keyClick(Status.ZoomReset, Qt::Key_Equal, Qt::ControlModifier);

@@ -352,17 +352,19 @@ std::vector<PrintedShape> printed_shapes() {
          flat_document(heading(1, ARABIC_HEADING) + paragraph(ARABIC_SENTENCE), {}, {}),
          Reading::Texts,
          {ARABIC_HEADING, ARABIC_SENTENCE}},
-        {"Devanagari and Bengali drawn without their letters",
+        // The word processor marks the conjuncts its fonts draw without letters with the words
+        // they stand for: those words are read.
+        {"Devanagari and Bengali whose conjuncts are marked with their words",
          flat_document(heading(1, QStringLiteral("\u092a\u0930\u093f\u092f\u094b\u091c\u0928\u093e "
                                                  "\u0938\u093e\u0930\u093e\u0902\u0936")) +
                            paragraph(QStringLiteral("\u098f\u0987 \u09aa\u09cd\u09b0\u0995\u09b2\u09cd\u09aa"
                                                     "\u099f\u09bf \u09ac\u09be\u09b0\u09cb\u099f\u09bf "
                                                     "\u0997\u09cd\u09b0\u09be\u09ae\u09c7\u0964")),
                        {}, {}),
-         Reading::Warnings,
-         {"Some Devanagari and Bengali words of this PDF could not be read: its fonts do not say which letters "
-          "their shapes stand for, so those words came out garbled. Check them against the original, or import "
-          "the Word file if you have it."}},
+         Reading::Texts,
+         {"\u092a\u0930\u093f\u092f\u094b\u091c\u0928\u093e \u0938\u093e\u0930\u093e\u0902\u0936",
+          "\u098f\u0987 \u09aa\u09cd\u09b0\u0995\u09b2\u09cd\u09aa\u099f\u09bf \u09ac\u09be\u09b0\u09cb"
+          "\u099f\u09bf \u0997\u09cd\u09b0\u09be\u09ae\u09c7\u0964"}},
         {"a list numbered I., A. and 1. by its levels",
          outline_list_document(),
          Reading::Texts,
