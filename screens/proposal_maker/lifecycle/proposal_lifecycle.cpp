@@ -442,12 +442,42 @@ bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
     return open_proposal(Record, Call, true);
 }
 
+// What the steps of one opening share.
+struct ProposalLifecycle::Opening {
+    // The page view's load, held until the editor shows.
+    std::unique_ptr<MakerViewLoading::Hold> EditorLoad;
+    // The document was built on a reading thread with the printed type, and settled at
+    // SettledRevision; its sections, Found there, were taken in.
+    bool IsTypeSet = false;
+    std::optional<int> SettledRevision;
+    std::shared_ptr<const OpenedSections> Found;
+    bool IsSectionsFound = false;
+    // The writer typed while the later steps were still to come.
+    bool IsTypedMeanwhile = false;
+    QMetaObject::Connection Typing;
+    // The text may differ from the one the sections were found in (up to the page set-up).
+    bool IsEditedMeanwhile = false;
+    QMetaObject::Connection Edits;
+};
+
 bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
                                       bool IsNew, const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
-    OpenProposal& Open = _document.Open;
-    MakerViewLoading* View = &_loading;
     // What the proposal left held, let go of once this opening is done with it.
-    auto Left = std::make_shared<LeftBehind>(LeftBehind{Open.import_plan()});
+    auto Left = std::make_shared<LeftBehind>(LeftBehind{_document.Open.import_plan()});
+    _leave_open_proposal(ProposalModel, GrantCallModel);
+    _load_record(ProposalModel, KnownPlan);
+    auto State = std::make_shared<Opening>();
+    // The new document is restyled several times below (formats, page set-up); it is laid
+    // out, and its pages counted, once the page set-up is done.
+    State->EditorLoad = _loading.hold_load();
+    _put_text_on_page(ProposalModel);
+    _take_what_the_reading_found(*State);
+    return _run_opening(_opening_steps(State, IsNew), State, std::move(Left), IsNew, std::move(WhenOpened));
+}
+
+void ProposalLifecycle::_leave_open_proposal(const Proposal& ProposalModel,
+                                             const std::optional<GrantCall>& GrantCallModel) {
+    OpenProposal& Open = _document.Open;
     // A stored proposal still being read opens no more: this one wins.
     _reading.advance();
     _is_reading = false;
@@ -462,6 +492,10 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     }
     Open.set_profile(_document.Services.Profiles.get_or_create(Open.organization_id()));
     Open.set_grant_call(GrantCallModel);
+}
+
+void ProposalLifecycle::_load_record(const Proposal& ProposalModel, const ImportPlan* KnownPlan) {
+    OpenProposal& Open = _document.Open;
     // Cleared within the opening: the sections of the text being left are not found again.
     Open.mark_opening();
     Open.clear_origin_hints();
@@ -480,10 +514,10 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     } else {
         Open.set_import_plan(load_plan(*Open.record()));
     }
+}
 
-    // The new document is restyled several times below (formats, page set-up); it is laid
-    // out, and its pages counted, once the page set-up is done.
-    auto EditorLoad = std::make_shared<std::unique_ptr<MakerViewLoading::Hold>>(View->hold_load());
+void ProposalLifecycle::_put_text_on_page(const Proposal& ProposalModel) {
+    OpenProposal& Open = _document.Open;
     {
         // The load fires the editor's change signals; none of them may schedule a save.
         const OpenProposalLoading Loading(Open);
@@ -493,7 +527,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
             if (Open.text().characterCount() > OPEN_ON_READING_THREAD_MIN_CHARS) {
                 Open.adopt_text(build_detached_document(QString(), Open.text().defaultFont()));
             }
-            View->load_html(ProposalModel.ContentHtml);
+            _loading.load_html(ProposalModel.ContentHtml);
         }
     }
     // The caret starts at the top of the text put on the page, and keys typed from now on go
@@ -502,30 +536,36 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     _document.View.set_caret(QTextCursor(&Open.text()));
     _opening_caret = 0;
     _opening_title = ProposalModel.Title;
+}
+
+void ProposalLifecycle::_take_what_the_reading_found(Opening& State) {
+    OpenProposal& Open = _document.Open;
     // The document built on a reading thread already has the printed type when the editor
     // took it in, and its sections were found there: they are taken in this turn, while it
     // stands as it was built.
-    const bool IsTypeSet = _typeset_document && &Open.text() == _typeset_document;
+    State.IsTypeSet = _typeset_document && &Open.text() == _typeset_document;
     _typeset_document.clear();
-    const std::optional<int> SettledRevision = IsTypeSet ? std::exchange(_settled_revision, {}) : std::nullopt;
+    State.SettledRevision = State.IsTypeSet ? std::exchange(_settled_revision, {}) : std::nullopt;
     _settled_revision.reset();
-    const std::shared_ptr<const OpenedSections> Found = std::exchange(_found_sections, {});
-    const bool IsSectionsFound = IsTypeSet && Found && Open.adopt_found_sections(*Found);
+    State.Found = std::exchange(_found_sections, {});
+    State.IsSectionsFound = State.IsTypeSet && State.Found && Open.adopt_found_sections(*State.Found);
+}
+
+QList<std::function<void()>> ProposalLifecycle::_opening_steps(const std::shared_ptr<Opening>& State, bool IsNew) {
+    OpenProposal& Open = _document.Open;
     // What the writer types while the later steps are still to come is hers, not the load's:
     // the settling below leaves it to be saved.
-    auto IsTypedMeanwhile = std::make_shared<bool>(false);
-    auto Typing = std::make_shared<QMetaObject::Connection>(
-        connect(&Open, &OpenProposal::Changed, this, [IsTypedMeanwhile] { *IsTypedMeanwhile = true; }));
+    State->Typing = connect(&Open, &OpenProposal::Changed, this, [State] { State->IsTypedMeanwhile = true; });
     // The rest of the opening, step by step; each restyling step is part of the load.
     QList<std::function<void()>> Steps;
-    Steps.append([this, &Open, IsTypeSet, SettledRevision] {
+    Steps.append([this, &Open, State] {
         const OpenProposalLoading Loading(Open);
         // The page view shows the printed type and first pages, so it breaks where the PDF does.
         // A text read and settled on the reading thread is settled again only if the writer
         // typed into it meanwhile.
-        _typography->typeset_loaded_document(IsTypeSet, SettledRevision == Open.text().revision());
+        _typography->typeset_loaded_document(State->IsTypeSet, State->SettledRevision == Open.text().revision());
     });
-    if (!IsTypeSet) {
+    if (!State->IsTypeSet) {
         // A document built on a reading thread was tidied there.
         Steps.append([this, &Open] {
             const OpenProposalLoading Loading(Open);
@@ -533,21 +573,21 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
             _first_pages.tidy_first_pages(true);
         });
     }
-    if (!IsSectionsFound) {
-        Steps.append([this, &Open] {
+    if (!State->IsSectionsFound) {
+        Steps.append([&Open] {
             const OpenProposalLoading Loading(Open);
             Open.adopt_document_sections();
         });
     }
-    Steps.append([this, &Open, IsNew, IsTypedMeanwhile, Typing] {
-        disconnect(*Typing);
+    Steps.append([this, &Open, IsNew, State] {
+        disconnect(State->Typing);
         if (IsNew) {
             // A new proposal is stored as it was built; its text follows with the first save.
             Open.edit_record([this](Proposal& Record) { Record.Id = _document.Services.Proposals.save(Record); });
             Open.mark_saved();
         } else {
             Open.settle_loaded();
-            if (*IsTypedMeanwhile) {
+            if (State->IsTypedMeanwhile) {
                 Open.mark_changed();
             }
         }
@@ -555,33 +595,30 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         _title_input->setCursorPosition(0);
         refresh_open_proposal_combo(Open.record()->Id);
     });
-    // Whether the text may differ from the one the sections were found in, up to the page set-up.
-    auto IsEditedMeanwhile = std::make_shared<bool>(false);
-    auto Edits = std::make_shared<QMetaObject::Connection>(
-        connect(&Open, &OpenProposal::Changed, this, [IsEditedMeanwhile] { *IsEditedMeanwhile = true; }));
-    Steps.append([this, &Open, View] {
+    State->Edits = connect(&Open, &OpenProposal::Changed, this, [State] { State->IsEditedMeanwhile = true; });
+    Steps.append([this, &Open] {
         // The page set-up restyles the document and marks its placeholders; it is part of
         // the load, not an edit.
         const OpenProposalLoading Loading(Open);
         {
             // The margins, the column and the placeholder marks change together: the text
             // is laid out once, after all of them, not after each.
-            const auto Restyle = View->hold_restyle();
+            const auto Restyle = _loading.hold_restyle();
             Open.tell_page_setup_changed();
         }
         // Nothing of the load, nor of the proposal left behind, can be undone.
-        _document.Open.text().clearUndoRedoStacks();
+        Open.text().clearUndoRedoStacks();
     });
     // The editor shows in a turn of its own, once its sheets have their margins: showing it
     // paints the window, and ending the load lays out and counts the sheets it shows.
-    Steps.append([this, &Open, EditorLoad, IsSectionsFound, Found, IsEditedMeanwhile, Edits] {
+    Steps.append([this, &Open, State] {
         _panel.show_editor(true);
-        EditorLoad->reset();
+        State->EditorLoad.reset();
         // The opening's own steps only restyled the text: the sections found in it still hold,
         // unless the writer changed something meanwhile.
-        disconnect(*Edits);
-        if (IsSectionsFound && !*IsEditedMeanwhile) {
-            Open.keep_found_sections(*Found);
+        disconnect(State->Edits);
+        if (State->IsSectionsFound && !State->IsEditedMeanwhile) {
+            Open.keep_found_sections(*State->Found);
         }
     });
     // The sections are found in a turn of their own (the Sections panel shows the list found
@@ -591,6 +628,12 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     // The import's markers, the panel and the status band follow the opened proposal in a
     // turn of their own; the waiting sections of an import are resumed then.
     Steps.append([&Open] { Open.mark_opened(); });
+    return Steps;
+}
+
+bool ProposalLifecycle::_run_opening(QList<std::function<void()>> Steps, const std::shared_ptr<Opening>& State,
+                                     std::shared_ptr<LeftBehind> Left, bool IsNew,
+                                     std::function<void(bool)> WhenOpened) {
     if (!WhenOpened || IsNew) {
         _steps_left = false;
         _opening_caret.reset();
@@ -606,14 +649,16 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     // Each step in a turn of the event loop of its own, so the window answers in between. A
     // proposal opened meanwhile wins: what is left of this opening is dropped, and the load
     // scope with it.
-    const auto IsCurrent = [this, IsSameDocument = Open.current_check()] {
+    const auto IsCurrent = [this, IsSameDocument = _document.Open.current_check()] {
         return _document.is_alive() && IsSameDocument();
     };
     _steps_left = true;
     run_steps_in_turns(this, std::move(Steps), IsCurrent,
-                       [this, Typing, Edits, Left, WhenOpened = std::move(WhenOpened)](bool IsOpened) {
-                           disconnect(*Typing);
-                           disconnect(*Edits);
+                       [this, State, Left, WhenOpened = std::move(WhenOpened)](bool IsOpened) {
+                           disconnect(State->Typing);
+                           disconnect(State->Edits);
+                           // An opening dropped halfway lets go of the page view's load.
+                           State->EditorLoad.reset();
                            _let_go_of(Left);
                            if (IsOpened || !_document.Open.is_open()) {
                                _steps_left = false;

@@ -119,6 +119,25 @@ private:
     // Frees the plan on a worker and hands the freed memory back to the system, a moment
     // after the opening.
     void _let_go_of(std::shared_ptr<LeftBehind> Left);
+    // The steps of open_proposal, in turn. What the steps of one opening share.
+    struct Opening;
+    // The proposal open now gives way: its pending save stored, its toasts and status line
+    // gone, the organisation's profile and the call of the one opened set.
+    void _leave_open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel);
+    // ProposalModel is the open record, with its import plan (KnownPlan, the one read beside
+    // its document, or the stored one).
+    void _load_record(const Proposal& ProposalModel, const ImportPlan* KnownPlan);
+    // The page takes the record's text (the document a reading built, or its HTML), the caret
+    // at its top.
+    void _put_text_on_page(const Proposal& ProposalModel);
+    // Whether the text on the page is the one a reading typeset, and the sections it found.
+    void _take_what_the_reading_found(Opening& State);
+    // The rest of the opening: typeset, tidy, find the sections, settle the record, set up the
+    // page, show the editor, the budget, and tell that the proposal is open.
+    QList<std::function<void()>> _opening_steps(const std::shared_ptr<Opening>& State, bool IsNew);
+    // Runs Steps at once (a new proposal, or when nobody waits), else a turn each.
+    bool _run_opening(QList<std::function<void()>> Steps, const std::shared_ptr<Opening>& State,
+                      std::shared_ptr<LeftBehind> Left, bool IsNew, std::function<void(bool)> WhenOpened);
     void _on_title_edited();
     bool _retitle_template_cover(const QString& OldTitle, const QString& NewTitle);
 
