@@ -366,32 +366,28 @@ void ProposalEditor::contextMenuEvent(QContextMenuEvent* Event) {
             connect(Entry, &QAction::triggered, this, [this, IsUndo] { _undo_or_redo(!IsUndo); });
         }
     }
-    // The format commands, with their keys, for a writer who reaches the menu by its key.
-    if (!isReadOnly()) {
-        QMenu* Format = nullptr;
+    // The page's actions marked with Property, with their keys, in a sub-menu Title of their
+    // own; none when there are none.
+    const auto add_marked_actions = [this, &Menu](const char* Property, const QString& Title) {
+        QMenu* Marked = nullptr;
         for (QAction* Entry : actions()) {
-            if (Entry->property(PAGE_FORMAT_ACTION_PROPERTY).toBool()) {
-                if (Format == nullptr) {
+            if (Entry->property(Property).toBool()) {
+                if (Marked == nullptr) {
                     Menu->addSeparator();
-                    Format = Menu->addMenu(QStringLiteral("Format"));
+                    Marked = Menu->addMenu(Title);
                 }
-                Format->addAction(Entry);
+                Marked->addAction(Entry);
             }
         }
+    };
+    // The format commands, with their keys, for a writer who reaches the menu by its key.
+    if (!isReadOnly()) {
+        add_marked_actions(PAGE_FORMAT_ACTION_PROPERTY, QStringLiteral("Format"));
     }
     // A read-only view (the preview) saves nothing to the library.
     if (textCursor().hasSelection() && !isReadOnly()) {
         // The selection toolbar's commands, with their keys.
-        QMenu* Commands = nullptr;
-        for (QAction* Entry : actions()) {
-            if (Entry->property(SELECTION_AI_ACTION_PROPERTY).toBool()) {
-                if (Commands == nullptr) {
-                    Menu->addSeparator();
-                    Commands = Menu->addMenu(QStringLiteral("AI"));
-                }
-                Commands->addAction(Entry);
-            }
-        }
+        add_marked_actions(SELECTION_AI_ACTION_PROPERTY, QStringLiteral("AI"));
         Menu->addSeparator();
         QAction* Save = Menu->addAction(SAVE_SNIPPET_MENU_LABEL);
         Save->setEnabled(_is_save_to_library_enabled);
