@@ -88,7 +88,7 @@ const QStringList AGREEABLE = {
     QStringLiteral("list-read-as-outline"),      QStringLiteral("rtf-nested-cells"),
     QStringLiteral("symbol-font-codes"),         QStringLiteral("rtf-nonesttables"),
     QStringLiteral("page-count-field"),          QStringLiteral("rtf-list-labels"),
-    QStringLiteral("built-in-nested-cells")};
+    QStringLiteral("built-in-nested-cells"),     QStringLiteral("rtf-list-before-table")};
 
 // One unit of a reading. Level is a heading's level, a list item's depth or a cell's depth
 // of tables (1 for a cell of an outermost table); 0 otherwise.
@@ -1193,6 +1193,45 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
             Out.Adds << QStringLiteral("words in the %1 \"%2\"").arg(Our->Kind, shortened(Our->Text));
         }
         return Our != nullptr;
+    });
+    // Pandoc's RTF reader takes a list that ends right before a table into the table's first
+    // cell (the list items, then the cell's own text); ours keeps the list above the table, as
+    // Word and LibreOffice show it.
+    pass([&](const Item& Entry) {
+        if (!Result.Path.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) || Entry.Kind != CELL ||
+            !agreed(QStringLiteral("rtf-list-before-table"))) {
+            return false;
+        }
+        const QString Key = key_of(Entry.Text);
+        for (qsizetype First = 0; First < Ours.size(); ++First) {
+            if (Used[First] || Ours[First].Kind != LIST_ITEM) {
+                continue;
+            }
+            QString Joined;
+            for (qsizetype Last = First; Last < Ours.size() && !Used[Last] && Joined.size() < Key.size(); ++Last) {
+                const bool IsCell = Ours[Last].Kind == CELL;
+                if (!IsCell && Ours[Last].Kind != LIST_ITEM) {
+                    break;
+                }
+                Joined += (Joined.isEmpty() ? QString() : QStringLiteral(" ")) + key_of(Ours[Last].Text);
+                if (Joined == Key) {
+                    for (qsizetype At = First; At <= Last; ++At) {
+                        Used[At] = true;
+                    }
+                    Out.Agreed.append({QStringLiteral("rtf list before table"),
+                                       QStringLiteral("cell%1 holding the list above its table, read as %2 item(s): %3")
+                                           .arg(level_word(Entry))
+                                           .arg(Last - First + 1)
+                                           .arg(shown(Entry)),
+                                       Entry.Text});
+                    return true;
+                }
+                if (IsCell) {
+                    break;
+                }
+            }
+        }
+        return false;
     });
     // Consecutive items of ours that together make it: one of pandoc's split in several.
     pass([&](const Item& Entry) {

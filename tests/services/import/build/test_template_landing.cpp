@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -105,4 +107,29 @@ TEST(TemplateLanding, ANestedTablesLabelsStayWhenItsFiguresGo) {
     EXPECT_TRUE(Section->Notes.contains(
         QStringLiteral("3 figures of the file left out of this section's tables: type your own in their place")))
         << Section->Notes.join(u'\n').toStdString();
+}
+
+TEST(TemplateLanding, EveryItemOfAListBeforeTheFirstHeading) {
+    // The donor's cover: a title and a bulleted list of the donor's own points.
+    const QList<QByteArray> Items = {
+        "Applicants must be registered in the region for two years.",
+        "Each partner signs the joint declaration before the deadline.",
+        "The budget is written in euros and rounded to whole amounts.",
+    };
+    QByteArray Body = word_paragraph("Call for proposals on rural water", "<w:pStyle w:val=\"Title\"/>");
+    for (const QByteArray& Text : Items) {
+        Body += bullet(Text, 0);
+    }
+    Body += heading("Activities") + word_paragraph("Describe the activities and who carries them out.");
+    QTemporaryDir Folder;
+    const QStringList Lines = land(write_word_fixture({.Body = Body, .Styles = STYLES, .Numbering = NUMBERING},
+                                                      Folder.filePath("cover.docx")))
+                                  .Lines;
+    qsizetype Before = Lines.indexOf(QStringLiteral("Call for proposals on rural water"));
+    for (const QByteArray& Text : Items) {
+        const qsizetype At = Lines.indexOf(QString::fromUtf8(Text));
+        EXPECT_GT(At, Before) << Text.constData() << "\n" << Lines.join(u'\n').toStdString();
+        Before = std::max(Before, At);
+    }
+    EXPECT_LT(Before, Lines.indexOf(QStringLiteral("Activities"))) << Lines.join(u'\n').toStdString();
 }

@@ -310,6 +310,26 @@ TEST(RtfLists, AnItemsDepthHoldsUntilTheParagraphPropertiesAreReset) {
     EXPECT_EQ(Items, QStringList({"2:Three", "2:Four", "1:Five", "2:Six", "0:Closing words of the file."}));
 }
 
+// A list that ends where a table begins stays above the table: its paragraphs are not in the
+// table (no \intbl), however close the row's definition follows the last item.
+TEST(RtfLists, AListRightBeforeATableStaysAboveIt) {
+    const QByteArray Rtf =
+        "{\\rtf1\\ansi\\pard\\ls1\\ilvl0 {\\listtext\\pard\\plain \\u8226\\tab}Forty wells repaired.\\par"
+        "\\pard\\ls1\\ilvl0 {\\listtext\\pard\\plain \\u8226\\tab}Nine committees trained.\\par "
+        "\\trowd\\cellx4000\\cellx9000\\pard\\intbl Name of organisation\\cell Mwangaza Foundation\\cell\\row"
+        "\\pard Closing words of the file.\\par}";
+    QStringList Items;
+    for (const ImportItem& Item : _rtf_items(Rtf)) {
+        QStringList Cells;
+        for (const QStringList& Row : Item.Rows) {
+            Cells << Row.join(u'|');
+        }
+        Items << QStringLiteral("%1:%2%3").arg(Item.ListLevel).arg(Item.Text, Cells.join(u'/'));
+    }
+    EXPECT_EQ(Items, QStringList({"1:Forty wells repaired.", "1:Nine committees trained.",
+                                  "0:Name of organisation|Mwangaza Foundation", "0:Closing words of the file."}));
+}
+
 // A paragraph in a list that carries no copy of its label (\listtext) is an item all the
 // same, of the kind its list's level draws: Word draws the label from the list table. A level
 // that draws no label leaves a paragraph.
