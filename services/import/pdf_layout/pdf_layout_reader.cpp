@@ -698,7 +698,12 @@ private:
                     append(*_pending, QStringLiteral(" "), _pending->End.x());
                 }
                 append(*_pending, Character, Origin.x());
-                _pending->End = End;
+                // A sign drawn back over the letter before it (a shaper's vowel sign) ends
+                // nothing: the piece ends where its furthest glyph does.
+                const QPointF Step = End - _pending->End;
+                if (Step.x() * _pending->DirX + Step.y() * _pending->DirY > 0.0) {
+                    _pending->End = End;
+                }
                 return;
             }
             if (SameLine && Along > WORD_GAP_EM * Em && !_pending->Text.endsWith(u' ')) {

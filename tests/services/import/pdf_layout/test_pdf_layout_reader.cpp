@@ -102,6 +102,9 @@ TEST(PdfLayoutReader, ASpansActualTextGivesItsWords) {
         {"a span of its own text object",
          "/Span << /ActualText " + Kshi + " >> BDC BT /F2 12 Tf 72 700 Td (ab) Tj ET EMC", "\u0915\u094D\u0937\u093F"},
         {"marked content without words", "BT /F1 12 Tf 72 700 Td /P << /MCID 0 >> BDC (plain) Tj EMC ET", "plain"},
+        // A shaper draws a vowel sign back over the letter before it, and the next letter
+        // where that letter ends: no space comes between them.
+        {"a sign drawn back over the letter before it", "BT /F1 12 Tf 72 700 Td [(k) 400 (i) -178 (l)] TJ ET", "kil"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
