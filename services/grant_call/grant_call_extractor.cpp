@@ -2517,8 +2517,9 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, const CallRead
     const MaxFunding Funding = extract_max_funding(RawText, Region, &IsCeilingUnclear, &IsCeilingUnread);
     const DescriptionAndRequirements Split = split_description_and_requirements(RawText);
     GrantCallFields Out;
-    Out.Title = extract_title(RawText, NonEmptyLines);
-    Out.DonorName = extract_donor(RawText);
+    // A one-line field holds its words one space apart, however wide a PDF set them.
+    Out.Title = collapse_whitespace(extract_title(RawText, NonEmptyLines));
+    Out.DonorName = collapse_whitespace(extract_donor(RawText));
     Out.FocusAreas = extract_focus_areas(RawText);
     // A line that speaks to a model is the donor's text all the same: kept in the Description,
     // which the drafting quotes as the donor's words, never as a focus area or a requirement.

@@ -402,6 +402,8 @@ TEST(GrantCallReading, TheTitleIsTheCallsSubjectAndTheLetterheadItsDonor) {
          "\u094d\u092f\u0915\u094d\u0930\u092e 2027",
          "\u0917\u094d\u0930\u093e\u092e \u0935\u093f\u0915\u093e\u0938 \u092b\u093e\u0909\u0902\u0921\u0947\u0936"
          "\u0928"},
+        {"words a PDF set wide apart", "Rivers Trust\nClean Water    Grants     2027\n\nDeadline: 15 March 2027\n",
+         "Clean Water Grants 2027", "Rivers Trust"},
         {"an Arabic donor's label",
          "\u0645\u0646\u062d \u0627\u0644\u0645\u064a\u0627\u0647 \u0627\u0644\u0631\u064a\u0641\u064a\u0629 2027\n\n"
          "\u0627\u0644\u062c\u0647\u0629 \u0627\u0644\u0645\u0627\u0646\u062d\u0629: \u0645\u0624\u0633\u0633\u0629 "
