@@ -783,28 +783,15 @@ void set_ordered(QList<std::pair<QString, Value>>& Map, const QString& Key, Valu
     Map.append({Key, Item});
 }
 
-}  // namespace
-
-QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
-                               QStringList* Unplaced) {
-    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
-    if (!Plan) {
-        throw AppError(QStringLiteral("This proposal has no import plan."));
-    }
+// One fill of a donor's Word template: what the walk over its main part finds of each
+// section (where its answer goes, the donor's own lines, its boxes and fields), then what is
+// placed and what has no place.
+struct DocxFill {
     QHash<QString, QString> Shown;  // each question as the page shows it, its ticks included
-    const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item, &Shown);
+    QList<std::pair<QString, SectionAnswers>> Answers;
     QList<std::pair<QString, QString>> Questions;
     QHash<QString, QString> Headings;
-    for (const PlanItem& Entry : Plan->Items) {
-        if (!Entry.Heading.isEmpty()) {
-            // Word may draw the heading's number: the paragraph's text then has none.
-            Questions.append({donor_template_exporter::_question_key(Entry.Heading), Entry.SourceId});
-            Headings.insert(Entry.SourceId, Entry.Heading);
-        }
-    }
 
-    DocxPackage Package = DocxPackage::open(SourcePath);
-    const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
     std::optional<QString> Current;
     qsizetype QuestionIndex = 0;
     QList<std::pair<QString, QString>> Found;  // the questions met in the donor's file, in order
@@ -816,7 +803,6 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     QHash<QString, QSet<QString>> DonorLabels;  // per section: the labels its fields ask for
     QList<xmlNode*> ToRemove;
     QList<std::pair<QString, QString>> NotPlaced;  // source id, answer text
-    static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
 
     // The answer's place: after the last kept line of its question, unless the donor gave it
     // an answer box (a content control holding a placeholder), which keeps it.
@@ -829,213 +815,289 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     // sign-off begins in a section (a signature line), its answer stays above it.
     QHash<QString, QList<xmlNode*>> Places;
     QSet<QString> SignedOff;
-    const auto answer_after = [&](const QString& SourceId, xmlNode* Element) {
+
+    QHash<QString, QStringList> Placed;
+    QHash<QString, QStringList> PlacedAbove;  // per section: the lines typed above its first table
+
+    // The plan's questions in order, each by the key its paragraph is found by, and the
+    // headings the unplaced entries are named by.
+    void list_questions(const ImportPlan& Plan) {
+        for (const PlanItem& Entry : Plan.Items) {
+            if (!Entry.Heading.isEmpty()) {
+                // Word may draw the heading's number: the paragraph's text then has none.
+                Questions.append({donor_template_exporter::_question_key(Entry.Heading), Entry.SourceId});
+                Headings.insert(Entry.SourceId, Entry.Heading);
+            }
+        }
+    }
+
+    // The section's answer may follow Element, unless it keeps a box of its own or its
+    // sign-off has begun.
+    void answer_after(const QString& SourceId, xmlNode* Element) {
         if (!InBox.contains(SourceId) && !SignedOff.contains(SourceId)) {
             set_ordered(InsertAfter, SourceId, Element);
             Places[SourceId].append(Element);
         }
-    };
-    for (const auto& [Element, InControl] : proposal_import::_docx_body_children(body_of(Document))) {
-        if (is_w(Element, "p")) {
-            const QString Text = paragraph_text(Element).trimmed();
-            const QString Normal = donor_template_exporter::_norm(Text);
-            // A question's line holds its controls' words too ("… ☐ Yes ☐ No").
-            const QString Key = donor_template_exporter::_question_key(full_text(Element));
-            // The next question of the plan met, one the donor's file lacks passed over.
-            qsizetype Next = QuestionIndex;
-            while (!Key.isEmpty() && Next < Questions.size() && Key != Questions[Next].first) {
-                ++Next;
+    }
+
+    // Walks the body's paragraphs and tables in order, reading each into the section whose
+    // question came last, and fills the donor's labels, boxes and tables on the way.
+    void walk_body(xmlNode* Body) {
+        for (const auto& [Element, InControl] : proposal_import::_docx_body_children(Body)) {
+            if (is_w(Element, "p")) {
+                read_paragraph(Element, InControl);
+            } else if (is_w(Element, "tbl")) {
+                read_table(Element);
             }
-            if (!Key.isEmpty() && Next < Questions.size()) {
-                Current = Questions[Next].second;
-                QuestionIndex = Next + 1;
-                Found.append(Questions[Next]);
-                set_ordered(InsertAfter, *Current, Element);
-                Places[*Current] = {Element};
-                // Boxes on the question's own line take the ticks the page shows there.
-                const QString Page = Shown.value(*Current);
-                if (const QString Boxes = full_text(Element);
-                    std::any_of(Boxes.cbegin(), Boxes.cend(), is_box) && unticked(Page) == unticked(Boxes)) {
-                    copy_box_states(Element, Page);
-                }
-                continue;
+        }
+    }
+
+    // Element when it is the plan's next question met (one the donor's file lacks passed
+    // over): it opens its section, and boxes on its own line take the ticks the page shows
+    // there. Returns whether it was one.
+    bool meet_question(xmlNode* Element) {
+        // A question's line holds its controls' words too ("… ☐ Yes ☐ No").
+        const QString Key = donor_template_exporter::_question_key(full_text(Element));
+        qsizetype Next = QuestionIndex;
+        while (!Key.isEmpty() && Next < Questions.size() && Key != Questions[Next].first) {
+            ++Next;
+        }
+        if (Key.isEmpty() || Next >= Questions.size()) {
+            return false;
+        }
+        Current = Questions[Next].second;
+        QuestionIndex = Next + 1;
+        Found.append(Questions[Next]);
+        set_ordered(InsertAfter, *Current, Element);
+        Places[*Current] = {Element};
+        const QString Page = Shown.value(*Current);
+        if (const QString Boxes = full_text(Element);
+            std::any_of(Boxes.cbegin(), Boxes.cend(), is_box) && unticked(Page) == unticked(Boxes)) {
+            copy_box_states(Element, Page);
+        }
+        return true;
+    }
+
+    // A paragraph of the body: a question, or a line of the current section's.
+    void read_paragraph(xmlNode* Element, bool InControl) {
+        const QString Text = paragraph_text(Element).trimmed();
+        const QString Normal = donor_template_exporter::_norm(Text);
+        if (meet_question(Element)) {
+            return;
+        }
+        if (!Current || Text.isEmpty()) {
+            return;
+        }
+        DonorLines[*Current].insert(Normal);
+        begin_sign_off(Text);
+        tick_donor_boxes(Element);
+        place_by_line(Element, Text, InControl);
+    }
+
+    // The signatory's name, title and date just above the signature are the sign-off's own
+    // lines: the answer goes above them, never under the signature.
+    void begin_sign_off(const QString& Text) {
+        if (!donor_template_exporter::_is_signature_line(Text) || SignedOff.contains(*Current) ||
+            InBox.contains(*Current)) {
+            return;
+        }
+        QList<xmlNode*>& Before = Places[*Current];
+        while (Before.size() > 1 && is_w(Before.last(), "p") &&
+               is_label_field(paragraph_text(Before.last()).trimmed())) {
+            Before.removeLast();
+        }
+        if (!Before.isEmpty()) {
+            set_ordered(InsertAfter, *Current, Before.last());
+        }
+        SignedOff.insert(*Current);
+    }
+
+    // A line of boxes takes the ticks of its line on the page.
+    void tick_donor_boxes(xmlNode* Element) {
+        const QString Boxes = full_text(Element);
+        if (!std::any_of(Boxes.cbegin(), Boxes.cend(), is_box)) {
+            return;
+        }
+        for (const QString& Line : answer_of(Answers, *Current).Lines) {
+            if (unticked(Line) == unticked(Boxes) && Line.simplified() != Boxes.simplified() &&
+                copy_box_states(Element, Line)) {
+                Ticked[*Current].insert(Line);
             }
-            if (!Current || Text.isEmpty()) {
-                continue;
+        }
+    }
+
+    // What the donor's line is to the answer: a field it fills, a form line it takes, guidance
+    // or a placeholder to remove (a box or field the answer goes into), or a kept line the
+    // answer follows and whose look it takes.
+    void place_by_line(xmlNode* Element, const QString& Text, bool InControl) {
+        if (is_label_field(Text)) {
+            DonorLabels[*Current].insert(donor_template_exporter::_norm(label_of(Text)));
+            write_label_value(Element, Text, answer_of(Answers, *Current));
+            answer_after(*Current, Element);
+        } else if (const std::optional<QString> Line = typed_form_line(Text, answer_of(Answers, *Current).Lines)) {
+            // A line of several blanks and their labels takes the line as the page has it,
+            // each value in the blank its label names, and keeps its place.
+            if (*Line != Text) {
+                set_paragraph_text(Element, *Line);
             }
-            DonorLines[*Current].insert(Normal);
-            // The signatory's name, title and date just above the signature are the sign-off's
-            // own lines: the answer goes above them, never under the signature.
-            if (donor_template_exporter::_is_signature_line(Text) && !SignedOff.contains(*Current) &&
-                !InBox.contains(*Current)) {
-                QList<xmlNode*>& Before = Places[*Current];
-                while (Before.size() > 1 && is_w(Before.last(), "p") &&
-                       is_label_field(paragraph_text(Before.last()).trimmed())) {
-                    Before.removeLast();
-                }
-                if (!Before.isEmpty()) {
-                    set_ordered(InsertAfter, *Current, Before.last());
-                }
-                SignedOff.insert(*Current);
+            DonorLines[*Current].insert(donor_template_exporter::_norm(*Line));
+            answer_after(*Current, Element);
+        } else if (paragraph_is_guidance(Element)) {
+            ToRemove.append(Element);
+        } else if (is_placeholder_text(Text) && !form_field_result(Element).isEmpty() && !InBox.contains(*Current)) {
+            // A legacy form field prompting for the answer: the answer becomes the field's
+            // result, and the field stays.
+            set_ordered(InsertAfter, *Current, Element);
+            InBox.insert(*Current);
+            FieldBoxes.insert(*Current, Element);
+        } else if (is_placeholder_text(Text)) {
+            ToRemove.append(Element);
+            // The donor's blank gives the answer its look, before any line of the
+            // donor's own words.
+            if (!PlaceholderLook.contains(*Current)) {
+                StyleLike.insert(*Current, Element);
+                PlaceholderLook.insert(*Current);
             }
-            // A line of boxes takes the ticks of its line on the page.
-            if (const QString Boxes = full_text(Element); std::any_of(Boxes.cbegin(), Boxes.cend(), is_box)) {
-                for (const QString& Line : answer_of(Answers, *Current).Lines) {
-                    if (unticked(Line) == unticked(Boxes) && Line.simplified() != Boxes.simplified() &&
-                        copy_box_states(Element, Line)) {
-                        Ticked[*Current].insert(Line);
-                    }
-                }
-            }
-            if (is_label_field(Text)) {
-                DonorLabels[*Current].insert(donor_template_exporter::_norm(label_of(Text)));
-                write_label_value(Element, Text, answer_of(Answers, *Current));
-                answer_after(*Current, Element);
-            } else if (const std::optional<QString> Line = typed_form_line(Text, answer_of(Answers, *Current).Lines)) {
-                // A line of several blanks and their labels takes the line as the page has it,
-                // each value in the blank its label names, and keeps its place.
-                if (*Line != Text) {
-                    set_paragraph_text(Element, *Line);
-                }
-                DonorLines[*Current].insert(donor_template_exporter::_norm(*Line));
-                answer_after(*Current, Element);
-            } else if (paragraph_is_guidance(Element)) {
-                ToRemove.append(Element);
-            } else if (is_placeholder_text(Text) && !form_field_result(Element).isEmpty() &&
-                       !InBox.contains(*Current)) {
-                // A legacy form field prompting for the answer: the answer becomes the field's
-                // result, and the field stays.
+            // An answer box: the answer takes the prompt's place inside it, and the box
+            // no longer shows its prompt.
+            if (InControl && !InBox.contains(*Current)) {
                 set_ordered(InsertAfter, *Current, Element);
                 InBox.insert(*Current);
-                FieldBoxes.insert(*Current, Element);
-            } else if (is_placeholder_text(Text)) {
-                ToRemove.append(Element);
-                // The donor's blank gives the answer its look, before any line of the
-                // donor's own words.
-                if (!PlaceholderLook.contains(*Current)) {
-                    StyleLike.insert(*Current, Element);
-                    PlaceholderLook.insert(*Current);
-                }
-                // An answer box: the answer takes the prompt's place inside it, and the box
-                // no longer shows its prompt.
-                if (InControl && !InBox.contains(*Current)) {
-                    set_ordered(InsertAfter, *Current, Element);
-                    InBox.insert(*Current);
-                    Prompts.insert(Element, *Current);
-                }
-            } else {
-                answer_after(*Current, Element);
-                if (!StyleLike.contains(*Current)) {
-                    StyleLike.insert(*Current, Element);
-                }
+                Prompts.insert(Element, *Current);
             }
-        } else if (is_w(Element, "tbl")) {
-            if (!Current) {
-                continue;
-            }
-            const int Index = TableIndex.value(*Current, 0);
-            // What is typed above the question's first table stays above it.
-            if (Index == 0 && !InBox.contains(*Current)) {
-                for (const auto& [Id, Anchor] : InsertAfter) {
-                    if (Id == *Current) {
-                        AboveTable.insert(*Current, Anchor);
-                    }
-                }
-            }
-            TableIndex.insert(*Current, Index + 1);
-            const QList<QList<QStringList>>& Tables = answer_of(Answers, *Current).Tables;
-            if (Index < Tables.size()) {
-                const QList<QStringList>& Source = Tables[Index];
-                const QList<QList<xmlNode*>> Grid = docx_table_grid(Element);
-                QSet<xmlNode*> Written;
-                for (qsizetype Row = 0; Row < Source.size(); ++Row) {
-                    for (qsizetype Column = 0; Column < Source[Row].size(); ++Column) {
-                        const QString& Typed = Source[Row][Column];
-                        if (Typed.isEmpty()) {
-                            continue;
-                        }
-                        xmlNode* Cell = Row < Grid.size() && Column < Grid[Row].size() ? Grid[Row][Column] : nullptr;
-                        if (Cell != nullptr && Written.contains(Cell)) {
-                            continue;  // a span, filled at its first position
-                        }
-                        // The donor's formula works its total out: it stays, and a figure
-                        // typed over it is named.
-                        if (Cell != nullptr && holds_formula(Cell)) {
-                            if (donor_template_exporter::_norm(Typed) !=
-                                donor_template_exporter::_norm(full_text(Cell))) {
-                                NotPlaced.append({*Current, Typed});
-                            }
-                            Written.insert(Cell);
-                            continue;
-                        }
-                        // A cell holding Word's control takes what was typed inside the control;
-                        // one left prompting stays as the donor made it.
-                        if (xmlNode* Control = Cell != nullptr ? first_control(Cell) : nullptr) {
-                            if (!is_placeholder_text(Typed) && donor_template_exporter::_norm(Typed) !=
-                                                                   donor_template_exporter::_norm(full_text(Control))) {
-                                write_control_value(Control, Typed);
-                            }
-                            Written.insert(Cell);
-                            continue;
-                        }
-                        const QString Donor = Cell != nullptr ? cell_text(Cell).trimmed() : QString();
-                        if (Cell != nullptr && Donor.isEmpty() && !cell_has_content_beyond_text(Cell)) {
-                            write_cell_text(Cell, Typed);
-                            Written.insert(Cell);
-                        } else if (Cell != nullptr && unticked(Donor) == unticked(Typed) &&
-                                   std::any_of(Typed.cbegin(), Typed.cend(), is_box)) {
-                            // A tick typed over the donor's box.
-                            if (!copy_box_states(Cell, Typed)) {
-                                NotPlaced.append({*Current, Typed});
-                            }
-                            Written.insert(Cell);
-                        } else if (Cell == nullptr ||
-                                   (donor_template_exporter::_norm(Donor) != donor_template_exporter::_norm(Typed) &&
-                                    !cell_has_content_beyond_text(Cell))) {
-                            NotPlaced.append({*Current, Typed});
-                        }
-                    }
-                }
-            }
+        } else {
             answer_after(*Current, Element);
+            if (!StyleLike.contains(*Current)) {
+                StyleLike.insert(*Current, Element);
+            }
+        }
+    }
+
+    // A table of the current section: it takes the section's table of the same place, and
+    // the answer may follow it.
+    void read_table(xmlNode* Element) {
+        if (!Current) {
+            return;
+        }
+        const int Index = TableIndex.value(*Current, 0);
+        // What is typed above the question's first table stays above it.
+        if (Index == 0 && !InBox.contains(*Current)) {
+            for (const auto& [Id, Anchor] : InsertAfter) {
+                if (Id == *Current) {
+                    AboveTable.insert(*Current, Anchor);
+                }
+            }
+        }
+        TableIndex.insert(*Current, Index + 1);
+        const QList<QList<QStringList>>& Tables = answer_of(Answers, *Current).Tables;
+        if (Index < Tables.size()) {
+            fill_table(Element, Tables[Index]);
+        }
+        answer_after(*Current, Element);
+    }
+
+    // The donor's table takes what was typed in the section's table, cell by cell.
+    void fill_table(xmlNode* Element, const QList<QStringList>& Source) {
+        const QList<QList<xmlNode*>> Grid = docx_table_grid(Element);
+        QSet<xmlNode*> Written;
+        for (qsizetype Row = 0; Row < Source.size(); ++Row) {
+            for (qsizetype Column = 0; Column < Source[Row].size(); ++Column) {
+                const QString& Typed = Source[Row][Column];
+                if (Typed.isEmpty()) {
+                    continue;
+                }
+                xmlNode* Cell = Row < Grid.size() && Column < Grid[Row].size() ? Grid[Row][Column] : nullptr;
+                if (Cell != nullptr && Written.contains(Cell)) {
+                    continue;  // a span, filled at its first position
+                }
+                fill_cell(Cell, Typed, Written);
+            }
+        }
+    }
+
+    // One cell of the donor's table (none when the donor's table is smaller) takes what was
+    // typed at its place, or the typed text is named as unplaced.
+    void fill_cell(xmlNode* Cell, const QString& Typed, QSet<xmlNode*>& Written) {
+        // The donor's formula works its total out: it stays, and a figure
+        // typed over it is named.
+        if (Cell != nullptr && holds_formula(Cell)) {
+            if (donor_template_exporter::_norm(Typed) != donor_template_exporter::_norm(full_text(Cell))) {
+                NotPlaced.append({*Current, Typed});
+            }
+            Written.insert(Cell);
+            return;
+        }
+        // A cell holding Word's control takes what was typed inside the control;
+        // one left prompting stays as the donor made it.
+        if (xmlNode* Control = Cell != nullptr ? first_control(Cell) : nullptr) {
+            if (!is_placeholder_text(Typed) &&
+                donor_template_exporter::_norm(Typed) != donor_template_exporter::_norm(full_text(Control))) {
+                write_control_value(Control, Typed);
+            }
+            Written.insert(Cell);
+            return;
+        }
+        const QString Donor = Cell != nullptr ? cell_text(Cell).trimmed() : QString();
+        if (Cell != nullptr && Donor.isEmpty() && !cell_has_content_beyond_text(Cell)) {
+            write_cell_text(Cell, Typed);
+            Written.insert(Cell);
+        } else if (Cell != nullptr && unticked(Donor) == unticked(Typed) &&
+                   std::any_of(Typed.cbegin(), Typed.cend(), is_box)) {
+            // A tick typed over the donor's box.
+            if (!copy_box_states(Cell, Typed)) {
+                NotPlaced.append({*Current, Typed});
+            }
+            Written.insert(Cell);
+        } else if (Cell == nullptr || (donor_template_exporter::_norm(Donor) != donor_template_exporter::_norm(Typed) &&
+                                       !cell_has_content_beyond_text(Cell))) {
+            NotPlaced.append({*Current, Typed});
         }
     }
 
     // The fields of the pages' headers and footers take what the page's sections of them show.
-    static const QRegularExpression MarginPart(QStringLiteral("^word/(header|footer)\\d*\\.xml$"));
-    for (const QString& Part : Package.part_names()) {
-        const QRegularExpressionMatch Margin = MarginPart.match(Part);
-        const QString SourceId =
-            Margin.captured(1) == QLatin1String("header") ? PAGE_HEADER_SECTION_ID : PAGE_FOOTER_SECTION_ID;
-        if (!Margin.hasMatch() || answer_of(Answers, SourceId).Labels.isEmpty()) {
-            continue;
-        }
-        const XmlDocument Lines = parse_package_xml(Package.read_part(Part), Part);
-        QList<xmlNode*> Paragraphs;
-        all_paragraphs(xmlDocGetRootElement(Lines.get()), Paragraphs);
-        bool IsFilled = false;
-        for (xmlNode* Paragraph : Paragraphs) {
-            const QString Text = paragraph_text(Paragraph).trimmed();
-            if (is_label_field(Text)) {
-                DonorLabels[SourceId].insert(donor_template_exporter::_norm(label_of(Text)));
-                write_label_value(Paragraph, Text, answer_of(Answers, SourceId));
-                IsFilled = true;
+    void fill_margins(DocxPackage& Package) {
+        static const QRegularExpression MarginPart(QStringLiteral("^word/(header|footer)\\d*\\.xml$"));
+        for (const QString& Part : Package.part_names()) {
+            const QRegularExpressionMatch Margin = MarginPart.match(Part);
+            const QString SourceId =
+                Margin.captured(1) == QLatin1String("header") ? PAGE_HEADER_SECTION_ID : PAGE_FOOTER_SECTION_ID;
+            if (!Margin.hasMatch() || answer_of(Answers, SourceId).Labels.isEmpty()) {
+                continue;
             }
-        }
-        if (IsFilled) {
-            Package.write_part(Part, serialize_package_xml(Lines.get()));
+            const XmlDocument Lines = parse_package_xml(Package.read_part(Part), Part);
+            QList<xmlNode*> Paragraphs;
+            all_paragraphs(xmlDocGetRootElement(Lines.get()), Paragraphs);
+            bool IsFilled = false;
+            for (xmlNode* Paragraph : Paragraphs) {
+                const QString Text = paragraph_text(Paragraph).trimmed();
+                if (is_label_field(Text)) {
+                    DonorLabels[SourceId].insert(donor_template_exporter::_norm(label_of(Text)));
+                    write_label_value(Paragraph, Text, answer_of(Answers, SourceId));
+                    IsFilled = true;
+                }
+            }
+            if (IsFilled) {
+                Package.write_part(Part, serialize_package_xml(Lines.get()));
+            }
         }
     }
 
     // What goes under each question met: the lines typed among the donor's own (what the
-    // donor's file does not hold already), then the answer.
-    QSet<QString> Met;
-    for (const auto& Entry : Found) {
-        Met.insert(Entry.second);
+    // donor's file does not hold already), then the answer; what has no place is named.
+    void sort_answers() {
+        QSet<QString> Met;
+        for (const auto& Entry : Found) {
+            Met.insert(Entry.second);
+        }
+        for (const auto& [SourceId, Answer] : std::as_const(Answers)) {
+            sort_section(SourceId, Answer, Met.contains(SourceId));
+        }
     }
-    QHash<QString, QStringList> Placed;
-    QHash<QString, QStringList> PlacedAbove;  // per section: the lines typed above its first table
-    for (const auto& [SourceId, Answer] : Answers) {
+
+    // One section's answer: placed under its question (above its first table, or below),
+    // or named as unplaced when the donor's file has no place for it.
+    void sort_section(const QString& SourceId, const SectionAnswers& Answer, bool IsMet) {
+        static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
         QStringList Typed;
         QStringList Above;
         for (qsizetype LineIndex = 0; LineIndex < Answer.Lines.size(); ++LineIndex) {
@@ -1051,7 +1113,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         // A tick the donor's file has no box for is named, not dropped.
         for (const QString& Line : Answer.Lines) {
             if (Line.contains(u'\u2612') && !Ticked.value(SourceId).contains(Line) &&
-                DonorLines.value(SourceId).contains(donor_template_exporter::_norm(Line)) && Met.contains(SourceId)) {
+                DonorLines.value(SourceId).contains(donor_template_exporter::_norm(Line)) && IsMet) {
                 NotPlaced.append({SourceId, Line});
             }
         }
@@ -1061,12 +1123,12 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
             for (const QString& Text : Above + Typed) {
                 NotPlaced.append({SourceId, Text});
             }
-            continue;
+            return;
         }
-        if (Met.contains(SourceId)) {
+        if (IsMet) {
             Placed.insert(SourceId, Typed);
             PlacedAbove.insert(SourceId, Above);
-            continue;
+            return;
         }
         Typed = Above + Typed;
         // A section the donor's file does not ask: nothing of it has a place there.
@@ -1084,8 +1146,19 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         }
     }
 
-    QList<std::pair<QString, SectionAnswers>> Checked;
-    for (const auto& [SourceId, Anchor] : InsertAfter) {
+    // Writes each section's placed lines at its place, and returns what was written of each,
+    // for the read-back.
+    QList<std::pair<QString, SectionAnswers>> write_answers() const {
+        QList<std::pair<QString, SectionAnswers>> Checked;
+        for (const auto& [SourceId, Anchor] : InsertAfter) {
+            Checked.append({SourceId, write_section(SourceId, Anchor)});
+        }
+        return Checked;
+    }
+
+    // One section's lines: those above its first table, then the answer after Anchor, or as
+    // the result of the form field that takes it.
+    SectionAnswers write_section(const QString& SourceId, xmlNode* Anchor) const {
         xmlNode* Position = Anchor;
         xmlNode* Like = StyleLike.value(SourceId, nullptr);
         SectionAnswers Written;
@@ -1104,31 +1177,61 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 }
                 Written.Paragraphs = Texts;
             }
-            Checked.append({SourceId, Written});
-            continue;
+            return Written;
         }
         for (const QString& Text : Placed.value(SourceId)) {
             Position = new_paragraph_after(Position, Text, Like);
             Written.Paragraphs.append(Text);
         }
-        Checked.append({SourceId, Written});
+        return Written;
     }
-    for (xmlNode* Element : ToRemove) {
-        if (Prompts.contains(Element)) {
-            // A box left unanswered keeps its prompt, as the donor made it.
-            if (Placed.value(Prompts.value(Element)).isEmpty()) {
-                continue;
+
+    // Takes out the donor's guidance and placeholders; an answer box stops showing its prompt
+    // only once it holds an answer.
+    void remove_donor_lines() const {
+        for (xmlNode* Element : ToRemove) {
+            if (Prompts.contains(Element)) {
+                // A box left unanswered keeps its prompt, as the donor made it.
+                if (Placed.value(Prompts.value(Element)).isEmpty()) {
+                    continue;
+                }
+                stop_showing_prompt(Element);
             }
-            stop_showing_prompt(Element);
-        }
-        if (Element->parent != nullptr) {
-            remove_donor_line(Element);
+            if (Element->parent != nullptr) {
+                remove_donor_line(Element);
+            }
         }
     }
-    if (Unplaced != nullptr) {
+
+    // Each text with no place, an entry under its question's heading.
+    void name_unplaced(QStringList& Unplaced) const {
         for (const auto& [SourceId, Text] : NotPlaced) {
-            Unplaced->append(donor_template_exporter::_unplaced_entry(Headings.value(SourceId), Text));
+            Unplaced.append(donor_template_exporter::_unplaced_entry(Headings.value(SourceId), Text));
         }
+    }
+};
+
+}  // namespace
+
+QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
+                               QStringList* Unplaced) {
+    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
+    if (!Plan) {
+        throw AppError(QStringLiteral("This proposal has no import plan."));
+    }
+    DocxFill Fill;
+    Fill.Answers = editor_answers(Item, &Fill.Shown);
+    Fill.list_questions(*Plan);
+
+    DocxPackage Package = DocxPackage::open(SourcePath);
+    const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
+    Fill.walk_body(body_of(Document));
+    Fill.fill_margins(Package);
+    Fill.sort_answers();
+    const QList<std::pair<QString, SectionAnswers>> Checked = Fill.write_answers();
+    Fill.remove_donor_lines();
+    if (Unplaced != nullptr) {
+        Fill.name_unplaced(*Unplaced);
     }
     if (holds_formula(body_of(Document))) {
         ask_to_update_fields(Package);
@@ -1136,7 +1239,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     Package.write_part(DOCUMENT_PART, serialize_package_xml(Document.get()));
     make_plain_document(Package);
     Package.save(OutputPath);
-    return donor_template_exporter::_check_docx(OutputPath, Found, Checked, style_count(Package));
+    return donor_template_exporter::_check_docx(OutputPath, Fill.Found, Checked, style_count(Package));
 }
 
 QStringList donor_template_exporter::_check_docx(const QString& OutputPath,
