@@ -558,146 +558,179 @@ void put_choice(fz_context* Ctx, pdf_obj* Widget, pdf_obj* Field, const QByteArr
     fz_catch(Ctx) {}
 }
 
-}  // namespace
-
-QList<PdfFieldPairing> pdf_field_pairings(const Proposal& Item) {
-    QList<std::pair<QString, QString>> Questions;
-    QList<PdfFieldPairing> Pairings;
-    for (const FormFieldToFill& Field : paired_fields(Item, &Questions)) {
-        const QString Kind = Field.IsCheckBox ? QStringLiteral("checkbox")
-                             : Field.IsChoice ? QStringLiteral("choice")
-                                              : QStringLiteral("text");
-        Pairings.append({Field.Name, Field.Label, Field.PrintedLabel, Kind, Field.Options, Field.SourceId});
-    }
-    return Pairings;
-}
-
-void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs) {
-    FILL_TIME_LIMIT_MS = LimitMs.value_or(DONOR_PDF_FILL_TIME_LIMIT_MS);
-}
-
-QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
-                          QStringList* Unplaced, QStringList* Altered, int* Unticked) {
+// What the fill works from: the writer's answers by section (and each section's question
+// as the page shows it), each section's heading as the plan has it, the form's fields
+// paired with their sections, and the lines the donor's form prints.
+struct FillSource {
     QHash<QString, QString> Shown;
-    const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item, &Shown);
+    QList<std::pair<QString, SectionAnswers>> Answers;
     QList<std::pair<QString, QString>> Questions;  // each section's heading as the plan has it, by source id
-    QList<FormFieldToFill> Fields = paired_fields(Item, &Questions);
-    const QSet<QString> Printed = printed_lines(SourcePath);
+    QList<FormFieldToFill> Fields;
+    QSet<QString> Printed;
+};
 
+// One choice made in a list or a radio group.
+struct Choice {
+    QString Name;
+    QByteArray State;  // a radio group's state; a list's item is set by its place
+    int Index = 0;
+};
+
+// What the fill writes into the form, worked out before the file is opened, with what the
+// checks after the writing need to know.
+struct FillPlan {
     QList<std::pair<QString, QString>> Values;
     QList<std::pair<QString, bool>> Ticks;  // a check box's name, and whether it is ticked
-    struct Choice {
-        QString Name;
-        QByteArray State;  // a radio group's state; a list's item is set by its place
-        int Index = 0;
-    };
     QList<Choice> Choices;
     QSet<QString> Answered;  // the check boxes the writer answered
     QSet<QString> LeftOut;   // the fields whose answer could not be written
     QSet<QString> Taken;     // the sections a field takes
-    for (const FormFieldToFill& Field : Fields) {
-        // What the page shows under the field's question, the donor's own lines left out:
-        // the writer's own edit of an answer filled in at import wins over the value
-        // recorded then.
-        QString Value;
-        QString Offered;  // the question and its lines, with the boxes a choice offers
-        if (Field.SourceId) {
-            Taken.insert(*Field.SourceId);
-        }
-        for (const auto& [Id, Answer] : Answers) {
-            if (Field.SourceId && Id == *Field.SourceId) {
-                Value = writer_lines(Answer.Lines + Answer.Paragraphs, Printed, MIN_DONOR_LINE_WORDS)
-                            .join(QStringLiteral("\n\n"));
-                if (trim_unicode(Value).isEmpty()) {
-                    Value = table_answer(Answer.Tables);
-                }
-                Offered = (QStringList{Shown.value(Id)} + Answer.Lines + Answer.Paragraphs).join(QLatin1Char(' '));
+};
+
+// What the page shows under a field's question.
+struct FieldAnswer {
+    QString Value;    // the writer's lines, the donor's own left out
+    QString Offered;  // the question and its lines, with the boxes a choice offers
+};
+
+using FieldReadings = QList<std::pair<QString, FieldReading>>;
+
+// Gathers what the fill works from, in the order the proposal and the form are read.
+FillSource read_fill_source(const Proposal& Item, const QString& SourcePath) {
+    FillSource Source;
+    Source.Answers = editor_answers(Item, &Source.Shown);
+    Source.Fields = paired_fields(Item, &Source.Questions);
+    Source.Printed = printed_lines(SourcePath);
+    return Source;
+}
+
+// What the page shows under the field's question, the donor's own lines left out: the
+// writer's own edit of an answer filled in at import wins over the value recorded then.
+FieldAnswer answer_of(const FormFieldToFill& Field, const FillSource& Source) {
+    FieldAnswer Found;
+    for (const auto& [Id, Answer] : Source.Answers) {
+        if (Field.SourceId && Id == *Field.SourceId) {
+            Found.Value = writer_lines(Answer.Lines + Answer.Paragraphs, Source.Printed, MIN_DONOR_LINE_WORDS)
+                              .join(QStringLiteral("\n\n"));
+            if (trim_unicode(Found.Value).isEmpty()) {
+                Found.Value = table_answer(Answer.Tables);
             }
-        }
-        if (Field.IsChoice) {
-            // Typed words are written only as one of the field's options (a list's items
-            // may be printed on the page too); the boxes the question offers are its lines.
-            QStringList Lines;
-            for (const auto& [Id, Answer] : Answers) {
-                if (Field.SourceId && Id == *Field.SourceId) {
-                    Lines = Answer.Paragraphs;
-                }
-            }
-            QString Typed = trim_unicode(writer_lines(Lines, Printed).join(QLatin1Char(' ')));
-            if (std::any_of(Typed.cbegin(), Typed.cend(), is_box)) {
-                Typed.clear();
-            }
-            if (const std::optional<qsizetype> Index = chosen_option(Field, Lines, Offered)) {
-                Choices.append({Field.Name, Field.Options.at(*Index).toUtf8(), static_cast<int>(*Index)});
-                Answered.insert(Field.Name);
-            } else if (!Typed.isEmpty() && Altered != nullptr) {
-                Altered->append(quoted(Field.Label) + QStringLiteral(" was left as it was: ") + quoted(Typed) +
-                                QStringLiteral(" is none of its choices (") + Field.Options.join(QStringLiteral(", ")) +
-                                QLatin1Char(')'));
-                LeftOut.insert(Field.Name);
-            }
-            continue;
-        }
-        if (Field.IsCheckBox) {
-            // A box is ticked in its question's own box ("☒ We are registered"), or by a
-            // word typed under it, which wins. The question's box left clear is written
-            // clear, and answers nothing: the page badges it empty too.
-            std::optional<bool> Ticked = tick_of(Value);
-            const bool IsTyped = Ticked.has_value();
-            if (!Ticked && trim_unicode(Value).isEmpty() && Field.SourceId) {
-                Ticked = question_box_state(Shown.value(*Field.SourceId));
-            }
-            if (Ticked) {
-                Ticks.append({Field.Name, *Ticked});
-                if (IsTyped || *Ticked) {
-                    Answered.insert(Field.Name);
-                }
-            } else if (!trim_unicode(Value).isEmpty() && Altered != nullptr) {
-                Altered->append(quoted(Field.Label) +
-                                QStringLiteral(" was left as it was: a box takes \u2612, Yes or No"));
-            }
-            continue;
-        }
-        if (Value.isEmpty()) {
-            Value = Field.Fill;
-        }
-        if (!Value.isEmpty() && Field.MaxLength > 0 && character_count(Value) > Field.MaxLength) {
-            const FittedValue Fitted = fitted_value(Value, Field.MaxLength);
-            Value = Fitted.Text;
-            if (Value.isEmpty()) {
-                LeftOut.insert(Field.Name);
-            }
-            if (Altered != nullptr) {
-                Altered->append(quoted(Field.Label) + Fitted.Note);
-            }
-        }
-        if (!Value.isEmpty()) {
-            auto Existing = std::find_if(Values.begin(), Values.end(),
-                                         [&](const auto& Entry) { return Entry.first == Field.Name; });
-            if (Existing != Values.end()) {
-                Existing->second = Value;
-            } else {
-                Values.append({Field.Name, Value});
-            }
+            Found.Offered =
+                (QStringList{Source.Shown.value(Id)} + Answer.Lines + Answer.Paragraphs).join(QLatin1Char(' '));
         }
     }
+    return Found;
+}
 
+// Plans a list's or a radio group's choice. Typed words are written only as one of the
+// field's options (a list's items may be printed on the page too); the boxes the question
+// offers are its lines. Typed words that are none of them are told, and the field left.
+void plan_choice(const FormFieldToFill& Field, const FillSource& Source, const QString& Offered, FillPlan& Plan,
+                 QStringList* Altered) {
+    QStringList Lines;
+    for (const auto& [Id, Answer] : Source.Answers) {
+        if (Field.SourceId && Id == *Field.SourceId) {
+            Lines = Answer.Paragraphs;
+        }
+    }
+    QString Typed = trim_unicode(writer_lines(Lines, Source.Printed).join(QLatin1Char(' ')));
+    if (std::any_of(Typed.cbegin(), Typed.cend(), is_box)) {
+        Typed.clear();
+    }
+    if (const std::optional<qsizetype> Index = chosen_option(Field, Lines, Offered)) {
+        Plan.Choices.append({Field.Name, Field.Options.at(*Index).toUtf8(), static_cast<int>(*Index)});
+        Plan.Answered.insert(Field.Name);
+    } else if (!Typed.isEmpty() && Altered != nullptr) {
+        Altered->append(quoted(Field.Label) + QStringLiteral(" was left as it was: ") + quoted(Typed) +
+                        QStringLiteral(" is none of its choices (") + Field.Options.join(QStringLiteral(", ")) +
+                        QLatin1Char(')'));
+        Plan.LeftOut.insert(Field.Name);
+    }
+}
+
+// Plans a check box. A box is ticked in its question's own box ("☒ We are registered"), or
+// by a word typed under it, which wins. The question's box left clear is written clear, and
+// answers nothing: the page badges it empty too.
+void plan_box(const FormFieldToFill& Field, const FillSource& Source, const QString& Value, FillPlan& Plan,
+              QStringList* Altered) {
+    std::optional<bool> Ticked = tick_of(Value);
+    const bool IsTyped = Ticked.has_value();
+    if (!Ticked && trim_unicode(Value).isEmpty() && Field.SourceId) {
+        Ticked = question_box_state(Source.Shown.value(*Field.SourceId));
+    }
+    if (Ticked) {
+        Plan.Ticks.append({Field.Name, *Ticked});
+        if (IsTyped || *Ticked) {
+            Plan.Answered.insert(Field.Name);
+        }
+    } else if (!trim_unicode(Value).isEmpty() && Altered != nullptr) {
+        Altered->append(quoted(Field.Label) + QStringLiteral(" was left as it was: a box takes \u2612, Yes or No"));
+    }
+}
+
+// Plans a text field: the answer, else the value recorded at import, cut to the field's
+// limit (and told) when it is longer. A later field of the same name wins.
+void plan_text(const FormFieldToFill& Field, QString Value, FillPlan& Plan, QStringList* Altered) {
+    if (Value.isEmpty()) {
+        Value = Field.Fill;
+    }
+    if (!Value.isEmpty() && Field.MaxLength > 0 && character_count(Value) > Field.MaxLength) {
+        const FittedValue Fitted = fitted_value(Value, Field.MaxLength);
+        Value = Fitted.Text;
+        if (Value.isEmpty()) {
+            Plan.LeftOut.insert(Field.Name);
+        }
+        if (Altered != nullptr) {
+            Altered->append(quoted(Field.Label) + Fitted.Note);
+        }
+    }
+    if (!Value.isEmpty()) {
+        auto Existing = std::find_if(Plan.Values.begin(), Plan.Values.end(),
+                                     [&](const auto& Entry) { return Entry.first == Field.Name; });
+        if (Existing != Plan.Values.end()) {
+            Existing->second = Value;
+        } else {
+            Plan.Values.append({Field.Name, Value});
+        }
+    }
+}
+
+// Works out, field by field, what is written where.
+FillPlan plan_fill(const FillSource& Source, QStringList* Altered) {
+    FillPlan Plan;
+    for (const FormFieldToFill& Field : Source.Fields) {
+        if (Field.SourceId) {
+            Plan.Taken.insert(*Field.SourceId);
+        }
+        const FieldAnswer Answer = answer_of(Field, Source);
+        if (Field.IsChoice) {
+            plan_choice(Field, Source, Answer.Offered, Plan, Altered);
+        } else if (Field.IsCheckBox) {
+            plan_box(Field, Source, Answer.Value, Plan, Altered);
+        } else {
+            plan_text(Field, Answer.Value, Plan, Altered);
+        }
+    }
+    return Plan;
+}
+
+// Writes the planned values into a copy of the form at OutputPath, each changed widget
+// drawn anew. Throws what the writer is told when the form's pages cannot be walked, the
+// form does not open, or the copy cannot be written.
+void write_filled_copy(fz_context* Ctx, const QString& SourcePath, const QString& OutputPath, const FillPlan& Plan,
+                       const QElapsedTimer& Started) {
     // The values' bytes are made before MuPDF runs, so none is made where its errors jump.
     QList<std::pair<QString, QByteArray>> ValueBytes;
-    for (const auto& [Name, Value] : Values) {
+    for (const auto& [Name, Value] : Plan.Values) {
         ValueBytes.append({Name, Value.toUtf8()});
     }
 
-    MuContext Mu;
-    fz_context* Ctx = Mu.Ctx;
     const QByteArray Source = QFile::encodeName(SourcePath);
     const QByteArray Output = QFile::encodeName(OutputPath);
     pdf_document* Document = nullptr;
     QString Failure;
     PageWalk Walk = PageWalk::Done;
     bool IsWriting = false;
-    QElapsedTimer Started;
-    Started.start();
     fz_var(Document);
     fz_var(Walk);
     fz_var(IsWriting);
@@ -713,13 +746,13 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
                                                IsChanged = true;
                                            }
                                        }
-                                       for (const auto& [Key, Ticked] : Ticks) {
+                                       for (const auto& [Key, Ticked] : Plan.Ticks) {
                                            if (Key == Name) {
                                                put_box(Ctx, Widget, Field, Ticked);
                                                IsChanged = true;
                                            }
                                        }
-                                       for (const Choice& Each : Choices) {
+                                       for (const Choice& Each : Plan.Choices) {
                                            if (Each.Name == Name) {
                                                put_choice(Ctx, Widget, Field, Each.State, Each.Index);
                                                IsChanged = true;
@@ -756,10 +789,19 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     if (!Failure.isEmpty()) {
         throw AppError(QStringLiteral("The donor's PDF form could not be written: ") + Failure);
     }
+}
 
-    QStringList Problems;
-    QList<std::pair<QString, FieldReading>> Readings;
-    Document = nullptr;
+// Reads every field of the written copy back, by name, with its limit. None when the copy
+// does not open or its field tree loops; a walk cut short by the time limit or a stop
+// removes the copy and throws.
+std::optional<FieldReadings> read_back(fz_context* Ctx, const QString& OutputPath, const QElapsedTimer& Started) {
+    const QByteArray Output = QFile::encodeName(OutputPath);
+    FieldReadings Readings;
+    pdf_document* Document = nullptr;
+    QString Failure;
+    PageWalk Walk = PageWalk::Done;
+    fz_var(Document);
+    fz_var(Walk);
     fz_try(Ctx) {
         Document = pdf_open_document(Ctx, Output.constData());
         Walk =
@@ -793,27 +835,34 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
         refuse_walk(Walk);
     }
     if (!Failure.isEmpty()) {
-        return {QStringLiteral("the written file does not open (it is damaged or is not a PDF)")};
+        return std::nullopt;
     }
-    const auto Read = [&Readings](const QString& Name) {
-        FieldReading Got;
-        for (const auto& [Key, Reading] : Readings) {
-            if (Key == Name) {
-                Got = Reading;
-            }
+    return Readings;
+}
+
+// What the written copy holds in the field of that name; the last reading of it wins.
+FieldReading reading_of(const FieldReadings& Readings, const QString& Name) {
+    FieldReading Got;
+    for (const auto& [Key, Reading] : Readings) {
+        if (Key == Name) {
+            Got = Reading;
         }
-        return Got;
-    };
-    // A field that holds nothing after the fill (a box left unticked that no answer
-    // reached) is named, so the writer knows the form is not complete; one whose answer
-    // could not be written is named once, with why. On a form of many boxes the boxes left
-    // clear are told as their count: a list of every statement not ticked hides the rest.
+    }
+    return Got;
+}
+
+// A field that holds nothing after the fill (a box left unticked that no answer reached)
+// is named, so the writer knows the form is not complete; one whose answer could not be
+// written is named once, with why. On a form of many boxes the boxes left clear are told as
+// their count: a list of every statement not ticked hides the rest.
+void name_unfilled_fields(const QList<FormFieldToFill>& Fields, const FillPlan& Plan, const FieldReadings& Readings,
+                          QStringList* Unplaced, int* Unticked) {
     QStringList ClearBoxes;
     for (const FormFieldToFill& Field : Fields) {
-        const QString Got = trim_unicode(Read(Field.Name).Value);
+        const QString Got = trim_unicode(reading_of(Readings, Field.Name).Value);
         const bool IsEmpty = Got.isEmpty() || ((Field.IsCheckBox || Field.IsChoice) && Got == QLatin1String("Off"));
-        const bool IsAnswered = Answered.contains(Field.Name);
-        if (IsEmpty && !IsAnswered && !LeftOut.contains(Field.Name) && Unplaced != nullptr &&
+        const bool IsAnswered = Plan.Answered.contains(Field.Name);
+        if (IsEmpty && !IsAnswered && !Plan.LeftOut.contains(Field.Name) && Unplaced != nullptr &&
             !Unplaced->contains(Field.Label)) {
             if (Field.IsCheckBox) {
                 ClearBoxes.append(Field.Label);
@@ -825,7 +874,13 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
         Unplaced->removeIf([&ClearBoxes](const QString& Label) { return ClearBoxes.contains(Label); });
         *Unticked = static_cast<int>(ClearBoxes.size());
     }
-    // The problems name a field as the writer knows it: by its label.
+}
+
+// The problems of a planned value, tick or choice the written copy does not hold, each
+// naming its field as the writer knows it: by its label.
+QStringList readback_problems(const QList<FormFieldToFill>& Fields, const FillPlan& Plan,
+                              const FieldReadings& Readings) {
+    QStringList Problems;
     const auto Label = [&Fields](const QString& Name) {
         for (const FormFieldToFill& Field : Fields) {
             if (Field.Name == Name) {
@@ -834,8 +889,8 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
         }
         return Name;
     };
-    for (const auto& [Name, Value] : Values) {
-        const FieldReading Got = Read(Name);
+    for (const auto& [Name, Value] : Plan.Values) {
+        const FieldReading Got = reading_of(Readings, Name);
         if (Got.Value.isEmpty()) {
             Problems.append(QStringLiteral("field not filled: ") + Label(Name));
         }
@@ -843,28 +898,32 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
             Problems.append(QStringLiteral("field over its limit: ") + Label(Name));
         }
     }
-    for (const auto& [Name, Ticked] : Ticks) {
-        const QString Got = Read(Name).Value;
+    for (const auto& [Name, Ticked] : Plan.Ticks) {
+        const QString Got = reading_of(Readings, Name).Value;
         if (Ticked == (Got.isEmpty() || Got == QLatin1String("Off"))) {
             Problems.append(QStringLiteral("field not filled: ") + Label(Name));
         }
     }
-    for (const Choice& Each : Choices) {
-        const QString Got = Read(Each.Name).Value;
+    for (const Choice& Each : Plan.Choices) {
+        const QString Got = reading_of(Readings, Each.Name).Value;
         if (Got.isEmpty() || Got == QLatin1String("Off")) {
             Problems.append(QStringLiteral("field not filled: ") + Label(Each.Name));
         }
     }
-    // A question no field of the form took: what the writer typed under it is not in the
-    // file, and the writer is told so.
-    for (const auto& [Id, Answer] : Answers) {
+    return Problems;
+}
+
+// A question no field of the form took: what the writer typed under it is not in the
+// file, and the writer is told so.
+void tell_questions_without_field(const FillSource& Source, const FillPlan& Plan, QStringList* Altered) {
+    for (const auto& [Id, Answer] : Source.Answers) {
         const QString Typed =
-            trim_unicode(writer_lines(Answer.Lines + Answer.Paragraphs, Printed).join(QLatin1Char(' ')));
-        if (Taken.contains(Id) || Typed.isEmpty() || Altered == nullptr) {
+            trim_unicode(writer_lines(Answer.Lines + Answer.Paragraphs, Source.Printed).join(QLatin1Char(' ')));
+        if (Plan.Taken.contains(Id) || Typed.isEmpty() || Altered == nullptr) {
             continue;
         }
         QString Question;
-        for (const auto& [SourceId, Heading] : Questions) {
+        for (const auto& [SourceId, Heading] : Source.Questions) {
             if (SourceId == Id) {
                 Question = Heading;
             }
@@ -876,5 +935,42 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
                         donor_template_exporter::_unplaced_entry(QString(), Typed) +
                         QStringLiteral(" was not written"));
     }
+}
+
+}  // namespace
+
+QList<PdfFieldPairing> pdf_field_pairings(const Proposal& Item) {
+    QList<std::pair<QString, QString>> Questions;
+    QList<PdfFieldPairing> Pairings;
+    for (const FormFieldToFill& Field : paired_fields(Item, &Questions)) {
+        const QString Kind = Field.IsCheckBox ? QStringLiteral("checkbox")
+                             : Field.IsChoice ? QStringLiteral("choice")
+                                              : QStringLiteral("text");
+        Pairings.append({Field.Name, Field.Label, Field.PrintedLabel, Kind, Field.Options, Field.SourceId});
+    }
+    return Pairings;
+}
+
+void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs) {
+    FILL_TIME_LIMIT_MS = LimitMs.value_or(DONOR_PDF_FILL_TIME_LIMIT_MS);
+}
+
+QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
+                          QStringList* Unplaced, QStringList* Altered, int* Unticked) {
+    const FillSource Source = read_fill_source(Item, SourcePath);
+    const FillPlan Plan = plan_fill(Source, Altered);
+
+    MuContext Mu;
+    QElapsedTimer Started;
+    Started.start();
+    write_filled_copy(Mu.Ctx, SourcePath, OutputPath, Plan, Started);
+    const std::optional<FieldReadings> Readings = read_back(Mu.Ctx, OutputPath, Started);
+    if (!Readings) {
+        return {QStringLiteral("the written file does not open (it is damaged or is not a PDF)")};
+    }
+
+    name_unfilled_fields(Source.Fields, Plan, *Readings, Unplaced, Unticked);
+    QStringList Problems = readback_problems(Source.Fields, Plan, *Readings);
+    tell_questions_without_field(Source, Plan, Altered);
     return Problems;
 }
