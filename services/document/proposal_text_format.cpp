@@ -1076,8 +1076,11 @@ using namespace text_format_detail;
 
 const QRegularExpression& PlaceholderPattern::get() const {
     static const QRegularExpression Pattern = [] {
-        // A number alone in brackets is a note's or a source's mark ("[1]"), never a blank.
-        QRegularExpression Expression(QStringLiteral("\\[(?!\\d{1,4}\\])[^\\[\\]\\n]{1,80}\\]"));
+        // A number alone in brackets is a note's or a source's mark ("[1]"), and a limit in
+        // brackets ("[max. 100 words]", "[up to 2 pages]") the donor's own words: neither is a blank.
+        QRegularExpression Expression(QStringLiteral(
+            "\\[(?!\\d{1,4}\\])(?!(?i:(?:max(?:imum|\\.)?|up to|no more than|not more than)\\s*)?\\d[\\d,.\\s]*"
+            "(?i:words?|characters?|chars?|pages?|lines?)(?i:\\s*max(?:imum|\\.)?)?\\])[^\\[\\]\\n]{1,80}\\]"));
         Expression.optimize();
         return Expression;
     }();

@@ -58,8 +58,9 @@ inline const QString TEMPLATE_GUIDE_PREFIX = QStringLiteral("\U0001F4CB Guide");
 inline const QStringList EDITOR_ONLY_PREFIXES = {AI_BANNER_PREFIX, OFFLINE_BANNER_PREFIX, TEMPLATE_GUIDE_PREFIX};
 
 // An unfilled placeholder: "[", 1 to 80 characters without a square bracket or line feed,
-// "]", but for a number alone (a note's mark, "[1]"). Highlighting, counting and warnings all use this one pattern, so
-// they can never disagree. Use it wherever a QRegularExpression is wanted (it converts), or through "->".
+// "]", but for a number alone (a note's mark, "[1]") or a limit ("[max. 100 words]"). Highlighting, counting and
+// warnings all use this one pattern, so they can never disagree. Use it wherever a QRegularExpression is wanted (it
+// converts), or through "->".
 struct PlaceholderPattern {
     const QRegularExpression& get() const;
     operator const QRegularExpression&() const { return get(); }

@@ -626,6 +626,10 @@ TEST(ProposalTextFormat, FindPlaceholders) {
         // A note's or a source's number in brackets fills nothing.
         {"as the survey shows [1], and [12] too", {}},
         {"[Annex 1]", {{0, 9}}},
+        // A donor's limit in brackets is the donor's line, not a blank to fill.
+        {"B1. Summarise your project [max. 100 words]", {}},
+        {"[Maximum 1,500 words] [up to 2 pages] [500 characters max]", {}},
+        {"[Name of max. 3 partners]", {{0, 25}}},
         // UTF-16 positions: the emoji takes two.
         {text("\xf0\x9f\x98\x80 [Name]"), {{3, 9}}},
         {QString(), {}},
