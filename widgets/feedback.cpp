@@ -228,37 +228,34 @@ void Toast::_place(int Bottom) {
     // zoom figure): it rises above each one it meets there, while there is room above.
     // Controls higher up, where a raised toast comes to rest, are not chased: it steps aside.
     const int BandTop = Parent->height() - std::max(TOAST_BOTTOM_BAND_PX, 3 * height());
+    const QList<QRect> Everywhere = _controls_below(*Parent);
     QList<QRect> Controls;
-    for (const QRect& Control : _controls_below(*Parent)) {
+    for (const QRect& Control : Everywhere) {
         if (Control.top() >= BandTop) {
             Controls.append(Control);
         }
     }
-    for (bool IsMoved = true; IsMoved;) {
-        IsMoved = false;
-        const QRect Place(X, Y, width(), height());
-        for (const QRect& Control : Controls) {
-            if (Place.intersects(Control) && Control.top() - TOAST_GAP_PX - height() >= TOAST_MARGIN_PX) {
-                Y = Control.top() - TOAST_GAP_PX - height();
-                IsMoved = true;
-                break;
+    // Moves the toast past each of Among it stands over, up or to the left of it, while the
+    // place past it keeps the margin.
+    const auto step_clear_of = [this, &X, &Y](const QList<QRect>& Among, bool IsUpward) {
+        for (bool IsMoved = true; IsMoved;) {
+            IsMoved = false;
+            const QRect Place(X, Y, width(), height());
+            for (const QRect& Control : Among) {
+                const int Past =
+                    IsUpward ? Control.top() - TOAST_GAP_PX - height() : Control.left() - TOAST_GAP_PX - width();
+                if (Place.intersects(Control) && Past >= TOAST_MARGIN_PX) {
+                    (IsUpward ? Y : X) = Past;
+                    IsMoved = true;
+                    break;
+                }
             }
         }
-    }
+    };
+    step_clear_of(Controls, true);
     // Nor does it stand over a control higher up (the panel's Generate button beside a stack
     // of toasts): it steps aside, to the left of each one it meets, while there is room.
-    const QList<QRect> Everywhere = _controls_below(*Parent);
-    for (bool IsMoved = true; IsMoved;) {
-        IsMoved = false;
-        const QRect Place(X, Y, width(), height());
-        for (const QRect& Control : Everywhere) {
-            if (Place.intersects(Control) && Control.left() - TOAST_GAP_PX - width() >= TOAST_MARGIN_PX) {
-                X = Control.left() - TOAST_GAP_PX - width();
-                IsMoved = true;
-                break;
-            }
-        }
-    }
+    step_clear_of(Everywhere, false);
     move(X, Y);
 }
 
