@@ -372,16 +372,24 @@ namespace {
 // The shortest of a few readings of the RTF, in nanoseconds: a loaded machine slows a
 // reading, never speeds it up.
 qint64 reading_time(const QByteArray& Rtf) {
-    qint64 Best = std::numeric_limits<qint64>::max();
-    for (int Round = 0; Round < 3; ++Round) {
-        QElapsedTimer Timer;
-        Timer.start();
-        const ImportItems Items = _rtf_items(Rtf);
-        _rtf_shape_word_count(Rtf);
-        Best = std::min(Best, std::max<qint64>(Timer.nsecsElapsed(), 1));
-        EXPECT_FALSE(Items.isEmpty());
+    QElapsedTimer Timer;
+    Timer.start();
+    const ImportItems Items = _rtf_items(Rtf);
+    _rtf_shape_word_count(Rtf);
+    EXPECT_FALSE(Items.isEmpty());
+    return std::max<qint64>(Timer.nsecsElapsed(), 1);
+}
+
+// The best of several readings of Small and of Large, taken in turn, so that a busy machine
+// slows both alike: their times as a pair.
+std::pair<qint64, qint64> best_reading_times(const QByteArray& Small, const QByteArray& Large) {
+    qint64 BestSmall = std::numeric_limits<qint64>::max();
+    qint64 BestLarge = std::numeric_limits<qint64>::max();
+    for (int Round = 0; Round < 5; ++Round) {
+        BestSmall = std::min(BestSmall, reading_time(Small));
+        BestLarge = std::min(BestLarge, reading_time(Large));
     }
-    return Best;
+    return {BestSmall, BestLarge};
 }
 
 }  // namespace
@@ -409,8 +417,7 @@ TEST(RtfReadingTime, GrowsWithTheFileNotItsSquare) {
         const auto file = [&](int Count) {
             return "{\\rtf1\\ansi\\pard Opening words.\\par " + Case.Group.repeated(Count) + "\\pard Closing.\\par}";
         };
-        const qint64 Small = reading_time(file(Case.Count));
-        const qint64 Large = reading_time(file(4 * Case.Count));
+        const auto [Small, Large] = best_reading_times(file(Case.Count), file(4 * Case.Count));
         EXPECT_LT(double(Large) / double(Small), 8.0)
             << Case.Shape << ": " << Small / 1000000 << " ms, then " << Large / 1000000 << " ms";
     }
