@@ -50,6 +50,18 @@ QString plain_tooltip(const QString& Text) {
     return QStringLiteral("<qt>") + Text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
+// "3 days left, closes 03/07/2026"; a text that already says it closes ("Closes today",
+// "Closed 3 days ago") takes the date in brackets instead of saying "closes" twice.
+QString deadline_with_date(const QString& DeadlineText, const QString& DateText) {
+    if (DateText.isEmpty()) {
+        return DeadlineText;
+    }
+    if (DeadlineText.startsWith(QStringLiteral("Close"), Qt::CaseInsensitive)) {
+        return DeadlineText + QStringLiteral(" (") + DateText + QStringLiteral(")");
+    }
+    return DeadlineText + QStringLiteral(", closes ") + DateText;
+}
+
 // Empties Rows for a refill; when none are to come, shows the muted EmptyText instead.
 // True when the rows are to be added.
 bool cleared_for_rows(QVBoxLayout* Rows, bool HasRows, const QString& EmptyText) {
@@ -175,11 +187,8 @@ void HeroCard::show_deadlines(const QList<DeadlineRow>& Rows) {
         return;
     }
     const DeadlineRow& First = Rows.first();
-    QString Headline = First.DonorName + QStringLiteral(" \u2014 ") + First.DeadlineText.toLower();
-    if (!First.DeadlineDateText.isEmpty()) {
-        Headline += QStringLiteral(", closes ") + First.DeadlineDateText;
-    }
-    _title->setText(Headline);
+    _title->setText(First.DonorName + QStringLiteral(" \u2014 ") +
+                    deadline_with_date(First.DeadlineText.toLower(), First.DeadlineDateText));
     QList<QWidget*> Frames;
     Frames.reserve(Rows.size());
     for (const DeadlineRow& Row : Rows) {
@@ -295,11 +304,8 @@ PressableFrame* HeroCard::_deadline_row(const DeadlineRow& Row) {
         const int Id = static_cast<int>(*Row.CallId);
         connect(Frame, &PressableFrame::Pressed, this, [this, Id] { emit RowActivated(QStringLiteral("call"), Id); });
     }
-    QString Name = Row.DonorName + QStringLiteral(", ") + Row.Title + QStringLiteral(", ") + Row.DeadlineText;
-    if (!Row.DeadlineDateText.isEmpty()) {
-        Name += QStringLiteral(", closes ") + Row.DeadlineDateText;
-    }
-    Frame->setAccessibleName(Name);
+    Frame->setAccessibleName(Row.DonorName + QStringLiteral(", ") + Row.Title + QStringLiteral(", ") +
+                             deadline_with_date(Row.DeadlineText, Row.DeadlineDateText));
     return Frame;
 }
 

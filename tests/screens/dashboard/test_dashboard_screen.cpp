@@ -156,7 +156,8 @@ TEST_F(DashboardScreenTest, HeroFollowsTheSettingAtEachRefresh) {
     EXPECT_EQ(DashboardCardsProbe::eyebrow(*DashboardScreenProbe::hero_card(*Screen))->text(),
               QStringLiteral("Closing soon"));
     EXPECT_EQ(DashboardCardsProbe::title(*DashboardScreenProbe::hero_card(*Screen))->text(),
-              QStringLiteral("Tata Trusts \u2014 closes today, closes ") + format_deadline_date(TODAY));
+              QStringLiteral("Tata Trusts \u2014 closes today (") + format_deadline_date(TODAY) + QStringLiteral(")"))
+        << "the date is not told as closing a second time";
     ASSERT_EQ(hero_rows().size(), 4) << "every open call";
     EXPECT_TRUE(hero_rows()[1]->accessibleName().startsWith(QStringLiteral("Tata Trusts, Clinic upgrade, ")));
 
