@@ -88,7 +88,8 @@ const QStringList AGREEABLE = {
     QStringLiteral("list-read-as-outline"),      QStringLiteral("rtf-nested-cells"),
     QStringLiteral("symbol-font-codes"),         QStringLiteral("rtf-nonesttables"),
     QStringLiteral("page-count-field"),          QStringLiteral("rtf-list-labels"),
-    QStringLiteral("built-in-nested-cells"),     QStringLiteral("rtf-list-before-table")};
+    QStringLiteral("built-in-nested-cells"),     QStringLiteral("rtf-list-before-table"),
+    QStringLiteral("rtf-unicode-fallback")};
 
 // One unit of a reading. Level is a heading's level, a list item's depth or a cell's depth
 // of tables (1 for a cell of an outermost table); 0 otherwise.
@@ -148,6 +149,36 @@ QString key_of(const QString& Text) {
     QString Key = normalised(Text);
     Key.remove(LEADING);
     return fold_case(Key);
+}
+
+// True when Theirs is Ours with characters dropped, each right after a character beyond ASCII
+// (one an RTF writer escapes).
+bool is_ours_less_a_character_after_each_escape(const QString& OursText, const QString& TheirsText) {
+    const QString Our = collapse_whitespace(OursText.normalized(QString::NormalizationForm_C));
+    const QString Their = collapse_whitespace(TheirsText.normalized(QString::NormalizationForm_C));
+    if (Their.size() >= Our.size() || Our.size() - Their.size() > Our.size() / 2) {
+        return false;
+    }
+    // Reachable[J]: Their's first J characters are Our's read so far, less some dropped.
+    std::vector<char> Reachable(static_cast<size_t>(Their.size() + 1), 0);
+    Reachable[0] = 1;
+    for (qsizetype OurAt = 0; OurAt < Our.size(); ++OurAt) {
+        const bool MayDrop = OurAt > 0 && Our[OurAt - 1].unicode() > 127;
+        std::vector<char> Next(Reachable.size(), 0);
+        for (qsizetype At = 0; At <= Their.size(); ++At) {
+            if (Reachable[static_cast<size_t>(At)] == 0) {
+                continue;
+            }
+            if (MayDrop) {
+                Next[static_cast<size_t>(At)] = 1;
+            }
+            if (At < Their.size() && Our[OurAt] == Their[At]) {
+                Next[static_cast<size_t>(At + 1)] = 1;
+            }
+        }
+        Reachable.swap(Next);
+    }
+    return Reachable[static_cast<size_t>(Their.size())] != 0;
 }
 
 // The words of Text: runs between white space, without the punctuation at their ends.
@@ -996,6 +1027,24 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
                     if (Character.unicode() >= 0xF020 && Character.unicode() <= 0xF0FF) {
                         Character = docx_reader::symbol_font_character(Character.unicode());
                     }
+                }
+            }
+        }
+    }
+    // Pandoc's RTF reader drops the character after a \\u escape whose stand-in character is no
+    // letter ("Here\\u8217's" reads "Here\u2019 "): an item of pandoc's that is an item of ours
+    // less such characters is compared as ours.
+    if (Result.Path.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) &&
+        agreed(QStringLiteral("rtf-unicode-fallback"))) {
+        for (Item& Entry : Theirs) {
+            for (const Item& Our : std::as_const(Ours)) {
+                if (Our.Kind == Entry.Kind && is_ours_less_a_character_after_each_escape(Our.Text, Entry.Text)) {
+                    Out.Agreed.append({QStringLiteral("rtf unicode fallback"),
+                                       QStringLiteral("pandoc dropped a character after an escaped one: \"%1\"")
+                                           .arg(shortened(Entry.Text)),
+                                       Entry.Text});
+                    Entry.Text = Our.Text;
+                    break;
                 }
             }
         }

@@ -53,6 +53,8 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
     QList<bool> IsContents;
     int Skipping = 0;  // depth inside a subtree that holds no shown text
     bool IsInText = false;
+    // Each open content control: whether it shows Word's prompt in place of an answer.
+    QList<bool> IsShowingPrompt;
     while (!Reader.atEnd()) {
         const QXmlStreamReader::TokenType Token = Reader.readNext();
         if (Token == QXmlStreamReader::StartElement) {
@@ -65,6 +67,15 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
             const bool IsWord = is_word_namespace(Uri);
             if ((is_compatibility_namespace(Uri) && Name == u"Fallback") ||
                 (IsWord && (Name == u"instrText" || Name == u"delText" || Name == u"del"))) {
+                Skipping = 1;
+                continue;
+            }
+            if (IsWord && Name == u"sdt") {
+                IsShowingPrompt.append(false);
+            } else if (IsWord && Name == u"showingPlcHdr" && !IsShowingPrompt.isEmpty()) {
+                const QString Value = Reader.attributes().value(Uri.toString(), QStringLiteral("val")).toString();
+                IsShowingPrompt.last() = Value != u"0" && Value != u"false" && Value != u"off";
+            } else if (IsWord && Name == u"sdtContent" && !IsShowingPrompt.isEmpty() && IsShowingPrompt.last()) {
                 Skipping = 1;
                 continue;
             }
@@ -92,6 +103,9 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
             }
             const QStringView Name = Reader.name();
             const QStringView Uri = Reader.namespaceUri();
+            if (is_word_namespace(Uri) && Name == u"sdt" && !IsShowingPrompt.isEmpty()) {
+                IsShowingPrompt.removeLast();
+            }
             if ((is_word_namespace(Uri) || is_drawing_namespace(Uri)) && Name == u"p" && !Open.isEmpty()) {
                 const QString Text = trim_unicode(Open.takeLast());
                 const bool IsEntry = IsContents.takeLast();

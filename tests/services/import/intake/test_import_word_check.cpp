@@ -53,13 +53,18 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
         // A Contents entry is the import's to rebuild.
         "<w:p><w:pPr><w:pStyle w:val=\"TOC1\"/></w:pPr>" + run("Budget") + "<w:r><w:tab/></w:r>" + run("7") + "</w:p>";
     Fixture.Footnotes = "<w:footnote w:id=\"1\"><w:p>" + run("Survey of 2023.") + "</w:p></w:footnote>";
-    Fixture.Header = "<w:p>" + run("Arewa proposal") + "</w:p>";
+    // A content control showing Word's prompt holds no words of the writer's.
+    Fixture.Header = "<w:p>" + run("Arewa proposal") +
+                     "</w:p><w:sdt><w:sdtPr><w:showingPlcHdr/></w:sdtPr><w:sdtContent><w:p>" + run("[Tapez ici]") +
+                     "</w:p></w:sdtContent></w:sdt><w:sdt><w:sdtPr><w:showingPlcHdr w:val=\"0\"/></w:sdtPr>"
+                     "<w:sdtContent><w:p>" +
+                     run("Delta office") + "</w:p></w:sdtContent></w:sdt>";
     const QString Path = write_word_fixture(Fixture, Folder.filePath(QStringLiteral("plain.docx")));
 
     const std::optional<QStringList> Paragraphs = plain_file_paragraphs(Path);
     ASSERT_TRUE(Paragraphs.has_value());
     EXPECT_EQ(*Paragraphs, QStringList({"Clean water for Dala", "Kept3", "Annual plan of the delta", "Anchor line",
-                                        "Survey of 2023.", "Arewa proposal"}));
+                                        "Survey of 2023.", "Arewa proposal", "Delta office"}));
     // Kinds without a plain reading here are not checked.
     write_test_file(Folder.filePath(QStringLiteral("notes.odt")), "PK\x03\x04 not a Word package");
     EXPECT_FALSE(plain_file_paragraphs(Folder.filePath(QStringLiteral("notes.odt"))).has_value());
