@@ -28,6 +28,7 @@ namespace {
 using docx_reader::is_w;
 using docx_reader::w_attribute;
 using docx_reader::w_child;
+using docx_reader::w_children;
 
 const QString PAGE_TOKEN = QStringLiteral("{page}");
 const QString PAGES_TOKEN = QStringLiteral("{pages}");
@@ -567,14 +568,35 @@ std::tuple<QString, QString, std::optional<bool>> _docx_header_footer(const Docx
     return {Header, Footer, false};
 }
 
-QString _header_part_text(_xmlNode* PartRoot) {
-    QStringList Lines;
-    for (xmlNode* Paragraph : docx_reader::child_paragraphs(PartRoot)) {
-        const QString Line = trim_unicode(_paragraph_text_with_fields(Paragraph));
-        if (!Line.isEmpty()) {
-            Lines.append(Line);
+namespace {
+
+// The lines of a header or footer part in reading order: its paragraphs, and those of a
+// table it is laid out in, cell by cell, row by row (a running line set in a table is still
+// the writer's line), and of a content control around either.
+void append_part_lines(xmlNode* Parent, QStringList& Lines) {
+    for (xmlNode* Child = Parent != nullptr ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "p")) {
+            const QString Line = trim_unicode(_paragraph_text_with_fields(Child));
+            if (!Line.isEmpty()) {
+                Lines.append(Line);
+            }
+        } else if (is_w(Child, "tbl")) {
+            for (xmlNode* Row : w_children(Child, "tr")) {
+                for (xmlNode* Cell : w_children(Row, "tc")) {
+                    append_part_lines(Cell, Lines);
+                }
+            }
+        } else if (is_w(Child, "sdt")) {
+            append_part_lines(w_child(Child, "sdtContent"), Lines);
         }
     }
+}
+
+}  // namespace
+
+QString _header_part_text(_xmlNode* PartRoot) {
+    QStringList Lines;
+    append_part_lines(PartRoot, Lines);
     return trim_unicode(Lines.join(u' '));
 }
 

@@ -614,7 +614,12 @@ TEST_F(DocxImport, HeaderAndFooterLinesCarryPageTokensWhereTheFieldsStand) {
         {"<w:p>" + text("Page ") + complex("PAGE", "8") + text(" of ") + complex("SECTIONPAGES", "7") + "</w:p>",
          "Page {page} of {pages}"},
         {"<w:p>" + text("Annual Report") + "</w:p><w:p/><w:p>" + text(" Draft ") + "</w:p>", "Annual Report Draft"},
-        {"<w:tbl><w:tr>" + cell("<w:p>" + text("In a table") + "</w:p>") + "</w:tr></w:tbl>", ""},
+        // A footer laid out as a table keeps its cells' lines in reading order.
+        {"<w:tbl><w:tr>" + cell("<w:p>" + text("In a table") + "</w:p>") + "</w:tr></w:tbl>", "In a table"},
+        {"<w:tbl><w:tr>" + cell("<w:p>" + text("Jal Seva Trust") + "</w:p>") +
+             cell("<w:p>" + complex("PAGE", "2") + "</w:p>") + "</w:tr><w:tr>" +
+             cell("<w:p>" + text("Pune") + "</w:p>") + "</w:tr></w:tbl>",
+         "Jal Seva Trust {page} Pune"},
         {"<w:p>" + text("Boxed") + "<w:r><w:drawing><wp:anchor><w:txbxContent><w:p>" + Begin +
              "<w:r><w:instrText>PAGE</w:instrText></w:r>" + End +
              "</w:p></w:txbxContent></wp:anchor></w:drawing>"
