@@ -76,6 +76,37 @@ TEST_F(InPlaceCards, SaveStoresTheTextTrimmedAtBothEnds) {
     }
 }
 
+// The cards are built anew on Edit, Save and Cancel: the focus goes straight to the new
+// editor or Edit button, never from card to card as the old ones go (each stop a screen
+// reader would speak).
+TEST_F(InPlaceCards, EditAndSaveTakeTheFocusStraightToTheEditorAndBack) {
+    NGOProfile Profile;
+    Profile.Mission = QStringLiteral("Old mission.");
+    open_screen(Profile);
+    QApplication::setActiveWindow(_screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(_screen.get()));
+    QStringList Stops;
+    const QMetaObject::Connection Watch =
+        QObject::connect(qApp, &QApplication::focusChanged, [&Stops](QWidget*, QWidget* Now) {
+            if (Now != nullptr) {
+                Stops << (Now->accessibleName().isEmpty() ? QString::fromLatin1(Now->metaObject()->className())
+                                                          : Now->accessibleName());
+            }
+        });
+    click(MISSION, EDIT);
+    EXPECT_EQ(Stops, QStringList{MISSION});
+    Stops.clear();
+    type_into(MISSION, QStringLiteral("New mission."));
+    click(MISSION, SAVE);
+    EXPECT_EQ(Stops, QStringList{QStringLiteral("Edit Mission")});
+    Stops.clear();
+    click(MISSION, EDIT);
+    click(MISSION, CANCEL);
+    EXPECT_EQ(Stops, (QStringList{MISSION, QStringLiteral("Edit Mission")}));
+    QObject::disconnect(Watch);
+    EXPECT_EQ(stored().Mission, QStringLiteral("New mission."));
+}
+
 TEST_F(InPlaceCards, TheEditorsKeysLeaveSaveAndCancelWithoutTheMouse) {
     NGOProfile Profile;
     Profile.Mission = QStringLiteral("Old mission.");
