@@ -115,6 +115,7 @@ QString _align_attribute(const Block& Item) {
 
 QString _table_html(const Block& Table) {
     QString Html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">");
+    const QSet<std::pair<qsizetype, qsizetype>> Widths = _width_places(Table.ColumnWidths, Table.Rows, Table.CellSpans);
     for (qsizetype Row = 0; Row < Table.Rows.size(); ++Row) {
         Html += QStringLiteral("<tr>");
         const QString Tag = Row == 0 && Table.HasHeaderRow ? QStringLiteral("th") : QStringLiteral("td");
@@ -123,7 +124,7 @@ QString _table_html(const Block& Table) {
             if (_is_covered_place(Table.CellSpans, Row, Column)) {
                 continue;
             }
-            const QString Width = Row == 0 && Column < Table.ColumnWidths.size()
+            const QString Width = Widths.contains({Row, Column})
                                       ? QStringLiteral(" width=\"") +
                                             whole(_spanned_width(Table.ColumnWidths, Table.CellSpans, Row, Column)) +
                                             QStringLiteral("%\"")
@@ -171,6 +172,45 @@ double _spanned_width(const QList<double>& Widths, const QList<QStringList>& Spa
         Width += Widths.at(Index);
     }
     return Width;
+}
+
+QSet<std::pair<qsizetype, qsizetype>> _width_places(const QList<double>& Widths, const QList<QStringList>& Rows,
+                                                    const QList<QStringList>& Spans) {
+    const qsizetype Count = Widths.size();
+    QList<qsizetype> LoneRow(Count, -1);
+    for (qsizetype Row = 0; Row < Rows.size(); ++Row) {
+        for (qsizetype Column = 0; Column < std::min(Rows.at(Row).size(), Count); ++Column) {
+            if (!_is_covered_place(Spans, Row, Column) && span_of(Spans, Row, Column).first <= 1 &&
+                LoneRow.at(Column) < 0) {
+                LoneRow[Column] = Row;
+            }
+        }
+    }
+    QSet<std::pair<qsizetype, qsizetype>> Places;
+    QList<bool> IsGiven(Count, false);
+    for (qsizetype Column = 0; Column < Count; ++Column) {
+        if (LoneRow.at(Column) >= 0) {
+            Places.insert({LoneRow.at(Column), Column});
+            IsGiven[Column] = true;
+        }
+    }
+    if (!IsGiven.contains(false)) {
+        return Places;
+    }
+    for (qsizetype Row = 0; Row < Rows.size(); ++Row) {
+        for (qsizetype Column = 0; Column < std::min(Rows.at(Row).size(), Count); ++Column) {
+            const int Columns = span_of(Spans, Row, Column).first;
+            if (Columns <= 1) {
+                continue;
+            }
+            const qsizetype End = std::min<qsizetype>(Column + Columns, Count);
+            if (std::none_of(IsGiven.cbegin() + Column, IsGiven.cbegin() + End, [](bool Given) { return Given; })) {
+                std::fill(IsGiven.begin() + Column, IsGiven.begin() + End, true);
+                Places.insert({Row, Column});
+            }
+        }
+    }
+    return Places;
 }
 
 QString _span_attributes(const QList<QStringList>& Spans, qsizetype Row, qsizetype Column) {

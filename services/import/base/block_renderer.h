@@ -8,7 +8,9 @@
 // document builder render through blocks_to_html. Pure functions.
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <utility>
 
 #include "services/import/base/proposal_import_records.h"
 
@@ -37,6 +39,12 @@ QString _span_attributes(const QList<QStringList>& Spans, qsizetype Row, qsizety
 // The width of the cell that starts at Row and Column: its column's, or the sum of the
 // columns it spans.
 double _spanned_width(const QList<double>& Widths, const QList<QStringList>& Spans, qsizetype Row, qsizetype Column);
+// The places ({row, column}) whose cells carry the table's column widths. Qt's text document
+// takes a column's width from the first cell that gives one and spreads a spanning cell's
+// width evenly over its columns: each column takes its width from the first row where a cell
+// stands in it alone, and a spanning cell gives its width only over columns that never do.
+QSet<std::pair<qsizetype, qsizetype>> _width_places(const QList<double>& Widths, const QList<QStringList>& Rows,
+                                                    const QList<QStringList>& Spans);
 // The font family, size and colour of the first other text of a table row (the inline style
 // of the first non-empty cell's HTML), as CSS declarations; empty when it sets none.
 QString _row_look(const QStringList& Cells, qsizetype Column);

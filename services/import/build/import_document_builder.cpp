@@ -245,6 +245,7 @@ QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<do
                const QStringList& Aligns, const QList<QStringList>& Styles, const QList<QStringList>& Fills,
                const QList<QStringList>& Spans, const QList<QStringList>& Titles) {
     QString Html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">");
+    const QSet<std::pair<qsizetype, qsizetype>> WidthPlaces = proposal_import::_width_places(Widths, Rows, Spans);
     for (qsizetype Row = 0; Row < Rows.size(); ++Row) {
         const QString Tag = Row == 0 && HasHeaderRow ? QStringLiteral("th") : QStringLiteral("td");
         Html += QStringLiteral("<tr>");
@@ -254,7 +255,7 @@ QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<do
                 continue;
             }
             const QString Width =
-                Row == 0 && Column < Widths.size()
+                WidthPlaces.contains({Row, Column})
                     ? QStringLiteral(" width=\"") +
                           format_fixed(proposal_import::_spanned_width(Widths, Spans, Row, Column), 0) +
                           QStringLiteral("%\"")

@@ -76,6 +76,8 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
     // What speaks for a filled proposal: prose, list items, figures and pictures; and the
     // blanks that are really blank (a label with nothing after it, not a filled one).
     int ProseWords = 0, ListItems = 0, Figures = 0, Pictures = 0, EmptyLabels = 0;
+    // Prose under the headings: an outline leaves its sections all but empty.
+    int HeadedProseWords = 0;
     static const QRegularExpression Figure = text_pattern(u"\\d");
     static const QRegularExpression BlankAfterColon = text_pattern(u"[:\uFF1A][\\s_.\u2026]*$");
     static const QRegularExpression RowNumber =
@@ -136,6 +138,7 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
             } else if (Item.Words >= 15 && !Item.IsItalic && !INSTRUCTION_PATTERN().match(Text).hasMatch() &&
                        !LIMIT_PATTERN().match(Text).hasMatch()) {
                 ProseWords += Item.Words;
+                HeadedProseWords += IsHeaded ? Item.Words : 0;
             }
             EmptyLabels += is_label_field(Text) && BlankAfterColon.match(Text).hasMatch() ? 1 : 0;
             Placeholders += match_count(import_template::PLACEHOLDER_PATTERN(), import_template::_fillable_text(Item));
@@ -178,7 +181,10 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
     const bool IsWritten =
         Filled >= 250 && Filled > 150 * RealBlanks + 100 * Instructions + 30 * (QuestionHeadings + Limits);
 
-    if (Headings >= 3 && MedianWords < 5 && HardSignals == 0) {
+    // Bare headings above a proposal's prose are its title lines: an old Word file converted
+    // by LibreOffice brings its title as bold lines and its section headings, a plain number
+    // before bold words, as text. Such a file is a proposal, not an outline.
+    if (Headings >= 3 && MedianWords < 5 && HardSignals == 0 && HeadedProseWords < 250) {
         Result.Kind = KIND_OUTLINE;
         Result.Confidence = TotalWords <= 20 ? 0.9 : 0.75;
         Result.Description = QStringLiteral("looks like an outline: %1 headings, almost no text").arg(Headings);

@@ -298,3 +298,52 @@ TEST_F(ImportAnalysisOfWordFiles, ListItemsReadAsSectionsAreTold) {
         EXPECT_EQ(Analysis.Imported.Blocks.last().Kind, Case.IsHeadings ? "heading" : "bullet") << Case.Name;
     }
 }
+
+// LibreOffice gives an old Word file (Word 6, Word 95) as Normal paragraphs only: its title
+// lines bold and centred, each section's number plain before its bold title, then numbered
+// paragraphs of prose. The title lines read as headings over nothing and all the prose fell
+// under the last of them, so the file was taken for an outline of headings and its sections
+// were to be written anew.
+TEST_F(ImportAnalysisOfWordFiles, AnOldWordFilesStatementWithItsTitleLinesIsNoOutline) {
+    const auto title = [](const QByteArray& Text) {
+        return "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/>"
+               "<w:sz w:val=\"28\"/></w:rPr><w:t>" +
+               Text + "</w:t></w:r></w:p>";
+    };
+    const auto numbered = [](const QByteArray& Number, const QByteArray& Text, bool IsBold) {
+        return "<w:p><w:pPr><w:pStyle w:val=\"Normal\"/><w:ind w:start=\"720\" w:hanging=\"720\"/></w:pPr><w:r><w:t>" +
+               Number + "</w:t></w:r><w:r>" + (IsBold ? QByteArray("<w:rPr><w:b/></w:rPr>") : QByteArray()) +
+               "<w:tab/><w:t>" + Text + "</w:t></w:r></w:p>";
+    };
+    const QByteArray Prose =
+        "Members who send out proxy forms should ensure that no part of the form is completed with the name of any "
+        "person, except for the title of the proceedings, which may be written in for the convenience of the person "
+        "completing the form, and should keep a copy of each form sent out.";
+    const QByteArray Titles = title("STATEMENT OF PRACTICE 10") + word_paragraph("") + title("PROXY FORMS") +
+                              word_paragraph("") + title("SCOTLAND") + word_paragraph("");
+    QByteArray Statement =
+        Titles + numbered("1", Prose, false) + numbered("2", "This statement applies here only.", false);
+    QByteArray Headings = Titles;
+    for (const auto& [Number, Section] : QList<std::pair<QByteArray, QByteArray>>{
+             {"3", "Corporate Insolvency - Proxies"}, {"4", "Individual Insolvency - Mandates"}}) {
+        Statement += numbered(Number, Section, true);
+        Headings += numbered(Number, Section, true);
+        for (const char* Paragraph : {".1", ".2", ".3"}) {
+            Statement += numbered(Number + Paragraph, Prose, false);
+            Headings += numbered(Number + Paragraph, "Notice of the meeting", true);
+        }
+    }
+    const struct {
+        const char* Name;
+        QByteArray Body;
+        QString Kind;
+    } Cases[] = {
+        {"the statement", Statement, KIND_PROPOSAL},
+        {"its headings alone", Headings, KIND_OUTLINE},
+    };
+    for (const auto& Case : Cases) {
+        const ImportAnalysis Analysis = analyse_import(write(Case.Body, QString::fromUtf8(Case.Name) + ".docx"));
+        EXPECT_EQ(Analysis.Classification.Kind, Case.Kind)
+            << Case.Name << ": " << Analysis.Classification.Description.toStdString();
+    }
+}

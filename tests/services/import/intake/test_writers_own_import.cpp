@@ -8,7 +8,9 @@
 
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 #include <algorithm>
 
 #include "services/import/intake/import_pipeline.h"
@@ -408,6 +410,83 @@ TEST(WritersOwnImport, KeepsEveryItemOfAListBeforeTheFirstHeading) {
         }
         EXPECT_LT(Before, Read.Lines.lastIndexOf(QStringLiteral("I. Organisational Background"))) << Each.Name << "\n"
                                                                                                   << Page.toStdString();
+    }
+}
+
+// A table's columns keep the widths of the file's grid. Word writes no cell widths into
+// many tables; a cell spanning the whole first row (a title over a bill of quantities)
+// spread the grid evenly and the figures stood in columns as wide as the description.
+TEST(WritersOwnImport, ATablesColumnsKeepTheProportionsOfItsGrid) {
+    const auto cell = [](const QByteArray& Text, const QByteArray& Properties = {}) {
+        return "<w:tc>" + (Properties.isEmpty() ? QByteArray() : "<w:tcPr>" + Properties + "</w:tcPr>") +
+               "<w:p><w:r><w:t>" + Text + "</w:t></w:r></w:p></w:tc>";
+    };
+    const auto span = [](int Columns) { return "<w:gridSpan w:val=\"" + QByteArray::number(Columns) + "\"/>"; };
+    const auto width = [](int Twips) { return "<w:tcW w:w=\"" + QByteArray::number(Twips) + "\" w:type=\"dxa\"/>"; };
+    const auto table = [](const QList<int>& Grid, const QByteArray& Rows) {
+        QByteArray Table = "<w:tbl><w:tblGrid>";
+        for (const int Twips : Grid) {
+            Table += "<w:gridCol w:w=\"" + QByteArray::number(Twips) + "\"/>";
+        }
+        return Table + "</w:tblGrid>" + Rows + "</w:tbl>";
+    };
+    const struct {
+        const char* Name;
+        QByteArray Table;
+        QString First;  // the text of its first cell
+        QList<double> Shares;
+    } Cases[] = {
+        {"a title over the whole grid",
+         table({4200, 1200, 1200, 1200, 1200},
+               "<w:tr>" + cell("Bill of quantities", span(5)) + "</w:tr><w:tr>" + cell("Description") + cell("Unit") +
+                   cell("Quantity") + cell("Rate") + cell("Amount") + "</w:tr><w:tr>" + cell("Hand pumps") +
+                   cell("each") + cell("14") + cell("480") + cell("6,720") + "</w:tr><w:tr>" + cell("Total", span(4)) +
+                   cell("6,720") + "</w:tr>"),
+         "Bill of quantities",
+         {47, 13, 13, 13, 13}},
+        {"figures grouped under one heading",
+         table({1000, 1500, 2000, 4500}, "<w:tr>" + cell("Year one to three", span(3)) + cell("Activity") +
+                                             "</w:tr><w:tr>" + cell("2027") + cell("2028") + cell("2029") +
+                                             cell("Wells repaired") + "</w:tr>"),
+         "Year one to three",
+         {11, 17, 22, 50}},
+        {"columns that are always merged",
+         table({1000, 1000, 2000}, "<w:tr>" + cell("Item", span(2)) + cell("Cost") + "</w:tr><w:tr>" +
+                                       cell("Boreholes", span(2)) + cell("9,600") + "</w:tr>"),
+         "Item",
+         {25, 25, 50}},
+        {"cells with their own widths",
+         table({3000, 6000}, "<w:tr>" + cell("Partner", width(3000)) + cell("Role", width(6000)) + "</w:tr><w:tr>" +
+                                 cell("Lango Reading Trust", width(3000)) + cell("Reading clubs", width(6000)) +
+                                 "</w:tr>"),
+         "Partner",
+         {33, 67}},
+    };
+    QTemporaryDir Folder;
+    for (const auto& Each : Cases) {
+        const QByteArray Body = coastal_body().replace(styled("Heading1", "II. Background and Rationale"),
+                                                       Each.Table + styled("Heading1", "II. Background and Rationale"));
+        const QString Path = write_word_fixture({.Body = Body, .Styles = STYLES},
+                                                Folder.filePath(QString::fromUtf8(Each.Name) + ".docx"));
+        // Kept as written, and rebuilt around the sections a rewrite writes again.
+        for (const bool IsRewriteAsked : {false, true}) {
+            const Landed Read = land(Path, IsRewriteAsked);
+            QTextDocument Page;
+            Page.setHtml(Read.Prepared.Build.Html);
+            QList<double> Shares;
+            for (QTextBlock Block = Page.begin(); Block.isValid() && Shares.isEmpty(); Block = Block.next()) {
+                if (const QTextTable* Table = QTextCursor(Block).currentTable(); Table && Block.text() == Each.First) {
+                    for (const QTextLength& Width : Table->format().columnWidthConstraints()) {
+                        Shares.append(Width.type() == QTextLength::PercentageLength ? Width.rawValue() : -1.0);
+                    }
+                }
+            }
+            ASSERT_EQ(Shares.size(), Each.Shares.size()) << Each.Name << (IsRewriteAsked ? ", rewritten" : "");
+            for (qsizetype Column = 0; Column < Shares.size(); ++Column) {
+                EXPECT_NEAR(Shares.at(Column), Each.Shares.at(Column), 1.0)
+                    << Each.Name << (IsRewriteAsked ? ", rewritten" : "") << ", column " << Column;
+            }
+        }
     }
 }
 
