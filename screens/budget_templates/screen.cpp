@@ -29,7 +29,9 @@
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
+#include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"
+#include "widgets/reflow_box_layout.h"
 
 const QString TOTAL_ROOM = QStringLiteral("room");
 const QString TOTAL_FULL = QStringLiteral("full");
@@ -85,7 +87,8 @@ BudgetTemplatesScreen::BudgetTemplatesScreen(BudgetRepository Repository, QWidge
 }
 
 void BudgetTemplatesScreen::_build_ui() {
-    auto* Layout = new QHBoxLayout(this);
+    // The library beside the open template, or above it in a narrow window.
+    auto* Layout = new ReflowBoxLayout(ONE_COLUMN_BELOW_PX, this);
     Layout->setContentsMargins(12, 12, 12, 12);
     Layout->setSpacing(12);
     Layout->addWidget(_build_list_pane());
@@ -129,16 +132,17 @@ QFrame* BudgetTemplatesScreen::_build_list_pane() {
                                            void (BudgetTemplatesScreen::*FirstSlot)(), QPushButton*& Second,
                                            const QString& SecondText, const QString& SecondKind,
                                            void (BudgetTemplatesScreen::*SecondSlot)()) {
-        auto* Row = new QHBoxLayout;
-        Row->setSpacing(4);
-        Row->setContentsMargins(0, 0, 0, 0);
+        // Two buttons side by side, one above the other when the pane is too narrow.
+        auto* Buttons = new QWidget;
+        auto* Row = new FlowLayout(Buttons, QMargins(), 4, 4);
+        apply_flow_size_policy(Buttons);
         First = make_button(FirstText, FirstKind);
         connect(First, &QPushButton::clicked, this, FirstSlot);
         Second = make_button(SecondText, SecondKind);
         connect(Second, &QPushButton::clicked, this, SecondSlot);
         Row->addWidget(First);
         Row->addWidget(Second);
-        Layout->addLayout(Row);
+        Layout->addWidget(Buttons);
     };
     button_row(_new_button, QStringLiteral("\uFF0B New"), QStringLiteral("primary"),
                &BudgetTemplatesScreen::_on_new_template, _duplicate_button, QStringLiteral("\u29C9 Duplicate"),
@@ -220,7 +224,10 @@ QFrame* BudgetTemplatesScreen::_build_editor_pane() {
     _total_label->setObjectName(QStringLiteral("BudgetTotalLabel"));
     Layout->addWidget(_total_label);
 
-    auto* Actions = new QHBoxLayout;
+    // Save stands at the right edge; in a narrow window the buttons go on more rows.
+    auto* ActionBar = new QWidget;
+    auto* Actions = new FlowLayout(ActionBar, QMargins(), 6, 6, true);
+    apply_flow_size_policy(ActionBar);
     _add_category_button = make_button(QStringLiteral("\uFF0B Add category"), QStringLiteral("ghost"));
     connect(_add_category_button, &QPushButton::clicked, this, &BudgetTemplatesScreen::_on_add_category);
     _remove_category_button = make_button(QStringLiteral("\U0001F5D1 Remove category"), QStringLiteral("ghost"));
@@ -229,14 +236,14 @@ QFrame* BudgetTemplatesScreen::_build_editor_pane() {
     connect(_save_button, &QPushButton::clicked, this, &BudgetTemplatesScreen::_on_save_template);
     Actions->addWidget(_add_category_button);
     Actions->addWidget(_remove_category_button);
-    Actions->addStretch(1);
     Actions->addWidget(_save_button);
-    Layout->addLayout(Actions);
+    Layout->addWidget(ActionBar);
 
     _empty_label =
         new QLabel(QStringLiteral("\U0001F4CA\nNo template selected.\nPick one on the left, or create a new one."));
     _empty_label->setObjectName(QStringLiteral("BudgetEmptyLabel"));
     _empty_label->setAlignment(Qt::AlignCenter);
+    _empty_label->setWordWrap(true);
     _empty_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
                                 QString::number(ICON_SIZES().value(QStringLiteral("small"))) + QStringLiteral("px;"));
     Layout->addWidget(_empty_label);

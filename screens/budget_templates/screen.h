@@ -43,6 +43,8 @@ inline const QStringList COLUMN_HEADERS = {QStringLiteral("Category"), QStringLi
                                            QStringLiteral("Lock")};
 inline constexpr int LIST_MIN_WIDTH = 240;
 inline constexpr int LIST_MAX_WIDTH = 320;
+// Narrower than this, the library stands above the open template.
+inline constexpr int ONE_COLUMN_BELOW_PX = 700;
 inline constexpr int CATEGORY_ROW_HEIGHT_PX = SPIN_BOX_MIN_HEIGHT_PX + 8;
 inline constexpr int PERCENT_COLUMN_DEFAULT_WIDTH = 150;
 inline constexpr int LOCK_COLUMN_DEFAULT_WIDTH = 64;

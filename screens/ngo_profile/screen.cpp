@@ -81,7 +81,7 @@ void NGOProfileScreen::_build_ui() {
     _cards_empty_label->hide();
 
     _scroll_layout->addWidget(_header_frame);
-    _scroll_layout->addLayout(_build_card_toolbar());
+    _scroll_layout->addWidget(_build_card_toolbar());
     _scroll_layout->addWidget(_cards_empty_label);
     _scroll_layout->addWidget(_cards_container, 1);
     _scroll_layout->addStretch(1);

@@ -111,7 +111,8 @@ private:
     // The logo decoded at its shown size, or the seedling when there is none to show.
     QWidget* _build_logo_widget();
 
-    QHBoxLayout* _build_card_toolbar();
+    // The card toolbar: its buttons wrap onto more rows in a narrow window.
+    QWidget* _build_card_toolbar();
     void _on_collapse_all_clicked();
     void _on_unfilled_only_toggled(bool IsChecked);
     void _apply_card_filter();

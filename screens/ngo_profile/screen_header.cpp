@@ -13,6 +13,7 @@
 #include "desktop/look/theme.h"
 #include "screens/ngo_profile/screen.h"
 #include "services/profile/ngo_profile_completeness.h"
+#include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 constexpr int LOGO_PX = 54;
 constexpr int NAMED_MISSING_ITEMS = 3;
 constexpr int MISSING_LABEL_MAX_WIDTH_PX = 150;
+constexpr int COMMAND_SPACING_PX = 8;
 constexpr int INFO_SPACING_PX = 2;
 
 const QString UNNAMED =
@@ -115,10 +117,6 @@ void NGOProfileScreen::_rebuild_header() {
     RingColumn->addLayout(RingRow);
     TopRow->addLayout(RingColumn);
 
-    QPushButton* PreviewButton =
-        make_button(QStringLiteral("\U0001F441 Preview as proposal section"), QStringLiteral("secondary"));
-    connect(PreviewButton, &QPushButton::clicked, this, &NGOProfileScreen::_on_preview_clicked);
-    TopRow->addWidget(PreviewButton);
     _header_layout->addLayout(TopRow);
 
     const QList<LegalCertificate> Expiring = expiring_certificates(_profile, dialog_base::EXPIRY_WARNING_DAYS);
@@ -134,12 +132,19 @@ void NGOProfileScreen::_rebuild_header() {
         _header_layout->addWidget(ExpiryLabel);
     }
 
-    auto* BottomRow = new QHBoxLayout;
-    BottomRow->addStretch(1);
+    // The header's commands under it, Delete apart at the right; in a narrow window each
+    // takes a row of its own.
+    auto* Commands = new QWidget;
+    auto* BottomRow = new FlowLayout(Commands, QMargins(), COMMAND_SPACING_PX, COMMAND_SPACING_PX, true);
+    apply_flow_size_policy(Commands);
+    QPushButton* PreviewButton =
+        make_button(QStringLiteral("\U0001F441 Preview as proposal section"), QStringLiteral("secondary"));
+    connect(PreviewButton, &QPushButton::clicked, this, &NGOProfileScreen::_on_preview_clicked);
+    BottomRow->addWidget(PreviewButton);
     QPushButton* DeleteButton = make_button(QStringLiteral("\U0001F5D1 Delete profile"), QStringLiteral("danger"));
     connect(DeleteButton, &QPushButton::clicked, this, &NGOProfileScreen::_on_delete_profile_clicked);
     BottomRow->addWidget(DeleteButton);
-    _header_layout->addLayout(BottomRow);
+    _header_layout->addWidget(Commands);
 }
 
 QWidget* NGOProfileScreen::_build_logo_widget() {

@@ -13,6 +13,7 @@
 #include "desktop/look/font_manager.h"
 #include "screens/ngo_profile/screen.h"
 #include "services/profile/ngo_profile_completeness.h"
+#include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"
 
 namespace {
@@ -152,9 +153,11 @@ void NGOProfileScreen::_on_card_collapsed_changed(const QString& Key, bool IsCol
     _sync_card_toolbar();
 }
 
-QHBoxLayout* NGOProfileScreen::_build_card_toolbar() {
-    auto* Row = new QHBoxLayout;
-    Row->setSpacing(TOOLBAR_SPACING_PX);
+QWidget* NGOProfileScreen::_build_card_toolbar() {
+    auto* Bar = new QWidget;
+    // The count stands at the right edge; in a narrow window the buttons go on more rows.
+    auto* Row = new FlowLayout(Bar, QMargins(), TOOLBAR_SPACING_PX, TOOLBAR_SPACING_PX, true);
+    apply_flow_size_policy(Bar);
     _collapse_all_button = make_button(QStringLiteral("Collapse all"), QStringLiteral("ghost"));
     connect(_collapse_all_button, &QPushButton::clicked, this, &NGOProfileScreen::_on_collapse_all_clicked);
     _unfilled_only_button = make_button(QStringLiteral("Show unfilled only"), QStringLiteral("ghost"));
@@ -168,9 +171,8 @@ QHBoxLayout* NGOProfileScreen::_build_card_toolbar() {
     Row->addWidget(_collapse_all_button);
     Row->addWidget(_unfilled_only_button);
     Row->addWidget(_expand_unfilled_button);
-    Row->addStretch(1);
     Row->addWidget(_card_count_label);
-    return Row;
+    return Bar;
 }
 
 void NGOProfileScreen::_on_collapse_all_clicked() {

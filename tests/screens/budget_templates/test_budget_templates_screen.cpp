@@ -530,3 +530,38 @@ TEST_F(BudgetTemplatesScreenTest, TheTotalIsWrittenWithTheRegionsDecimalMark) {
     EXPECT_EQ(BudgetTemplatesScreenProbe::total_label(*Screen)->text(), QStringLiteral("Defaults total 60,7%"));
     LocaleService::instance().reload(std::make_shared<AppConfig>(AppConfig::load()));
 }
+
+// At 150 % or 200 % the screen beside the rail is 450-720 px wide: the library stands above
+// the open template when two columns do not fit, and every button and the empty state's
+// words show whole, nothing past the screen's right edge.
+TEST_F(BudgetTemplatesScreenTest, ANarrowWindowShowsEveryButtonWholeAndStacksTheColumns) {
+    for (const bool HasTemplate : {false, true}) {
+        if (HasTemplate) {
+            stored(QStringLiteral("Standard split"), {{QStringLiteral("Personnel"), 60.0}});
+        }
+        make_screen();
+        for (const int Width : {1280, 660, 460}) {
+            SCOPED_TRACE(std::to_string(Width) + (HasTemplate ? " with a template" : " empty"));
+            _screen->resize(Width, 800);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_LE(_screen->minimumSizeHint().width(), Width);
+            for (QWidget* Shown : _screen->findChildren<QWidget*>()) {
+                if (!Shown->isVisibleTo(_screen.get()) ||
+                    (qobject_cast<QPushButton*>(Shown) == nullptr && qobject_cast<QLabel*>(Shown) == nullptr)) {
+                    continue;
+                }
+                const QRect Place(Shown->mapTo(_screen.get(), QPoint(0, 0)), Shown->size());
+                EXPECT_LE(Place.right(), Width) << Shown->objectName().toStdString();
+                if (auto* Button = qobject_cast<QPushButton*>(Shown)) {
+                    EXPECT_GE(Button->width(), Button->minimumSizeHint().width()) << Button->text().toStdString();
+                }
+            }
+            QWidget* Library = BudgetTemplatesScreenProbe::template_list(*_screen)->parentWidget();
+            QWidget* Editor = BudgetTemplatesScreenProbe::category_table(*_screen)->parentWidget();
+            const bool IsStacked = Library->mapTo(_screen.get(), QPoint(0, Library->height())).y() <=
+                                   Editor->mapTo(_screen.get(), QPoint(0, 0)).y();
+            EXPECT_EQ(IsStacked, Width < ONE_COLUMN_BELOW_PX);
+        }
+    }
+}

@@ -94,3 +94,24 @@ TEST_F(InPlaceCardsInView, ADialogsSaveKeepsThePlaceAndTheFocusOnItsEdit) {
 }
 
 }  // namespace
+
+// At 150 % on 1366x768 the screen beside the rail is some 660 px wide: the header and the
+// card toolbar wrap, the cards stand in one column, and nothing needs a sideways scroll.
+TEST_F(InPlaceCardsInView, ANarrowWindowReflowsTheHeaderToolbarAndCards) {
+    NGOProfile Profile = every_card_filled_profile();
+    open_screen(Profile);
+    _screen->resize(660, 700);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return page()->verticalScrollBar()->maximum() > 200; }));
+    QApplication::processEvents();
+    EXPECT_EQ(page()->horizontalScrollBar()->maximum(), 0)
+        << "the page asks " << page()->widget()->minimumSizeHint().width() << " px";
+    QWidget* Viewport = page()->viewport();
+    for (QPushButton* Button : page()->widget()->findChildren<QPushButton*>()) {
+        if (!Button->isVisibleTo(page()->widget())) {
+            continue;
+        }
+        const QRect Rect(Button->mapTo(Viewport, QPoint(0, 0)), Button->size());
+        EXPECT_LE(Rect.right(), Viewport->width()) << Button->text().toStdString();
+        EXPECT_GE(Button->width(), Button->minimumSizeHint().width()) << Button->text().toStdString();
+    }
+}
