@@ -93,16 +93,22 @@ TEST_F(InPlaceCards, EditAndSaveTakeTheFocusStraightToTheEditorAndBack) {
                                                           : Now->accessibleName());
             }
         });
-    click(MISSION, EDIT);
+    // Each button has the focus when it is pressed, as after a click or a Tab to it.
+    const auto press = [&](const QString& Text) {
+        QPushButton* Button = button(card(MISSION), Text);
+        ASSERT_NE(Button, nullptr);
+        Button->setFocus(Qt::TabFocusReason);
+        Stops.clear();
+        click(MISSION, Text);
+    };
+    press(EDIT);
     EXPECT_EQ(Stops, QStringList{MISSION});
-    Stops.clear();
     type_into(MISSION, QStringLiteral("New mission."));
-    click(MISSION, SAVE);
+    press(SAVE);
     EXPECT_EQ(Stops, QStringList{QStringLiteral("Edit Mission")});
-    Stops.clear();
-    click(MISSION, EDIT);
-    click(MISSION, CANCEL);
-    EXPECT_EQ(Stops, (QStringList{MISSION, QStringLiteral("Edit Mission")}));
+    press(EDIT);
+    press(CANCEL);
+    EXPECT_EQ(Stops, QStringList{QStringLiteral("Edit Mission")});
     QObject::disconnect(Watch);
     EXPECT_EQ(stored().Mission, QStringLiteral("New mission."));
 }
