@@ -864,6 +864,37 @@ TEST(EditorPagination, TheLineBeingTypedStaysInViewWhenItMovesToTheNextSheet) {
         << Caret.top() << " in a view " << Editor->viewport()->height() << " high";
 }
 
+// Ctrl+Home (with Shift or without) brings the first sheet back whole from its top edge, its
+// header band and margin in sight above the first heading; Ctrl+End shows the last line on
+// the last sheet. At every zoom.
+TEST(EditorPagination, CtrlHomeShowsTheFirstSheetFromItsTopAndCtrlEndTheLastLine) {
+    auto Editor = shown_editor(1000, 700);
+    Editor->setHtml(QStringLiteral("<h1>Executive Summary</h1>") +
+                    QStringLiteral("<p>%1</p>").arg(words(120)).repeated(14) + QStringLiteral("<p>The end.</p>"));
+    set_up_example_page(*Editor);
+    ASSERT_GE(Editor->page_count(), 3);
+    Editor->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(Editor->hasFocus(), 5000);
+    for (const int Percent : {100, 150}) {
+        Editor->set_zoom_percent(Percent);
+        for (const Qt::KeyboardModifiers Shift : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            QTest::keyClick(Editor->viewport(), Qt::Key_End, Qt::ControlModifier);
+            ASSERT_TRUE(Editor->textCursor().atEnd()) << Percent;
+            EXPECT_EQ(Editor->page_of_block(Editor->textCursor().block()), Editor->page_count()) << Percent;
+            const QRect Last = Editor->caret_rect(Editor->textCursor());
+            EXPECT_TRUE(Editor->viewport()->rect().contains(Last)) << Percent << " caret at " << Last.top();
+            EXPECT_GT(Last.top(), Editor->sheet_rect(Editor->page_count() - 1).top()) << Percent;
+
+            QTest::keyClick(Editor->viewport(), Qt::Key_Home, Qt::ControlModifier | Shift);
+            ASSERT_TRUE(Editor->textCursor().atStart()) << Percent;
+            EXPECT_EQ(Editor->textCursor().hasSelection(), Shift != Qt::NoModifier) << Percent;
+            EXPECT_EQ(Editor->verticalScrollBar()->value(), Editor->verticalScrollBar()->minimum()) << Percent;
+            EXPECT_GE(Editor->sheet_rect(0).top(), 0.0) << Percent;
+            EXPECT_TRUE(Editor->viewport()->rect().contains(Editor->caret_rect(Editor->textCursor()))) << Percent;
+        }
+    }
+}
+
 // A proposal whose heading would be left at the foot of a sheet and one whose table row
 // would be cut by a sheet's edge, in the editor's own formatting printed as it is: the page
 // view shows the heading on the sheet of its text and every row whole, on the sheets the
