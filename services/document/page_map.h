@@ -15,11 +15,15 @@ public:
     // One sheet that begins at the top of the column.
     PageMap() = default;
     // Starts: the document y where each sheet's text begins, ascending, at least one.
-    explicit PageMap(std::vector<double> Starts);
+    // Unprinted: the height each sheet gives to lines that never print (none when short).
+    explicit PageMap(std::vector<double> Starts, std::vector<double> Unprinted = {});
 
     int sheet_count() const { return static_cast<int>(_starts.size()); }
     const std::vector<double>& starts() const { return _starts; }
     double start_of(int Sheet) const { return _starts.at(static_cast<std::size_t>(Sheet)); }
+    // How much taller than its text area the sheet's slice of the column may be: the height
+    // of the lines on it that the page shows and the print leaves out.
+    const std::vector<double>& unprinted() const { return _unprinted; }
 
     // The sheet (from 0) whose slice of the column holds document y Y; above the first
     // start, the first sheet.
@@ -32,6 +36,7 @@ public:
 
 private:
     std::vector<double> _starts{0.0};
+    std::vector<double> _unprinted{0.0};
 };
 
 // The sheets of Document, laid out as one column, when each holds ContentHeight of text and
@@ -43,7 +48,10 @@ private:
 //   the lines of its cells;
 // - a heading never ends a sheet: when what follows it begins a new sheet, the heading (and
 //   the headings right before it) move onto that sheet too, as long as that moves no more
-//   than half a sheet of text.
+//   than half a sheet of text;
+// - a line the page shows and no print holds (an editor-only line: a banner, a template's
+//   guide line) takes no room and keeps no heading: the sheets hold what the print's sheets
+//   hold, each slice that much taller (PageMap::unprinted).
 PageMap build_page_map(const QTextDocument& Document, double FirstTop, double ContentHeight);
 
 // The same map built a unit at a time (a block or a frame of the root frame, in reading
@@ -60,6 +68,8 @@ public:
     // Places the next unit; false when every unit is placed.
     bool step();
     const std::vector<double>& starts() const;
+    // PageMap::unprinted of the sheets begun so far.
+    std::vector<double> unprinted() const;
 
 private:
     struct State;

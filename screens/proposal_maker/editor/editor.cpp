@@ -405,9 +405,11 @@ void ProposalEditor::recompute_page_breaks() {
     // being typed may go on to the next sheet).
     const bool WasCaretShown = hasFocus() && viewport()->rect().intersects(caret_rect(textCursor()));
     if (_is_page_view_active) {
-        _apply_page_starts(build_page_map(*document(), _top_band_px(), _content_height_px()).starts());
+        _apply_page_starts(build_page_map(*document(), _top_band_px(), _content_height_px()));
     } else {
         _page_starts = {0.0};
+        _page_unprinted = {0.0};
+        _unprinted_above = {0.0, 0.0};
     }
     if (WasCaretShown) {
         ensure_caret_visible();
@@ -581,16 +583,24 @@ int ProposalEditor::_shown_page_total() const {
     return _printed_pages ? _printed_pages->first : std::max(_page_count, 1);
 }
 
-void ProposalEditor::_apply_page_starts(std::vector<double> Starts) {
+void ProposalEditor::_apply_page_starts(const PageMap& Sheets) {
     // Sheets above the first page start that moved look as they did: a count in steps,
     // which only adds sheets below, repaints only when those show.
+    const std::vector<double>& Starts = Sheets.starts();
+    const std::vector<double>& Unprinted = Sheets.unprinted();
     size_t Same = 0;
-    while (Same < Starts.size() && Same < _page_starts.size() && Starts[Same] == _page_starts[Same]) {
+    while (Same < Starts.size() && Same < _page_starts.size() && Starts[Same] == _page_starts[Same] &&
+           Unprinted[Same] == _page_unprinted[Same]) {
         ++Same;
     }
     const bool IsSame = Same == Starts.size() && Same == _page_starts.size();
     const int FirstChanged = std::max(static_cast<int>(Same) - 1, 0);
-    _page_starts = std::move(Starts);
+    _page_starts = Starts;
+    _page_unprinted = Unprinted;
+    _unprinted_above.assign(1, 0.0);
+    for (const double Height : _page_unprinted) {
+        _unprinted_above.push_back(_unprinted_above.back() + Height);
+    }
     _page_count = static_cast<int>(_page_starts.size());
     _extend_scroll_range_to_last_page(verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
     _fit_horizontal_scroll_range(horizontalScrollBar()->minimum(), horizontalScrollBar()->maximum());
@@ -691,7 +701,7 @@ void ProposalEditor::_end_load() {
         _settle_page_count();
         return;
     }
-    _apply_page_starts(_page_count_walk->Walk.starts());
+    _apply_page_starts(PageMap(_page_count_walk->Walk.starts(), _page_count_walk->Walk.unprinted()));
     viewport()->update();
 }
 
@@ -742,7 +752,7 @@ void ProposalEditor::_page_count_step() {
     // The sheets counted so far show; the scroll range grows with them. A count again keeps
     // the sheets counted before until it ends.
     if (!_page_count_walk->IsRecount) {
-        _apply_page_starts(_page_count_walk->Walk.starts());
+        _apply_page_starts(PageMap(_page_count_walk->Walk.starts(), _page_count_walk->Walk.unprinted()));
     }
     _page_count_timer->start(0);
 }
@@ -755,13 +765,13 @@ void ProposalEditor::_settle_page_count() {
     const bool IsCaretUncounted = CaretY > _page_starts.back() + _content_height_px();
     const bool KeepsCaretShown =
         hasFocus() && (IsCaretUncounted || viewport()->rect().intersects(caret_rect(textCursor())));
-    std::vector<double> Starts = _page_count_walk->Walk.starts();
+    const PageMap Sheets(_page_count_walk->Walk.starts(), _page_count_walk->Walk.unprinted());
     const bool IsRecount = _page_count_walk->IsRecount;
     const int Before = _page_count;
     _page_count_walk.reset();
     _page_count_timer->stop();
     document()->documentLayout()->removeEventFilter(this);
-    _apply_page_starts(std::move(Starts));
+    _apply_page_starts(Sheets);
     const bool IsPrintedChanged = _count_printed_pages();
     _remember_counted_layout();
     // The strips and labels waited for the count.
@@ -807,7 +817,7 @@ void ProposalEditor::_extend_scroll_range_to_last_page(int Minimum, int Maximum)
     }
     // The view's height: the stacked sheets, or the zoomed column before the page view,
     // and the room.
-    const double ViewHeight = (_is_page_view_active ? _page_count * _page_pitch_px
+    const double ViewHeight = (_is_page_view_active ? _sheet_top_px(_page_count)
                                                     : document()->documentLayout()->documentSize().height() * _zoom) +
                               (_is_room_open() ? _room_px : 0);
     const int RequiredMaximum = std::max(static_cast<int>(ViewHeight - viewport()->height()), 0);
@@ -843,10 +853,35 @@ void ProposalEditor::_fit_horizontal_scroll_range(int Minimum, int Maximum) {
 QRectF ProposalEditor::sheet_rect(int PageIndex) const {
     const double Width = _page_width_px > 0 ? _page_width_px : viewport()->width();
     // The sheet that holds the room is that much longer; the sheets after it move down.
-    const double Top = _with_room(PageIndex * _page_pitch_px);
-    const double Bottom = _with_room(PageIndex * _page_pitch_px + _page_height_px);
+    const double Top = _with_room(_sheet_top_px(PageIndex));
+    const double Bottom = _with_room(_sheet_top_px(PageIndex) + _sheet_height_px(PageIndex));
     return {-static_cast<double>(horizontalScrollBar()->value()), Top - verticalScrollBar()->value(), Width,
             Bottom - Top};
+}
+
+double ProposalEditor::_sheet_top_px(int PageIndex) const {
+    const int Last = static_cast<int>(_unprinted_above.size()) - 1;
+    return PageIndex * _page_pitch_px +
+           _unprinted_above[static_cast<std::size_t>(std::clamp(PageIndex, 0, Last))] * _zoom;
+}
+
+double ProposalEditor::_sheet_height_px(int PageIndex) const {
+    const bool IsCounted = PageIndex >= 0 && PageIndex < static_cast<int>(_page_unprinted.size());
+    return _page_height_px + (IsCounted ? _page_unprinted[static_cast<std::size_t>(PageIndex)] * _zoom : 0.0);
+}
+
+int ProposalEditor::_sheet_at_px(double ViewY) const {
+    int Low = 0;
+    int High = std::max(_page_count - 1, 0);
+    while (Low < High) {
+        const int Middle = (Low + High + 1) / 2;
+        if (_sheet_top_px(Middle) <= ViewY) {
+            Low = Middle;
+        } else {
+            High = Middle - 1;
+        }
+    }
+    return Low;
 }
 
 int ProposalEditor::_page_index_of_document_y(double Y) const {
@@ -864,7 +899,7 @@ QPointF ProposalEditor::_document_to_view_without_room(const QPointF& Point, dou
     }
     const int PageIndex = _page_index_of_document_y(SheetY);
     const double Within = PageIndex == 0 ? Point.y() : _top_band_px() + Point.y() - _page_starts[PageIndex];
-    return {Point.x() * _zoom, PageIndex * _page_pitch_px + Within * _zoom};
+    return {Point.x() * _zoom, _sheet_top_px(PageIndex) + Within * _zoom};
 }
 
 QPointF ProposalEditor::_document_to_view(const QPointF& Point) const {
@@ -961,8 +996,8 @@ QPointF ProposalEditor::_view_to_document(const QPointF& ViewPoint) const {
     if (!_is_page_view_active || _page_pitch_px <= 0) {
         return Point / _zoom;
     }
-    const int PageIndex = std::clamp(static_cast<int>(std::floor(Point.y() / _page_pitch_px)), 0, _page_count - 1);
-    const double Within = (Point.y() - PageIndex * _page_pitch_px) / _zoom;
+    const int PageIndex = _sheet_at_px(Point.y());
+    const double Within = (Point.y() - _sheet_top_px(PageIndex)) / _zoom;
     const double Y = PageIndex == 0 ? Within : _page_starts[PageIndex] + Within - _top_band_px();
     return {Point.x() / _zoom, Y};
 }

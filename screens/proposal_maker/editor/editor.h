@@ -388,6 +388,13 @@ private:
     double _with_room(double ViewY) const;
     double _without_room(double ViewY) const;
     int _page_index_of_document_y(double Y) const;
+    // The top of sheet PageIndex in the view (the room left out): every sheet above it as
+    // long as its page and the lines on it that never print. PageIndex may be the count.
+    double _sheet_top_px(int PageIndex) const;
+    double _sheet_height_px(int PageIndex) const;
+    // The sheet whose stretch of the view (the room left out) holds ViewY, clamped to the
+    // sheets there are.
+    int _sheet_at_px(double ViewY) const;
     // The layout's own point for a viewport point: what the text edit's base handlers read.
     QPoint _base_point(const QPointF& ViewportPoint) const;
     void _forward_mouse(QMouseEvent* Event, const std::function<void(QMouseEvent*)>& Handler);
@@ -413,7 +420,7 @@ private:
     // Drops the steps of the layout's own idle timer while a load or a page count lasts.
     void _hold_layout_timer();
     void _settle_page_count();
-    void _apply_page_starts(std::vector<double> Starts);
+    void _apply_page_starts(const PageMap& Sheets);
 
     // Painting.
     void _paint_desk_and_sheets();
@@ -447,6 +454,10 @@ private:
     double _zoom = 1.0;
     bool _is_zoom_following_pane = false;
     std::vector<double> _page_starts{0.0};
+    // Per sheet, the height of the lines on it that the page shows and the print leaves out
+    // (the sheet is that much longer), and their sum over the sheets above each sheet.
+    std::vector<double> _page_unprinted{0.0};
+    std::vector<double> _unprinted_above{0.0, 0.0};
     int _load_depth = 0;
     // The page size a restyle within a load leaves for the load's end to give back.
     std::optional<QSizeF> _page_size_after_load;

@@ -59,11 +59,11 @@ void ProposalEditor::_paint_document(QPaintEvent* Event) {
         if (PageIndex + 1 < Pages) {
             SliceBottom = _page_starts[PageIndex + 1];
         } else if (_is_page_view_active) {
-            SliceBottom = SliceTop + _page_height_px / _zoom - (PageIndex == 0 ? 0.0 : _top_band_px());
+            SliceBottom = SliceTop + _sheet_height_px(PageIndex) / _zoom - (PageIndex == 0 ? 0.0 : _top_band_px());
         }
         // Where that slice's top shows: the sheet's top plus its header band (the first
         // sheet shows its column from the top, band included).
-        const double SliceView = PageIndex == 0 ? 0.0 : PageIndex * _page_pitch_px + _top_band_px() * _zoom;
+        const double SliceView = PageIndex == 0 ? 0.0 : _sheet_top_px(PageIndex) + _top_band_px() * _zoom;
         if (_is_page_view_active) {
             const QRectF Sheet = sheet_rect(PageIndex);
             if (Sheet.bottom() < Dirty.top() || Sheet.top() > Dirty.bottom()) {
@@ -375,11 +375,11 @@ QString ProposalEditor::strip_at(const QPoint& Position) const {
     if (!_is_page_view_active || _page_pitch_px <= 0 || !_header_footer_source) {
         return {};
     }
-    const int PageIndex =
-        static_cast<int>(std::floor(_without_room(Position.y() + verticalScrollBar()->value()) / _page_pitch_px));
-    if (PageIndex < 0 || PageIndex >= _page_count) {
+    const double ViewY = _without_room(Position.y() + verticalScrollBar()->value());
+    if (ViewY < 0 || ViewY >= _sheet_top_px(_page_count)) {
         return {};
     }
+    const int PageIndex = _sheet_at_px(ViewY);
     const auto [HeaderBand, FooterBand] = _strip_rects(PageIndex);
     const QPointF Point(Position);
     if (holds(HeaderBand, Point)) {

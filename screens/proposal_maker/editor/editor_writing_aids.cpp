@@ -464,8 +464,15 @@ void ProposalEditor::_hide_ghost_suggestion() {
 void ProposalEditor::keyPressEvent(QKeyEvent* Event) {
     // Read-only, the keys only move the view (Page Down, Space, the arrows), and the base
     // handlers' scrolling is what the reader asked for.
+    // The start of the text shows the first sheet from its top edge, its header band and
+    // margin above the first line, as a word processor shows it.
+    const bool IsToStart =
+        Event->matches(QKeySequence::MoveToStartOfDocument) || Event->matches(QKeySequence::SelectStartOfDocument);
     if (isReadOnly()) {
         _key_press(Event);
+        if (IsToStart) {
+            verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+        }
         return;
     }
     // The base handlers scroll to the caret as the one column places it; the page view
@@ -475,6 +482,9 @@ void ProposalEditor::keyPressEvent(QKeyEvent* Event) {
     horizontalScrollBar()->setValue(Scroll.x());
     verticalScrollBar()->setValue(Scroll.y());
     ensure_caret_visible();
+    if (IsToStart && textCursor().atStart()) {
+        verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    }
 }
 
 void ProposalEditor::undo_edit() {

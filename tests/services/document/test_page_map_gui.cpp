@@ -5,8 +5,10 @@
 #include <QTextLayout>
 #include <map>
 #include <memory>
+#include <numeric>
 
 #include "services/document/page_map.h"
+#include "services/document/proposal_text_format.h"
 
 // Where the sheets of a one-column layout begin: headings stay with the text they open,
 // table rows move whole, and what cannot move whole breaks between lines.
@@ -85,6 +87,11 @@ TEST(PageMap, AHeadingNeverEndsASheet) {
          "Budget",
          "Budget",
          {{"One.", 0}, {"Budget", 1}, {"Text.", 1}}},
+        {"a guide line that never prints is not the text and takes no room",
+         "<p>One.</p><h2>Budget</h2><p>\U0001F4CB Guide \u2014 say what it costs.</p><p>Text.</p>",
+         "Budget",
+         "Budget",
+         {{"One.", 0}, {"Budget", 1}, {"\U0001F4CB Guide \u2014 say what it costs.", 1}, {"Text.", 1}}},
     };
     for (const auto& Case : Cases) {
         const auto Document = column(filler() + QString::fromUtf8(Case.Html));
@@ -151,5 +158,69 @@ TEST(PageMap, RowsMoveWholeAndATallerRowBreaksBetweenLines) {
         EXPECT_GE(Top, Broken.start_of(Sheet) - 0.5) << Line;
         EXPECT_LE(Bottom, Broken.start_of(Sheet) + Height + 0.5) << Line;
         Previous = Sheet;
+    }
+}
+
+// A proposal of headed sections, each with a guide line under its heading, a banner above
+// the first and over drafted text in some, paragraphs of many lengths, a table right under a
+// guide line, a guide line between a table and its text and one at the end, paged at many
+// sheet heights: each printed block stands on the sheet the print (the same text without
+// those lines) gives it, and each sheet's slice less its unprinted lines is as tall as the
+// print's.
+TEST(PageMap, LinesThatNeverPrintTakeNoRoomSoTheSheetsHoldWhatThePrintsHold) {
+    // The text opens with a banner.
+    QString Shown = QStringLiteral("<p>") + AI_BANNER_PREFIX + QStringLiteral(" \u2014 drafted.</p>");
+    QString Printed;
+    for (int Section = 1; Section <= 12; ++Section) {
+        const QString Heading = QStringLiteral("<h2>Section %1</h2>").arg(Section);
+        const QString Guide = QStringLiteral("<p>") + TEMPLATE_GUIDE_PREFIX +
+                              QStringLiteral(" \u2014 what section %1 tells the donor.</p>").arg(Section);
+        const QString Banner = QStringLiteral("<p>") + AI_BANNER_PREFIX + QStringLiteral(" \u2014 check it.</p>");
+        QString Body;
+        for (int Paragraph = 1; Paragraph <= 1 + Section % 3; ++Paragraph) {
+            Body += QStringLiteral("<p>Text %1.%2 %3</p>")
+                        .arg(Section)
+                        .arg(Paragraph)
+                        .arg(QStringLiteral("word ").repeated(5 + (Section * 7 + Paragraph * 11) % 40));
+        }
+        const QString Table =
+            QStringLiteral("<table border=\"1\"><tr><td>Row %1</td></tr><tr><td>Row %1 again</td></tr></table>")
+                .arg(Section);
+        const QString Closing = QStringLiteral("<p>Closing %1.</p>").arg(Section);
+        if (Section == 5) {
+            Body.prepend(Table);  // right under the guide line
+        }
+        Shown += Heading + Guide + (Section % 4 == 0 ? Banner : QString()) + Body;
+        Printed += Heading + Body;
+        if (Section == 8) {
+            // A guide line between a table and the text after it.
+            Shown += Table + Guide + Closing;
+            Printed += Table + Closing;
+        }
+    }
+    // A guide line left at the end of the text has the last sheet's room.
+    Shown += QStringLiteral("<p>") + TEMPLATE_GUIDE_PREFIX + QStringLiteral(" \u2014 add the annexes.</p>");
+    const auto View = column(Shown);
+    const auto Print = column(Printed);
+    for (double Height = 160.0; Height <= 520.0; Height += 9.0) {
+        const PageMap ViewSheets = build_page_map(*View, 0.0, Height);
+        const PageMap PrintSheets = build_page_map(*Print, 0.0, Height);
+        ASSERT_EQ(ViewSheets.sheet_count(), PrintSheets.sheet_count()) << Height;
+        for (QTextBlock Block = Print->begin(); Block.isValid(); Block = Block.next()) {
+            if (Block.text().isEmpty()) continue;
+            EXPECT_EQ(ViewSheets.sheet_of_block(block_reading(*View, Block.text())), PrintSheets.sheet_of_block(Block))
+                << Height << ": " << Block.text().left(20).toStdString();
+        }
+        ASSERT_EQ(ViewSheets.unprinted().size(), static_cast<std::size_t>(ViewSheets.sheet_count()));
+        const std::vector<double>& Unprinted = ViewSheets.unprinted();
+        EXPECT_NEAR(std::accumulate(Unprinted.begin(), Unprinted.end(), 0.0),
+                    View->size().height() - Print->size().height(), 1.0)
+            << Height;
+        for (int Sheet = 0; Sheet + 1 < ViewSheets.sheet_count(); ++Sheet) {
+            const double Slice = ViewSheets.start_of(Sheet + 1) - ViewSheets.start_of(Sheet);
+            const double PrintSlice = PrintSheets.start_of(Sheet + 1) - PrintSheets.start_of(Sheet);
+            EXPECT_NEAR(Slice - ViewSheets.unprinted()[static_cast<std::size_t>(Sheet)], PrintSlice, 1.0)
+                << Height << ", sheet " << Sheet;
+        }
     }
 }

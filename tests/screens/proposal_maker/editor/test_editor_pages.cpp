@@ -695,8 +695,9 @@ TEST_F(PrintedPageView, ContentPutInLaterTakesThePrintedTypeInItsOwnUndoStep) {
     }
 }
 
-// A template proposal's guide lines show on the sheets but never print: the status band's
-// total and the footers' "of n" are the PDF's, not the page view's sheets.
+// A template proposal's guide lines show on the sheets but never print: they take no room
+// on them, so the page view has the PDF's sheets, and the status band's total and the
+// footers' "of n" are the PDF's.
 TEST_F(PrintedPageView, StatusBandAndFootersCountThePdfsPages) {
     Proposal Record = fixture();
     Record.ShowPageNumbers = true;
@@ -710,7 +711,7 @@ TEST_F(PrintedPageView, StatusBandAndFootersCountThePdfsPages) {
     ASSERT_NE(Editor, nullptr);
     const int PdfPages = pdf_page_count(Record);
     ASSERT_GE(PdfPages, 3);
-    ASSERT_GT(Editor->page_count(), PdfPages);
+    EXPECT_EQ(Editor->page_count(), PdfPages);
     const int Cover = cover_page_count(*build_print_document(Record));
 
     auto* Words = _screen->findChild<QLabel*>(QStringLiteral("ProposalWordCountLabel"));
@@ -750,6 +751,78 @@ TEST_F(PrintedPageView, StatusBandAndFootersCountThePdfsPages) {
         5000))
         << Words->text().toStdString();
     close_maker_screen(_screen);
+}
+
+// A template proposal written on: every section's heading has its guide line under it (shown
+// on the sheet, never printed), some a drafted section's banner, and the sections' lengths
+// put headings near the sheets' lower edges. The page view has as many sheets as the PDF,
+// each heading on the sheet the PDF prints it on (never last on a sheet whose next holds
+// its text), each sheet as much longer as its unprinted lines; a click on a heading on a
+// longer sheet's successor lands in it.
+TEST_F(PrintedPageView, SheetsBreakWhereThePdfBreaksThemThoughGuideLinesNeverPrint) {
+    for (const int Shift : {0, 3, 7}) {
+        Proposal Record = fixture();
+        QString Sections;
+        for (int Section = 1; Section <= 10; ++Section) {
+            Sections += QStringLiteral("<h2>Section %1 of the plan</h2><p>").arg(Section) + TEMPLATE_GUIDE_PREFIX +
+                        QStringLiteral(" \u2014 say what section %1 changes and for whom.</p>").arg(Section);
+            if (Section % 3 == 0) {
+                Sections += QStringLiteral("<p>") + AI_BANNER_PREFIX + QStringLiteral(" \u2014 check the figures.</p>");
+            }
+            for (int Paragraph = 0; Paragraph < 2 + (Section + Shift) % 3; ++Paragraph) {
+                Sections += QStringLiteral("<p>%1</p>")
+                                .arg(QStringLiteral("The villages dig and keep the wells. ")
+                                         .repeated(12 + (Section * 13 + Shift * 5 + Paragraph * 7) % 30));
+            }
+        }
+        Record.ContentHtml.replace(QStringLiteral("</body>"), Sections + QStringLiteral("</body>"));
+        ProposalEditor* Editor = open_stored(Record);
+        ASSERT_NE(Editor, nullptr);
+
+        QTemporaryDir Folder;
+        const QString File = Folder.filePath(QStringLiteral("proposal.pdf"));
+        PdfExporter().export_proposal(Record, File);
+        const PdfDocumentText Pdf = read_pdf(File);
+        ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+        ASSERT_GE(Pdf.Pages.size(), 8) << Shift;
+        EXPECT_EQ(Editor->page_count(), static_cast<int>(Pdf.Pages.size())) << Shift;
+        const PageMap Shown(Editor->page_starts());
+        for (int Section = 1; Section <= 10; ++Section) {
+            const QString Heading = QStringLiteral("Section %1 of the plan").arg(Section);
+            int Printed = 0;  // the last page that prints it (a Contents row stands before)
+            for (int Index = 0; Index < Pdf.Pages.size(); ++Index) {
+                if (!Pdf.Pages[Index].lines_containing(Heading).isEmpty()) Printed = Index + 1;
+            }
+            const QTextBlock Block = page_break_fixture::block_reading(*Editor->document(), Heading, true);
+            ASSERT_TRUE(Block.isValid()) << Heading.toStdString();
+            const int Sheet = Shown.sheet_of_block(Block);
+            EXPECT_EQ(Sheet + 1, Printed) << Shift << ": " << Heading.toStdString();
+            QTextBlock Text = Block.next();
+            while (Text.isValid() && !Text.text().startsWith(QStringLiteral("The villages"))) Text = Text.next();
+            EXPECT_EQ(Shown.sheet_of_block(Text), Sheet) << Shift << ": " << Heading.toStdString();
+
+            QTextCursor OnHeading(Block);
+            OnHeading.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 3);
+            Editor->setTextCursor(OnHeading);
+            Editor->ensure_caret_visible();
+            const QRect Caret = Editor->caret_rect(OnHeading);
+            const QRectF SheetRect = Editor->sheet_rect(Sheet);
+            EXPECT_GT(Caret.top(), SheetRect.top()) << Shift << ": " << Heading.toStdString();
+            EXPECT_LT(Caret.bottom(), SheetRect.bottom()) << Shift << ": " << Heading.toStdString();
+            Editor->moveCursor(QTextCursor::End);
+            Editor->ensure_caret_visible();
+            Editor->setTextCursor(OnHeading);
+            Editor->ensure_caret_visible();
+            EXPECT_EQ(Editor->cursor_at(Editor->caret_rect(OnHeading).center()).block(), Block)
+                << Shift << ": " << Heading.toStdString();
+        }
+        double Longer = 0.0;
+        for (int Sheet = 0; Sheet < Editor->page_count(); ++Sheet) {
+            Longer = std::max(Longer, Editor->sheet_rect(Sheet).height() - Editor->sheet_rect(0).height());
+        }
+        EXPECT_GT(Longer, 0.0) << Shift;
+        close_maker_screen(_screen);
+    }
 }
 
 // A proposal with a cover, and a section drafted into it as the drafting queue places it
@@ -862,6 +935,37 @@ TEST(EditorPagination, TheLineBeingTypedStaysInViewWhenItMovesToTheNextSheet) {
     const QRect Caret = Editor->caret_rect(Editor->textCursor());
     EXPECT_TRUE(Editor->viewport()->rect().contains(Caret))
         << Caret.top() << " in a view " << Editor->viewport()->height() << " high";
+}
+
+// Ctrl+Home (with Shift or without) brings the first sheet back whole from its top edge, its
+// header band and margin in sight above the first heading; Ctrl+End shows the last line on
+// the last sheet. At every zoom.
+TEST(EditorPagination, CtrlHomeShowsTheFirstSheetFromItsTopAndCtrlEndTheLastLine) {
+    auto Editor = shown_editor(1000, 700);
+    Editor->setHtml(QStringLiteral("<h1>Executive Summary</h1>") +
+                    QStringLiteral("<p>%1</p>").arg(words(120)).repeated(14) + QStringLiteral("<p>The end.</p>"));
+    set_up_example_page(*Editor);
+    ASSERT_GE(Editor->page_count(), 3);
+    Editor->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(Editor->hasFocus(), 5000);
+    for (const int Percent : {100, 150}) {
+        Editor->set_zoom_percent(Percent);
+        for (const Qt::KeyboardModifiers Shift : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            QTest::keyClick(Editor->viewport(), Qt::Key_End, Qt::ControlModifier);
+            ASSERT_TRUE(Editor->textCursor().atEnd()) << Percent;
+            EXPECT_EQ(Editor->page_of_block(Editor->textCursor().block()), Editor->page_count()) << Percent;
+            const QRect Last = Editor->caret_rect(Editor->textCursor());
+            EXPECT_TRUE(Editor->viewport()->rect().contains(Last)) << Percent << " caret at " << Last.top();
+            EXPECT_GT(Last.top(), Editor->sheet_rect(Editor->page_count() - 1).top()) << Percent;
+
+            QTest::keyClick(Editor->viewport(), Qt::Key_Home, Qt::ControlModifier | Shift);
+            ASSERT_TRUE(Editor->textCursor().atStart()) << Percent;
+            EXPECT_EQ(Editor->textCursor().hasSelection(), Shift != Qt::NoModifier) << Percent;
+            EXPECT_EQ(Editor->verticalScrollBar()->value(), Editor->verticalScrollBar()->minimum()) << Percent;
+            EXPECT_GE(Editor->sheet_rect(0).top(), 0.0) << Percent;
+            EXPECT_TRUE(Editor->viewport()->rect().contains(Editor->caret_rect(Editor->textCursor()))) << Percent;
+        }
+    }
 }
 
 // A proposal whose heading would be left at the foot of a sheet and one whose table row

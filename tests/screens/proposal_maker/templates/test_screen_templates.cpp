@@ -3,7 +3,9 @@
 // handed to ⚡ Generate and the Contents page numbers that follow the editor's pages.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -419,6 +421,68 @@ TEST_F(TemplateProposalScreen, TheCoverSettlesAfterItsTitleGrows) {
     const QString Settled = Editor->toHtml();
     Editor->document()->undo();
     EXPECT_NE(Editor->toHtml(), Settled);
+}
+
+// A proposal started from a template and written on as a writer writes: in each section, a
+// Return after its guide line, a sentence typed with keys and paragraphs pasted, so that
+// headings come to stand near the sheets' lower edges. Every guide line shows on its sheet
+// and none prints, yet the page view has the sheets the PDF prints, each heading on the
+// sheet the print gives it.
+TEST_F(TemplateProposalScreen, AWrittenTemplateProposalBreaksOnTheSheetsThePrintBreaks) {
+    for (const int Shift : {0, 4, 9}) {
+        screen_with_catalogue();
+        ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
+        QTextEdit* const Editor = maker_text_view(_screen.get());
+        EditorView& View = ProposalMakerProbe::view(*_screen);
+        ASSERT_TRUE(QTest::qWaitFor([&View] { return View.is_page_count_settled(); }, 10000));
+        Editor->setFocus();
+        for (int Section = 0; Section < 5; ++Section) {
+            QTextBlock Guide = Editor->document()->begin();
+            for (int Seen = -1; Guide.isValid(); Guide = Guide.next()) {
+                if (Guide.text().trimmed().startsWith(TEMPLATE_GUIDE_PREFIX) && ++Seen == Section) break;
+            }
+            ASSERT_TRUE(Guide.isValid()) << Section;
+            QTextCursor Caret(Guide);
+            Caret.movePosition(QTextCursor::EndOfBlock);
+            Editor->setTextCursor(Caret);
+            QTest::keyClick(Editor, Qt::Key_Return);
+            QTest::keyClicks(Editor, QStringLiteral("The villages keep the wells. "));
+            QStringList Paragraphs;
+            for (int Paragraph = 0; Paragraph < 4 + (Section + Shift) % 3; ++Paragraph) {
+                Paragraphs.append(QStringLiteral("Each committee meets monthly and keeps a fund for repairs. ")
+                                      .repeated(6 + (Section * 11 + Shift * 3 + Paragraph * 5) % 9)
+                                      .trimmed());
+            }
+            QApplication::clipboard()->setText(QStringLiteral("\n") + Paragraphs.join(u'\n'));
+            Editor->paste();
+        }
+        ASSERT_TRUE(
+            QTest::qWaitFor([&View] { return View.is_page_count_settled() && !View.is_page_recount_due(); }, 10000));
+        View.editor().finish_page_count();
+
+        Proposal Copy = *open_record();
+        Copy.ContentHtml = Editor->toHtml();
+        const std::unique_ptr<QTextDocument> Printable = build_print_document(Copy);
+        Printable->documentLayout()->setPaintDevice(&layout_paint_device());
+        int Cover = 0;
+        const PageMap Printed = lay_out_printed_pages(*Printable, export_content_size(Copy), Cover, &Copy);
+        ASSERT_GE(Printed.sheet_count(), 6) << Shift;
+        EXPECT_EQ(Printed.sheet_count(), printed_page_count(Copy).first) << Shift;
+        EXPECT_EQ(View.editor().page_count(), Printed.sheet_count()) << Shift;
+        const auto heading_sheets = [](const QTextDocument& Document, const PageMap& Sheets) {
+            QStringList Found;
+            for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+                if (Block.blockFormat().headingLevel() > 0) {
+                    Found.append(Block.text() + QStringLiteral(" on ") + QString::number(Sheets.sheet_of_block(Block)));
+                }
+            }
+            return Found;
+        };
+        EXPECT_EQ(heading_sheets(*Editor->document(), PageMap(View.editor().page_starts())).join(u'\n').toStdString(),
+                  heading_sheets(*Printable, Printed).join(u'\n').toStdString())
+            << Shift;
+        close_maker_screen(_screen);
+    }
 }
 
 // Keys typed into the cover that leave each of its lines where it was (a word added to a
