@@ -46,6 +46,8 @@ const QString FALLBACK_REASON = QStringLiteral("written from your profile \u2014
 const QString FIGURE_ONLY_REASON = QStringLiteral(
     "Left empty: this field takes a figure alone (an amount, a number or a date), and the model wrote words. Type "
     "the figure here");
+const QString FIGURE_UNKNOWN_REASON =
+    QStringLiteral("Could not answer this question from your data: this field takes a figure alone. Type it here");
 const QString KEPT_ASIDE_REASON = QStringLiteral(
     "You edited this section while it was written: your text was kept, and the written text waits "
     "above the page");

@@ -208,6 +208,9 @@ extern const QString FALLBACK_REASON;
 // The reason on the answer to a question that asks for a figure, left empty when no reply
 // was a figure: a sentence is never written where the donor asks for an amount.
 extern const QString FIGURE_ONLY_REASON;
+// The reason on such an answer when no reply could be used for another cause (no figure the
+// facts hold, nothing left after the checks).
+extern const QString FIGURE_UNKNOWN_REASON;
 // The reason on a section the writer changed while it was written: their text was kept.
 extern const QString KEPT_ASIDE_REASON;
 // The reason on a section the writer wrote before the model's turn came: it was not sent.

@@ -643,7 +643,8 @@ SectionResult ImportSectionWriter::write_answer(PlanItem Item, Requirement Asked
     }
     if (!is_usable(Best) && IsFigure) {
         // The profile's prose is no figure either: the field waits for the writer.
-        Section.Blocks << waiting_block(-1, Kind, FIGURE_ONLY_REASON);
+        const bool IsWords = Best && Best->Hard.contains(HARD_FIGURE);
+        Section.Blocks << waiting_block(-1, Kind, IsWords ? FIGURE_ONLY_REASON : FIGURE_UNKNOWN_REASON);
         return _section_marker(std::move(Section), Item, false);
     }
     if (!is_usable(Best)) {

@@ -190,11 +190,14 @@ TEST_F(SectionWriterModel, TheDonorsFormReachesTheModelAsQuotedMaterial) {
 
 // A donor's question for an amount is asked for the figure alone, and a sentence in reply is
 // never its answer: the field stays empty and tells the writer why, while a figure goes in.
+// With no usable reply the profile's prose is no answer either.
 TEST_F(SectionWriterModel, AQuestionForAnAmountIsAskedForTheFigureAloneAndTakesNoSentence) {
     QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
     const QString AMOUNT = QStringLiteral("EUR 48,000");
+    const QString MISSION = QStringLiteral("We help girls in rural Maharashtra finish school.");
     const FactList Facts = {{QStringLiteral("NGOName"), QStringLiteral("Asha Trust")},
-                            {QStringLiteral("GrantCall.MaxFunding"), AMOUNT}};
+                            {QStringLiteral("GrantCall.MaxFunding"), AMOUNT},
+                            {QStringLiteral("Mission"), MISSION}};
     const Complete Call = [&](const QString& System, const QString& User, int NumPredict, double Temperature) {
         return Provider.complete(System, User, NumPredict, Temperature);
     };
@@ -214,19 +217,22 @@ TEST_F(SectionWriterModel, AQuestionForAnAmountIsAskedForTheFigureAloneAndTakesN
     const struct {
         QString Reply;
         QString Written;
+        QString Reason{};
     } Cases[] = {
-        {QStringLiteral("Twelve villages keep their own seed again, in banks run by women's groups."), QString()},
+        {QStringLiteral("Twelve villages keep their own seed again, in banks run by women's groups."), QString(),
+         FIGURE_ONLY_REASON},
         {AMOUNT, AMOUNT},
+        {QString(), QString(), FIGURE_UNKNOWN_REASON},
     };
     for (const auto& Case : Cases) {
         Server.set_chat_text(Case.Reply);
-        ImportSectionWriter Writer(Call, build_allowed_facts({AMOUNT}), {});
+        ImportSectionWriter Writer(Call, build_allowed_facts({AMOUNT, MISSION}), {});
         SectionResult Section;
         run_off_gui_thread([&] { Section = Writer.write_answer(Item, Question, 80); });
         EXPECT_EQ(Section.text(), Case.Written) << Case.Reply.toStdString();
         if (Case.Written.isEmpty()) {
             EXPECT_EQ(Section.Marker, MARKER_EMPTY);
-            EXPECT_EQ(Section.Reason, FIGURE_ONLY_REASON);
+            EXPECT_EQ(Section.Reason, Case.Reason);
         }
     }
     const QList<JsonValue> Bodies = chat_bodies();
