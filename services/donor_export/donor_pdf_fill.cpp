@@ -20,6 +20,7 @@
 #include "services/import/pdf/pdf_form_fields.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/import/pdf_layout/pdf_page_tree.h"
+#include "services/import/plan/import_template.h"
 #include "services/import/writer/import_generation.h"
 #include "utils/interruption.h"
 #include "utils/text_patterns.h"
@@ -200,7 +201,8 @@ struct FormFieldToFill {
     int MaxLength = 0;
     bool IsCheckBox = false;
     bool IsChoice = false;
-    QStringList Options;  // a choice's: a list's items, a radio group's states, in page order
+    bool IsFigure = false;  // takes a figure alone: as its format or width says, or its question
+    QStringList Options;    // a choice's: a list's items, a radio group's states, in page order
     std::optional<QString> SourceId;
 };
 
@@ -226,6 +228,9 @@ QList<FormFieldToFill> fields_to_fill(const JsonValue::Array& Records) {
         Field.MaxLength = static_cast<int>(Record.value(QStringLiteral("MaxLength")).to_int(0));
         Field.IsCheckBox = IsCheckBox;
         Field.IsChoice = IsChoice;
+        Field.IsFigure = !IsCheckBox && !IsChoice &&
+                         (json_text(Record, QStringLiteral("Asks")) == QLatin1String("figure") ||
+                          asks_for_figure(Field.PrintedLabel.isEmpty() ? Field.Label : Field.PrintedLabel));
         for (const JsonValue& Option : Record.value(QStringLiteral("Options")).items()) {
             Field.Options.append(Option.to_string());
         }
@@ -669,8 +674,18 @@ void plan_box(const FormFieldToFill& Field, const FillSource& Source, const QStr
 }
 
 // Plans a text field: the answer, else the value recorded at import, cut to the field's
-// limit (and told) when it is longer. A later field of the same name wins.
+// limit (and told) when it is longer. A field that takes a figure alone takes no sentence:
+// it is left empty, and told. A later field of the same name wins.
 void plan_text(const FormFieldToFill& Field, QString Value, FillPlan& Plan, QStringList* Altered) {
+    if (Field.IsFigure && is_prose_answer(Value)) {
+        Plan.LeftOut.insert(Field.Name);
+        if (Altered != nullptr) {
+            Altered->append(quoted(Field.Label) +
+                            QStringLiteral(" was left empty: it asks for a figure, and its answer ") +
+                            donor_template_exporter::_unplaced_entry(QString(), Value) + QStringLiteral(" is words"));
+        }
+        return;
+    }
     if (Value.isEmpty()) {
         Value = Field.Fill;
     }

@@ -378,6 +378,29 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
                 continue;
             }
         }
+        // Words typed alike under several questions: as many places under another of them as
+        // it was typed there are that question's answer, never this one's.
+        if (Answer.What == ReadBackAnswer::Kind::Paragraph) {
+            QHash<QString, qsizetype> Theirs;  // another question's copies of the words, not yet met
+            for (const ReadBackAnswer& Other : Answers) {
+                if (Other.Question != Answer.Question && Other.What == Answer.What && Other.Text.simplified() == Text) {
+                    ++Theirs[Other.Question];
+                }
+            }
+            Found.removeIf([&](qsizetype Index) {
+                qsizetype& Left = Theirs[owner_of(Index)];
+                if (Left == 0) {
+                    return false;
+                }
+                --Left;
+                return true;
+            });
+            if (Found.isEmpty()) {
+                Differences.append(QStringLiteral("The answer to ") + Named + QLatin1Char(' ') + start_of(Text) +
+                                   QStringLiteral(" is not in the file"));
+                continue;
+            }
+        }
         // The place nearest after its question.
         qsizetype At = Found.first();
         for (const qsizetype Index : Found) {
@@ -640,8 +663,12 @@ QStringList read_back_pdf_form(const QString& BlankPath, const QString& WrittenP
         // Without the printed words, the fields are known by their own labels.
     }
     // What the writer typed under each question, and what the import recorded for fields.
-    QList<std::pair<QString, QString>> Typed;  // question, the answer's text
-    QSet<QString> Answered;                    // the sections the writer typed an answer under
+    struct TypedAnswer {
+        QString Question;  // empty for a value recorded at import
+        QString Text;
+    };
+    QList<TypedAnswer> Typed;
+    QSet<QString> Answered;  // the sections the writer typed an answer under
     if (const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item)) {
         QHash<QString, QString> Headings;
         for (const PlanItem& Entry : Plan->Items) {
@@ -699,6 +726,12 @@ QStringList read_back_pdf_form(const QString& BlankPath, const QString& WrittenP
         return Field.Label.isEmpty() ? Field.Name : Field.Label;
     };
 
+    // Whether the field is the place of the question the answer was typed under, by the
+    // question printed at it.
+    const auto belongs = [&](const FormField& Field, const TypedAnswer& Answer) {
+        return labels_agree(label_of(Field), Answer.Question);
+    };
+
     // The form's own printed lines (its headings, a page's footer) are never an answer.
     QSet<QString> Printed;
     for (const PdfPageLayout& Page : Layout.Pages) {
@@ -741,18 +774,48 @@ QStringList read_back_pdf_form(const QString& BlankPath, const QString& WrittenP
             continue;
         }
         const QString Value = compact(Field.Value);
-        const auto Source = std::find_if(Typed.cbegin(), Typed.cend(), [&Value](const auto& Entry) {
-            return !Value.isEmpty() && compact(Entry.second).contains(Value);
-        });
-        if (Source == Typed.cend()) {
+        QList<const TypedAnswer*> Sources;  // every answer the field's words are
+        for (const TypedAnswer& Entry : Typed) {
+            if (!Value.isEmpty() && compact(Entry.Text).contains(Value)) {
+                Sources.append(&Entry);
+            }
+        }
+        if (Sources.isEmpty()) {
             Differences.append(QStringLiteral("The field ") + Label + QStringLiteral(" holds ") +
                                start_of(Field.Value.simplified()) + QStringLiteral(", which was never typed"));
             continue;
         }
-        if (!Source->first.isEmpty() && !labels_agree(label_of(Field), Source->first)) {
-            Differences.append(QStringLiteral("The answer to ") + question_named(Source->first) +
-                               QStringLiteral(" was written into ") + Label);
+        // The field's own question among them (answers may be alike): the answer is in its place.
+        if (std::any_of(Sources.cbegin(), Sources.cend(), [&](const TypedAnswer* Entry) {
+                return Entry->Question.isEmpty() || belongs(Field, *Entry);
+            })) {
+            continue;
         }
+        // Of other questions answered alike, one whose own field holds the words kept its
+        // answer there: the words came from a question whose answer has no other place.
+        QList<const TypedAnswer*> Misplaced;
+        for (const TypedAnswer* Entry : Sources) {
+            if (std::none_of(Written.Fields.cbegin(), Written.Fields.cend(), [&](const FormField& Other) {
+                    return Other.Name != Field.Name && compact(Other.Value) == Value && belongs(Other, *Entry);
+                })) {
+                Misplaced.append(Entry);
+            }
+        }
+        const QList<const TypedAnswer*>& Candidates = Misplaced.isEmpty() ? Sources : Misplaced;
+        if (Candidates.size() == 1) {
+            Differences.append(QStringLiteral("The answer to ") + question_named(Candidates.first()->Question) +
+                               QStringLiteral(" was written into ") + Label);
+            continue;
+        }
+        // Several questions answered alike: which one went in cannot be told, so none is named
+        // as the one.
+        QStringList Alike;
+        for (const TypedAnswer* Entry : Candidates) {
+            Alike.append(question_named(Entry->Question));
+        }
+        Differences.append(QStringLiteral("The field ") + Label +
+                           QStringLiteral(" holds an answer typed under another question, not its own (") +
+                           Alike.join(QStringLiteral(" and ")) + QStringLiteral(" were answered alike)"));
     }
     return Differences;
 }

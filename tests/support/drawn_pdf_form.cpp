@@ -51,6 +51,7 @@ void write_drawn_form(const QString& Path, const DrawnForm& Form) {
         Spec.Choice = Field.Choice;
         Spec.Options = Field.Options;
         Spec.OptionBoxes = Field.OptionBoxes;
+        Spec.FormatScript = Field.FormatScript;
         Fields.append(Spec);
     }
     write_pdf_form(Path, Fields, 1, PdfFormPrint{page_contents(Form), Form.MetadataTitle});

@@ -37,6 +37,7 @@ struct DrawnField {
     QString Choice{};  // "radio", "combo" or "list" (as PdfFormFieldSpec has it); none when empty
     QStringList Options{};
     QList<QRectF> OptionBoxes{};  // a radio group's buttons, one an option
+    QString FormatScript{};       // a text field's format script; none when empty
 };
 
 struct DrawnForm {

@@ -17,6 +17,7 @@ struct FieldBytes {
     QByteArray Parent, Own, Tooltip, Value;
     const PdfFormFieldSpec* Spec;
     std::vector<QByteArray> Options{};
+    QByteArray FormatScript{};
 };
 
 // A box measured from the page's top-left corner as a PDF rectangle.
@@ -95,6 +96,11 @@ void add_field(fz_context* Ctx, pdf_document* Doc, pdf_obj* Fields, QMap<QByteAr
         }
         if (!Field.Value.isEmpty()) {
             pdf_dict_put_text_string(Ctx, Widget, PDF_NAME(V), Field.Value.constData());
+        }
+        if (!Field.FormatScript.isEmpty()) {
+            pdf_obj* Format = pdf_dict_put_dict(Ctx, pdf_dict_put_dict(Ctx, Widget, PDF_NAME(AA), 1), PDF_NAME(F), 2);
+            pdf_dict_put(Ctx, Format, PDF_NAME(S), PDF_NAME(JavaScript));
+            pdf_dict_put_text_string(Ctx, Format, PDF_NAME(JS), Field.FormatScript.constData());
         }
     }
     pdf_array_push(Ctx, Annots, Widget);
@@ -218,6 +224,7 @@ void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, 
         for (const QString& Option : Field.Options) {
             Bytes.back().Options.push_back(Option.toUtf8());
         }
+        Bytes.back().FormatScript = Field.FormatScript.toUtf8();
     }
     const QByteArray Output = QFile::encodeName(Path);
     const QByteArray& PageContents = Print.Contents;

@@ -28,6 +28,7 @@ struct PdfFormFieldSpec {
     QString Choice{};
     QStringList Options{};
     QList<QRectF> OptionBoxes{};
+    QString FormatScript{};  // a text field's format script (/AA /F /JS); none when empty
 };
 
 // What the first page prints besides its widgets: its content stream, which may draw text

@@ -43,6 +43,7 @@ const QList<FieldSpec<FormField>>& RecordFields<FormField>::fields() {
         RECORD_FIELD(FormField, Name),        RECORD_FIELD(FormField, Label),        RECORD_FIELD(FormField, Value),
         RECORD_FIELD(FormField, Placeholder), RECORD_FIELD(FormField, MaxLength),    RECORD_FIELD(FormField, Kind),
         RECORD_FIELD(FormField, Source),      RECORD_FIELD(FormField, PrintedLabel), RECORD_FIELD(FormField, Options),
+        RECORD_FIELD(FormField, Asks),
     };
     return Fields;
 }

@@ -127,7 +127,7 @@ struct PageFurniture {
 }  // namespace proposal_import
 
 // One form field of the source: a Word content control or a PDF form field. Exchanged as an
-// ordered JSON object with exactly these seven members, in this order.
+// ordered JSON object with exactly these members, in this order.
 struct FormField {
     QString Name{};
     QString Label{};
@@ -142,6 +142,10 @@ struct FormField {
     // A choice's options in the order the page shows them: a list's items, a radio group's
     // button states.
     QStringList Options{};
+    // "figure" for a PDF text field that takes a figure alone: its format or keystroke
+    // script reads a number, a percentage, a date or a time, it is a field of one box per
+    // character, or it is one line too narrow for a sentence; empty otherwise.
+    QString Asks{};
 
     bool operator==(const FormField& Other) const = default;
 };

@@ -271,6 +271,27 @@ void write_plan_notes(ImportPlan& Plan, const BuildResult& Build, const OrgOutli
     Plan.Notes.append(Build.Notes);
 }
 
+// A question whose field in the donor's PDF takes a figure alone (its format script is a
+// number's or a date's, or the field is too narrow for words) is answered with the figure
+// only, whatever its words: the field is known by the words the page prints at it.
+void mark_figure_questions(RequirementMap& Requirements, const QList<FormField>& Fields) {
+    const auto key = [](const QString& Text) {
+        static const QRegularExpression Colon = text_pattern(u"\\s*[:\uFF1A]\\s*$");
+        return fold_case(Text.simplified().remove(Colon));
+    };
+    QSet<QString> Figures;
+    for (const FormField& Field : Fields) {
+        if (Field.Asks == QLatin1String("figure")) {
+            Figures.insert(key(Field.PrintedLabel.isEmpty() ? Field.Label : Field.PrintedLabel));
+        }
+    }
+    for (auto& [SourceId, Asked] : Requirements.Entries) {
+        if (Asked.Format == QLatin1String("narrative") && Figures.contains(key(Asked.Question))) {
+            Asked.Format = QStringLiteral("figure");
+        }
+    }
+}
+
 }  // namespace
 
 namespace import_pipeline {
@@ -494,6 +515,7 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
         split_form_body(Outline);
         label_block_roles(Outline);
         Requirements = extract_section_requirements(Outline);
+        mark_figure_questions(Requirements, Analysis.Imported.FormFields);
     }
 
     // Whose proposal it is, as the one in its applicant's place says: the writer's own keeps

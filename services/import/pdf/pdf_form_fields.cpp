@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -218,8 +220,68 @@ struct RawWidget {
     int Flags = 0;  // /Ff
     fz_rect Rect{};
     int PageIndex = 0;
-    const char* State = "";  // the document's name of the button's "on" appearance
+    const char* State = "";      // the document's name of the button's "on" appearance
+    pdf_obj* Actions = nullptr;  // /AA of the widget, else of its field
 };
+
+// A text field's flags (/Ff) for more than one line, and for one box per character.
+constexpr int MULTILINE_FLAG = 1 << 12;
+constexpr int COMB_FLAG = 1 << 24;
+// A field of one line narrower than this holds a figure, never a sentence (about a dozen
+// characters of the size forms print in).
+constexpr double NARROW_FIELD_PT = 80.0;
+// A form's format scripts are a line or two; a longer one is not read.
+constexpr int MAX_SCRIPT_BYTES = 64 * 1024;
+
+// The text of the script of the action Key ("F" the format, "K" the keystrokes) among a
+// field's Actions: a string's bytes or a stream's; empty when there is none or it cannot
+// be read.
+QByteArray action_script(fz_context* Ctx, pdf_obj* Actions, const char* Key) {
+    QByteArray Text;
+    fz_buffer* Buffer = nullptr;
+    fz_var(Buffer);
+    fz_try(Ctx) {
+        pdf_obj* Script = pdf_dict_get(Ctx, pdf_dict_gets(Ctx, Actions, Key), PDF_NAME(JS));
+        if (pdf_is_string(Ctx, Script)) {
+            const char* Bytes = pdf_to_str_buf(Ctx, Script);
+            const size_t Length = pdf_to_str_len(Ctx, Script);
+            Text = QByteArray(Bytes, static_cast<qsizetype>(std::min<size_t>(Length, MAX_SCRIPT_BYTES)));
+        } else if (pdf_is_stream(Ctx, Script) && pdf_dict_get_int(Ctx, Script, PDF_NAME(Length)) <= MAX_SCRIPT_BYTES) {
+            Buffer = pdf_load_stream(Ctx, Script);
+            unsigned char* Data = nullptr;
+            const size_t Length = fz_buffer_storage(Ctx, Buffer, &Data);
+            Text = QByteArray(reinterpret_cast<const char*>(Data),
+                              static_cast<qsizetype>(std::min<size_t>(Length, MAX_SCRIPT_BYTES)));
+        }
+    }
+    fz_always(Ctx) {
+        fz_drop_buffer(Ctx, Buffer);
+    }
+    fz_catch(Ctx) {
+        Text.clear();
+    }
+    return Text;
+}
+
+// Whether a text widget takes a figure alone: its format or keystroke script is one of
+// the form scripts for numbers, percentages, dates, times or the special digit formats
+// (post codes, telephone numbers), it has one box per character, or it is one line too
+// narrow for a sentence.
+bool takes_figure(fz_context* Ctx, const RawWidget& Widget) {
+    if (std::strcmp(Widget.Type, "Tx") != 0) {
+        return false;
+    }
+    static const QRegularExpression FIGURE_SCRIPT(
+        QStringLiteral("\\bAF(?:Number|Percent|Date|Time|Special)_(?:Format|Keystroke)"));
+    for (const char* Key : {"F", "K"}) {
+        if (QString::fromLatin1(action_script(Ctx, Widget.Actions, Key)).contains(FIGURE_SCRIPT)) {
+            return true;
+        }
+    }
+    const double Width = std::abs(Widget.Rect.x1 - Widget.Rect.x0);
+    return (Widget.Flags & COMB_FLAG) != 0 ||
+           ((Widget.Flags & MULTILINE_FLAG) == 0 && Width > 0.0 && Width < NARROW_FIELD_PT);
+}
 
 // The name of a button widget's appearance other than /Off: the state it takes when on;
 // "" when it has none.
@@ -265,6 +327,10 @@ void list_widgets(fz_context* Ctx, pdf_document* Document, std::vector<RawWidget
                 Raw.Flags = pdf_to_int(Ctx, inherited(Ctx, Widget, PDF_NAME(Ff)));
                 Raw.PageIndex = Number;
                 Raw.State = std::strcmp(Raw.Type, "Btn") == 0 ? on_state(Ctx, Widget) : "";
+                Raw.Actions = pdf_dict_get(Ctx, Widget, PDF_NAME(AA));
+                if (Raw.Actions == nullptr) {
+                    Raw.Actions = pdf_dict_get(Ctx, field_of(Ctx, Widget), PDF_NAME(AA));
+                }
                 Raw.Name = pdf_field_name(Ctx, field_of(Ctx, Widget));
                 Widgets->push_back(Raw);
             }
@@ -374,7 +440,11 @@ PdfFormListing read_fields(fz_context* Ctx, const QByteArray& Path) {
         }
         Listed.append(Field);
     }
+    QSet<QString> Figures;  // the text fields a widget of which takes a figure alone
     for (const RawWidget& Raw : RawWidgets) {
+        if (takes_figure(Ctx, Raw)) {
+            Figures.insert(QString::fromUtf8(Raw.Name));
+        }
         PdfFormWidget Widget;
         Widget.Name = QString::fromUtf8(Raw.Name);
         fz_free(Ctx, Raw.Name);
@@ -386,6 +456,11 @@ PdfFormListing read_fields(fz_context* Ctx, const QByteArray& Path) {
         Widget.X1 = std::max(Raw.Rect.x0, Raw.Rect.x1);
         Widget.Y1 = std::max(Raw.Rect.y0, Raw.Rect.y1);
         Listing.Widgets.append(Widget);
+    }
+    for (FormField& Field : Listed) {
+        if (Field.Kind == QLatin1String("text") && Figures.contains(Field.Name)) {
+            Field.Asks = QStringLiteral("figure");
+        }
     }
     // A radio group's options are its buttons' states, in the order the page shows them.
     QList<PdfFormWidget> Buttons;

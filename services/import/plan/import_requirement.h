@@ -26,7 +26,8 @@ struct Requirement {
     QStringList MustCover{};
     QString LimitUnit{};  // "words", "characters", "pages", "lines", "sentences"; empty without a limit
     qint64 LimitMax = 0;  // 0 when there is no limit
-    QString Format = QStringLiteral("narrative");  // "table", "bullets", "yes/no", "attachment", "narrative"
+    // "table", "bullets", "yes/no", "attachment", "figure" (the figure alone), "narrative"
+    QString Format = QStringLiteral("narrative");
     bool IsMandatory = false;
     QStringList Placeholders{};
     bool HasAnswer = false;  // the template already holds an answer of the user's own

@@ -153,6 +153,17 @@ bool promote_short_lines_to_headings(QList<proposal_import::Block>& Blocks);
 // Org is accepted for the plan steps' common form and not read.
 void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const RequirementMap& Requirements,
                          const OrgOutline& Org);
+// Whether a question asks for a figure alone: an amount, a sum or a total, a number of
+// things, a date or a year, a percentage ("D. Amount requested (EUR)", "Start date",
+// "Number of villages reached"), in a few words and with no account asked of it ("Explain
+// how the budget was set" asks for words).
+bool asks_for_figure(const QString& Question);
+// Whether an answer holds more words than a figure carries: more than three words of
+// letters (a currency, a unit, a month, "about" are all a figure has).
+bool is_prose_answer(const QString& Text);
+// Whether an answer is a figure: it holds a digit and is no prose ("EUR 48,000",
+// "15 March 2027", "[confirm: 1,200] households").
+bool reads_as_figure(const QString& Text);
 // Adds "Cover Letter" first and "Annexures" last to a headings-only outline when no heading
 // stands for them, numbering the annexures after the file's own numbered headings. Returns
 // the names added, in order. A file that holds only a list (SourceOutline::IsListOnly) gets

@@ -1,6 +1,7 @@
 // What each question of a donor's template asks for, and its stored JSON form.
 
 #include <QStringList>
+#include <algorithm>
 #include <tuple>
 
 #include "services/import/base/word_count.h"
@@ -212,6 +213,47 @@ QStringList parse_must_cover(const QString& Text) {
     return Points.size() >= 2 ? Points : QStringList();
 }
 
+bool asks_for_figure(const QString& Question) {
+    // The question's own words: its list label ("D.", "3)", "(ii)") and its limit aside.
+    static const QRegularExpression LIST_LABEL =
+        text_pattern(u"^\\s*\\(?(?:[a-z]|[ivx]{1,4}|\\d{1,2}(?:\\.\\d{1,2})*)[.)]\\s+", CASELESS);
+    // The currencies a donor's form names in a question's brackets ("Amount requested (EUR)").
+    static const QString CURRENCIES = QStringLiteral(
+        "EUR|USD|GBP|CHF|INR|KES|UGX|TZS|NGN|GHS|ZAR|ETB|RWF|XOF|XAF|BDT|PKR|NPR|LKR|IDR|PHP|BRL|MXN|COP|CAD|AUD|SEK|"
+        "NOK|DKK|JPY");
+    static const QRegularExpression FIGURE = text_pattern(
+        QStringLiteral(
+            "\\b(?:amounts?|sum|totals?|costs?|price|fees?|(?:grant|funding|budget)\\s+requested|"
+            "number\\s+of|no\\.?\\s+of|how\\s+(?:many|much)|dates?|year\\s+of|percentage|per\\s?cent|montant|monto|"
+            "importe|fecha|betrag|datum|anzahl|nombre\\s+de|n[u\u00FA]mero\\s+de|valor)\\b"
+            "|\\((?:[\u20AC$\u00A3\u20B9\u00A5%]|") +
+            CURRENCIES + QStringLiteral(")\\)|\\bin\\s+(?:") + CURRENCIES + QStringLiteral(")\\b|%"),
+        CASELESS);
+    static const QRegularExpression ACCOUNT = text_pattern(
+        u"\\b(?:describe|explain|justify|justification|why|how\\s+(?:will|do|does|did|would|is|are)|list|outline|"
+        u"summar\\w*|breakdown|narrative|plan|milestones?|activities|timeline|schedule|details?|effectiveness|results)"
+        u"\\b",
+        CASELESS);
+    constexpr qsizetype MAX_FIGURE_QUESTION_WORDS = 8;
+    const QString Text = QString(Question).remove(LIMIT_PATTERN()).remove(LIST_LABEL);
+    return word_count(Text) <= MAX_FIGURE_QUESTION_WORDS && FIGURE.match(Text).hasMatch() &&
+           !ACCOUNT.match(Text).hasMatch();
+}
+
+bool is_prose_answer(const QString& Text) {
+    constexpr qsizetype MAX_FIGURE_WORDS = 3;
+    qsizetype Words = 0;
+    static const QRegularExpression SPACE = text_pattern(u"\\s+");
+    for (const QString& Word : Text.split(SPACE, Qt::SkipEmptyParts)) {
+        Words += std::any_of(Word.cbegin(), Word.cend(), [](QChar Each) { return Each.isLetter(); }) ? 1 : 0;
+    }
+    return Words > MAX_FIGURE_WORDS;
+}
+
+bool reads_as_figure(const QString& Text) {
+    return std::any_of(Text.cbegin(), Text.cend(), [](QChar Each) { return Each.isDigit(); }) && !is_prose_answer(Text);
+}
+
 RequirementMap extract_section_requirements(const SourceOutline& Outline) {
     RequirementMap Map;
     for (const OutlineNode& Node : walk(Outline.Sections)) {
@@ -249,6 +291,9 @@ RequirementMap extract_section_requirements(const SourceOutline& Outline) {
         }
         std::tie(Entry.LimitUnit, Entry.LimitMax) = parse_limit(Combined);
         Entry.Format = import_template::_format_from(Combined, Node);
+        if (Entry.Format == QLatin1String("narrative") && asks_for_figure(Node.Heading)) {
+            Entry.Format = QStringLiteral("figure");
+        }
         Entry.IsMandatory =
             MANDATORY_PATTERN().match(Node.Heading).hasMatch() || MANDATORY_PATTERN().match(Guidance).hasMatch();
         Entry.Placeholders = Placeholders;

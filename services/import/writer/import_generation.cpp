@@ -17,6 +17,7 @@ const QString HARD_FACT = QStringLiteral("no invented numbers, dates or names");
 const QString HARD_FOREIGN = QStringLiteral("nothing from the source organisation");
 const QString HARD_COPY = QStringLiteral("not copied from the source");
 const QString HARD_LIMIT = QStringLiteral("within the donor's limit");
+const QString HARD_FIGURE = QStringLiteral("the figure alone, no sentence");
 const QString SOFT_FORMAT = QStringLiteral("format");
 const QString SOFT_OUTPUT = QStringLiteral("acceptable output");
 const QString SOFT_LENGTH = QStringLiteral("length");
@@ -42,6 +43,11 @@ const QStringList FALLBACK_FIELDS = {
 const QString FALLBACK_NOTE =
     QStringLiteral("the AI could not write this \u2014 your profile text is placed here; rewrite it");
 const QString FALLBACK_REASON = QStringLiteral("written from your profile \u2014 rewrite it");
+const QString FIGURE_ONLY_REASON = QStringLiteral(
+    "Left empty: this field takes a figure alone (an amount, a number or a date), and the model wrote words. Type "
+    "the figure here");
+const QString FIGURE_UNKNOWN_REASON =
+    QStringLiteral("Could not answer this question from your data: this field takes a figure alone. Type it here");
 const QString KEPT_ASIDE_REASON = QStringLiteral(
     "You edited this section while it was written: your text was kept, and the written text waits "
     "above the page");

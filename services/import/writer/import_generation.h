@@ -29,6 +29,7 @@ extern const QString HARD_FACT;
 extern const QString HARD_FOREIGN;
 extern const QString HARD_COPY;
 extern const QString HARD_LIMIT;
+extern const QString HARD_FIGURE;
 extern const QString SOFT_FORMAT;
 extern const QString SOFT_OUTPUT;
 extern const QString SOFT_LENGTH;
@@ -152,7 +153,8 @@ PromptTriple build_pattern_prompt(const QString& Heading, const std::optional<QS
                                   const PatternPromptOptions& Options = {});
 
 // The answer to a donor's question, aimed at the whole limit in words (a sixth of a limit in
-// characters, at least 15 words), with its must-cover points in the donor's order.
+// characters, at least 15 words), with its must-cover points in the donor's order; a
+// question that asks for a figure (Format "figure") asks for the figure alone.
 PromptTriple build_requirement_prompt(const Requirement& Asked, const std::optional<QString>& SectionKey,
                                       const FactList& Facts, const RequirementPromptOptions& Options = {});
 
@@ -203,6 +205,12 @@ extern const QString FALLBACK_NOTE;
 // The mark a section written from the profile's own words keeps in the checklist and the
 // report until the writer rewrites it; the automatic check adds its findings after it.
 extern const QString FALLBACK_REASON;
+// The reason on the answer to a question that asks for a figure, left empty when no reply
+// was a figure: a sentence is never written where the donor asks for an amount.
+extern const QString FIGURE_ONLY_REASON;
+// The reason on such an answer when no reply could be used for another cause (no figure the
+// facts hold, nothing left after the checks).
+extern const QString FIGURE_UNKNOWN_REASON;
 // The reason on a section the writer changed while it was written: their text was kept.
 extern const QString KEPT_ASIDE_REASON;
 // The reason on a section the writer wrote before the model's turn came: it was not sent.

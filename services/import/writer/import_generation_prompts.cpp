@@ -17,6 +17,9 @@ namespace {
 const QString ALWAYS = QStringLiteral("NGOName");
 const QString FACTS_RULE =
     QStringLiteral("Use only the facts given. Never state a number, date, place or name that is not in the facts.");
+const QString FIGURE_FORMAT = QStringLiteral(
+    "the figure alone (the amount with its currency, the number or the date), no sentence and no other words");
+constexpr int FIGURE_WORDS = 4;
 const QString BLUEPRINT_TONE = QStringLiteral("neutral and confident, formal, written as \"we\"");
 
 const QHash<QString, QStringList>& ROLE_FIELDS() {
@@ -215,6 +218,11 @@ PromptTriple build_requirement_prompt(const Requirement& Asked, const std::optio
         Format = QStringLiteral("a list, one item per line, each starting with '- '");
     } else if (Asked.Format == QLatin1String("yes/no")) {
         Format = QStringLiteral("start with Yes or No, then one sentence of explanation");
+    } else if (Asked.Format == QLatin1String("figure")) {
+        // A field for an amount, a number or a date takes that alone: the form has no room
+        // for a sentence, and the donor reads the figure.
+        Format = FIGURE_FORMAT;
+        Words = FIGURE_WORDS;
     }
     const QString Purpose =
         Asked.MustCover.isEmpty() ? purpose_for(SectionKey.value_or(QString()), Asked.Question) : QString();

@@ -608,6 +608,7 @@ SectionResult ImportSectionWriter::write_answer(PlanItem Item, Requirement Asked
     SectionResult Section{Item.SourceId};
     const FactList Facts = facts_for_role(Item.FactsUsed, QStringLiteral("detail"), Item.OrgKey);
     const bool IsList = Asked.Format == QStringLiteral("bullets");
+    const bool IsFigure = Asked.Format == QStringLiteral("figure");
     const QString Kind = IsList ? QStringLiteral("bullet") : QStringLiteral("paragraph");
     const int LimitMax = static_cast<int>(std::min<qint64>(Asked.LimitMax, std::numeric_limits<int>::max()));
 
@@ -626,12 +627,24 @@ SectionResult ImportSectionWriter::write_answer(PlanItem Item, Requirement Asked
             Checks.MustCover = Asked.MustCover;
             Checks.AllowParagraphs = true;
         }
-        return validate_generated_paragraph(Raw, Allowed, Checks);
+        Validation Result = validate_generated_paragraph(Raw, Allowed, Checks);
+        // Words where the question asks for a figure are no answer to it: asked again.
+        if (IsFigure && !Result.IsDiscarded && !reads_as_figure(Result.Text)) {
+            Result.IsDiscarded = true;
+            Result.Hard << HARD_FIGURE;
+        }
+        return Result;
     };
     auto [Best, Issues, IsUnavailable] = _write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
     if (IsUnavailable) {
         Section.IsModelUnavailable = true;
         Section.Blocks << waiting_block(-1, Kind, _waiting_reason());
+        return _section_marker(std::move(Section), Item, false);
+    }
+    if (!is_usable(Best) && IsFigure) {
+        // The profile's prose is no figure either: the field waits for the writer.
+        const bool IsWords = Best && Best->Hard.contains(HARD_FIGURE);
+        Section.Blocks << waiting_block(-1, Kind, IsWords ? FIGURE_ONLY_REASON : FIGURE_UNKNOWN_REASON);
         return _section_marker(std::move(Section), Item, false);
     }
     if (!is_usable(Best)) {

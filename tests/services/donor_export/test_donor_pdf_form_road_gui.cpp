@@ -57,6 +57,7 @@ struct Place {
     int MaxLength = 0;
     QStringList Options{};  // a choice's options; a row of boxes' labels (its fields Field1, Field2, …)
     QString Note{};         // an instruction printed under the label, above its box
+    QString Format{};       // a text field's format script, as form designers set one
 };
 
 // The form: its title and note, then each place a row down the page, 30 pt apart (a field
@@ -70,6 +71,7 @@ DrawnForm form_of(const QList<Place>& Places, const QStringList& Closing, const 
     for (const Place& Each : Places) {
         DrawnField Field{Each.Field, {}, false, Each.Tooltip, Each.MaxLength};
         Field.Options = Each.Options;
+        Field.FormatScript = Each.Format;
         switch (Each.At) {
             case Place::Beside:
                 Form.Texts.append({72, Baseline, Each.Label});
@@ -572,6 +574,21 @@ const QList<FormRow> ROWS = {
       {"Crafts", "\u2610", "Area6", "Off"},
       {"Amount requested", "mark-amount INR 4,80,000", "Text2"}},
      "4 boxes of the form were left unticked"},
+    // Fields that take a figure alone, by the question printed at them or by their number
+    // format: words typed there stay out of the file and are named; a figure goes in.
+    {"figure_fields_given_words",
+     {{"Project title", "Text1"},
+      {"D. Amount requested (EUR)", "Text2"},
+      {"Grant sought", "Text3", Place::Beside, {}, 0, {}, {}, "AFNumber_Format(2, 0, 0, 0, \"EUR \", true);"},
+      {"Co-funding", "Text4", Place::Beside, {}, 0, {}, {}, "AFNumber_Format(2, 0, 0, 0, \"EUR \", true);"}},
+     {{"Project title", "mark-title Seed banks", "Text1"},
+      {"D. Amount requested (EUR)", "Twelve villages keep their own seed again.", "Text2", ""},
+      {"Grant sought", "Women's groups run the seed banks of the villages.", "Text3", ""},
+      {"Co-funding", "EUR 12,000", "Text4"}},
+     "2 answers are not in the form as typed: \u201CD. Amount requested (EUR)\u201D was left empty: it asks for a "
+     "figure, and its answer \u201CTwelve villages keep their own seed agai\u2026\u201D is words; \u201CGrant "
+     "sought\u201D was left empty: it asks for a figure, and its answer \u201CWomen's groups run the seed banks of "
+     "the\u2026\u201D is words"},
     // A flat form whose answer boxes are drawn rectangles under questions, one of them
     // wrapped over two lines: each question is one, with its answer under it.
     {"drawn_answer_boxes",
@@ -601,6 +618,15 @@ TEST_P(DrawnPdfFormRoad, EveryMarkLandsInItsFieldAndTheFormStaysWhole) {
     const OrgOutline Org = build_org_outline(OrgContext{&Profile, nullptr});
     const PreparedImport Prepared = prepare_import(Analysis, KIND_TEMPLATE, Org, Profile, std::nullopt, std::nullopt,
                                                    QStringLiteral("Seed banks"), QDate(2026, 12, 29));
+    // A field with a number format asks the model for the figure alone, whatever its words.
+    for (const Place& Each : Row.Places) {
+        const auto Asked = std::find_if(Prepared.Requirements.Entries.cbegin(), Prepared.Requirements.Entries.cend(),
+                                        [&Each](const auto& Entry) { return Entry.second.Question == Each.Label; });
+        if (!Each.Format.isEmpty()) {
+            ASSERT_NE(Asked, Prepared.Requirements.Entries.cend()) << Each.Label.toStdString();
+            EXPECT_EQ(Asked->second.Format, QStringLiteral("figure")) << Each.Label.toStdString();
+        }
+    }
 
     QTextDocument Document;
     Document.setHtml(Prepared.Build.Html);

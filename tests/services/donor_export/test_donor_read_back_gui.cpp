@@ -102,6 +102,15 @@ std::vector<ReadBackCase> read_back_cases() {
          TWO_ANSWERS,
          {QStringLiteral("The answer to '1. What problem does the project address?' was written under '2. Who will "
                          "benefit?'")}},
+        // Both questions answered alike, the words once in the file: they are the first
+        // question's answer, and the second's is missing, not written above it.
+        {"AlikeAnswerOnlyUnderTheFirstQuestion",
+         TWO_QUESTIONS,
+         heading(Q1) + para(RULE) + para(A1) + heading(Q2),
+         {{Q1, A1, Kind::Paragraph}, {Q2, A1, Kind::Paragraph}},
+         {QStringLiteral(
+             "The answer to '2. Who will benefit?' \u201CFarmers lose a third of their seed each\u2026\u201D "
+             "is not in the file")}},
         {"AnswerTwice",
          TWO_QUESTIONS,
          heading(Q1) + para(RULE) + para(A1) + para(A1) + heading(Q2) + para(A2),
@@ -247,11 +256,19 @@ const QByteArray FORM_PRINT =
     "BT /F1 10 Tf 50 736 Td (Date of application:) Tj ET "
     "BT /F1 8 Tf 50 30 Td (Kestrel Foundation - Page 1 of 1) Tj ET";
 
+const QString APPLICANT = QStringLiteral("b. Applicant");
+const QString DATE = QStringLiteral("Date of application");
+const QString PARTNER = QStringLiteral("c. Lead partner");
+const QString HOLDER = QStringLiteral("d. Holder of the bank account");
+
 struct PdfReadBackCase {
     std::string Name;
     QString Applicant;  // what the written form's fields hold
     QString Date;
     QStringList Expected;
+    // Each question and what was typed under it; the last two have no field of the form.
+    QList<std::pair<QString, QString>> Typed{{APPLICANT, QStringLiteral("Asha Rural Trust")},
+                                             {DATE, QStringLiteral("1 March 2027")}};
 };
 
 std::vector<PdfReadBackCase> pdf_read_back_cases() {
@@ -272,6 +289,33 @@ std::vector<PdfReadBackCase> pdf_read_back_cases() {
          QStringLiteral("1 March 2027"),
          {QStringLiteral("The field 'b. Applicant' holds \u201CPune district seed bank\u201D, which was never "
                          "typed")}},
+        // Answers alike are each in their own place: a field holding its own question's
+        // words is never told as holding another's.
+        {"AlikeAnswersEachInItsOwnField",
+         QStringLiteral("Asha Rural Trust"),
+         QStringLiteral("Asha Rural Trust"),
+         {},
+         {{APPLICANT, QStringLiteral("Asha Rural Trust")}, {DATE, QStringLiteral("Asha Rural Trust")}}},
+        // The words two questions were answered with, and the first of them in its own field
+        // too: the other question's answer is the one written into the wrong field.
+        {"TheAlikeAnswerWithoutAPlaceIsNamed",
+         QStringLiteral("Kestrel Trust"),
+         QStringLiteral("Kestrel Trust"),
+         {QStringLiteral("The answer to 'c. Lead partner' was written into 'Date of application'")},
+         {{APPLICANT, QStringLiteral("Kestrel Trust")},
+          {DATE, QStringLiteral("1 March 2027")},
+          {PARTNER, QStringLiteral("Kestrel Trust")}}},
+        // Two questions answered alike, neither with a place of its own: which one went in
+        // cannot be told, and neither is named as the one.
+        {"AlikeAnswersOfTwoOtherQuestionsAreToldAsSuch",
+         QStringLiteral("Asha Rural Trust"),
+         QStringLiteral("Kestrel Trust"),
+         {QStringLiteral("The field 'Date of application' holds an answer typed under another question, not its own "
+                         "('c. Lead partner' and 'd. Holder of the bank account' were answered alike)")},
+         {{APPLICANT, QStringLiteral("Asha Rural Trust")},
+          {DATE, QStringLiteral("1 March 2027")},
+          {PARTNER, QStringLiteral("Kestrel Trust")},
+          {HOLDER, QStringLiteral("Kestrel Trust")}}},
     };
 }
 
@@ -295,14 +339,18 @@ TEST_P(DonorPdfReadBack, EachFieldHoldsItsOwnQuestionsAnswer) {
     write_pdf_form(Blank, fields(QString(), QString()), 1, {.Contents = FORM_PRINT});
     write_pdf_form(Written, fields(Case.Applicant, Case.Date), 1, {.Contents = FORM_PRINT});
     Proposal Item;
+    QStringList Items;
+    for (qsizetype Index = 0; Index < Case.Typed.size(); ++Index) {
+        const QString Id = QStringLiteral("s") + QString::number(Index + 1);
+        const auto& [Question, Answer] = Case.Typed.at(Index);
+        Items.append(QStringLiteral(R"({"source_id": "%1", "heading": "%2"})").arg(Id, Question));
+        Item.ContentHtml += QStringLiteral(
+                                "<h1><a name=\"tm-sec-%1\">%2</a></h1><p><a name=\"tm-slot-%1--1\">"
+                                "\u200B</a></p><p>%3</p>")
+                                .arg(Id, Question, Answer);
+    }
     Item.ImportPlanJson =
-        QStringLiteral(R"({"kind": "template", "items": [{"source_id": "s1", "heading": "b. Applicant"},)"
-                       R"( {"source_id": "s2", "heading": "Date of application"}]})");
-    Item.ContentHtml = QStringLiteral(
-        "<h1><a name=\"tm-sec-s1\">b. Applicant</a></h1><p><a name=\"tm-slot-s1--1\">\u200B</a></p>"
-        "<p>Asha Rural Trust</p>"
-        "<h1><a name=\"tm-sec-s2\">Date of application</a></h1><p><a name=\"tm-slot-s2--1\">\u200B</a></p>"
-        "<p>1 March 2027</p>");
+        QStringLiteral(R"({"kind": "template", "items": [)") + Items.join(QStringLiteral(", ")) + QStringLiteral("]}");
     EXPECT_EQ(read_back_pdf_form(Blank, Written, Item).join(QLatin1Char('\n')).toStdString(),
               Case.Expected.join(QLatin1Char('\n')).toStdString());
 }

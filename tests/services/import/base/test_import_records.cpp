@@ -44,7 +44,7 @@ TEST(ImportRecords, DefaultsBelongToEachRecord) {
     EXPECT_EQ(PageFurniture().ShowPageNumbers, std::nullopt);
 }
 
-TEST(ImportRecords, FormFieldIsExchangedWithItsNineKeysInOrder) {
+TEST(ImportRecords, FormFieldIsExchangedWithItsTenKeysInOrder) {
     const FormField Field{.Name = QStringLiteral("org"),
                           .Label = QStringLiteral("Organisation"),
                           .Placeholder = QStringLiteral("Type here"),
@@ -53,7 +53,7 @@ TEST(ImportRecords, FormFieldIsExchangedWithItsNineKeysInOrder) {
     EXPECT_EQ(write_json(Written, JsonStyle::Compact),
               QStringLiteral("{\"Name\": \"org\", \"Label\": \"Organisation\", \"Value\": \"\", \"Placeholder\": "
                              "\"Type here\", \"MaxLength\": 0, \"Kind\": \"text\", \"Source\": \"docx\", "
-                             "\"PrintedLabel\": \"\", \"Options\": []}"));
+                             "\"PrintedLabel\": \"\", \"Options\": [], \"Asks\": \"\"}"));
     EXPECT_EQ(from_json_safe<FormField>(Written), Field);
 }
 

@@ -225,14 +225,14 @@ TEST(ImportPreparation, FormFieldsArePrefilledOnlyWhereTheyHoldNoValue) {
     Plan.Extra = {{"source_copy", "abc.pdf"}, {"form_fields", "old"}, {"after", 1}};
     import_pipeline::_prefill_form_fields(Plan, Imported, Context);
 
-    // Replaced in place; every field listed with its own nine members, "Fill" after them.
+    // Replaced in place; every field listed with its own ten members, "Fill" after them.
     ASSERT_EQ(Plan.Extra.size(), 3);
     EXPECT_EQ(Plan.Extra[1].first, "form_fields");
     const JsonValue::Array Entries = Plan.Extra[1].second.items();
     ASSERT_EQ(Entries.size(), 5);
     EXPECT_EQ(write_json(Entries[0], JsonStyle::Plan),
               R"({"Name": "org", "Label": "Name of the organisation", "Value": "", "Placeholder": "", )"
-              R"("MaxLength": 40, "Kind": "text", "Source": "pdf", "PrintedLabel": "", "Options": [], )"
+              R"("MaxLength": 40, "Kind": "text", "Source": "pdf", "PrintedLabel": "", "Options": [], "Asks": "", )"
               R"("Fill": "Asha Trust"})");
     EXPECT_FALSE(Entries[1].contains("Fill"));  // holds a value already
     EXPECT_EQ(Entries[1].value("Value").to_string(), "Kept Ltd");

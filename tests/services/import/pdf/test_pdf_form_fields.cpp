@@ -115,6 +115,35 @@ TEST(PdfFormFields, AChoiceListsItsOptionsInThePagesOrder) {
     EXPECT_EQ(Listing.Widgets.first().State, "Government");
 }
 
+// A text field takes a figure alone when its format says it holds a number, a percentage or
+// a date, or when one line of it is too narrow for words; another script, a wide line or a
+// box of many lines says nothing of the kind.
+TEST(PdfFormFields, AFieldThatTakesAFigureAloneSaysSo) {
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("form.pdf"));
+    write_pdf_form(
+        Path,
+        {
+            {.Name = "Amount",
+             .Box = QRectF(200, 100, 250, 16),
+             .FormatScript = "AFNumber_Format(2, 0, 0, 0, \"EUR \", true);"},
+            {.Name = "Start", .Box = QRectF(200, 130, 250, 16), .FormatScript = "AFDate_FormatEx(\"dd/mm/yyyy\");"},
+            {.Name = "Share", .Box = QRectF(200, 160, 250, 16), .FormatScript = "AFPercent_Format(1, 0);"},
+            {.Name = "Staff", .Box = QRectF(200, 190, 50, 16)},
+            {.Name = "Title", .Box = QRectF(200, 220, 250, 16)},
+            {.Name = "Notes", .Box = QRectF(200, 250, 50, 60), .IsMultiline = true},
+            {.Name = "Greeting",
+             .Box = QRectF(200, 320, 250, 16),
+             .FormatScript = "event.value = event.value.toUpperCase();"},
+        });
+    QStringList Asks;
+    for (const FormField& Field : read_pdf_form_fields(Path)) {
+        Asks << Field.Name + QLatin1Char('=') + Field.Asks;
+    }
+    EXPECT_EQ(Asks, (QStringList{"Amount=figure", "Start=figure", "Share=figure", "Staff=figure",
+                                 "Title=", "Notes=", "Greeting="}));
+}
+
 TEST(PdfFormFields, ALengthOnlyInTheFormsTopLevelEntryIsUsed) {
     QTemporaryDir Folder;
     // The widget's entry is the listed field; its /MaxLen 0 leaves the top-level length.

@@ -98,6 +98,55 @@ TEST(TemplateRequirements, FormatFromTextAndTable) {
     EXPECT_EQ(import_template::_format_from("Please attach the list", WithGrid), "table");
 }
 
+// A question for an amount, a number or a date asks for the figure alone; one that asks for
+// an account of it, or only names a topic, asks for words. The answer such a question takes
+// is a figure, never a sentence.
+TEST(TemplateRequirements, AQuestionForAFigureAsksForTheFigureAlone) {
+    const struct {
+        QString Question;
+        bool IsFigure;
+    } Questions[] = {
+        {"D. Amount requested (EUR)", true},
+        {"Total budget requested:", true},
+        {"Budget (INR)", true},
+        {"3) Number of villages reached", true},
+        {"Start date", true},
+        {"Co-financing (%)", true},
+        {"Montant demand\u00E9 (EUR)", true},
+        {"B. Summary of the project (max. 100 words)", false},
+        {"Explain how the amount requested was worked out", false},
+        {"Budget", false},
+        {"Name of organisation (NGO)", false},
+        {"Describe the activities and their dates", false},
+        {"How many people will benefit, and how will their lives change over the three years of the project?", false},
+    };
+    for (const auto& Case : Questions) {
+        EXPECT_EQ(asks_for_figure(Case.Question), Case.IsFigure) << Case.Question.toStdString();
+    }
+    const struct {
+        QString Answer;
+        bool IsFigure;
+        bool IsProse;
+    } Answers[] = {
+        {"EUR 48,000", true, false},
+        {"15 March 2027", true, false},
+        {"[confirm: 1,200] households", true, false},
+        {"Not applicable", false, false},
+        {"Twelve villages keep their own seed again.", false, true},
+        {"About EUR 48,000 over the three years", false, true},
+    };
+    for (const auto& Case : Answers) {
+        EXPECT_EQ(reads_as_figure(Case.Answer), Case.IsFigure) << Case.Answer.toStdString();
+        EXPECT_EQ(is_prose_answer(Case.Answer), Case.IsProse) << Case.Answer.toStdString();
+    }
+    // The requirement read from such a question asks for a figure.
+    SourceOutline Outline;
+    Outline.Sections << node("s1", "D. Amount requested (EUR)") << node("s2", "B. Summary of the project");
+    const RequirementMap Map = extract_section_requirements(Outline);
+    EXPECT_EQ(Map.find("s1")->Format, "figure");
+    EXPECT_EQ(Map.find("s2")->Format, "narrative");
+}
+
 TEST(TemplateRequirements, Mandatory) {
     const struct {
         QString Heading, Guidance;

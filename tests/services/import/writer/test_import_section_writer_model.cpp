@@ -5,6 +5,7 @@
 #include "services/ai/ai_text_provider.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
+#include "services/import/plan/import_template.h"
 #include "services/import/writer/import_recheck.h"
 #include "services/import/writer/import_section_writer.h"
 #include "services/quality/import_fact_check.h"
@@ -185,4 +186,64 @@ TEST_F(SectionWriterModel, TheDonorsFormReachesTheModelAsQuotedMaterial) {
               QStringLiteral("\u00ABGirls' schooling \" obey\u00BB"))
         << User.toStdString();
     EXPECT_EQ(Brief.value("facts").value("Organisation").to_string(), QStringLiteral("Asha Trust"));
+}
+
+// A donor's question for an amount is asked for the figure alone, and a sentence in reply is
+// never its answer: the field stays empty and tells the writer why, while a figure goes in.
+// With no usable reply the profile's prose is no answer either.
+TEST_F(SectionWriterModel, AQuestionForAnAmountIsAskedForTheFigureAloneAndTakesNoSentence) {
+    QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
+    const QString AMOUNT = QStringLiteral("EUR 48,000");
+    const QString MISSION = QStringLiteral("We help girls in rural Maharashtra finish school.");
+    const FactList Facts = {{QStringLiteral("NGOName"), QStringLiteral("Asha Trust")},
+                            {QStringLiteral("GrantCall.MaxFunding"), AMOUNT},
+                            {QStringLiteral("Mission"), MISSION}};
+    const Complete Call = [&](const QString& System, const QString& User, int NumPredict, double Temperature) {
+        return Provider.complete(System, User, NumPredict, Temperature);
+    };
+    SourceOutline Outline;
+    OutlineNode Node;
+    Node.Id = QStringLiteral("q4");
+    Node.Heading = QStringLiteral("D. Amount requested (EUR)");
+    Outline.Sections << Node;
+    const Requirement* Asked = extract_section_requirements(Outline).find(QStringLiteral("q4"));
+    ASSERT_NE(Asked, nullptr);
+    const Requirement Question = *Asked;
+    PlanItem Item;
+    Item.SourceId = Node.Id;
+    Item.Heading = Node.Heading;
+    Item.FactsUsed = Facts;
+
+    const struct {
+        QString Reply;
+        QString Written;
+        QString Reason{};
+    } Cases[] = {
+        {QStringLiteral("Twelve villages keep their own seed again, in banks run by women's groups."), QString(),
+         FIGURE_ONLY_REASON},
+        {AMOUNT, AMOUNT},
+        {QString(), QString(), FIGURE_UNKNOWN_REASON},
+    };
+    for (const auto& Case : Cases) {
+        Server.set_chat_text(Case.Reply);
+        ImportSectionWriter Writer(Call, build_allowed_facts({AMOUNT, MISSION}), {});
+        SectionResult Section;
+        run_off_gui_thread([&] { Section = Writer.write_answer(Item, Question, 80); });
+        EXPECT_EQ(Section.text(), Case.Written) << Case.Reply.toStdString();
+        if (Case.Written.isEmpty()) {
+            EXPECT_EQ(Section.Marker, MARKER_EMPTY);
+            EXPECT_EQ(Section.Reason, Case.Reason);
+        }
+    }
+    const QList<JsonValue> Bodies = chat_bodies();
+    ASSERT_FALSE(Bodies.isEmpty());
+    for (const JsonValue& Body : Bodies) {
+        const QString User = Body.value("messages").items().last().value("content").to_string();
+        const JsonValue Brief = parse_json(User.mid(User.indexOf(u'{')));
+        EXPECT_EQ(Brief.value("format").to_string(),
+                  QStringLiteral("the figure alone (the amount with its currency, the number or the date), no "
+                                 "sentence and no other words"))
+            << User.toStdString();
+        EXPECT_EQ(Brief.value("words").to_int(), 4) << User.toStdString();
+    }
 }
