@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 
@@ -491,6 +493,114 @@ void BM_FirstShowWithImportMostRecent(benchmark::State& State) {
     std::fflush(stdout);
 }
 BENCHMARK(BM_FirstShowWithImportMostRecent)
+    ->ArgNames({"shape", "paragraphs"})
+    ->Args({HEADED_PARAGRAPHS, 20000})
+    ->Args({ANOTHER_ORGANISATIONS, 20000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Keys typed while a long stored import reopens: as soon as its page shows, the writer clicks
+// into the text of the first page and types a sentence, a key every KEY_EVERY_MS, while the
+// opening's later steps (the page count, the Contents, the panel) still run. Each key's wait
+// is from the moment it is pressed (its timer due) to the moment the page has taken it; every
+// key must land where the click put the caret. Goal: no key waits 50 ms.
+constexpr int KEY_EVERY_MS = 60;
+
+void BM_KeysWhileImportReopens(benchmark::State& State) {
+    const auto Kind = static_cast<Shape>(State.range(0));
+    std::optional<Proposal> Record = record_of(Kind, static_cast<int>(State.range(1)));
+    if (!Record) {
+        State.SkipWithError("the Word file did not land");
+        return;
+    }
+    const qint64 Id = ProposalRepository().save(*Record);
+    Record.reset();
+    landed_records().clear();
+    const QString TYPED = QStringLiteral("Our board met in March ");
+    auto Screen = shown_maker();
+    ProposalEditor* Editor = maker_editor(Screen.get());
+    QTextEdit* Page = maker_text_view(Screen.get());
+    OpenProposal& Open = ProposalMakerProbe::open(Screen.get());
+    qint64 LongestWaitMs = 0;
+    double MeanWaitMs = 0;
+    bool IsEveryKeyWhereTheCaretWas = false;
+    bool WasStillOpening = false;
+    std::string Turns;
+    for (auto _ : State) {
+        Screen->close_after_reset();
+        QApplication::processEvents();
+        // At the first turn after the page shows the opened text: a click into the first
+        // page's text, then the keys one by one on their timers.
+        std::optional<int> ClickedAt;
+        QList<qint64> Waits;
+        QElapsedTimer Clock;
+        Clock.start();
+        bool IsShown = false;
+        const QMetaObject::Connection Shown =
+            QObject::connect(Editor, &ProposalEditor::DocumentReplaced, Screen.get(), [&](QTextDocument*) {
+                if (IsShown) {
+                    return;
+                }
+                IsShown = true;
+                QTimer::singleShot(0, Screen.get(), [&] {
+                    WasStillOpening = ProposalMakerProbe::lifecycle(Screen.get()).is_opening();
+                    const QPoint Point(Page->viewport()->width() / 3, Page->viewport()->height() / 3);
+                    Page->setFocus(Qt::MouseFocusReason);
+                    QTest::mouseClick(Page->viewport(), Qt::LeftButton, Qt::NoModifier, Point);
+                    ClickedAt = Page->textCursor().position();
+                    const qint64 Start = Clock.elapsed();
+                    for (int Index = 0; Index < TYPED.size(); ++Index) {
+                        const qint64 Due = Start + static_cast<qint64>(Index + 1) * KEY_EVERY_MS;
+                        QTimer::singleShot((Index + 1) * KEY_EVERY_MS, Qt::PreciseTimer, Screen.get(), [&, Due, Index] {
+                            QTest::keyClick(Page, TYPED.at(Index).toLatin1());
+                            Waits.append(Clock.elapsed() - Due);
+                        });
+                    }
+                });
+            });
+        TimedApplication::instance()->start_recording(20);
+        if (!Screen->open_saved_proposal(static_cast<int>(Id))) {
+            State.SkipWithError("the proposal did not open");
+            break;
+        }
+        const bool IsDone = run_event_loop_until(
+            [&] {
+                return Waits.size() == TYPED.size() && Open.is_open() &&
+                       !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() && Editor->is_page_count_settled();
+            },
+            static_cast<int>(ROAD_LIMIT_MS));
+        QObject::disconnect(Shown);
+        TimedApplication::instance()->stop_recording();
+        Turns = TimedApplication::instance()->longest_text(4);
+        if (!IsDone || !ClickedAt) {
+            State.SkipWithError("the proposal did not open, or the keys were not typed");
+            break;
+        }
+        LongestWaitMs = *std::max_element(Waits.cbegin(), Waits.cend());
+        MeanWaitMs = static_cast<double>(std::accumulate(Waits.cbegin(), Waits.cend(), qint64(0))) /
+                     static_cast<double>(Waits.size());
+        const QString Text = Page->toPlainText();
+        IsEveryKeyWhereTheCaretWas = Text.mid(*ClickedAt, TYPED.size()) == TYPED;
+    }
+    State.counters["longest_key_wait_ms"] = static_cast<double>(LongestWaitMs);
+    State.counters["mean_key_wait_ms"] = MeanWaitMs;
+    State.counters["keys_where_the_caret_was"] = IsEveryKeyWhereTheCaretWas ? 1 : 0;
+    State.counters["load_avg"] = load_average();
+    State.SetLabel(Turns);
+    std::printf(
+        "keys while %s paragraphs %lld reopen (%s when the page showed): longest key wait %lld ms, mean "
+        "%.1f ms, every key where the caret was: %s, load average %.1f; longest turns: %s\n",
+        Kind == ANOTHER_ORGANISATIONS ? "another organisation's headed" : "headed",
+        static_cast<long long>(State.range(1)), WasStillOpening ? "still opening" : "opened",
+        static_cast<long long>(LongestWaitMs), MeanWaitMs, IsEveryKeyWhereTheCaretWas ? "yes" : "NO", load_average(),
+        Turns.c_str());
+    std::fflush(stdout);
+    if (!IsEveryKeyWhereTheCaretWas) {
+        State.SkipWithError("a key did not land where the caret was put");
+    }
+    close_maker_screen(Screen);
+}
+BENCHMARK(BM_KeysWhileImportReopens)
     ->ArgNames({"shape", "paragraphs"})
     ->Args({HEADED_PARAGRAPHS, 20000})
     ->Args({ANOTHER_ORGANISATIONS, 20000})
