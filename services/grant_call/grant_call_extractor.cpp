@@ -2469,8 +2469,9 @@ QString required_documents_example(const QString& TerritoryCode) {
 namespace {
 
 // The requirement points, or, where the call's sentences gave none but section limits,
-// those with the bullets of its lists: a limit point never stands in for the rest.
-QString key_points_of(const QString& Requirements, const QStringList& NonEmptyLines) {
+// those with the bullets of its lists: a limit point never stands in for the rest. An item
+// of a focus list is a focus area, never a point to meet.
+QString key_points_of(const QString& Requirements, const QStringList& NonEmptyLines, const QStringList& FocusAreas) {
     const QStringList Points = split_lines(Requirements);
     if (!std::all_of(Points.cbegin(), Points.cend(), [](const QString& Point) {
             return trim_unicode(Point).isEmpty() || is_section_limit_point(Point);
@@ -2479,7 +2480,8 @@ QString key_points_of(const QString& Requirements, const QStringList& NonEmptyLi
     }
     QStringList Merged = Points;
     for (const QString& Line : split_lines(extract_key_points(NonEmptyLines))) {
-        if (!trim_unicode(Line).isEmpty() && !Merged.contains(Line)) {
+        if (!trim_unicode(Line).isEmpty() && !Merged.contains(Line) &&
+            !FocusAreas.contains(focus_area_of_bullet(Line))) {
             Merged << Line;
         }
     }
@@ -2539,7 +2541,7 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, const CallRead
         Out.DeadlineTime = deadline_time(RawText, *Out.Deadline, numeric_date_order(Region.DateFormatKey));
     }
     Out.RequiredDocuments = extract_required_documents(RawText);
-    QStringList Points = key_points_of(Split.Requirements, NonEmptyLines).split(u'\n');
+    QStringList Points = key_points_of(Split.Requirements, NonEmptyLines, Out.FocusAreas).split(u'\n');
     for (const QString& Point : std::as_const(Points)) {
         if (reads_as_instruction_to_model(Point)) {
             SpokenToModel.append(Point);

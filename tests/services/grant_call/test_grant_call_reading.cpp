@@ -419,7 +419,8 @@ TEST(GrantCallReading, TheTitleIsTheCallsSubjectAndTheLetterheadItsDonor) {
     }
 }
 
-// A focus heading in the call's own language heads the focus areas, as "Focus areas:" does.
+// A focus heading in the call's own language heads the focus areas, as "Focus areas:" does;
+// its items are no points to meet, also in a call whose one list they are.
 TEST(GrantCallReading, AFocusHeadingInTheCallsLanguageListsItsFocusAreas) {
     const QStringList ENGLISH_ITEMS = {QStringLiteral("Village water supply"), QStringLiteral("School hygiene")};
     const struct {
@@ -449,14 +450,15 @@ TEST(GrantCallReading, AFocusHeadingInTheCallsLanguageListsItsFocusAreas) {
                          "\u093e\u0932\u092f")}},
     };
     for (const auto& Row : Rows) {
-        SCOPED_TRACE(Row.Language);
-        const QStringList Items = Row.Items.isEmpty() ? ENGLISH_ITEMS : Row.Items;
-        const QString Text = QStringLiteral("Call 2027: Clean water\n\n") + QString::fromUtf8(Row.Heading) +
-                             QStringLiteral("\n- ") + Items.join(QStringLiteral("\n- ")) +
-                             QStringLiteral("\n\nDeadline: 15 March 2027\n");
-        const GrantCallFields Fields = extract_grant_call_fields(Text, CallReadingRegion{});
-        EXPECT_EQ(Fields.FocusAreas, Items) << Fields.Description.toStdString();
-        EXPECT_FALSE(Fields.KeyPoints.contains(Items.first())) << Fields.KeyPoints.toStdString();
+        for (const QString& After : {QStringLiteral("\n\nDeadline: 15 March 2027\n"), QStringLiteral("\n")}) {
+            SCOPED_TRACE(std::string(Row.Language) + After.toStdString());
+            const QStringList Items = Row.Items.isEmpty() ? ENGLISH_ITEMS : Row.Items;
+            const QString Text = QStringLiteral("Call 2027: Clean water\n\n") + QString::fromUtf8(Row.Heading) +
+                                 QStringLiteral("\n- ") + Items.join(QStringLiteral("\n- ")) + After;
+            const GrantCallFields Fields = extract_grant_call_fields(Text, CallReadingRegion{});
+            EXPECT_EQ(Fields.FocusAreas, Items) << Fields.Description.toStdString();
+            EXPECT_FALSE(Fields.KeyPoints.contains(Items.first())) << Fields.KeyPoints.toStdString();
+        }
     }
 }
 
