@@ -999,8 +999,8 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
 
 // A Hindi call's PDF whose fonts do not say which letters their shapes stand for (LibreOffice
 // marks each such conjunct with the words it stands for instead) reads whole, as its Word
-// file does, with no warning; letters that stay unmapped would be told in the proposal
-// import's words.
+// file does, with no warning, in Call Intake's reading and in the plain text alike; letters
+// that stay unmapped would be told in the proposal import's words.
 TEST(GrantCallCalls, AHindiPdfReadsWholeFromTheWordsItsConjunctsAreMarkedWith) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
     const QString Title = QStringLiteral(
@@ -1032,6 +1032,11 @@ TEST(GrantCallCalls, AHindiPdfReadsWholeFromTheWordsItsConjunctsAreMarkedWith) {
     EXPECT_TRUE(Words.contains(Title)) << Read.Text.toStdString();
     EXPECT_TRUE(Words.contains(Deadline)) << Read.Text.toStdString();
     EXPECT_EQ(Read.Warning, QString());
+    // The plain reading the other roads take reads the marked words too.
+    const QString Plain = extract_text(Pdf).simplified();
+    EXPECT_FALSE(Plain.contains(QChar::ReplacementCharacter)) << Plain.toStdString();
+    EXPECT_TRUE(Plain.contains(Title)) << Plain.toStdString();
+    EXPECT_TRUE(Plain.contains(Deadline)) << Plain.toStdString();
 }
 
 // A heading of a call in Spanish, French or Portuguese over its paragraph heads it as an
