@@ -1151,6 +1151,11 @@ QString country_list_name(const QString& Heading) {
     return split_whitespace(Name).size() <= 6 && COUNTRIES.match(Name).hasMatch() ? Name : QString();
 }
 
+// Whether Text names the deadline with its date, in any language the dates are read in.
+bool names_the_deadline(const QString& Text) {
+    return names_a_deadline(Text) && !bare_dates(Text).isEmpty();
+}
+
 QList<Unit> paragraph_units(const QString& RawText) {
     QList<Unit> Units;
     QStringList Paragraph;
@@ -1202,7 +1207,7 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 // other fields are not.
                 if (requirement_label_pattern().match(line_label(Line.Text)).hasMatch() ||
                     names_a_deadline(line_label(Line.Text))) {
-                    Units.append({true, Line.Text});
+                    Units.append({true, collapse_whitespace(Line.Text)});
                 }
                 break;
             case LineKind::Heading:
@@ -1218,6 +1223,10 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 Context = context_of_heading(Line.Text);
                 CountryList = country_list_name(Line.Text);
                 CountryUnit = -1;
+                // A line alone that gives the deadline is no heading but the call's date.
+                if (names_the_deadline(Line.Text)) {
+                    Units.append({true, collapse_whitespace(Line.Text)});
+                }
                 break;
             case LineKind::Section:
                 Flush();
@@ -2424,7 +2433,9 @@ DescriptionAndRequirements split_description_and_requirements(const QString& Raw
                                    funder_promise_pattern().match(Each.Text).hasMatch()) &&
                                   !demand_pattern().match(Each.Text).hasMatch();
         const bool AsksForDocuments = documents_asked_pattern().match(Each.Text).hasMatch();
-        if (Each.IsBullet || ((is_requirement_text(Each.Text) || AsksForDocuments) && !IsInvitation)) {
+        // A deadline in any language the dates are read in is a point, as "Deadline: …" is.
+        if (Each.IsBullet ||
+            ((is_requirement_text(Each.Text) || AsksForDocuments || names_the_deadline(Each.Text)) && !IsInvitation)) {
             if (!Requirements.contains(Each.Text)) {
                 Requirements << Each.Text;
             }

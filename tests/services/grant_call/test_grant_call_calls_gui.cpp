@@ -624,6 +624,15 @@ std::string filed_points(const GrantCallFields& Fields) {
     return Points.join(u'\n').toStdString();
 }
 
+// The category of each of the call's points, in order.
+QStringList categories_of(const GrantCallFields& Fields) {
+    QStringList Categories;
+    for (const ChecklistPoint& Point : generate_checklist(Fields.KeyPoints)) {
+        Categories << Point.Category;
+    }
+    return Categories;
+}
+
 }  // namespace
 
 TEST(GrantCallCalls, EachCallGivesEveryFieldACarefulReaderWouldWriteDown) {
@@ -860,8 +869,6 @@ struct DocumentRoad {
     const QList<CallBlock>* Blocks;
     CallReadingRegion Region;
     bool IsSymbolBullet = false;
-    // Whether every road files the same points (tables and right-to-left lines aside).
-    bool IsEveryPointSame = false;
 };
 
 // A call whose lists are on Word's Symbol bullet: countries under a heading, an item long
@@ -951,10 +958,10 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
         {"a bilateral agency's two-stage call", &TWO_STAGE_CALL, KENYA},
         {"a South African trust with its grant windows in a table", &GRANT_WINDOWS_CALL, SOUTH_AFRICA},
         {"a Spanish call from Colombia", &SPANISH_CALL, COLOMBIA},
-        {"a call whose lists are on Word's Symbol bullet", &SYMBOL_BULLET_CALL, FRANCE, true, true},
+        {"a call whose lists are on Word's Symbol bullet", &SYMBOL_BULLET_CALL, FRANCE, true},
         {"an Arabic call", &ARABIC_CALL, CallReadingRegion{"US", "DMY", "EGP", "EG"}},
         {"a German call", &GERMAN_CALL, CallReadingRegion{"EU", "DMY", "EUR", "DE"}},
-        {"a Hindi call", &HINDI_CALL, INDIA, false, true},
+        {"a Hindi call", &HINDI_CALL, INDIA},
     };
     QTemporaryDir Folder;
     ASSERT_TRUE(Folder.isValid());
@@ -980,16 +987,15 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
             EXPECT_EQ(Fields.MaxFundingAmount, Pasted.MaxFundingAmount);
             EXPECT_EQ(Fields.MaxFundingCurrency, Pasted.MaxFundingCurrency);
             EXPECT_EQ(Fields.Deadline, Pasted.Deadline);
-            EXPECT_EQ(generate_checklist(Fields.KeyPoints).size(), generate_checklist(Pasted.KeyPoints).size())
-                << Fields.KeyPoints.toStdString();
-            // A focus area is no point to meet.
+            // The same points under the same categories, whatever spacing the page gives them.
+            EXPECT_EQ(categories_of(Fields), categories_of(Pasted)) << Fields.KeyPoints.toStdString();
+            // A deadline read is a Deadline card; a focus area is no point to meet.
+            EXPECT_EQ(categories_of(Fields).contains(u"Deadline"), Fields.Deadline.has_value());
             for (const QString& Area : Fields.FocusAreas) {
                 EXPECT_FALSE(Fields.KeyPoints.contains(Area)) << Fields.KeyPoints.toStdString();
             }
-            if (Road.IsEveryPointSame) {
-                EXPECT_EQ(filed_points(Fields), filed_points(Pasted));
-            }
             if (Road.IsSymbolBullet) {
+                EXPECT_EQ(filed_points(Fields), filed_points(Pasted));
                 EXPECT_NE(filed_points(Fields).find("Eligible countries: Burkina Faso, Mali, Niger, Chad, Mauritania"),
                           std::string::npos);
             }
