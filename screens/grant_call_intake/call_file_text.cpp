@@ -39,6 +39,15 @@ bool holds_right_to_left(QStringView Text) {
     return std::any_of(Codes.cbegin(), Codes.cend(), [](uint Code) { return is_right_to_left(Code); });
 }
 
+// Whether Text holds a vowel sign that takes room of its own beside its letter (Devanagari
+// and the other Indic scripts): a shaper draws such signs before or over the letter, which the
+// plain reading takes for a gap or a new line inside the word.
+bool holds_spacing_signs(QStringView Text) {
+    const QList<uint> Codes = Text.toUcs4();
+    return std::any_of(Codes.cbegin(), Codes.cend(),
+                       [](uint Code) { return QChar::category(Code) == QChar::Mark_SpacingCombining; });
+}
+
 // The runs of lines on one baseline joined in reading order; a blank between two runs that
 // bring none of their own. A right-to-left line is read from its right end, its bullet and
 // its figures in their places.
@@ -104,20 +113,22 @@ QString _layout_text(const PdfLayoutResult& Layout) {
 CallFileText read_call_file(const QString& FilePath) {
     CallFileText Read{extract_text(FilePath), QString()};
     const bool IsUnmapped = Read.Text.contains(QChar::ReplacementCharacter);
+    const bool IsShaped = holds_spacing_signs(Read.Text);
     if (QFileInfo(FilePath).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0 ||
-        (!holds_right_to_left(Read.Text) && !IsUnmapped)) {
+        (!holds_right_to_left(Read.Text) && !IsUnmapped && !IsShaped)) {
         return Read;
     }
-    // The plain text gives right-to-left lines as drawn, from the left, and letters whose
-    // glyphs map to none: the layout reading knows where each letter stands and reads them in
-    // order, and reads the words a writer marked such glyphs with (a Devanagari conjunct's
-    // ActualText). The plain reading has already checked the file and its bounds; should the
-    // layout reading fail, its text stays.
+    // The plain text gives right-to-left lines as drawn, from the left, letters whose glyphs
+    // map to none, and words whose vowel signs are drawn before their letters split apart:
+    // the layout reading knows where each letter stands and reads them in order, keeps such a
+    // word whole, and reads the words a writer marked such glyphs with (a Devanagari
+    // conjunct's ActualText). The plain reading has already checked the file and its bounds;
+    // should the layout reading fail, its text stays.
     try {
         const PdfLayoutResult Layout = read_pdf_layout(FilePath, 0);
         const QString InOrder = call_file_text_detail::_layout_text(Layout);
         const bool IsRead = !trim_unicode(InOrder).isEmpty();
-        if (IsUnmapped && IsRead && !InOrder.contains(QChar::ReplacementCharacter)) {
+        if ((IsUnmapped || IsShaped) && IsRead && !InOrder.contains(QChar::ReplacementCharacter)) {
             Read.Text = InOrder;
         } else if (IsUnmapped) {
             Read.Warning = proposal_import::_unreadable_text_warning(Layout.Pages);

@@ -77,6 +77,9 @@ const QString NEW_FORM_STATUS = QStringLiteral("No file imported yet \u2014 full
 // The largest call document Import reads; a bigger file is no grant call.
 constexpr qint64 MAX_CALL_FILE_BYTES = 64LL * 1024 * 1024;
 const QString LOADED_STATUS = QStringLiteral("Saved call \u2014 import or paste a document to re-extract its fields.");
+// What the status line calls the text a re-extraction reads.
+const QString PASTED_TEXT_NAME = QStringLiteral("the pasted text");
+const QString SAVED_TEXT_NAME = QStringLiteral("the saved call's text");
 const QString ALL_CATEGORIES = QStringLiteral("All");
 
 // The text limit as the refusal writes it ("500,000").
@@ -721,6 +724,7 @@ void GrantCallForm::load(const GrantCall& GrantCallModel) {
     _stored_status = GrantCallModel.Status;
     // The call's own text comes with it, to be read again.
     _last_raw_text = GrantCallModel.SourceText.isEmpty() ? std::nullopt : std::optional(GrantCallModel.SourceText);
+    _raw_text_name = SAVED_TEXT_NAME;
     _load_ngo_profile();
     _refresh_checklist();
     if (GrantCallModel.Sdgs.isEmpty() && !GrantCallModel.IsSdgSelectionManual) {
@@ -759,7 +763,7 @@ void GrantCallForm::_reset_form() {
     _file_read = {};
     _set_reading(false);
     _last_raw_text.reset();
-    _imported_file_name.reset();
+    _raw_text_name.clear();
     _autofilled_snapshot.reset();
     _confirmed_keys.clear();
     _current_grant_call_id.reset();
@@ -951,8 +955,7 @@ void GrantCallForm::_clear_fields_left_from_last_reading(const GrantCallFields& 
 }
 
 QString GrantCallForm::_extraction_failed_status() const {
-    const QString Source = _imported_file_name ? *_imported_file_name : QStringLiteral("the pasted text");
-    return QStringLiteral("Couldn't extract fields from ") + Source +
+    return QStringLiteral("Couldn't extract fields from ") + _raw_text_name +
            QStringLiteral(" \u2014 fill in the form by hand.");
 }
 
@@ -1116,9 +1119,9 @@ void GrantCallForm::_on_text_read(CallTextSource Source, const QString& FileName
         return;
     }
     if (Source == CallTextSource::File) {
-        _imported_file_name = FileName;
+        _raw_text_name = FileName;
     } else if (Source == CallTextSource::Paste) {
-        _imported_file_name.reset();
+        _raw_text_name = PASTED_TEXT_NAME;
     }
     _last_raw_text = Read->Text;
     const bool IsFilled = _apply_extraction(*Read);
@@ -1134,7 +1137,8 @@ void GrantCallForm::_on_text_read(CallTextSource Source, const QString& FileName
     } else if (Source == CallTextSource::Paste) {
         _import_status_label->setText(QStringLiteral("Pasted text \u2014 requirements extracted offline."));
     } else {
-        _import_status_label->setText(StatusBefore + QStringLiteral(" (re-extracted)"));
+        _import_status_label->setText(QStringLiteral("Read ") + _raw_text_name +
+                                      QStringLiteral(" again \u2014 requirements extracted offline."));
     }
 }
 

@@ -246,7 +246,9 @@ private:
     std::optional<qint64> _current_grant_call_id;
     QString _authored_currency_code;
     std::optional<QString> _last_raw_text;
-    std::optional<QString> _imported_file_name;
+    // What _last_raw_text was read from, as the status line names it: the file's name, the
+    // pasted text or the saved call's text.
+    QString _raw_text_name;
     QList<GrantChecklistItem> _checklist_items;
     QSet<QString> _confirmed_keys;
     NGOProfileRepository _profile_repository;

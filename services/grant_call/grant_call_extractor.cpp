@@ -1151,6 +1151,11 @@ QString country_list_name(const QString& Heading) {
     return split_whitespace(Name).size() <= 6 && COUNTRIES.match(Name).hasMatch() ? Name : QString();
 }
 
+// Whether Text names the deadline with its date, in any language the dates are read in.
+bool names_the_deadline(const QString& Text) {
+    return names_a_deadline(Text) && !bare_dates(Text).isEmpty();
+}
+
 QList<Unit> paragraph_units(const QString& RawText) {
     QList<Unit> Units;
     QStringList Paragraph;
@@ -1202,7 +1207,7 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 // other fields are not.
                 if (requirement_label_pattern().match(line_label(Line.Text)).hasMatch() ||
                     names_a_deadline(line_label(Line.Text))) {
-                    Units.append({true, Line.Text});
+                    Units.append({true, collapse_whitespace(Line.Text)});
                 }
                 break;
             case LineKind::Heading:
@@ -1218,6 +1223,10 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 Context = context_of_heading(Line.Text);
                 CountryList = country_list_name(Line.Text);
                 CountryUnit = -1;
+                // A line alone that gives the deadline is no heading but the call's date.
+                if (names_the_deadline(Line.Text)) {
+                    Units.append({true, collapse_whitespace(Line.Text)});
+                }
                 break;
             case LineKind::Section:
                 Flush();
@@ -2424,7 +2433,9 @@ DescriptionAndRequirements split_description_and_requirements(const QString& Raw
                                    funder_promise_pattern().match(Each.Text).hasMatch()) &&
                                   !demand_pattern().match(Each.Text).hasMatch();
         const bool AsksForDocuments = documents_asked_pattern().match(Each.Text).hasMatch();
-        if (Each.IsBullet || ((is_requirement_text(Each.Text) || AsksForDocuments) && !IsInvitation)) {
+        // A deadline in any language the dates are read in is a point, as "Deadline: …" is.
+        if (Each.IsBullet ||
+            ((is_requirement_text(Each.Text) || AsksForDocuments || names_the_deadline(Each.Text)) && !IsInvitation)) {
             if (!Requirements.contains(Each.Text)) {
                 Requirements << Each.Text;
             }
@@ -2469,8 +2480,9 @@ QString required_documents_example(const QString& TerritoryCode) {
 namespace {
 
 // The requirement points, or, where the call's sentences gave none but section limits,
-// those with the bullets of its lists: a limit point never stands in for the rest.
-QString key_points_of(const QString& Requirements, const QStringList& NonEmptyLines) {
+// those with the bullets of its lists: a limit point never stands in for the rest. An item
+// of a focus list is a focus area, never a point to meet.
+QString key_points_of(const QString& Requirements, const QStringList& NonEmptyLines, const QStringList& FocusAreas) {
     const QStringList Points = split_lines(Requirements);
     if (!std::all_of(Points.cbegin(), Points.cend(), [](const QString& Point) {
             return trim_unicode(Point).isEmpty() || is_section_limit_point(Point);
@@ -2479,7 +2491,8 @@ QString key_points_of(const QString& Requirements, const QStringList& NonEmptyLi
     }
     QStringList Merged = Points;
     for (const QString& Line : split_lines(extract_key_points(NonEmptyLines))) {
-        if (!trim_unicode(Line).isEmpty() && !Merged.contains(Line)) {
+        if (!trim_unicode(Line).isEmpty() && !Merged.contains(Line) &&
+            !FocusAreas.contains(focus_area_of_bullet(Line))) {
             Merged << Line;
         }
     }
@@ -2539,7 +2552,7 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, const CallRead
         Out.DeadlineTime = deadline_time(RawText, *Out.Deadline, numeric_date_order(Region.DateFormatKey));
     }
     Out.RequiredDocuments = extract_required_documents(RawText);
-    QStringList Points = key_points_of(Split.Requirements, NonEmptyLines).split(u'\n');
+    QStringList Points = key_points_of(Split.Requirements, NonEmptyLines, Out.FocusAreas).split(u'\n');
     for (const QString& Point : std::as_const(Points)) {
         if (reads_as_instruction_to_model(Point)) {
             SpokenToModel.append(Point);

@@ -461,7 +461,17 @@ constexpr double PIECE_GAP_EM = 0.8;
 constexpr double BACKSTEP_EM = 0.5;
 constexpr double BASELINE_SLACK = 1.0;
 
-class PageSink {
+// Told the words of each marked span (/ActualText) a page's contents open and close.
+class MarkedWordsListener {
+public:
+    virtual void begin_actual_text(const QString& Words) = 0;
+    virtual void end_actual_text() = 0;
+
+protected:
+    ~MarkedWordsListener() = default;
+};
+
+class PageSink final : public MarkedWordsListener {
 public:
     PageSink(fz_context* Ctx, PdfPageWalk& Walk, const ResourceIndex& Index) : _ctx(Ctx), _walk(Walk), _index(Index) {}
 
@@ -523,8 +533,8 @@ public:
 
     // A marked span that gives the words its glyphs stand for (/ActualText): the first glyph
     // drawn in it carries all of them, the others none.
-    void begin_actual_text(const QString& Words) { _actual_text = Words; }
-    void end_actual_text() { _actual_text.reset(); }
+    void begin_actual_text(const QString& Words) override { _actual_text = Words; }
+    void end_actual_text() override { _actual_text.reset(); }
 
     void flush() {
         if (!_pending) {
@@ -831,13 +841,13 @@ void on_fill_image(fz_context* Ctx, fz_device* Device, fz_image* Image, fz_matri
 // MuPDF tells a device nothing of a span's words, and holds a text object's glyphs until the
 // object ends; the processor's marked-content operators are wrapped so that the glyphs
 // before a span and those inside it reach the device apart (the end of a text object, ET,
-// sends the glyphs held on and changes no state), with the sink told the span's words.
+// sends the glyphs held on and changes no state), with the listener told the span's words.
 struct MarkedSpans {
     void (*Bmc)(fz_context*, pdf_processor*, const char*) = nullptr;
     void (*Bdc)(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*) = nullptr;
     void (*Emc)(fz_context*, pdf_processor*) = nullptr;
     void (*Et)(fz_context*, pdf_processor*) = nullptr;
-    PageSink* Sink = nullptr;
+    MarkedWordsListener* Listener = nullptr;
     // The marked-content levels open, and which of the first 64 give words.
     int Depth = 0;
     std::uint64_t WithWords = 0;
@@ -866,7 +876,7 @@ void on_begin_marked_with(fz_context* Ctx, pdf_processor* Proc, const char* Tag,
     if (HasWords) {
         const char* Words = pdf_dict_get_text_string(Ctx, Properties, PDF_NAME(ActualText));
         Spans.Et(Ctx, Proc);
-        if (!guarded([&] { Spans.Sink->begin_actual_text(QString::fromUtf8(Words)); })) {
+        if (!guarded([&] { Spans.Listener->begin_actual_text(QString::fromUtf8(Words)); })) {
             fz_throw(Ctx, FZ_ERROR_GENERIC, "the page's marked text could not be followed");
         }
     }
@@ -881,7 +891,7 @@ void on_end_marked(fz_context* Ctx, pdf_processor* Proc) {
         --Spans.Depth;
         if (HadWords) {
             Spans.Et(Ctx, Proc);
-            if (!guarded([&] { Spans.Sink->end_actual_text(); })) {
+            if (!guarded([&] { Spans.Listener->end_actual_text(); })) {
                 fz_throw(Ctx, FZ_ERROR_GENERIC, "the page's marked text could not be followed");
             }
         }
@@ -889,21 +899,52 @@ void on_end_marked(fz_context* Ctx, pdf_processor* Proc) {
     Spans.Emc(Ctx, Proc);
 }
 
-// Runs the page's own contents (no annotations, no form widgets) through the device in raw
-// PDF user space. False when the run failed or ran out of time.
+// Runs the page's own contents (no annotations, no form widgets) through Device at Ctm as
+// pdf_run_page_contents runs them, with the marked-content operators wrapped so that
+// Listener hears each span's words. Throws as MuPDF does.
+void run_page_contents(fz_context* Ctx, pdf_page* Page, fz_device* Device, fz_matrix Ctm, MarkedWordsListener* Listener,
+                       fz_cookie* Cookie) {
+    pdf_processor* Processor = nullptr;
+    fz_default_colorspaces* Defaults = nullptr;
+    MarkedSpans Spans;
+    fz_var(Processor);
+    fz_var(Defaults);
+    fz_try(Ctx) {
+        Defaults = pdf_load_default_colorspaces(Ctx, Page->doc, Page);
+        Processor = pdf_new_run_processor(Ctx, Device, Ctm, "View", nullptr, Defaults, Cookie);
+        Spans.Bmc = Processor->op_BMC;
+        Spans.Bdc = Processor->op_BDC;
+        Spans.Emc = Processor->op_EMC;
+        Spans.Et = Processor->op_ET;
+        Spans.Listener = Listener;
+        Processor->op_BMC = on_begin_marked;
+        Processor->op_BDC = on_begin_marked_with;
+        Processor->op_EMC = on_end_marked;
+        PAGE_SPANS = &Spans;
+        pdf_process_contents(Ctx, Processor, Page->doc, pdf_page_resources(Ctx, Page), pdf_page_contents(Ctx, Page),
+                             Cookie);
+        pdf_close_processor(Ctx, Processor);
+    }
+    fz_always(Ctx) {
+        PAGE_SPANS = nullptr;
+        pdf_drop_processor(Ctx, Processor);
+        fz_drop_default_colorspaces(Ctx, Defaults);
+    }
+    fz_catch(Ctx) {
+        fz_rethrow(Ctx);
+    }
+}
+
+// Runs the page's own contents through the layout device in raw PDF user space. False when
+// the run failed or ran out of time.
 bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie) {
     const std::function<void()> Hook = [] {
         const std::lock_guard Lock(LIMITS_MUTEX);
         return FIRST_PATH_HOOK;
     }();
     LayoutDevice* Device = nullptr;
-    pdf_processor* Processor = nullptr;
-    fz_default_colorspaces* Defaults = nullptr;
-    MarkedSpans Spans;
     int Ok = 1;
     fz_var(Device);
-    fz_var(Processor);
-    fz_var(Defaults);
     fz_var(Ok);
     fz_try(Ctx) {
         Device = reinterpret_cast<LayoutDevice*>(fz_new_device_of_size(Ctx, sizeof(LayoutDevice)));
@@ -917,28 +958,10 @@ bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie
         Device->Super.fill_image = on_fill_image;
         Device->Sink = Sink;
         Device->FirstPathHook = Hook ? &Hook : nullptr;
-        // The page's contents as pdf_run_page_contents runs them, in user space, with the
-        // marked-content operators wrapped.
-        Defaults = pdf_load_default_colorspaces(Ctx, Page->doc, Page);
-        Processor = pdf_new_run_processor(Ctx, &Device->Super, fz_identity, "View", nullptr, Defaults, Cookie);
-        Spans.Bmc = Processor->op_BMC;
-        Spans.Bdc = Processor->op_BDC;
-        Spans.Emc = Processor->op_EMC;
-        Spans.Et = Processor->op_ET;
-        Spans.Sink = Sink;
-        Processor->op_BMC = on_begin_marked;
-        Processor->op_BDC = on_begin_marked_with;
-        Processor->op_EMC = on_end_marked;
-        PAGE_SPANS = &Spans;
-        pdf_process_contents(Ctx, Processor, Page->doc, pdf_page_resources(Ctx, Page), pdf_page_contents(Ctx, Page),
-                             Cookie);
-        pdf_close_processor(Ctx, Processor);
+        run_page_contents(Ctx, Page, &Device->Super, fz_identity, Sink, Cookie);
         fz_close_device(Ctx, &Device->Super);
     }
     fz_always(Ctx) {
-        PAGE_SPANS = nullptr;
-        pdf_drop_processor(Ctx, Processor);
-        fz_drop_default_colorspaces(Ctx, Defaults);
         if (Device != nullptr) {
             fz_drop_device(Ctx, &Device->Super);
         }
@@ -947,6 +970,128 @@ bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie
         Ok = 0;
     }
     return Ok != 0 && Cookie->abort == 0 && !Sink->Failed;
+}
+
+// ---- The plain text: MuPDF's text device, told each marked span's words.
+
+// What the other glyphs of a marked span stand for in the text device's reading: a
+// noncharacter, never text, taken out of the page's text after. The text device reads them
+// as letters in their places, so the words stand where the span's glyphs are drawn, with no
+// gap where its other glyphs were.
+constexpr int SPAN_GLYPH_MARK = 0xFDD0;
+
+// The words of the span open on the page, as the next glyph drawn is to carry them.
+class PlainTextWords final : public MarkedWordsListener {
+public:
+    void begin_actual_text(const QString& Words) override {
+        const QList<uint> Codes = Words.toUcs4();
+        _pending.assign(Codes.cbegin(), Codes.cend());
+        _is_open = true;
+    }
+    void end_actual_text() override {
+        _pending.clear();
+        _is_open = false;
+    }
+    bool is_open() const { return _is_open; }
+    // The words the next glyph drawn in the span carries: all of them for the first, none
+    // once it has taken them.
+    const std::vector<int>& pending() const { return _pending; }
+    void take() { _pending.clear(); }
+
+private:
+    std::vector<int> _pending;
+    bool _is_open = false;
+};
+
+// Passes text on to the text device, the glyphs of a marked span as its words.
+struct PlainWordsDevice {
+    fz_device Super;
+    fz_device* Target;
+    PlainTextWords* Words;
+};
+
+// Text as Words give it: each glyph in its place, the first carrying the span's words (the
+// first of them as its character, the rest as characters of no glyph of their own, as MuPDF
+// gives a glyph that stands for several), the others SPAN_GLYPH_MARK.
+fz_text* worded_text(fz_context* Ctx, const fz_text* Text, PlainTextWords& Words) {
+    fz_text* Worded = fz_new_text(Ctx);
+    fz_try(Ctx) {
+        for (const fz_text_span* Span = Text->head; Span != nullptr; Span = Span->next) {
+            for (int Position = 0; Position < Span->len; ++Position) {
+                const fz_text_item& Item = Span->items[Position];
+                if (Item.gid < 0) {
+                    continue;
+                }
+                fz_matrix Trm = Span->trm;
+                Trm.e = Item.x;
+                Trm.f = Item.y;
+                const std::vector<int>& Codes = Words.pending();
+                const auto show = [&](int Glyph, int Code) {
+                    fz_show_glyph(Ctx, Worded, Span->font, Trm, Glyph, Code, static_cast<int>(Span->wmode),
+                                  static_cast<int>(Span->bidi_level), static_cast<fz_bidi_direction>(Span->markup_dir),
+                                  static_cast<fz_text_language>(Span->language));
+                };
+                show(Item.gid, Codes.empty() ? SPAN_GLYPH_MARK : Codes.front());
+                for (std::size_t Next = 1; Next < Codes.size(); ++Next) {
+                    show(-1, Codes[Next]);
+                }
+                Words.take();
+            }
+        }
+    }
+    fz_catch(Ctx) {
+        fz_drop_text(Ctx, Worded);
+        fz_rethrow(Ctx);
+    }
+    return Worded;
+}
+
+// Calls Pass with the text device and the text as the open span's words give it.
+template <typename Pass>
+void pass_worded(fz_context* Ctx, fz_device* Device, const fz_text* Text, Pass&& Call) {
+    const PlainWordsDevice& Words = *reinterpret_cast<PlainWordsDevice*>(Device);
+    fz_text* Worded = Words.Words->is_open() ? worded_text(Ctx, Text, *Words.Words) : fz_keep_text(Ctx, Text);
+    fz_try(Ctx) {
+        Call(Words.Target, Worded);
+    }
+    fz_always(Ctx) {
+        fz_drop_text(Ctx, Worded);
+    }
+    fz_catch(Ctx) {
+        fz_rethrow(Ctx);
+    }
+}
+
+void on_plain_fill_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, fz_matrix Ctm, fz_colorspace* Space,
+                        const float* Color, float Alpha, fz_color_params Params) {
+    pass_worded(Ctx, Device, Text, [&](fz_device* Target, const fz_text* Worded) {
+        fz_fill_text(Ctx, Target, Worded, Ctm, Space, Color, Alpha, Params);
+    });
+}
+
+void on_plain_stroke_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, const fz_stroke_state* Stroke,
+                          fz_matrix Ctm, fz_colorspace* Space, const float* Color, float Alpha,
+                          fz_color_params Params) {
+    pass_worded(Ctx, Device, Text, [&](fz_device* Target, const fz_text* Worded) {
+        fz_stroke_text(Ctx, Target, Worded, Stroke, Ctm, Space, Color, Alpha, Params);
+    });
+}
+
+void on_plain_clip_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, fz_matrix Ctm, fz_rect Scissor) {
+    pass_worded(Ctx, Device, Text,
+                [&](fz_device* Target, const fz_text* Worded) { fz_clip_text(Ctx, Target, Worded, Ctm, Scissor); });
+}
+
+void on_plain_clip_stroke_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, const fz_stroke_state* Stroke,
+                               fz_matrix Ctm, fz_rect Scissor) {
+    pass_worded(Ctx, Device, Text, [&](fz_device* Target, const fz_text* Worded) {
+        fz_clip_stroke_text(Ctx, Target, Worded, Stroke, Ctm, Scissor);
+    });
+}
+
+void on_plain_ignore_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, fz_matrix Ctm) {
+    pass_worded(Ctx, Device, Text,
+                [&](fz_device* Target, const fz_text* Worded) { fz_ignore_text(Ctx, Target, Worded, Ctm); });
 }
 
 // ---- Page size, pictures and font programs.
@@ -1258,25 +1403,48 @@ void refuse_unreadable(const Opening& Opened, int PagesToRead) {
 bool page_plain_text(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie, QString* Text) {
     fz_stext_page* TextPage = nullptr;
     fz_device* Device = nullptr;
+    PlainWordsDevice* Words = nullptr;
+    PlainTextWords MarkedWords;
     fz_buffer* Buffer = nullptr;
     int Ok = 1;
     fz_var(TextPage);
     fz_var(Device);
+    fz_var(Words);
     fz_var(Buffer);
     fz_var(Ok);
     fz_try(Ctx) {
         TextPage = fz_new_stext_page(Ctx, fz_bound_page(Ctx, &Page->super));
         Device = fz_new_stext_device(Ctx, TextPage, nullptr);
-        pdf_run_page(Ctx, Page, Device, fz_identity, Cookie);
+        // The page's contents through the words of its marked spans, on the page as
+        // pdf_run_page sets it, then its annotations and form fields as they are drawn.
+        Words = reinterpret_cast<PlainWordsDevice*>(fz_new_device_of_size(Ctx, sizeof(PlainWordsDevice)));
+        Words->Super.fill_text = on_plain_fill_text;
+        Words->Super.stroke_text = on_plain_stroke_text;
+        Words->Super.clip_text = on_plain_clip_text;
+        Words->Super.clip_stroke_text = on_plain_clip_stroke_text;
+        Words->Super.ignore_text = on_plain_ignore_text;
+        Words->Target = Device;
+        Words->Words = &MarkedWords;
+        fz_rect MediaBox;
+        fz_matrix PageCtm;
+        pdf_page_transform(Ctx, Page, &MediaBox, &PageCtm);
+        run_page_contents(Ctx, Page, &Words->Super, PageCtm, &MarkedWords, Cookie);
+        pdf_run_page_annots(Ctx, Page, Device, fz_identity, Cookie);
+        pdf_run_page_widgets(Ctx, Page, Device, fz_identity, Cookie);
         fz_close_device(Ctx, Device);
         Buffer = fz_new_buffer_from_stext_page(Ctx, TextPage);
         unsigned char* Data = nullptr;
         const std::size_t Size = fz_buffer_storage(Ctx, Buffer, &Data);
-        Ok = guarded(
-            [&] { *Text = QString::fromUtf8(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size)); });
+        Ok = guarded([&] {
+            *Text = QString::fromUtf8(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size))
+                        .remove(QChar(SPAN_GLYPH_MARK));
+        });
     }
     fz_always(Ctx) {
         fz_drop_buffer(Ctx, Buffer);
+        if (Words != nullptr) {
+            fz_drop_device(Ctx, &Words->Super);
+        }
         fz_drop_device(Ctx, Device);
         fz_drop_stext_page(Ctx, TextPage);
     }

@@ -477,6 +477,16 @@ TEST_F(GrantCallFormTest, ASavedCallKeepsTheTextItWasReadFrom) {
     title_input(*_form)->setText(QStringLiteral("Renamed"));
     ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_DRAFT, false));
     EXPECT_EQ(_repository->get_by_id(*Id)->SourceText, Text);
+
+    // Re-extract reads the saved text again, and the status line says so once.
+    for (int Round = 0; Round < 2; ++Round) {
+        DialogScript Script;
+        ASSERT_TRUE(click_and_wait(reextract_button(*_form)));
+        EXPECT_TRUE(Script.Boxes.isEmpty());
+        EXPECT_EQ(import_status_label(*_form)->text(),
+                  "Read the saved call's text again \u2014 requirements extracted offline.");
+    }
+    EXPECT_NE(title_input(*_form)->text(), "Renamed");
 }
 
 // The program is set to US dollars in the United States; the calls pasted are not.
@@ -968,7 +978,7 @@ TEST_F(GrantCallFormTest, ImportAndPasteFillMarkAndReportTheirSource) {
     EXPECT_EQ(import_status_label(*_form)->text(), "Imported Water & Co.docx \u2014 requirements extracted offline.");
     QTRY_VERIFY(_form->is_dirty());
 
-    // Two re-extractions append twice; an edited title is overwritten again.
+    // Each re-extraction says what it read; an edited title is overwritten again.
     title_input(*_form)->setText("Edited");
     {
         DialogScript Script;
@@ -977,14 +987,14 @@ TEST_F(GrantCallFormTest, ImportAndPasteFillMarkAndReportTheirSource) {
         EXPECT_TRUE(Script.Boxes.isEmpty());
     }
     EXPECT_EQ(title_input(*_form)->text(), "Clean Water 2026");
-    EXPECT_TRUE(import_status_label(*_form)->text().endsWith(" (re-extracted) (re-extracted)"));
+    EXPECT_EQ(import_status_label(*_form)->text(), "Read Water & Co.docx again \u2014 requirements extracted offline.");
 
     // A blank paste does nothing; a paste overwrites what it finds.
     {
         DialogScript Script(paste("   \n  "));
         ASSERT_TRUE(click_and_wait(paste_button(*_form)));
     }
-    EXPECT_TRUE(import_status_label(*_form)->text().startsWith("Imported "));
+    EXPECT_EQ(import_status_label(*_form)->text(), "Read Water & Co.docx again \u2014 requirements extracted offline.");
     {
         DialogScript Script(paste("Donor: Other Trust\nSome words"));
         ASSERT_TRUE(click_and_wait(paste_button(*_form)));
@@ -1048,12 +1058,13 @@ TEST_F(GrantCallFormTest, AFailedExtractionIsLoggedShownAndNamedOnTheStatusLine)
     ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(Log.readAll().contains("Grant call extraction failed"));
 
-    // Re-extract of the same text fails again and appends nothing.
+    // Re-extract of the same text fails again and says so.
     {
         DialogScript Script;
         ASSERT_TRUE(click_and_wait(reextract_button(*_form)));
     }
-    EXPECT_FALSE(import_status_label(*_form)->text().contains("re-extracted"));
+    EXPECT_EQ(import_status_label(*_form)->text(),
+              "Couldn't extract fields from the pasted text \u2014 fill in the form by hand.");
 
     QTemporaryDir Folder;
     const QString Docx = write_docx(Folder.filePath("fail.docx"), "fail");

@@ -624,6 +624,15 @@ std::string filed_points(const GrantCallFields& Fields) {
     return Points.join(u'\n').toStdString();
 }
 
+// The category of each of the call's points, in order.
+QStringList categories_of(const GrantCallFields& Fields) {
+    QStringList Categories;
+    for (const ChecklistPoint& Point : generate_checklist(Fields.KeyPoints)) {
+        Categories << Point.Category;
+    }
+    return Categories;
+}
+
 }  // namespace
 
 TEST(GrantCallCalls, EachCallGivesEveryFieldACarefulReaderWouldWriteDown) {
@@ -910,6 +919,31 @@ const QList<CallBlock> ARABIC_CALL = {
      "\u062a."},
 };
 
+// A Hindi call whose one list is its focus areas.
+const QList<CallBlock> HINDI_CALL = {
+    {CallBlock::Paragraph,
+     "\u0917\u094d\u0930\u093e\u092e \u0935\u093f\u0915\u093e\u0938 \u092b\u093e\u0909\u0902\u0921\u0947\u0936\u0928"},
+    {CallBlock::Paragraph,
+     "\u0938\u094d\u0935\u091a\u094d\u091b \u091c\u0932 \u0905\u0928\u0941\u0926\u093e\u0928 "
+     "\u0915\u093e\u0930\u094d\u092f\u0915\u094d\u0930\u092e 2027"},
+    {CallBlock::Paragraph,
+     "\u092b\u093e\u0909\u0902\u0921\u0947\u0936\u0928 \u0917\u094d\u0930\u093e\u092e\u0940\u0923 "
+     "\u0938\u092e\u0941\u0926\u093e\u092f\u094b\u0902 \u092e\u0947\u0902 \u0938\u094d\u0935\u091a\u094d\u091b "
+     "\u092a\u093e\u0928\u0940 \u0915\u0947 \u0932\u093f\u090f \u092a\u094d\u0930\u0938\u094d\u0924\u093e\u0935 "
+     "\u0906\u092e\u0902\u0924\u094d\u0930\u093f\u0924 \u0915\u0930\u0924\u093e \u0939\u0948\u0964"},
+    {CallBlock::Paragraph,
+     "\u092a\u094d\u0930\u093e\u0925\u092e\u093f\u0915\u0924\u093e \u0915\u094d\u0937\u0947\u0924\u094d\u0930:"},
+    {CallBlock::ListItem,
+     "\u0939\u0948\u0902\u0921\u092a\u0902\u092a \u0915\u0940 \u092e\u0930\u092e\u094d\u092e\u0924"},
+    {CallBlock::ListItem,
+     "\u0938\u094d\u0915\u0942\u0932\u094b\u0902 \u092e\u0947\u0902 \u0936\u094c\u091a\u093e\u0932\u092f"},
+    {CallBlock::Paragraph,
+     "\u0905\u0927\u093f\u0915\u0924\u092e \u0905\u0928\u0941\u0926\u093e\u0928: \u20b9 25 \u0932\u093e\u0916"},
+    {CallBlock::Paragraph,
+     "\u0906\u0935\u0947\u0926\u0928 \u0915\u0940 \u0905\u0902\u0924\u093f\u092e \u0924\u093f\u0925\u093f: 15 "
+     "\u092e\u093e\u0930\u094d\u091a 2027"},
+};
+
 }  // namespace
 
 // The same call pasted, imported from Word and imported from the PDF that LibreOffice
@@ -927,6 +961,7 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
         {"a call whose lists are on Word's Symbol bullet", &SYMBOL_BULLET_CALL, FRANCE, true},
         {"an Arabic call", &ARABIC_CALL, CallReadingRegion{"US", "DMY", "EGP", "EG"}},
         {"a German call", &GERMAN_CALL, CallReadingRegion{"EU", "DMY", "EUR", "DE"}},
+        {"a Hindi call", &HINDI_CALL, INDIA},
     };
     QTemporaryDir Folder;
     ASSERT_TRUE(Folder.isValid());
@@ -942,7 +977,9 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
         ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
         const QString PdfText = call_file_text(Pdf);
         const GrantCallFields FromPdf = extract_grant_call_fields(PdfText, Road.Region);
-        for (const auto& [Road2, Fields, Text] : {std::tuple{"docx", FromWord, WordText}, {"pdf", FromPdf, PdfText}}) {
+        for (const auto& [Road2, Fields, Text] : {std::tuple{"pasted", Pasted, pasted_text(*Road.Blocks)},
+                                                  {"docx", FromWord, WordText},
+                                                  {"pdf", FromPdf, PdfText}}) {
             SCOPED_TRACE(std::string(Road2) + ":\n" + Text.toStdString());
             EXPECT_EQ(Fields.Title, Pasted.Title);
             EXPECT_EQ(Fields.DonorName, Pasted.DonorName);
@@ -950,8 +987,13 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
             EXPECT_EQ(Fields.MaxFundingAmount, Pasted.MaxFundingAmount);
             EXPECT_EQ(Fields.MaxFundingCurrency, Pasted.MaxFundingCurrency);
             EXPECT_EQ(Fields.Deadline, Pasted.Deadline);
-            EXPECT_EQ(generate_checklist(Fields.KeyPoints).size(), generate_checklist(Pasted.KeyPoints).size())
-                << Fields.KeyPoints.toStdString();
+            // The same points under the same categories, whatever spacing the page gives them.
+            EXPECT_EQ(categories_of(Fields), categories_of(Pasted)) << Fields.KeyPoints.toStdString();
+            // A deadline read is a Deadline card; a focus area is no point to meet.
+            EXPECT_EQ(categories_of(Fields).contains(u"Deadline"), Fields.Deadline.has_value());
+            for (const QString& Area : Fields.FocusAreas) {
+                EXPECT_FALSE(Fields.KeyPoints.contains(Area)) << Fields.KeyPoints.toStdString();
+            }
             if (Road.IsSymbolBullet) {
                 EXPECT_EQ(filed_points(Fields), filed_points(Pasted));
                 EXPECT_NE(filed_points(Fields).find("Eligible countries: Burkina Faso, Mali, Niger, Chad, Mauritania"),
@@ -963,8 +1005,8 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
 
 // A Hindi call's PDF whose fonts do not say which letters their shapes stand for (LibreOffice
 // marks each such conjunct with the words it stands for instead) reads whole, as its Word
-// file does, with no warning; letters that stay unmapped would be told in the proposal
-// import's words.
+// file does, with no warning, in Call Intake's reading and in the plain text alike; letters
+// that stay unmapped would be told in the proposal import's words.
 TEST(GrantCallCalls, AHindiPdfReadsWholeFromTheWordsItsConjunctsAreMarkedWith) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
     const QString Title = QStringLiteral(
@@ -996,6 +1038,11 @@ TEST(GrantCallCalls, AHindiPdfReadsWholeFromTheWordsItsConjunctsAreMarkedWith) {
     EXPECT_TRUE(Words.contains(Title)) << Read.Text.toStdString();
     EXPECT_TRUE(Words.contains(Deadline)) << Read.Text.toStdString();
     EXPECT_EQ(Read.Warning, QString());
+    // The plain reading the other roads take reads the marked words too.
+    const QString Plain = extract_text(Pdf).simplified();
+    EXPECT_FALSE(Plain.contains(QChar::ReplacementCharacter)) << Plain.toStdString();
+    EXPECT_TRUE(Plain.contains(Title)) << Plain.toStdString();
+    EXPECT_TRUE(Plain.contains(Deadline)) << Plain.toStdString();
 }
 
 // A heading of a call in Spanish, French or Portuguese over its paragraph heads it as an

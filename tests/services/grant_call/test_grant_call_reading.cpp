@@ -419,7 +419,8 @@ TEST(GrantCallReading, TheTitleIsTheCallsSubjectAndTheLetterheadItsDonor) {
     }
 }
 
-// A focus heading in the call's own language heads the focus areas, as "Focus areas:" does.
+// A focus heading in the call's own language heads the focus areas, as "Focus areas:" does;
+// its items are no points to meet, also in a call whose one list they are.
 TEST(GrantCallReading, AFocusHeadingInTheCallsLanguageListsItsFocusAreas) {
     const QStringList ENGLISH_ITEMS = {QStringLiteral("Village water supply"), QStringLiteral("School hygiene")};
     const struct {
@@ -449,14 +450,15 @@ TEST(GrantCallReading, AFocusHeadingInTheCallsLanguageListsItsFocusAreas) {
                          "\u093e\u0932\u092f")}},
     };
     for (const auto& Row : Rows) {
-        SCOPED_TRACE(Row.Language);
-        const QStringList Items = Row.Items.isEmpty() ? ENGLISH_ITEMS : Row.Items;
-        const QString Text = QStringLiteral("Call 2027: Clean water\n\n") + QString::fromUtf8(Row.Heading) +
-                             QStringLiteral("\n- ") + Items.join(QStringLiteral("\n- ")) +
-                             QStringLiteral("\n\nDeadline: 15 March 2027\n");
-        const GrantCallFields Fields = extract_grant_call_fields(Text, CallReadingRegion{});
-        EXPECT_EQ(Fields.FocusAreas, Items) << Fields.Description.toStdString();
-        EXPECT_FALSE(Fields.KeyPoints.contains(Items.first())) << Fields.KeyPoints.toStdString();
+        for (const QString& After : {QStringLiteral("\n\nDeadline: 15 March 2027\n"), QStringLiteral("\n")}) {
+            SCOPED_TRACE(std::string(Row.Language) + After.toStdString());
+            const QStringList Items = Row.Items.isEmpty() ? ENGLISH_ITEMS : Row.Items;
+            const QString Text = QStringLiteral("Call 2027: Clean water\n\n") + QString::fromUtf8(Row.Heading) +
+                                 QStringLiteral("\n- ") + Items.join(QStringLiteral("\n- ")) + After;
+            const GrantCallFields Fields = extract_grant_call_fields(Text, CallReadingRegion{});
+            EXPECT_EQ(Fields.FocusAreas, Items) << Fields.Description.toStdString();
+            EXPECT_FALSE(Fields.KeyPoints.contains(Items.first())) << Fields.KeyPoints.toStdString();
+        }
     }
 }
 
@@ -539,7 +541,7 @@ TEST(GrantCallReading, EveryFocusListFillsTheFocusAreas) {
 }
 
 // A deadline line in the call's own language is a Deadline point, and its card counts down
-// to the date it names.
+// to the date it names; a focus list beside it adds no point.
 TEST(GrantCallReading, ADeadlineLineInAnyLanguageIsADeadlineCard) {
     const QList<std::pair<const char*, const char*>> Cases = {
         {"German", "Einsendeschluss: 15. M\u00e4rz 2027"},
@@ -554,18 +556,22 @@ TEST(GrantCallReading, ADeadlineLineInAnyLanguageIsADeadlineCard) {
          "\u0622\u062e\u0631 \u0645\u0648\u0639\u062f \u0644\u062a\u0642\u062f\u064a\u0645 \u0627\u0644\u0637"
          "\u0644\u0628\u0627\u062a: \u0661\u0665 \u0645\u0627\u0631\u0633 \u0662\u0660\u0662\u0667"},
     };
+    const QString FOCUS_LIST = QStringLiteral("Focus areas:\n- Village water supply\n- School hygiene\n\n");
     for (const auto& [Name, Line] : Cases) {
-        SCOPED_TRACE(Name);
-        const GrantCallFields Fields = extract_grant_call_fields(
-            QStringLiteral("Community Grants 2027\n\n") + QString::fromUtf8(Line) + u'\n', CallReadingRegion{});
-        ASSERT_EQ(Fields.Deadline, QDate(2027, 3, 15));
-        GrantCall Call;
-        Call.Deadline = Fields.Deadline;
-        const EligibilityContext Context{std::nullopt, Call, QDate(2027, 3, 1)};
-        const QList<ChecklistPoint> Points = generate_checklist(Fields.KeyPoints);
-        ASSERT_EQ(Points.size(), 1) << Fields.KeyPoints.toStdString();
-        EXPECT_EQ(Points.front().Category, QStringLiteral("Deadline"));
-        EXPECT_EQ(evaluate_requirement(Points.front().Text, Context).Reason.toStdString(),
-                  "14 days left (due 15 Mar 2027).");
+        for (const QString& Before : {QString(), FOCUS_LIST}) {
+            SCOPED_TRACE(std::string(Name) + (Before.isEmpty() ? "" : ", after a focus list"));
+            const GrantCallFields Fields = extract_grant_call_fields(
+                QStringLiteral("Community Grants 2027\n\n") + Before + QString::fromUtf8(Line) + u'\n',
+                CallReadingRegion{});
+            ASSERT_EQ(Fields.Deadline, QDate(2027, 3, 15));
+            GrantCall Call;
+            Call.Deadline = Fields.Deadline;
+            const EligibilityContext Context{std::nullopt, Call, QDate(2027, 3, 1)};
+            const QList<ChecklistPoint> Points = generate_checklist(Fields.KeyPoints);
+            ASSERT_EQ(Points.size(), 1) << Fields.KeyPoints.toStdString();
+            EXPECT_EQ(Points.front().Category, QStringLiteral("Deadline"));
+            EXPECT_EQ(evaluate_requirement(Points.front().Text, Context).Reason.toStdString(),
+                      "14 days left (due 15 Mar 2027).");
+        }
     }
 }

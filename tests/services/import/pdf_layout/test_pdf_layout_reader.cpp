@@ -78,7 +78,8 @@ TEST(PdfLayoutReader, RaisedAndLoweredPartsStayInTheirWords) {
 
 // A span the writer marked with the words its glyphs stand for (LibreOffice marks each
 // Devanagari conjunct so, its glyphs mapping to no character) reads as those words, in its
-// place on the line; marked content without such words reads as drawn.
+// place on the line, in the layout and in the plain text alike; marked content without such
+// words reads as drawn.
 TEST(PdfLayoutReader, ASpansActualTextGivesItsWords) {
     const QByteArray Resources =
         "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> /F2 << /Type /Font /Subtype /Type1 "
@@ -89,6 +90,7 @@ TEST(PdfLayoutReader, ASpansActualTextGivesItsWords) {
         const char* Name;
         QByteArray Content;
         const char* Line;
+        bool IsLayoutOnly = false;  // the plain text spaces it as MuPDF's text reading does
     } Cases[] = {
         {"glyphs that map to nothing",
          "BT /F1 12 Tf 72 700 Td (Water ) Tj /F2 12 Tf /Span << /ActualText " + Kshi +
@@ -104,13 +106,18 @@ TEST(PdfLayoutReader, ASpansActualTextGivesItsWords) {
         {"marked content without words", "BT /F1 12 Tf 72 700 Td /P << /MCID 0 >> BDC (plain) Tj EMC ET", "plain"},
         // A shaper draws a vowel sign back over the letter before it, and the next letter
         // where that letter ends: no space comes between them.
-        {"a sign drawn back over the letter before it", "BT /F1 12 Tf 72 700 Td [(k) 400 (i) -178 (l)] TJ ET", "kil"},
+        {"a sign drawn back over the letter before it", "BT /F1 12 Tf 72 700 Td [(k) 400 (i) -178 (l)] TJ ET", "kil",
+         true},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        const PdfLayoutResult Result = read_pdf_layout_from_bytes(one_page_pdf(Resources, Case.Content));
+        const QByteArray Pdf = one_page_pdf(Resources, Case.Content);
+        const PdfLayoutResult Result = read_pdf_layout_from_bytes(Pdf);
         ASSERT_EQ(Result.Pages.size(), 1);
         EXPECT_EQ(line_texts(Result.Pages.at(0)), QStringList{QString::fromUtf8(Case.Line)});
+        if (!Case.IsLayoutOnly) {
+            EXPECT_EQ(read_pdf_page_texts(Pdf).value(0).trimmed(), QString::fromUtf8(Case.Line));
+        }
     }
 }
 
