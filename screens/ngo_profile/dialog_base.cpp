@@ -145,6 +145,9 @@ void BaseCardDialog::showEvent(QShowEvent* Event) {
     if (!_has_form_end) {
         _form_layout->addStretch(1);
         _has_form_end = true;
+        // The rows joined the focus chain after the footer built before them: Tab reads the
+        // form first, then Cancel and Save.
+        keep_last_in_tab_order(this, {_cancel_button, _save_button});
     }
     _scroll_area->setMinimumWidth(_form_host->minimumSizeHint().width() +
                                   _scroll_area->verticalScrollBar()->sizeHint().width());

@@ -257,21 +257,21 @@ bool is_in_toast(const QWidget* Stop) {
     return false;
 }
 
-// The presses of a ring that break the reading order. A ring has no first stop: it is read
-// from the stop that makes it break the order least, the press coming round from its last
-// stop back to that one rightly going back up.
-QStringList reading_order_faults(const QList<QPointer<QWidget>>& Ring) {
+// The stops of a ring that are read: those shown in the ring's window, a toast's left out.
+QList<QWidget*> read_stops(const QList<QPointer<QWidget>>& Ring) {
     QList<QWidget*> Stops;
     for (const QPointer<QWidget>& Stop : Ring) {
         if (Stop && Stop->isVisible() && Stop->window() == Ring.first()->window() && !is_in_toast(Stop)) {
             Stops.append(Stop.data());
         }
     }
+    return Stops;
+}
+
+// What is wrong, in reading order, with each press of Stops going round: the press from each
+// stop to the next.
+QStringList press_faults(const QList<QWidget*>& Stops) {
     const qsizetype Count = Stops.size();
-    if (Count < 3) {
-        return {};
-    }
-    // The press from each stop to the next in the ring, as read.
     QStringList PressFaults;
     for (qsizetype From = 0; From < Count; ++From) {
         const QWidget* To = Stops[(From + 1) % Count];
@@ -282,16 +282,38 @@ QStringList reading_order_faults(const QList<QPointer<QWidget>>& Ring) {
                                       : reading_order_fault(laid_out_rect(seen_beside(Stops[From], To)),
                                                             laid_out_rect(seen_beside(To, Stops[From]))));
     }
+    return PressFaults;
+}
+
+// The faults of the presses read from the stop at First round to the one before it, the press
+// coming round back to First left out; none once there are more than Limit.
+QStringList faults_read_from(const QList<QWidget*>& Stops, const QStringList& PressFaults, qsizetype First,
+                             qsizetype Limit) {
+    const qsizetype Count = Stops.size();
+    QStringList Faults;
+    for (qsizetype Step = 1; Step < Count && Faults.size() <= Limit; ++Step) {
+        const qsizetype From = (First + Step - 1) % Count;
+        if (!PressFaults[From].isEmpty()) {
+            Faults.append(tab_stop_name(Stops[From]) + QStringLiteral(" > ") +
+                          tab_stop_name(Stops[(From + 1) % Count]) + QStringLiteral(": ") + PressFaults[From]);
+        }
+    }
+    return Faults;
+}
+
+// The presses of a ring that break the reading order. A ring has no first stop: it is read
+// from the stop that makes it break the order least, the press coming round from its last
+// stop back to that one rightly going back up.
+QStringList reading_order_faults(const QList<QPointer<QWidget>>& Ring) {
+    const QList<QWidget*> Stops = read_stops(Ring);
+    const qsizetype Count = Stops.size();
+    if (Count < 3) {
+        return {};
+    }
+    const QStringList PressFaults = press_faults(Stops);
     QStringList Fewest;
     for (qsizetype First = 0; First < Count; ++First) {
-        QStringList Faults;
-        for (qsizetype Step = 1; Step < Count && (First == 0 || Faults.size() < Fewest.size()); ++Step) {
-            const qsizetype From = (First + Step - 1) % Count;
-            if (!PressFaults[From].isEmpty()) {
-                Faults.append(tab_stop_name(Stops[From]) + QStringLiteral(" > ") +
-                              tab_stop_name(Stops[(From + 1) % Count]) + QStringLiteral(": ") + PressFaults[From]);
-            }
-        }
+        const QStringList Faults = faults_read_from(Stops, PressFaults, First, First == 0 ? Count : Fewest.size() - 1);
         if (First == 0 || Faults.size() < Fewest.size()) {
             Fewest = Faults;
         }
@@ -300,6 +322,28 @@ QStringList reading_order_faults(const QList<QPointer<QWidget>>& Ring) {
         }
     }
     return Fewest;
+}
+
+// The presses that break the reading order when the ring is read from First, the stop Tab
+// takes first in a window where nothing has the focus: the window's own start of the ring.
+QStringList reading_order_faults_from(const QList<QPointer<QWidget>>& Ring, const QWidget* First) {
+    const QList<QWidget*> Stops = read_stops(Ring);
+    const qsizetype Index = Stops.indexOf(First);
+    if (Stops.size() < 3 || Index < 0) {
+        return {};
+    }
+    return faults_read_from(Stops, press_faults(Stops), Index, Stops.size());
+}
+
+// The stop Tab takes first once nothing in Window has the focus.
+QWidget* first_stop_of(QWidget* Window) {
+    if (QWidget* Focused = QApplication::focusWidget()) {
+        Focused->clearFocus();
+    }
+    QApplication::processEvents();
+    QTest::keyClick(Window, Qt::Key_Tab);
+    QApplication::processEvents();
+    return QApplication::focusWidget();
 }
 
 }  // namespace
@@ -345,6 +389,15 @@ TEST_P(TabWalkOverSheets, TabAndShiftTabGoRoundTheWindow) {
         const QStringList OutOfOrder = reading_order_faults(Ring);
         EXPECT_TRUE(OutOfOrder.isEmpty())
             << "Tab leaves the reading order: " << OutOfOrder.join(QStringLiteral("; ")).toStdString();
+        // The ring starts where the window is read from: the stop Tab takes first in it is
+        // no footer button ahead of the fields it closes.
+        if (OutOfOrder.isEmpty()) {
+            const QWidget* First = first_stop_of(Start->window());
+            const QStringList FromFirst = reading_order_faults_from(Ring, First);
+            EXPECT_TRUE(FromFirst.isEmpty())
+                << "Tab starts the window's ring at " << tab_stop_name(First).toStdString()
+                << ", out of reading order: " << FromFirst.join(QStringLiteral("; ")).toStdString();
+        }
     }
 }
 

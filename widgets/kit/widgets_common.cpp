@@ -752,6 +752,23 @@ QList<QWidget*> tab_stops_within(QWidget* Root) {
     return Stops;
 }
 
+// Whether the first Tab stop of Moved is the one Tab reaches next from Stop, before the
+// window's chain comes round to its start.
+bool is_next_stop(QWidget* Stop, const QList<QWidget*>& Moved) {
+    for (QWidget* Each : Moved) {
+        const QList<QWidget*> Stops = tab_stops_within(Each);
+        if (Stops.isEmpty()) {
+            continue;
+        }
+        QWidget* Next = Stop->nextInFocusChain();
+        while (Next != nullptr && Next != Stop && !Next->isWindow() && !is_tab_stop(Next)) {
+            Next = Next->nextInFocusChain();
+        }
+        return Next == Stops.first();
+    }
+    return true;
+}
+
 }  // namespace
 
 void keep_last_in_tab_order(QWidget* Scope, const QList<QWidget*>& Moved) {
@@ -763,14 +780,23 @@ void keep_last_in_tab_order(QWidget* Scope, const QList<QWidget*>& Moved) {
         }
         return false;
     };
-    QWidget* Previous = nullptr;
+    QList<QWidget*> Kept;
     for (QWidget* Stop : tab_stops_within(Scope)) {
         if (!is_moved(Stop)) {
-            Previous = Stop;
+            Kept.append(Stop);
         }
     }
-    if (Previous != nullptr) {
-        follow_in_tab_order(Previous, Moved);
+    if (Kept.isEmpty()) {
+        return;
+    }
+    follow_in_tab_order(Kept.last(), Moved);
+    // Qt leaves the chain as it was when the stop to follow is the last of its window's
+    // chain (a footer built before the form that ends the window): the moved stops then
+    // follow the stop before it, and that last stop is put back ahead of them.
+    if (Kept.size() > 1 && !is_next_stop(Kept.last(), Moved)) {
+        QWidget* BeforeLast = Kept.at(Kept.size() - 2);
+        follow_in_tab_order(BeforeLast, Moved);
+        QWidget::setTabOrder(BeforeLast, Kept.last());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -52,6 +53,9 @@ QString autosave_label_text(double SecondsAgo) {
 
 namespace {
 
+// However narrow the band, the message keeps this share of it (a quarter) or its whole
+// width, whichever is less: on a laptop at 200 % a message is cut, never hidden.
+constexpr int MESSAGE_SHARE_DIVISOR = 4;
 const QString GHOST_TOGGLE_TOOLTIP = QStringLiteral("Inline AI suggestions as you type. Tab accepts, Esc dismisses.");
 
 QStringList sample_list(const auto& Samples) {
@@ -223,6 +227,7 @@ void StatusBand::show_message(const QString& Message, int HoldMs, const QString&
     }
     _ai_action_label->setText(Message);
     _ai_action_label->setToolTip(ToolTip.isEmpty() ? Message : ToolTip);
+    _keep_message_room();
     // What a command has just done is said as it appears, as a toast is.
     announce_as_alert(_ai_action_label, Message);
     _ai_action_label_timer->stop();
@@ -234,6 +239,21 @@ void StatusBand::show_message(const QString& Message, int HoldMs, const QString&
 void StatusBand::clear_message() {
     _ai_action_label->clear();
     _ai_action_label->setToolTip(QString());
+    _keep_message_room();
+}
+
+void StatusBand::resizeEvent(QResizeEvent* Event) {
+    QFrame::resizeEvent(Event);
+    _keep_message_room();
+}
+
+void StatusBand::_keep_message_room() {
+    const int Least = _ai_action_label->text().isEmpty()
+                          ? 0
+                          : std::min(_ai_action_label->sizeHint().width(), width() / MESSAGE_SHARE_DIVISOR);
+    if (_ai_action_label->minimumWidth() != Least) {
+        _ai_action_label->setMinimumWidth(Least);
+    }
 }
 
 void StatusBand::refresh_status() {

@@ -14,6 +14,7 @@ class QPushButton;
 class QSlider;
 class QTimer;
 class QHBoxLayout;
+class QResizeEvent;
 
 // "Saved · <age> · offline"; the age shows at most two digits per unit (59 s, 59 min, 23 h)
 // and a negative age (a clock set back) reads "just now".
@@ -58,8 +59,15 @@ public:
     void zoom_out();
     void reset_zoom();
 
+protected:
+    void resizeEvent(QResizeEvent* Event) override;
+
 private:
     friend class ProposalMakerProbe;
+
+    // The message keeps the room it needs up to a share of the band, however narrow the
+    // window: the labels beside it give theirs up first.
+    void _keep_message_room();
 
     QHBoxLayout* _build_zoom_control(QWidget* ShortcutScope);
     void _on_zoom_slider_changed(int Percent);

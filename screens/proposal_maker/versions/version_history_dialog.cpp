@@ -122,6 +122,9 @@ void VersionHistoryDialog::_reload_versions() {
     for (const ProposalVersion& Version : _versions) {
         _list_container->addWidget(_build_version_row(Version));
     }
+    // The rows join the focus chain after the buttons below them: Tab reads the list first.
+    keep_last_in_tab_order(
+        this, {_compare_button, _open_button, _restore_button, _rename_button, _pin_button, _delete_button});
     _follow_ticks();
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -781,4 +782,50 @@ TEST_F(WidgetKitTest, ClearLayoutEmptiesEveryLevel) {
     QVBoxLayout Empty;
     clear_layout(&Empty);  // an empty layout: nothing happens
     EXPECT_EQ(Empty.count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Tab order
+
+// A footer built before the form it closes, the form ending the window: the footer's buttons
+// are put after the form's fields, and the window's chain starts at the first field.
+TEST_F(WidgetKitTest, AFooterBuiltFirstIsMovedAfterTheFieldsThatEndTheWindow) {
+    for (const bool IsScrolling : {false, true}) {
+        SCOPED_TRACE(IsScrolling ? "fields in a scroll area" : "fields in the window");
+        QWidget Window;
+        auto* Layout = new QVBoxLayout(&Window);
+        auto* Cancel = new QPushButton(QStringLiteral("Cancel"));
+        auto* Save = new QPushButton(QStringLiteral("Save"));
+        Layout->addWidget(Cancel);
+        Layout->addWidget(Save);
+        auto* Form = new QWidget;
+        auto* FormLayout = new QVBoxLayout(Form);
+        QList<QWidget*> Fields;
+        for (const char* Name : {"Name", "Email", "Phone"}) {
+            auto* Field = new QLineEdit;
+            Field->setObjectName(QString::fromLatin1(Name));
+            FormLayout->addWidget(Field);
+            Fields.append(Field);
+        }
+        if (IsScrolling) {
+            auto* Area = new QScrollArea;
+            Area->setWidgetResizable(true);
+            Area->setFocusPolicy(Qt::NoFocus);
+            Area->setWidget(Form);
+            Layout->addWidget(Area);
+        } else {
+            Layout->addWidget(Form);
+        }
+
+        keep_last_in_tab_order(&Window, {Cancel, Save});
+
+        QList<QWidget*> Chain;
+        for (QWidget* Each = Window.nextInFocusChain(); Each != &Window; Each = Each->nextInFocusChain()) {
+            if ((Each->focusPolicy() & Qt::TabFocus) != 0 && Each->focusProxy() == nullptr) {
+                Chain.append(Each);
+            }
+        }
+        const QList<QWidget*> Wanted = Fields + QList<QWidget*>{Cancel, Save};
+        EXPECT_EQ(Chain, Wanted);
+    }
 }

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "desktop/shortcuts.h"
 #include "platform/background.h"
@@ -145,6 +146,58 @@ TEST_F(ProposalRibbonTest, EveryToolIsInSightOrScrolledToAtEveryWidthAndTheRibbo
     maker_editor(Maker)->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(QTest::qWaitFor([Tools] { return Tools->horizontalScrollBar()->value() == 0; }, 5000))
         << "the ribbon stays scrolled to " << Tools->horizontalScrollBar()->value();
+}
+
+// The chip's text changes with no resize of the window, on the shown screen or on a hidden
+// one: a longer state widens its row, a shorter one gives the room back, and the ribbon's
+// rows and sideways scroll bar are then the ones a fresh layout at that width has.
+TEST_F(ProposalRibbonTest, AChipThatChangesItsLengthLeavesTheRowsAFreshLayoutWouldHave) {
+    ProposalMakerScreen* Maker = make_screen();
+    auto* Tools = maker_widget<QScrollArea>(Maker, "RibbonToolsScroll");
+    Ribbon& Shown = ProposalMakerProbe::ribbon(*Maker);
+    const QString Short = QStringLiteral("Checking AI\u2026");
+    const QString Long = QStringLiteral("Qwen2.5 7B \u00B7 offline drafting (AI service unavailable)");
+    Maker->show();
+    // The model's own state comes first, so the chip shows only the states set here.
+    ProposalMakerProbe::wait_for_ai_status_check(Maker);
+    const auto settled = [] {
+        // Each layout's request posts its parent's: a round of posted events per level.
+        for (int Round = 0; Round < 20; ++Round) {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+    };
+    const auto layout_of = [Tools] {
+        return QStringLiteral("tools %1 x %2 in %3 x %4, scroll bar %5")
+            .arg(Tools->widget()->width())
+            .arg(Tools->widget()->height())
+            .arg(Tools->width())
+            .arg(Tools->height())
+            .arg(Tools->horizontalScrollBar()->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
+            .toStdString();
+    };
+    for (int Width = 1720; Width >= 640; Width -= 83) {
+        for (const auto& [First, Then] : {std::pair{Short, Long}, std::pair{Long, Short}}) {
+            // Laid out fresh in the state the chip ends in.
+            Shown.style_ai_status_chip(Then, false);
+            settled();
+            Maker->resize(Width + 1, 950);
+            settled();
+            Maker->resize(Width, 950);
+            settled();
+            const std::string Fresh = layout_of();
+            // Then in the other state, and back, at the same width.
+            Shown.style_ai_status_chip(First, false);
+            settled();
+            // The check ends while another screen is shown.
+            Maker->hide();
+            Shown.style_ai_status_chip(Then, false);
+            settled();
+            Maker->show();
+            settled();
+            EXPECT_EQ(layout_of(), Fresh) << Width << " px, the chip from \"" << First.toStdString() << "\"";
+        }
+    }
 }
 
 TEST_F(ProposalRibbonTest, ToolSizesNamesAndDisabledCommands) {
