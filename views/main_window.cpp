@@ -578,7 +578,28 @@ int MainWindow::_nav_dock_toggle_icon_size() const {
 }
 
 void MainWindow::_on_nav_dock_toggled(bool IsCollapsed) {
+    if (!_is_folding_nav_dock_for_width) {
+        // The writer's own choice holds until the window crosses the narrow width again.
+        _is_nav_dock_folded_for_width = false;
+    }
     _apply_nav_dock_collapsed(IsCollapsed);
+}
+
+void MainWindow::_fit_nav_dock_to_width(int Width) {
+    const bool IsNarrow = Width < NARROW_WINDOW_WIDTH_PX;
+    if (_is_window_narrow == IsNarrow) {
+        return;
+    }
+    _is_window_narrow = IsNarrow;
+    const bool WasFolding = std::exchange(_is_folding_nav_dock_for_width, true);
+    if (IsNarrow && !_is_nav_dock_collapsed) {
+        _collapse_nav_dock();
+        _is_nav_dock_folded_for_width = true;
+    } else if (!IsNarrow && _is_nav_dock_folded_for_width) {
+        _expand_nav_dock();
+        _is_nav_dock_folded_for_width = false;
+    }
+    _is_folding_nav_dock_for_width = WasFolding;
 }
 
 void MainWindow::_apply_nav_dock_collapsed(bool IsCollapsed) {
@@ -736,6 +757,7 @@ void MainWindow::showEvent(QShowEvent* Event) {
 
 void MainWindow::resizeEvent(QResizeEvent* Event) {
     QMainWindow::resizeEvent(Event);
+    _fit_nav_dock_to_width(Event->size().width());
     if (isVisible()) {
         set_left_aligned_title(this, windowTitle());
     }

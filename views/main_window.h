@@ -162,6 +162,9 @@ private:
     int _collapsed_nav_dock_width();
     int _expanded_nav_dock_width();
     void _refresh_nav_dock_width();
+    // Below NARROW_WINDOW_WIDTH_PX the rail shows its icons only, to give the screen the room;
+    // the labels come back when the window widens again, unless the writer chose meanwhile.
+    void _fit_nav_dock_to_width(int Width);
     int _nav_dock_chrome();
 
     // Geometry and display tracking.
@@ -258,6 +261,11 @@ private:
 
     // Dock and geometry state.
     bool _is_nav_dock_collapsed = false;
+    // Whether the last width was below NARROW_WINDOW_WIDTH_PX (none before the first).
+    std::optional<bool> _is_window_narrow;
+    // The rail was folded for the window's width, not by the writer.
+    bool _is_nav_dock_folded_for_width = false;
+    bool _is_folding_nav_dock_for_width = false;
     int _nav_dock_expanded_width = NAV_DOCK_MIN_WIDTH;
     std::optional<int> _nav_dock_max_width;
     std::optional<int> _nav_dock_chrome_width;

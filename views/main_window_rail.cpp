@@ -273,8 +273,9 @@ void MainWindow::_remember_nav_row_state(QAbstractButton* Button) {
 }
 
 void MainWindow::_on_nav_row_clicked() {
-    // The click has already checked its row, so the row's screen is showing.
-    if (_is_nav_dock_collapsed) {
+    // The click has already checked its row, so the row's screen is showing. A rail folded
+    // for a narrow window stays folded: its screen needs the room.
+    if (_is_nav_dock_collapsed && !_is_nav_dock_folded_for_width) {
         _expand_nav_dock();
     } else if (_is_nav_row_checked_on_press) {
         _collapse_nav_dock();

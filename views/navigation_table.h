@@ -62,6 +62,9 @@ inline constexpr int NAV_DOCK_COLUMN_SPACING = 2;
 inline constexpr int NAV_ICON_COLUMN_MARGIN = 4;
 inline constexpr int NAV_TEXT_COLUMN_MARGIN = 6;
 inline constexpr int NAV_DOCK_MIN_WIDTH = 120;
+// A window narrower than this (a laptop screen at 150 % or 200 %) shows the rail's icons only,
+// so that the screen beside it keeps its whole sheet, panel tabs and tools.
+inline constexpr int NARROW_WINDOW_WIDTH_PX = 1100;
 inline constexpr int NAV_DOCK_TOGGLE_ICON_SIZE = 26;
 inline constexpr int NAV_DOCK_CHROME_FALLBACK_WIDTH = 0;
 // Largest dock frame width that counts as a real measurement.

@@ -566,6 +566,47 @@ TEST_F(MainWindowTest, ALaptopScreenShowsTheWholeSheetAndWholeLabels) {
     Window->close();
 }
 
+// A laptop screen at 150 % (911 x 512 logical pixels) or a full-HD one at 200 % (960 x 540):
+// the rail shows its icons only, so the screen beside it has some 150 px more; the labels
+// come back when the window widens, and a writer who opens them keeps them open.
+TEST_F(MainWindowTest, AScaledScreenFoldsTheRailToItsIcons) {
+    auto Window = make_window();
+    auto* LabelsToggle = named<QToolButton>(*Window, "toolButtonMenuBread");
+    auto* Labels = named<QWidget>(*Window, "widgetLeftSideIconsText");
+    CrossFadeStackedWidget* Stack = content_stack(*Window);
+    MainWindowProbe::apply_screen_geometry(*Window, QRect(0, 0, 1366, 768), true);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    EXPECT_FALSE(Labels->isHidden()) << "a laptop screen at 100 % keeps the labels";
+    const int WideScreen = Stack->width();
+    for (const QSize Logical : {QSize(911, 512), QSize(960, 540)}) {
+        SCOPED_TRACE(std::to_string(Logical.width()));
+        Window->resize(Logical);
+        QApplication::processEvents();
+        EXPECT_TRUE(Labels->isHidden());
+        EXPECT_GE(Stack->width(), Logical.width() - (1366 - WideScreen) + 120) << "the room the labels took";
+    }
+    // A screen's icon takes the writer there and leaves the rail folded for the screen's room.
+    QTest::mouseClick(named<QToolButton>(*Window, "toolButton_4"), Qt::LeftButton);
+    EXPECT_EQ(Stack->currentIndex(), GRANT_CALL_INTAKE_PAGE_INDEX);
+    EXPECT_TRUE(Labels->isHidden());
+    Window->resize(1366, 768);
+    QApplication::processEvents();
+    EXPECT_FALSE(Labels->isHidden()) << "wide again, as before the window narrowed";
+    Window->resize(911, 512);
+    QApplication::processEvents();
+    ASSERT_TRUE(Labels->isHidden());
+    LabelsToggle->setChecked(false);
+    Window->resize(930, 512);
+    QApplication::processEvents();
+    EXPECT_FALSE(Labels->isHidden()) << "the writer opened them";
+    LabelsToggle->setChecked(true);
+    Window->resize(1366, 768);
+    QApplication::processEvents();
+    EXPECT_TRUE(Labels->isHidden()) << "the writer folded them";
+    Window->close();
+}
+
 TEST_F(MainWindowTest, BannerShowsOnlyANewerVersion) {
     auto Window = make_window();
     auto* Banner = named<QWidget>(*Window, "UpdateBanner");

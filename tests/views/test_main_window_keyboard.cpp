@@ -141,6 +141,8 @@ TEST_F(KeyboardWalkTest, WithAProposalOpenTabWalksRailHeaderRibbonPagePanelBandA
     emit Dashboard->OpenProposalRequested(static_cast<int>(Id));
     auto* Maker = qobject_cast<ProposalMakerScreen*>(MainWindowProbe::built_screen(*Window, PROPOSAL_MAKER_PAGE_INDEX));
     ASSERT_NE(Maker, nullptr);
+    // As wide as a laptop screen at 100 %: the rail shows its labels.
+    MainWindowProbe::apply_screen_geometry(*Window, QRect(0, 0, 1366, 768), true);
     show_active(*Window);
     QPushButton* MakerRow = named<QPushButton>(*Window, "pushButtonProposalMaker");
     ASSERT_TRUE(MakerRow->isChecked());

@@ -41,7 +41,9 @@ QStringList checked_tiles(MainWindow& Window) {
     return Names;
 }
 
+// Shown as wide as a laptop screen at 100 %, where the rail opens with its labels.
 void show_window(MainWindow& Window) {
+    MainWindowProbe::apply_screen_geometry(Window, QRect(0, 0, 1366, 768), true);
     Window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
 }

@@ -25,10 +25,12 @@ public:
         if (Label.isEmpty()) {
             return Look;
         }
+        // A rail folded to its icons is clicked by the icon that names the screen.
         QObject::connect(Look, &QTimer::timeout, Look, [Look, Label] {
             for (QWidget* Widget : QApplication::allWidgets()) {
                 auto* Button = qobject_cast<QAbstractButton*>(Widget);
-                if (Button != nullptr && Button->isVisible() && Button->isEnabled() && Button->text() == Label) {
+                if (Button != nullptr && Button->isVisible() && Button->isEnabled() &&
+                    (Button->text() == Label || Button->accessibleName() == Label)) {
                     Look->stop();
                     Button->click();
                     return;
