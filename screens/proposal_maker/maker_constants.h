@@ -61,6 +61,8 @@ inline constexpr int RIGHT_PANEL_TOGGLE_ICON_PX = 24;
 inline constexpr int RIGHT_RAIL_TOGGLE_ICON_PX = 22;
 extern const QString RIGHT_PANEL_COLLAPSED_SETTINGS_KEY;
 extern const QString RIGHT_PANEL_WIDTH_SETTINGS_KEY;
+// The zoom the writer last chose for the page, kept for the next opening.
+extern const QString EDITOR_ZOOM_SETTINGS_KEY;
 extern const QString RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY;
 extern const QString SECTIONS_TAB_LABEL;
 extern const QString DONOR_REQS_TAB_LABEL;

@@ -4,6 +4,7 @@
 
 const QString RIGHT_PANEL_COLLAPSED_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelCollapsed");
 const QString RIGHT_PANEL_WIDTH_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelWidth");
+const QString EDITOR_ZOOM_SETTINGS_KEY = QStringLiteral("ProposalMaker/Zoom");
 const QString RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY = QStringLiteral("ProposalMaker/RightPanelActiveTab");
 const QString SECTIONS_TAB_LABEL = QStringLiteral("Sections");
 const QString DONOR_REQS_TAB_LABEL = QStringLiteral("Donor Reqs");

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTimer>
@@ -256,6 +257,12 @@ int ProposalEditor::_apply_zoom_percent(int Percent) {
     return Clamped;
 }
 
+int ProposalEditor::set_writers_zoom_percent(int Percent) {
+    const int Zoom = set_zoom_percent(Percent);
+    QSettings().setValue(EDITOR_ZOOM_SETTINGS_KEY, Zoom);
+    return Zoom;
+}
+
 void ProposalEditor::wheelEvent(QWheelEvent* Event) {
     if (!(Event->modifiers() & Qt::ControlModifier)) {
         QTextEdit::wheelEvent(Event);
@@ -263,7 +270,7 @@ void ProposalEditor::wheelEvent(QWheelEvent* Event) {
     }
     const int Delta = Event->angleDelta().y();
     if (Delta != 0) {
-        set_zoom_percent(stepped_zoom_percent(zoom_percent(), Delta));
+        set_writers_zoom_percent(stepped_zoom_percent(zoom_percent(), Delta));
     }
     Event->accept();
 }

@@ -194,6 +194,9 @@ public:
     // Clamped to 50..150; emits ZoomChanged when the zoom changed. Returns the zoom in force.
     // A zoom set here is the writer's: the zoom no longer follows the pane.
     int set_zoom_percent(int Percent);
+    // A zoom the writer chose (the band's slider and keys, Ctrl and the wheel): set, and kept
+    // for the page of the next opening.
+    int set_writers_zoom_percent(int Percent);
     // While on and until a zoom is set, the zoom is one up to 100 % at which the whole sheet
     // width shows in the pane (at least 50 %), and follows the pane's width: it keeps its
     // zoom while the sheet still fits and the fitting zoom is less than

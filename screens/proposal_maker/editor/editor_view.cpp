@@ -3,9 +3,11 @@
 #include "screens/proposal_maker/editor/editor_view.h"
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/print_layout.h"
 
+#include <QSettings>
 #include <QSignalBlocker>
 
 namespace {
@@ -33,8 +35,15 @@ std::unique_ptr<EditorView> EditorView::for_open_proposal(OpenProposal& Open) {
     // is set while the text is still empty. Set at the first opening, it would lay the whole
     // text out at once, a long table in one turn.
     Editor->set_page_geometry(page_geometry(Proposal()));
-    // The maker opens with the whole sheet width in view, also on a laptop screen.
-    Editor->set_zoom_follows_pane(true);
+    // The maker opens at the zoom the writer last chose, at any screen scale; until one is
+    // chosen, with the whole sheet width in view, also on a laptop screen.
+    bool IsChosen = false;
+    const int Chosen = QSettings().value(EDITOR_ZOOM_SETTINGS_KEY).toInt(&IsChosen);
+    if (IsChosen && Chosen > 0) {
+        Editor->set_zoom_percent(Chosen);
+    } else {
+        Editor->set_zoom_follows_pane(true);
+    }
     return std::unique_ptr<EditorView>(new EditorView(Editor));
 }
 
@@ -183,7 +192,7 @@ std::pair<int, int> EditorView::page_position() {
 }
 
 void EditorView::set_zoom_percent(int Percent) {
-    _editor->set_zoom_percent(Percent);
+    _editor->set_writers_zoom_percent(Percent);
 }
 
 bool EditorView::is_ghost_text_enabled() const {

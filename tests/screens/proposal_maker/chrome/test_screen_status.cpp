@@ -448,6 +448,32 @@ TEST_F(ProposalStatusBandTest, ToneIsJudgedOnTheCaretsSectionUpToItsFirstSubSect
 
 // ---- Zoom -----------------------------------------------------------------------------
 
+// The zoom the writer chose is theirs: the next maker opens at it, at any screen scale, and
+// it no longer follows the pane; until one is chosen the page fits the pane.
+TEST_F(ProposalStatusBandTest, TheWritersZoomOpensTheNextMakerAndNoLongerFollowsThePane) {
+    ProposalMakerScreen* First = make_screen();
+    First->resize(1280, 800);
+    First->show();
+    ASSERT_TRUE(First->open_blank_proposal());
+    const Band Before(First);
+    QTRY_VERIFY(Before.View->zoom_percent() > 0);
+    const int Fitting = Before.View->zoom_percent();
+    Before.Zoom->setValue(Fitting == 120 ? 110 : 120);
+    const int Chosen = Before.View->zoom_percent();
+    close_maker_screen(_screen);
+
+    ProposalMakerScreen* Next = make_screen();
+    Next->resize(700, 600);
+    Next->show();
+    ASSERT_TRUE(Next->open_blank_proposal());
+    const Band After(Next);
+    QApplication::processEvents();
+    EXPECT_EQ(After.View->zoom_percent(), Chosen);
+    Next->resize(1600, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(After.View->zoom_percent(), Chosen) << "the writer's zoom does not follow the pane";
+}
+
 TEST_F(ProposalStatusBandTest, EveryZoomRouteGoesThroughTheEditorAndTheControlsFollow) {
     ProposalMakerScreen* Maker = make_screen();
     const Band Status(Maker);
