@@ -89,21 +89,24 @@ QChar symbol_font_character(const QString& Font, char16_t Code) {
 
 namespace {
 
-// Whether Code is one of a symbol font's own codes: ASCII, or the same plus 0xF000 as Word
-// stores them.
-bool is_symbol_code(char16_t Code) {
-    return (Code > 0x20 && Code < 0x7F) || (Code >= 0xF020 && Code <= 0xF0FF);
+// Whether Code is one of the own codes of a font of Kind that text may hold: ASCII, the same
+// plus 0xF000 as Word stores them, and for Wingdings the codes above ASCII too (Symbol's
+// there may as well be characters it was read as: a times sign, a degree).
+bool is_symbol_code(SymbolFont Kind, char16_t Code) {
+    return (Code > 0x20 && Code < 0x7F) || (Code >= 0xF020 && Code <= 0xF0FF) ||
+           (Kind == SymbolFont::Wingdings && Code >= 0xA0 && Code <= 0xFE);
 }
 
 }  // namespace
 
 QString symbol_text_characters(const QString& Font, const QString& Text) {
-    if (!is_symbol_font(Font)) {
+    const SymbolFont Kind = symbol_font_of(Font);
+    if (Kind == SymbolFont::None) {
         return Text;
     }
     QString Read = Text;
     for (QChar& Character : Read) {
-        if (is_symbol_code(Character.unicode())) {
+        if (is_symbol_code(Kind, Character.unicode())) {
             Character = symbol_font_character(Font, Character.unicode());
         }
     }
@@ -114,6 +117,7 @@ bool holds_unread_symbol_codes(const QString& Font, const QString& Text) {
     const SymbolFont Kind = symbol_font_of(Font);
     return Kind != SymbolFont::None && std::any_of(Text.cbegin(), Text.cend(), [Kind](QChar Character) {
                const char16_t Code = Character.unicode();
-               return (Code >= 0xF020 && Code <= 0xF0FF) || (Kind == SymbolFont::Wingdings && is_symbol_code(Code));
+               return (Code >= 0xF020 && Code <= 0xF0FF) ||
+                      (Kind == SymbolFont::Wingdings && is_symbol_code(Kind, Code));
            });
 }

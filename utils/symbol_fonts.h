@@ -12,8 +12,9 @@ bool is_symbol_font(const QString& Font);
 // Word stores it); Code itself for another font, or where the font draws nothing named.
 QChar symbol_font_character(const QString& Font, char16_t Code);
 // Text set in the font named Font as the characters the font draws: each of its own codes
-// (ASCII, and the same plus 0xF000) that the font draws as a character named here becomes
-// that character, any other character stays. Text as it is for another font.
+// (ASCII, the same plus 0xF000, and Wingdings' codes above ASCII) that the font draws as a
+// character named here becomes that character, any other character stays. Text as it is for
+// another font.
 QString symbol_text_characters(const QString& Font, const QString& Text);
 // Whether Text, set in the font named Font, still holds a code of that font which no character
 // here names (a private code, or a Wingdings letter): only that font shows it as written.
