@@ -220,8 +220,9 @@ bool _scale_contents(QTextDocument& Document, const ContentsPage& Page, double S
                 QTextImageFormat Image = Range.Format.toImageFormat();
                 const auto [Width, Height] = cover_fit::_image_size(Document, Image);
                 if (Width > MIN_IMAGE_SIDE_PX && Height > MIN_IMAGE_SIDE_PX) {
-                    Image.setWidth(std::max(Width * Scale, MIN_IMAGE_SIDE_PX));
-                    Image.setHeight(std::max(Height * Scale, MIN_IMAGE_SIDE_PX));
+                    const auto [NewWidth, NewHeight] = cover_fit::_shrunk_picture(Width, Height, Scale);
+                    Image.setWidth(NewWidth);
+                    Image.setHeight(NewHeight);
                     block_rules::_set_range_format(Document, Range.Position, Range.Length, Image);
                     IsShrunk = true;
                 }

@@ -122,6 +122,12 @@ double cover_height_px(const QTextDocument& Document, double ContentWidthPx) {
 
 namespace cover_fit {
 
+std::pair<double, double> _shrunk_picture(double Width, double Height, double Scale) {
+    const double Shorter = std::min(Width, Height);
+    const double Fit = Shorter <= MIN_IMAGE_SIDE_PX ? 1.0 : std::min(1.0, std::max(Scale, MIN_IMAGE_SIDE_PX / Shorter));
+    return {Width * Fit, Height * Fit};
+}
+
 std::pair<double, double> _image_size(const QTextDocument& Document, const QTextImageFormat& Format) {
     const double Width = Format.width();
     const double Height = Format.height();
@@ -152,8 +158,7 @@ void _scale_cover(QTextDocument& Document, double ImageScale, double TypeScale) 
                 if (Width <= 0 || Height <= 0) {
                     continue;  // a picture whose size cannot be told stays as it is
                 }
-                const double NewWidth = std::max(Width * ImageScale, MIN_IMAGE_SIDE_PX);
-                const double NewHeight = std::max(Height * ImageScale, MIN_IMAGE_SIDE_PX);
+                const auto [NewWidth, NewHeight] = cover_fit::_shrunk_picture(Width, Height, ImageScale);
                 if (NewWidth == Image.width() && NewHeight == Image.height()) {
                     continue;  // already at the floor
                 }

@@ -77,12 +77,16 @@ bool fit_cover_to_one_page(QTextDocument& Document, const std::optional<QSizeF>&
 
 namespace cover_fit {
 
+// A picture's sides times Scale (at most 1), in the picture's own proportions: it shrinks no
+// further than its shorter side reaching MIN_IMAGE_SIDE_PX, and one already shorter keeps its
+// size.
+std::pair<double, double> _shrunk_picture(double Width, double Height, double Scale);
 // The size at which the picture of Format is drawn: the format's sides, a missing side
 // completed from the image's proportions, or the image's own size. A side that cannot be
 // told stays as the format has it (0.0 when unset).
 std::pair<double, double> _image_size(const QTextDocument& Document, const QTextImageFormat& Format);
 // One shrink pass over every cover block: pictures and paragraph spacing times ImageScale
-// (picture sides floored at MIN_IMAGE_SIDE_PX), type times TypeScale (floored at
+// (pictures as _shrunk_picture shrinks them), type times TypeScale (floored at
 // MIN_COVER_POINT_SIZE). Opens no edit block.
 void _scale_cover(QTextDocument& Document, double ImageScale, double TypeScale);
 // Shrinks in at most MAX_FIT_STEPS steps until the cover fits; returns the last height.

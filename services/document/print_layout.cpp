@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "models/proposal.h"
+#include "services/document/char_format_state.h"
 #include "services/document/contents_fit.h"
 #include "services/document/cover_fit.h"
 #include "services/document/cover_page.h"
@@ -26,6 +27,7 @@
 #include "services/document/import_frames.h"
 #include "services/document/template_document.h"
 #include "utils/clock.h"
+#include "utils/symbol_fonts.h"
 #include "utils/text_utils.h"
 
 const QMap<int, double> HEADING_POINT_SIZES = {{1, 16.0}, {2, 13.0}, {3, 12.5}};
@@ -282,7 +284,42 @@ void apply_printed_type(QTextDocument& Document, const ThemeDefinition& Theme, b
     }
 }
 
+int read_symbol_font_text(QTextDocument& Document) {
+    struct SymbolRun {
+        int Position = 0;
+        QString Text;
+        QTextCharFormat Format;
+    };
+    QList<SymbolRun> Runs;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            const QTextCharFormat Format = Fragment.charFormat();
+            const QString Font = effective_family(Format, Document.defaultFont());
+            if (Format.isImageFormat() || !is_symbol_font(Font)) {
+                continue;
+            }
+            const QString Text = symbol_text_characters(Font, Fragment.text());
+            if (holds_unread_symbol_codes(Font, Text)) {
+                continue;
+            }
+            QTextCharFormat Plain = Format;
+            Plain.clearProperty(QTextFormat::FontFamilies);
+            Runs.append({Fragment.position(), Text, Plain});
+        }
+    }
+    // Each run keeps its length, so the positions found stay right.
+    QTextCursor Cursor(&Document);
+    for (const SymbolRun& Run : std::as_const(Runs)) {
+        Cursor.setPosition(Run.Position);
+        Cursor.setPosition(Run.Position + int(Run.Text.size()), QTextCursor::KeepAnchor);
+        Cursor.insertText(Run.Text, Run.Format);
+    }
+    return int(Runs.size());
+}
+
 void typeset_for_print(QTextDocument& Document, const Proposal& Record) {
+    read_symbol_font_text(Document);
     apply_printed_type(Document, theme_for(Record), Record.PreserveSourceFormatting);
     // The typography resets the Contents rows' reduced sizes and the cover's type, and its
     // type is not the editor's: fit both first pages again to the printed text area.

@@ -175,6 +175,12 @@ std::unique_ptr<QTextDocument> read_print_document(const Proposal& Record);
 // and the Contents page fitted to the printed text area. The preview's copy gets the same.
 void typeset_for_print(QTextDocument& Document, const Proposal& Record);
 
+// Text set in a symbol font (Symbol, Wingdings) read as the characters the font draws, each
+// fragment whose codes all name a character set in the face around it: the symbol font
+// would print a character it was read as with another glyph or none, and the PDF's text
+// would not read back as the page shows it. Returns how many fragments changed.
+int read_symbol_font_text(QTextDocument& Document);
+
 // The printed type of a proposal's text: the Word typography of Theme, or, for a proposal
 // that keeps its source formatting, only the headings' size steps cleared. Formats only:
 // it reads no layout, so it may run on a document that no widget shows yet.

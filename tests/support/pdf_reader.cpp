@@ -87,8 +87,13 @@ PdfDocumentText read_pdf(const QString& Path) {
             PdfPage Read;
             const fz_rect Bounds = fz_bound_page(Ctx, Page);
             Read.SizePt = QSizeF(Bounds.x1 - Bounds.x0, Bounds.y1 - Bounds.y0);
-            Text = fz_new_stext_page_from_page(Ctx, Page, nullptr);
+            fz_stext_options Options = {};
+            Options.flags = FZ_STEXT_PRESERVE_IMAGES;
+            Text = fz_new_stext_page_from_page(Ctx, Page, &Options);
             for (fz_stext_block* Block = Text->first_block; Block != nullptr; Block = Block->next) {
+                if (Block->type == FZ_STEXT_BLOCK_IMAGE && Block->u.i.image != nullptr) {
+                    Read.Pictures.append({to_rect(Block->bbox), QSize(Block->u.i.image->w, Block->u.i.image->h)});
+                }
                 if (Block->type != FZ_STEXT_BLOCK_TEXT) {
                     continue;
                 }

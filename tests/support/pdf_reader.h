@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
@@ -19,9 +20,17 @@ struct PdfTextLine {
     QString Font;
 };
 
+// One picture as the page draws it: where, in points from the page's top-left corner, and
+// the picture's own size in pixels.
+struct PdfPicture {
+    QRectF Box;
+    QSize Pixels;
+};
+
 struct PdfPage {
     QSizeF SizePt;
     QList<PdfTextLine> Lines;
+    QList<PdfPicture> Pictures;
     // Every line's text, one per line.
     QString text() const;
     // The lines whose text contains Needle.

@@ -401,6 +401,12 @@ QString _cover_html(const SourceOutline& Outline, const BuildContext& Context,
     for (const BodyItem& Item : Items) {
         const bool HasBlock = Item.BlockIndex >= 0 && Item.BlockIndex < Blocks.size();
         Html += gap_spacer(Item.SpaceBeforePt);
+        // The writer's own pictures stand as the source holds them, each in its own
+        // proportions; another organisation's leave frames for this one's.
+        if (Item.Kind == QLatin1String("image") && Context.IsWritersOwn && HasBlock) {
+            Html += blocks_to_html({Blocks.at(Item.BlockIndex)});
+            continue;
+        }
         if (Item.Kind == QLatin1String("image")) {
             Html += _image(Item, QStringLiteral("cover-") + QString::number(Item.BlockIndex), Context, true, Result);
             continue;

@@ -16,9 +16,9 @@
 #include "services/import/base/code_faces.h"
 #include "services/import/base/import_file_kind.h"
 #include "services/import/base/ole_file.h"
-#include "services/import/base/symbol_fonts.h"
 #include "services/import/doc/word97_drawings.h"
 #include "services/import/outline/heading_guess.h"
+#include "utils/symbol_fonts.h"
 #include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 

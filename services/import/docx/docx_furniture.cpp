@@ -232,7 +232,7 @@ qsizetype _picture_queries_for_tests() {
 }
 
 QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,
-                                    DocxPictures& Pictures, QStringList* Descriptions) {
+                                    DocxPictures& Pictures, QStringList* Descriptions, QList<int>* Heights) {
     // Pictures of DrawingML (a:blip) and of VML (v:imagedata), in document order.
     static const docx_reader::XPathQuery PICTURES(".//a:blip | .//v:imagedata");
     QList<ImageEntry> Placed;
@@ -282,6 +282,9 @@ QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Doc
         Placed.append({Uri, _blip_width_px(Blip)});
         if (Descriptions != nullptr) {
             Descriptions->append(_picture_description(Blip));
+        }
+        if (Heights != nullptr) {
+            Heights->append(_blip_height_px(Blip));
         }
     }
     return Placed;
@@ -489,6 +492,15 @@ QSize _blip_size_px(_xmlNode* Blip) {
         return {_blip_width_px(Blip), vml_style_px(vml_shape_style(Blip), QStringLiteral("height"))};
     }
     return {_blip_width_px(Blip), extent_px(Blip, HEIGHTS)};
+}
+
+int _blip_height_px(_xmlNode* Blip) {
+    static const docx_reader::XPathQuery WIDTHS("ancestor::*/wp:extent/@cx");
+    const bool IsVml = docx_reader::local_name(Blip) == u"imagedata";
+    const QString Style = IsVml ? vml_shape_style(Blip) : QString();
+    const int Width = IsVml ? vml_style_px(Style, QStringLiteral("width")) : extent_px(Blip, WIDTHS);
+    const int Height = _blip_size_px(Blip).height();
+    return Width > MAX_IMAGE_WIDTH_PX ? int(std::lround(double(Height) * MAX_IMAGE_WIDTH_PX / Width)) : Height;
 }
 
 QString _picture_description(_xmlNode* Blip) {

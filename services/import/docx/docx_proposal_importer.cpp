@@ -967,12 +967,16 @@ QList<Block> picture_blocks(xmlNode* Paragraph, const DocxDocument& Document, QS
                             DocxPictures& Pictures) {
     QList<Block> Blocks;
     QStringList Descriptions;
-    const QList<ImageEntry> Placed = _paragraph_images(Paragraph, Document, Warnings, Pictures, &Descriptions);
+    QList<int> Heights;
+    const QList<ImageEntry> Placed =
+        _paragraph_images(Paragraph, Document, Warnings, Pictures, &Descriptions, &Heights);
     for (qsizetype Index = 0; Index < Placed.size(); ++Index) {
         Block Picture;
         Picture.Kind = QStringLiteral("image");
         Picture.ImageUri = Placed.at(Index).first;
         Picture.ImageWidthPx = Placed.at(Index).second;
+        // Its drawn height too: a frame that stands for it takes its shape.
+        Picture.ImageHeightPx = Heights.value(Index);
         Picture.ImageDescription = Descriptions.value(Index);
         Blocks.append(Picture);
     }

@@ -169,9 +169,11 @@ private:
 // Pictures, header row, margins, header and footer.
 // Pictures of DrawingML and VML, in document order, each once: those of its text boxes are
 // theirs and a choice's fallback copy is passed over. Descriptions, when given, takes each
-// placed picture's description (its alt text), empty for none.
+// placed picture's description (its alt text), empty for none; Heights each one's drawn
+// height at the width it comes in at (as _blip_height_px gives it).
 QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,
-                                    DocxPictures& Pictures, QStringList* Descriptions = nullptr);
+                                    DocxPictures& Pictures, QStringList* Descriptions = nullptr,
+                                    QList<int>* Heights = nullptr);
 // A picture's description: a drawing's wp:docPr descr (else its title), a VML shape's alt
 // (else the picture's o:title); empty when it has none.
 QString _picture_description(_xmlNode* Blip);
@@ -198,6 +200,9 @@ QString _relationship_attribute(const QString& Name);
 int _blip_width_px(_xmlNode* Blip);
 // The drawn width and height in pixels at 96 per inch, each 0 when not given.
 QSize _blip_size_px(_xmlNode* Blip);
+// The drawn height in pixels at 96 per inch at the width _blip_width_px gives, scaled with it
+// when the width is capped; 0 when not given.
+int _blip_height_px(_xmlNode* Blip);
 bool _docx_row_is_bold(const QList<_xmlNode*>& Cells);
 // The first section's margins in cm; all unset when the document has no section.
 ResultFurniture _docx_margins(const DocxDocument& Document);

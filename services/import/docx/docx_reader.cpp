@@ -10,7 +10,7 @@
 #include <array>
 #include <functional>
 
-#include "services/import/base/symbol_fonts.h"
+#include "utils/symbol_fonts.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -244,16 +244,11 @@ QChar symbol_font_character(char16_t Code) {
 
 QString run_child_text(_xmlNode* Child) {
     if (is_w(Child, "t")) {
-        QString Text = element_text(Child);
+        const QString Text = element_text(Child);
         const QString Font = Child->parent != nullptr ? run_font(Child->parent) : QString();
-        if (is_symbol_font(Font)) {
-            for (QChar& Character : Text) {
-                if (Character.unicode() >= 0xF020 && Character.unicode() <= 0xF0FF) {
-                    Character = ::symbol_font_character(Font, Character.unicode());
-                }
-            }
-        }
-        return Text;
+        // A run set in a symbol font holds the font's own codes (the letter "a" for its alpha,
+        // or the same code plus 0xF000): each is read as the character the font draws.
+        return symbol_text_characters(Font, Text);
     }
     if (is_w(Child, "sym")) {
         bool IsNumber = false;

@@ -14,6 +14,7 @@
 #include "services/import/docx/docx_reader.h"
 #include "services/import/outline/imported_heading_levels.h"
 #include "services/import/pdf_layout/font_names.h"
+#include "utils/symbol_fonts.h"
 #include "utils/text_patterns.h"
 #include "utils/text_utils.h"
 
@@ -282,6 +283,12 @@ QList<Run> _docx_runs(_xmlNode* Paragraph, const DocxDocument& Document) {
         Run Item;
         Item.Text = _replace_ligatures(Text);
         Item.FontFamily = first_property(Sources, QStringLiteral("name")).value_or(QString()).toString();
+        // A symbol font's codes read as the characters it draws are set in the paragraph's
+        // own face: the symbol font would draw such a character as another glyph or none.
+        if (is_symbol_font(Item.FontFamily) && !holds_unread_symbol_codes(Item.FontFamily, Item.Text)) {
+            Item.Text = symbol_text_characters(Item.FontFamily, Item.Text);
+            Item.FontFamily.clear();
+        }
         Item.FontStack = font_stack(Item.FontFamily);
         Item.PointSize = first_property(Sources, QStringLiteral("size")).value_or(0.0).toDouble();
         Item.IsBold = first_property(Sources, QStringLiteral("bold")).value_or(false).toBool();

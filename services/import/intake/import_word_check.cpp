@@ -10,13 +10,13 @@
 
 #include "services/import/base/import_file_kind.h"
 #include "services/import/base/import_kinds.h"
-#include "services/import/base/symbol_fonts.h"
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/import_plain_readings.h"
 #include "services/import/plan/import_matcher.h"
 #include "services/import/plan/import_template.h"
 #include "services/package/docx_package.h"
+#include "utils/symbol_fonts.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -40,6 +40,16 @@ bool is_contents_style(const QString& StyleId) {
     return Folded.startsWith(u"toc") || Folded.startsWith(u"contents") || Folded.startsWith(u"tableofcontents");
 }
 
+// The value of the open element's attribute Name, in whatever namespace; empty when none.
+QString word_attribute(const QXmlStreamReader& Reader, QStringView Name) {
+    for (const QXmlStreamAttribute& Attribute : Reader.attributes()) {
+        if (Attribute.name() == Name) {
+            return Attribute.value().toString();
+        }
+    }
+    return {};
+}
+
 // The paragraphs of one part of a Word package, as the plain reading takes them. A part the
 // main reading refuses for an overfull tag is refused here too (DocxXmlTooDeepError): the
 // stream reader's check for a repeated attribute grows with their square.
@@ -55,6 +65,9 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
     bool IsInText = false;
     // Each open content control: whether it shows Word's prompt in place of an answer.
     QList<bool> IsShowingPrompt;
+    // The font the open run's own properties set: a symbol font's codes are the characters
+    // it draws.
+    QString RunFont;
     while (!Reader.atEnd()) {
         const QXmlStreamReader::TokenType Token = Reader.readNext();
         if (Token == QXmlStreamReader::StartElement) {
@@ -90,6 +103,19 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 }
             } else if ((IsWord || is_drawing_namespace(Uri)) && Name == u"t") {
                 IsInText = true;
+            } else if ((IsWord || is_drawing_namespace(Uri)) && Name == u"r") {
+                RunFont.clear();
+            } else if (IsWord && Name == u"rFonts") {
+                RunFont = word_attribute(Reader, u"ascii");
+                if (RunFont.isEmpty()) {
+                    RunFont = word_attribute(Reader, u"hAnsi");
+                }
+            } else if (IsWord && Name == u"sym" && !Open.isEmpty()) {
+                bool IsNumber = false;
+                const uint Code = word_attribute(Reader, u"char").toUInt(&IsNumber, 16);
+                if (IsNumber && Code > 0 && Code <= 0xFFFF) {
+                    Open.last() += symbol_font_character(word_attribute(Reader, u"font"), char16_t(Code));
+                }
             } else if (IsWord && (Name == u"tab" || Name == u"ptab" || Name == u"br" || Name == u"cr") &&
                        !Open.isEmpty()) {
                 Open.last() += u' ';
@@ -116,10 +142,11 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 IsInText = false;
             }
         } else if (Token == QXmlStreamReader::Characters && IsInText && Skipping == 0) {
+            const QString Text = symbol_text_characters(RunFont, Reader.text().toString());
             if (Open.isEmpty()) {
-                Paragraphs.append(Reader.text().toString());
+                Paragraphs.append(Text);
             } else {
-                Open.last() += Reader.text();
+                Open.last() += Text;
             }
         }
     }

@@ -283,7 +283,7 @@ TEST(ContentsFit, ScalingStepFloorsTypePicturesAndPadding) {
         return std::make_pair(Image.width(), Image.height());
     };
     EXPECT_EQ(size_at(Pictures), std::make_pair(100.0, 50.0));
-    EXPECT_EQ(size_at(Pictures + 2), std::make_pair(24.0, 24.0));
+    EXPECT_EQ(size_at(Pictures + 2), std::make_pair(32.0, 24.0));   // in its proportions, its short side at the floor
     EXPECT_EQ(size_at(Pictures + 4), std::make_pair(24.0, 300.0));  // one side at the floor: untouched
     EXPECT_DOUBLE_EQ(Rows->format().cellPadding(), 2.0);
     // Cell paddings go to whole px, rounded down; the merged cell is met at both grid

@@ -190,7 +190,8 @@ TEST(CoverFit, ShrinkPassScalesPicturesTypeAndSpacing) {
         EXPECT_EQ(Document.findBlock(TypeAt[Index]).blockFormat().bottomMargin(), 3.0);
     }
     const QTextImageFormat Small = format_at(Document, Pictures).toImageFormat();
-    EXPECT_EQ(std::make_pair(Small.width(), Small.height()), std::make_pair(24.0, 24.0));
+    // In its own proportions, its shorter side stopping at the floor.
+    EXPECT_EQ(std::make_pair(Small.width(), Small.height()), std::make_pair(32.0, 24.0));
     const QTextImageFormat Proportional = format_at(Document, Pictures + 1).toImageFormat();
     EXPECT_EQ(std::make_pair(Proportional.width(), Proportional.height()), std::make_pair(150.0, 100.0));
     const QTextImageFormat Unknown = format_at(Document, Pictures + 2).toImageFormat();

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QBuffer>
+#include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -140,6 +142,48 @@ TEST(ExportFirstPages, ThePdfPrintsTheSettledFirstPages) {
     ASSERT_FALSE(Pdf.Pages.isEmpty());
     EXPECT_GE(cover_fill(Pdf.Pages[0], Record), 0.85) << Pdf.Pages[0].text().toStdString();
     expect_first_pages_printed(Pdf, true);
+}
+
+// A cover too tall for its page, of a thin banner over a tall photograph, shrinks in the
+// editor and again in the PDF: each picture keeps its own proportions, the banner stopping
+// where its height would go under the smallest side a picture is given.
+TEST(ExportFirstPages, AShrunkCoverKeepsEachPicturesProportions) {
+    const auto picture = [](int Width, int Height) {
+        QImage Image(Width, Height, QImage::Format_RGB32);
+        Image.fill(QColor(0x2a, 0x7a, 0xb0));
+        QByteArray Bytes;
+        QBuffer Buffer(&Bytes);
+        Buffer.open(QIODevice::WriteOnly);
+        Image.save(&Buffer, "PNG");
+        return QStringLiteral("<p align=\"center\"><img src=\"data:image/png;base64,") +
+               QString::fromLatin1(Bytes.toBase64()) + QStringLiteral("\" width=\"600\"></p>");
+    };
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+    Record.PreserveSourceFormatting = true;
+    QTextDocument Editor;
+    QFont Font(QStringLiteral("DejaVu Sans"));
+    Font.setPointSizeF(11.0);
+    Editor.setDefaultFont(Font);
+    Editor.setHtml(
+        QStringLiteral("<p align=\"center\">Clean Water for Twelve Villages</p>") + picture(1200, 40) +
+        picture(600, 1400) +
+        QStringLiteral("<p align=\"center\">Asha Foundation, Pune</p>"
+                       "<h1 style=\"page-break-before:always;\">Summary</h1><p>Wells for 4,200 people.</p>"));
+    settle_first_pages(Editor, export_content_size(Record));
+    Record.ContentHtml = Editor.toHtml();
+    QTemporaryDir Folder;
+    const QString File = Folder.filePath(QStringLiteral("cover.pdf"));
+    PdfExporter().export_proposal(Record, File);
+    const PdfDocumentText Pdf = read_pdf(File);
+    ASSERT_FALSE(Pdf.Pages.isEmpty()) << Pdf.Error.toStdString();
+    ASSERT_EQ(Pdf.Pages.first().Pictures.size(), 2);
+    for (const PdfPicture& Each : Pdf.Pages.first().Pictures) {
+        const double Own = double(Each.Pixels.width()) / Each.Pixels.height();
+        EXPECT_NEAR(Each.Box.width() / Each.Box.height(), Own, Own * 0.02)
+            << Each.Pixels.width() << "x" << Each.Pixels.height() << " drawn " << Each.Box.width() << " by "
+            << Each.Box.height();
+    }
 }
 
 TEST(ExportFirstPages, TheWordFileCarriesTheCoverSpreadAndTheContentsSizes) {

@@ -178,3 +178,35 @@ TEST(PdfFonts, ALongProposalEmbedsEachFaceOnceNamedAsASubset) {
         }
     }
 }
+
+// Text a proposal keeps in the Symbol font, as an import stored it: a letter read already as
+// its Greek, one typed in the font (g for gamma), one held as the font's private code; and a
+// box to tick held as Wingdings' code. Each prints as its character in a face that has it,
+// its text read back so, whether the proposal keeps its source's type or takes the theme's.
+TEST(PdfFonts, TextSetInASymbolFontPrintsAsTheCharactersItDraws) {
+    QTemporaryDir Dir;
+    const auto in_font = [](const QString& Font, const QString& Text) {
+        return QStringLiteral("<span style=\"font-family:'") + Font +
+               QStringLiteral("', 'Liberation Sans', Arial, sans-serif;\">") + Text + QStringLiteral("</span>");
+    };
+    const auto in_symbol = [&in_font](const QString& Text) { return in_font(QStringLiteral("Symbol"), Text); };
+    for (const bool IsSourceType : {true, false}) {
+        SCOPED_TRACE(IsSourceType);
+        Proposal Record;
+        Record.Title = QStringLiteral("Pump efficiency");
+        Record.PreserveSourceFormatting = IsSourceType;
+        Record.ContentHtml = QStringLiteral("<p>The angles ") + in_symbol(QStringLiteral("\u03B1")) +
+                             QStringLiteral(", ") + in_symbol(QStringLiteral("g")) + QStringLiteral(" and ") +
+                             in_symbol(QStringLiteral("\uF064")) + QStringLiteral(" were measured.</p><p>") +
+                             in_font(QStringLiteral("Wingdings"), QStringLiteral("\uF0A8")) +
+                             QStringLiteral(" Checked by the committee</p>");
+        const QString File = Dir.filePath(QStringLiteral("angles.pdf"));
+        PdfExporter().export_proposal(Record, File);
+        const PdfDocumentText Text = read_pdf(File);
+        ASSERT_EQ(Text.Pages.size(), 1);
+        for (const QString& Line : {QStringLiteral("The angles \u03B1, \u03B3 and \u03B4 were measured."),
+                                    QStringLiteral("\u2610 Checked by the committee")}) {
+            EXPECT_TRUE(Text.Pages.first().text().contains(Line)) << Text.Pages.first().text().toStdString();
+        }
+    }
+}

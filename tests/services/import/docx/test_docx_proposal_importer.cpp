@@ -691,6 +691,28 @@ TEST_F(DocxImport, PicturesComeInAtTheirDrawnWidthAndUnusableOnesAreLeftOut) {
     EXPECT_TRUE(Result.Warnings.isEmpty());
 }
 
+// A picture comes in with its drawn height beside its width, scaled with the width where the
+// width is capped, so a frame that stands for it takes its shape: a DrawingML picture's
+// extent, a VML picture's style.
+TEST_F(DocxImport, PicturesComeInWithTheirDrawnHeight) {
+    const auto drawing = [](const QByteArray& Cx, const QByteArray& Cy) {
+        return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + Cx + "\" cy=\"" + Cy +
+               "\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rIdImg1\"/></pic:blipFill>"
+               "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    };
+    const QByteArray Vml =
+        "<w:r><w:pict><v:shape style=\"width:120pt;height:90pt\"><v:imagedata r:id=\"rIdImg1\"/></v:shape>"
+        "</w:pict></w:r>";
+    const ImportedProposal Result =
+        import({.Body = "<w:p>" + drawing("1828800", "2743200") + drawing("7315200", "3657600") + Vml + "</w:p>",
+                .Media = {{"image1.png", png_bytes(40, 20)}}});
+    QList<std::pair<int, int>> Sizes;
+    for (const Block& Item : Result.Blocks) {
+        Sizes.append({Item.ImageWidthPx, Item.ImageHeightPx});
+    }
+    EXPECT_EQ(Sizes, (QList<std::pair<int, int>>{{192, 288}, {620, 310}, {160, 120}}));
+}
+
 // A picture in a table cell, or in a cell of a table nested in one, is never dropped: it
 // lands right after its outermost table, in the order of the cells, and the report tells
 // how many were moved.

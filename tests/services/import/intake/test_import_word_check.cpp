@@ -51,7 +51,11 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
         run("Annual plan of the delta") + "</w:p></w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r>" +
         run("Anchor line") + "</w:p>" +
         // A Contents entry is the import's to rebuild.
-        "<w:p><w:pPr><w:pStyle w:val=\"TOC1\"/></w:pPr>" + run("Budget") + "<w:r><w:tab/></w:r>" + run("7") + "</w:p>";
+        "<w:p><w:pPr><w:pStyle w:val=\"TOC1\"/></w:pPr>" + run("Budget") + "<w:r><w:tab/></w:r>" + run("7") + "</w:p>" +
+        // The Symbol font's letters, typed in it or put in as symbols, are the Greek they draw.
+        "<w:p>" + run("Angles ") +
+        "<w:r><w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr><w:t>g</w:t></w:r>" + run(" and ") +
+        "<w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/></w:r></w:p>";
     Fixture.Footnotes = "<w:footnote w:id=\"1\"><w:p>" + run("Survey of 2023.") + "</w:p></w:footnote>";
     // A content control showing Word's prompt holds no words of the writer's.
     Fixture.Header = "<w:p>" + run("Arewa proposal") +
@@ -63,8 +67,9 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
 
     const std::optional<QStringList> Paragraphs = plain_file_paragraphs(Path);
     ASSERT_TRUE(Paragraphs.has_value());
-    EXPECT_EQ(*Paragraphs, QStringList({"Clean water for Dala", "Kept3", "Annual plan of the delta", "Anchor line",
-                                        "Survey of 2023.", "Arewa proposal", "Delta office"}));
+    EXPECT_EQ(*Paragraphs,
+              QStringList({"Clean water for Dala", "Kept3", "Annual plan of the delta", "Anchor line",
+                           "Angles \u03B3 and \u03B1", "Survey of 2023.", "Arewa proposal", "Delta office"}));
     // Kinds without a plain reading here are not checked.
     write_test_file(Folder.filePath(QStringLiteral("notes.odt")), "PK\x03\x04 not a Word package");
     EXPECT_FALSE(plain_file_paragraphs(Folder.filePath(QStringLiteral("notes.odt"))).has_value());

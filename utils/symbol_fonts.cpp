@@ -1,5 +1,6 @@
-#include "services/import/base/symbol_fonts.h"
+#include "utils/symbol_fonts.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -84,4 +85,39 @@ QChar symbol_font_character(const QString& Font, char16_t Code) {
         }
     }
     return QChar(Code);
+}
+
+namespace {
+
+// Whether Code is one of the own codes of a font of Kind that text may hold: ASCII, the same
+// plus 0xF000 as Word stores them, and for Wingdings the codes above ASCII too (Symbol's
+// there may as well be characters it was read as: a times sign, a degree).
+bool is_symbol_code(SymbolFont Kind, char16_t Code) {
+    return (Code > 0x20 && Code < 0x7F) || (Code >= 0xF020 && Code <= 0xF0FF) ||
+           (Kind == SymbolFont::Wingdings && Code >= 0xA0 && Code <= 0xFE);
+}
+
+}  // namespace
+
+QString symbol_text_characters(const QString& Font, const QString& Text) {
+    const SymbolFont Kind = symbol_font_of(Font);
+    if (Kind == SymbolFont::None) {
+        return Text;
+    }
+    QString Read = Text;
+    for (QChar& Character : Read) {
+        if (is_symbol_code(Kind, Character.unicode())) {
+            Character = symbol_font_character(Font, Character.unicode());
+        }
+    }
+    return Read;
+}
+
+bool holds_unread_symbol_codes(const QString& Font, const QString& Text) {
+    const SymbolFont Kind = symbol_font_of(Font);
+    return Kind != SymbolFont::None && std::any_of(Text.cbegin(), Text.cend(), [Kind](QChar Character) {
+               const char16_t Code = Character.unicode();
+               return (Code >= 0xF020 && Code <= 0xF0FF) ||
+                      (Kind == SymbolFont::Wingdings && is_symbol_code(Kind, Code));
+           });
 }

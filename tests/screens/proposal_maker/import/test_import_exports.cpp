@@ -1,0 +1,148 @@
+// An imported proposal exports what landed on its page: a Symbol font's letters print and
+// read back as the letters they are, and the pictures of the writer's own cover print in
+// their own proportions.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextDocument>
+
+#include "screens/proposal_maker/open_proposal.h"
+#include "services/exporters/pdf_exporter.h"
+#include "storage/repositories/proposal_repository.h"
+#include "tests/screens/proposal_maker/import/import_screen_test.h"
+#include "tests/support/pdf_reader.h"
+#include "tests/support/word_fixture.h"
+
+namespace {
+
+// A run in the Symbol font, as Word writes one typed in it.
+QByteArray symbol_run(const QByteArray& Inner) {
+    return "<w:r><w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr>" + Inner + "</w:r>";
+}
+
+QByteArray text_run(const QByteArray& Text) {
+    return "<w:r><w:t xml:space=\"preserve\">" + Text + "</w:t></w:r>";
+}
+
+constexpr qint64 EMU_PER_INCH = 914400;
+
+// A PNG of one colour, Width by Height pixels.
+QByteArray png_bytes(const QSize& Pixels) {
+    QImage Image(Pixels, QImage::Format_RGB32);
+    Image.fill(QColor(0x2a, 0x7a, 0xb0));
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    Image.save(&Buffer, "PNG");
+    return Bytes;
+}
+
+// A picture of the media part related as Id, drawn Inches wide and high: inline in its line,
+// or anchored beside the text with the words wrapped around it.
+QByteArray picture_run(const QByteArray& Id, QSizeF Inches, bool IsAnchored = false) {
+    const QByteArray Cx = QByteArray::number(qint64(Inches.width() * EMU_PER_INCH));
+    const QByteArray Cy = QByteArray::number(qint64(Inches.height() * EMU_PER_INCH));
+    const QByteArray Graphic =
+        "<wp:extent cx=\"" + Cx + "\" cy=\"" + Cy +
+        "\"/><wp:docPr id=\"1\" name=\"Picture\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill>"
+        "<a:blip r:embed=\"" +
+        Id + "\"/></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + Cx + "\" cy=\"" + Cy +
+        "\"/></a:xfrm></pic:spPr></pic:pic></a:graphicData></a:graphic>";
+    return IsAnchored ? "<w:r><w:drawing><wp:anchor simplePos=\"0\" relativeHeight=\"2\" behindDoc=\"0\" locked=\"0\" "
+                        "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH "
+                        "relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH><wp:positionV "
+                        "relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>" +
+                            Graphic.left(Graphic.indexOf("<wp:docPr")) + "<wp:wrapSquare wrapText=\"bothSides\"/>" +
+                            Graphic.mid(Graphic.indexOf("<wp:docPr")) + "</wp:anchor></w:drawing></w:r>"
+                      : "<w:r><w:drawing><wp:inline>" + Graphic + "</wp:inline></w:drawing></w:r>";
+}
+
+class ImportExportsTest : public ImportScreenTest {
+protected:
+    // The proposal the import of Path stored once it landed.
+    Proposal land(const QString& Path) {
+        make_screen();
+        _chosen = Path;
+        EXPECT_TRUE(import_part().import_existing_proposal());
+        EXPECT_TRUE(wait_for_read());
+        const OpenProposal& Open = ProposalMakerProbe::open(_screen.get());
+        EXPECT_TRUE(wait_until([&] { return Open.record() && Open.record()->Id; }, 20000));
+        return Open.record() && Open.record()->Id
+                   ? ProposalRepository().get_by_id(*Open.record()->Id).value_or(Proposal())
+                   : Proposal();
+    }
+};
+
+}  // namespace
+
+// Greek letters of the Symbol font, in each way Word stores them: a symbol character outside
+// the font (w:sym), the same inside a run set in Symbol, a run of Symbol holding the letter
+// it draws as (g for gamma), and one holding the font's private code. Each lands on the page
+// as its letter, and the PDF prints it in a face that has it: its text reads the letter back.
+TEST_F(ImportExportsTest, ASymbolFontsGreekLettersPrintAndReadBackFromThePdf) {
+    WordFixture Fixture;
+    Fixture.Body = word_paragraph("Pump efficiency") + "<w:p>" + text_run("The angles ") +
+                   "<w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/></w:r>" + text_run(", ") +
+                   symbol_run("<w:sym w:font=\"Symbol\" w:char=\"F062\"/>") + text_run(", ") +
+                   symbol_run("<w:t>g</w:t>") + text_run(" and ") + symbol_run("<w:t>\xEF\x81\xA4</w:t>") +
+                   text_run(" were measured at each spring.") + "</w:p>" +
+                   word_paragraph("Village water committees protect and maintain each spring.");
+    const Proposal Stored = land(write_word_fixture(Fixture, _files.filePath(QStringLiteral("angles.docx"))));
+    const QString Sentence =
+        QStringLiteral("The angles \u03B1, \u03B2, \u03B3 and \u03B4 were measured at each spring.");
+    QTextDocument Page;
+    Page.setHtml(Stored.ContentHtml);
+    EXPECT_TRUE(Page.toPlainText().contains(Sentence)) << Page.toPlainText().toStdString();
+
+    const QString Pdf = _files.filePath(QStringLiteral("angles.pdf"));
+    PdfExporter().export_proposal(Stored, Pdf);
+    const PdfDocumentText Printed = read_pdf(Pdf);
+    ASSERT_TRUE(Printed.Error.isEmpty()) << Printed.Error.toStdString();
+    QString Text;
+    for (const PdfPage& Sheet : Printed.Pages) {
+        Text += Sheet.text() + u'\n';
+    }
+    EXPECT_TRUE(Text.contains(Sentence)) << Text.toStdString();
+}
+
+// The writer's own proposal opens with a cover of pictures of its own: a wide photograph, a
+// tall one and a square logo in one paragraph, one drawn wider than the page, and one
+// anchored beside the organisation's name. On the page and in the PDF each is the
+// cover's own picture, drawn in its own proportions.
+TEST_F(ImportExportsTest, TheWritersOwnCoverPrintsEachPictureInItsOwnProportions) {
+    const QList<QSize> Pixels = {{1200, 800}, {300, 900}, {400, 400}, {1600, 900}, {900, 600}};
+    WordFixture Fixture;
+    for (qsizetype Index = 0; Index < Pixels.size(); ++Index) {
+        Fixture.Media.append({QStringLiteral("image%1.png").arg(Index + 1), png_bytes(Pixels.at(Index))});
+    }
+    Fixture.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+        "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>";
+    Fixture.Body =
+        word_paragraph("Clean Water for Twelve Villages", "<w:jc w:val=\"center\"/>") + "<w:p>" +
+        picture_run("rIdImg1", {4.5, 3.0}) + "</w:p><w:p>" + picture_run("rIdImg2", {0.8, 2.4}) +
+        picture_run("rIdImg3", {1.2, 1.2}) + "</w:p><w:p>" + picture_run("rIdImg4", {9.6, 5.4}) + "</w:p><w:p>" +
+        picture_run("rIdImg5", {1.5, 1.0}, true) + text_run("Asha Foundation, Pune") + "</w:p>" +
+        "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" +
+        word_paragraph("1. Summary", "<w:pStyle w:val=\"Heading1\"/>") +
+        word_paragraph(QByteArray("Village water committees protect and maintain each spring. ").repeated(8)) +
+        word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") +
+        word_paragraph("The total cost is 48,000 euros over two years.");
+    const Proposal Stored = land(write_word_fixture(Fixture, _files.filePath(QStringLiteral("cover.docx"))));
+    ASSERT_FALSE(Stored.ContentHtml.isEmpty());
+
+    const QString Pdf = _files.filePath(QStringLiteral("cover.pdf"));
+    PdfExporter().export_proposal(Stored, Pdf);
+    const PdfDocumentText Printed = read_pdf(Pdf);
+    ASSERT_FALSE(Printed.Pages.isEmpty()) << Printed.Error.toStdString();
+    QStringList Drawn;
+    for (const PdfPicture& Picture : Printed.Pages.first().Pictures) {
+        Drawn << QStringLiteral("%1x%2").arg(Picture.Pixels.width()).arg(Picture.Pixels.height());
+        const double Own = double(Picture.Pixels.width()) / Picture.Pixels.height();
+        EXPECT_NEAR(Picture.Box.width() / Picture.Box.height(), Own, Own * 0.02)
+            << Drawn.last().toStdString() << " drawn " << Picture.Box.width() << " by " << Picture.Box.height();
+        EXPECT_LE(Picture.Box.right(), Printed.Pages.first().SizePt.width()) << Drawn.last().toStdString();
+    }
+    EXPECT_EQ(Drawn, QStringList({"1200x800", "300x900", "400x400", "1600x900", "900x600"}));
+}
