@@ -14,6 +14,13 @@
 // to 1.5 GB); program_peak_mb; and gui_stretch_ms, the longest the GUI thread went without
 // turning its event loop meanwhile (goal: 100 ms). A figure, never a test's assertion: a
 // loaded machine stretches it.
+//
+// BM_CancelHostileFile/<shape>/<after>: the attribute, shape-group and Type3 files through the
+// maker's Import, Cancel pressed on the reading overlay <after> ms once the read has taken the
+// reader: overlay_closed_ms, what the click took on the GUI thread (the overlay closes in
+// it); reader_gone_ms, from the click until the reader and whatever it started are gone (goal:
+// a second); read_ended_ms, until the read's thread has ended too; readers, the processes
+// running at the click (0 when the reading ended first).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,15 +28,19 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 
 #include "bench/bench_main.h"
 #include "bench/gui_stretch.h"
 #include "bench/machine_load.h"
 #include "bench/shown_maker.h"
+#include "platform/thread_keeper.h"
 #include "screens/grant_call_intake/form.h"
+#include "screens/proposal_maker/import/display/import_progress_overlay.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import/import_read_transfer.h"
 #include "screens/proposal_maker/import/import_worker.h"
@@ -38,6 +49,8 @@
 #include "services/import/intake/reading_process.h"
 #include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/ngo_profile_repository.h"
+#include "tests/support/ai_runtime_fixture.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/import_fixtures.h"
@@ -255,6 +268,65 @@ BENCHMARK(BM_HostileFile)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+void BM_CancelHostileFile(benchmark::State& State) {
+    const int Index = static_cast<int>(State.range(0));
+    const int AfterMs = static_cast<int>(State.range(1));
+    const QString Path = hostile_file(Index);
+    set_reading_program(QStringLiteral(TALLOWMERE_EXECUTABLE));
+    NGOProfileRepository().save(complete_ngo_profile());
+    State.SetLabel(hostile_files().at(Index).Name.toStdString());
+    // The sums of each figure over the iterations, and the most readers seen at a click.
+    double ClosedMs = 0;
+    double GoneMs = 0;
+    double EndedMs = 0;
+    qsizetype MostReaders = 0;
+    for (auto _ : State) {
+        QStringList Told;
+        const ScopedDialogHandlers Answered(answering(Path, Told));
+        auto Screen = shown_maker();
+        ImportController& Import = ImportProbe::controller(*Screen);
+        if (!Import.import_existing_proposal()) {
+            State.SkipWithError("the import did not start");
+            break;
+        }
+        // The event loop stands still meanwhile: the read cannot land before the click.
+        QElapsedTimer Taken;
+        Taken.start();
+        while (is_reader_waiting_ahead() && Taken.elapsed() < ROAD_LIMIT_MS) {
+            QThread::msleep(1);
+        }
+        QThread::msleep(static_cast<unsigned long>(AfterMs));
+        const QList<qint64> Readers = running_descendants();
+        QPushButton* Cancel = ImportProbe::progress(Import)->cancel_button();
+        QElapsedTimer Clock;
+        Clock.start();
+        Cancel->click();
+        ClosedMs += static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+        const bool IsGone = wait_until(
+            [&Readers] {
+                return std::all_of(Readers.cbegin(), Readers.cend(), [](qint64 Pid) { return is_process_gone(Pid); });
+            },
+            ROAD_LIMIT_MS);
+        GoneMs += static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+        const bool IsEnded = wait_until([] { return kept_thread_count() == 0; }, ROAD_LIMIT_MS);
+        EndedMs += static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+        MostReaders = std::max(MostReaders, Readers.size());
+        close_maker_screen(Screen);
+        if (!IsGone || !IsEnded) {
+            State.SkipWithError("the reading ran on after Cancel");
+            break;
+        }
+    }
+    set_reading_program(QString());
+    const auto Runs = static_cast<double>(std::max<benchmark::IterationCount>(State.iterations(), 1));
+    State.counters["overlay_closed_ms"] = ClosedMs / Runs;
+    State.counters["reader_gone_ms"] = GoneMs / Runs;
+    State.counters["read_ended_ms"] = EndedMs / Runs;
+    State.counters["readers"] = static_cast<double>(MostReaders);
+    State.counters["load_avg"] = load_average();
+}
+BENCHMARK(BM_CancelHostileFile)->ArgsProduct({{0, 3, 5}, {0, 50, 100}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

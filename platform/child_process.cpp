@@ -687,6 +687,9 @@ ChildExchange exchange_with_started_child(StartedReadingChild Child, const QByte
                 Result.Output.append(Buffer, Read);
             } else if (Read == 0 || errno != EINTR) {
                 IsOutputOpen = false;
+                if (Read == 0 && Limits.OutputEnded) {
+                    Limits.OutputEnded(Result.Output);
+                }
             }
         }
     }

@@ -97,6 +97,11 @@ struct ChildLimits {
     double WallSeconds = 60.0;
     // Asked at least every 50 ms: true kills the child at once.
     std::function<bool()> ShouldStop;
+    // Called once the child has closed its output, with the output whole, before its exit is
+    // waited for: what is made of the output is made while the child's process is torn down.
+    // Not called for a child stopped or timed out first, nor for one whose output something
+    // it started still held when it ended.
+    std::function<void(const QByteArray& Output)> OutputEnded;
     // Set in the child's environment beside this process's own.
     QMap<QString, QString> Environment;
 };

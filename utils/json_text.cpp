@@ -320,8 +320,16 @@ private:
 
 void append_escaped(QString& Out, const QString& Value, bool AsciiOnly) {
     Out.append(u'"');
-    for (const QChar C : Value) {
-        const char16_t U = C.unicode();
+    // The characters that need no escape are written a run at a time.
+    const QChar* Data = Value.constData();
+    qsizetype Run = 0;
+    for (qsizetype At = 0; At < Value.size(); ++At) {
+        const char16_t U = Data[At].unicode();
+        if (U >= 0x20 && U != u'"' && U != u'\\' && (!AsciiOnly || U <= 0x7E)) {
+            continue;
+        }
+        Out.append(Data + Run, At - Run);
+        Run = At + 1;
         switch (U) {
             case u'"':
                 Out.append(QStringLiteral("\\\""));
@@ -345,14 +353,10 @@ void append_escaped(QString& Out, const QString& Value, bool AsciiOnly) {
                 Out.append(QStringLiteral("\\f"));
                 continue;
             default:
-                break;
-        }
-        if (U < 0x20 || (AsciiOnly && U > 0x7E)) {
-            Out.append(QStringLiteral("\\u%1").arg(static_cast<uint>(U), 4, 16, QLatin1Char('0')));
-        } else {
-            Out.append(C);
+                Out.append(QStringLiteral("\\u%1").arg(static_cast<uint>(U), 4, 16, QLatin1Char('0')));
         }
     }
+    Out.append(Data + Run, Value.size() - Run);
     Out.append(u'"');
 }
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "utils/save_file.h"
 
@@ -141,13 +142,14 @@ void close_element(void* Context, const xmlChar* LocalName, const xmlChar* Prefi
 }  // namespace
 
 // Counts attributes as '=' signs outside quoted values, from a start tag's '<' to its '>',
-// and namespace declarations as xmlns names after a blank in its tags. One pass over the
-// bytes.
+// and namespace declarations as xmlns names after a blank in its tags; a declaration's own
+// '=' is no attribute. One pass over the bytes.
 QString overfull_package_markup(const QByteArray& Bytes, const QString& Label) {
     bool IsInTag = false;
     char Quote = 0;
     qint64 Attributes = 0;
     qint64 Declarations = 0;
+    bool IsInDeclaration = false;
     for (qsizetype At = 0; At < Bytes.size(); ++At) {
         const char C = Bytes.at(At);
         if (!IsInTag) {
@@ -155,24 +157,29 @@ QString overfull_package_markup(const QByteArray& Bytes, const QString& Label) {
             IsInTag = C == '<' && At + 1 < Bytes.size() && Bytes.at(At + 1) != '!' && Bytes.at(At + 1) != '?' &&
                       Bytes.at(At + 1) != '/';
             Attributes = 0;
+            IsInDeclaration = false;
         } else if (Quote != 0) {
             Quote = C == Quote ? 0 : Quote;
         } else if (C == '"' || C == '\'') {
             Quote = C;
         } else if (C == '>') {
             IsInTag = false;
+        } else if (C == '=' && std::exchange(IsInDeclaration, false)) {
+            // The declaration's own sign: it was counted with the declarations.
         } else if (C == '=' && ++Attributes > MAX_PACKAGE_TAG_ATTRIBUTES) {
             return QStringLiteral(
                        "The document part %1 holds a tag of more than %2 attributes, far more than a real "
                        "document does.")
                 .arg(Label, QLocale(QLocale::English).toString(MAX_PACKAGE_TAG_ATTRIBUTES));
         } else if ((C == ' ' || C == '\t' || C == '\n' || C == '\r') &&
-                   QByteArrayView(Bytes).sliced(At + 1).startsWith("xmlns") &&
-                   ++Declarations > MAX_PACKAGE_NAMESPACE_DECLARATIONS) {
-            return QStringLiteral(
-                       "The document part %1 declares more than %2 namespaces, far more than a real "
-                       "document does.")
-                .arg(Label, QLocale(QLocale::English).toString(MAX_PACKAGE_NAMESPACE_DECLARATIONS));
+                   QByteArrayView(Bytes).sliced(At + 1).startsWith("xmlns")) {
+            IsInDeclaration = true;
+            if (++Declarations > MAX_PACKAGE_NAMESPACE_DECLARATIONS) {
+                return QStringLiteral(
+                           "The document part %1 declares more than %2 namespaces, far more than a real "
+                           "document does.")
+                    .arg(Label, QLocale(QLocale::English).toString(MAX_PACKAGE_NAMESPACE_DECLARATIONS));
+            }
         }
     }
     return {};

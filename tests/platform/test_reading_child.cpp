@@ -74,6 +74,27 @@ TEST_F(ReadingChildTest, TheChildReadsItsInputAndRunsUnderItsLimits) {
     EXPECT_EQ(Done.Output, Input + "\n1572864\n70\n0\nset\n");
 }
 
+// The output, once the child has closed it, is handed over whole before the child's exit is
+// waited for: this child ends only once the hand-over has left its mark.
+TEST_F(ReadingChildTest, TheOutputIsHandedOverBeforeTheExitIsWaitedFor) {
+    const QString Mark = QDir(home()).filePath(QStringLiteral("handed.over"));
+    ChildLimits Limits;
+    Limits.WallSeconds = 120;
+    QByteArray Handed;
+    Limits.OutputEnded = [&](const QByteArray& Output) {
+        Handed = Output;
+        QFile File(Mark);
+        EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+    };
+    const ChildExchange Done = shell(
+        "printf 'the whole answer'; exec >&-; while [ ! -e '" + Mark.toUtf8() + "' ]; do sleep 0.01; done; exit 7",
+        QByteArray(), Limits);
+    ASSERT_EQ(Done.Ending, ChildEnding::Exited);
+    EXPECT_EQ(Done.ExitCode, 7);
+    EXPECT_EQ(Handed, "the whole answer");
+    EXPECT_EQ(Done.Output, Handed);
+}
+
 // The watchdog, the processor limit and a stop each end the child, and whatever it started
 // in its group goes with it; a child's own end is its exit status or its signal.
 TEST_F(ReadingChildTest, TheWatchdogTheProcessorLimitAndAStopEndTheChildAndItsGroup) {

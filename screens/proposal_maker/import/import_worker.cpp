@@ -396,12 +396,23 @@ void finish_import_read(ImportReadResult& Result, const std::optional<QStringLis
         Result.OutlineNodes = std::make_shared<const QHash<QString, OutlineNode>>(
             nodes_by_id_in_text(unpack_json_text(Result.PackedOutline)));
     });
+    // The file's words looked for on the page, once its text is known: beside the rest of the
+    // document's preparing, and told in the plan before its text is made.
+    std::future<void> Noted;
+    const auto note_when_built = [&Noted, &Result, &Paragraphs](QString PageText) {
+        Noted = std::async(std::launch::async, [&Result, &Paragraphs, PageText = std::move(PageText)] {
+            note_words_not_landed(Result, Paragraphs, PageText);
+        });
+    };
     // What the landing keeps on the plan, and the plan's text, once the outline is read and
     // the document's body size known; beside the rest of the document's preparing.
     std::future<void> Planned;
-    const auto plan_when_packed = [&Packed, &Planned, &Result] {
+    const auto plan_when_packed = [&Packed, &Noted, &Planned, &Result] {
         Packed.get();
-        Planned = std::async(std::launch::async, [&Result] { keep_on_plan(Result); });
+        Planned = std::async(std::launch::async, [&Noted, &Result] {
+            Noted.get();
+            keep_on_plan(Result);
+        });
     };
     // The parse of a long document is the longest step of its landing: it is made here.
     // Faces embedded in a PDF are decided on the GUI thread, which owns the font database;
@@ -410,7 +421,7 @@ void finish_import_read(ImportReadResult& Result, const std::optional<QStringLis
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr && !has_font_placeholders(Html)) {
         Result.Document = build_detached_document(Html, Request.DocumentFont);
         throw_if_interrupted();
-        note_words_not_landed(Result, Paragraphs, Result.Document->toPlainText());
+        note_when_built(Result.Document->toPlainText());
         // The page view's type and the one body size are set here too, as the landing would
         // once the document is shown.
         BuiltDocumentType& Type = Result.DocumentType;
@@ -433,7 +444,7 @@ void finish_import_read(ImportReadResult& Result, const std::optional<QStringLis
     } else {
         QTextDocument Page;
         Page.setHtml(Html);
-        note_words_not_landed(Result, Paragraphs, Page.toPlainText());
+        note_when_built(Page.toPlainText());
         plan_when_packed();
     }
     Planned.get();

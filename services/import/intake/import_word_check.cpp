@@ -183,11 +183,33 @@ QStringList plain_docx_paragraphs(const QString& FilePath) {
     return Paragraphs;
 }
 
+// Whether C, of ASCII, is punctuation or a symbol: any printable character but a letter or
+// a digit.
+bool is_ascii_mark(QChar C) {
+    const char16_t Code = C.unicode();
+    return Code > 0x20 && Code < 0x7F &&
+           !((Code >= u'0' && Code <= u'9') || (Code >= u'a' && Code <= u'z') || (Code >= u'A' && Code <= u'Z'));
+}
+
 // A word as the comparison takes it: its Unicode compatibility form, case folded, without
 // the punctuation and symbols at its ends (a symbol font's glyph among them, which the file
 // holds as a private code and the page as the character it draws), soft hyphens or
 // zero-width marks; empty for none.
 QString comparable_word(QString Word) {
+    // Most words are ASCII: their own compatibility form, with no invisible mark or glyph of
+    // a symbol font, folded by their letters' case. Taken without the patterns below, which
+    // would take most of a long document's check.
+    if (std::all_of(Word.cbegin(), Word.cend(), [](QChar C) { return C.unicode() < 0x80; })) {
+        qsizetype From = 0;
+        qsizetype To = Word.size();
+        while (From < To && is_ascii_mark(Word.at(From))) {
+            ++From;
+        }
+        while (To > From && is_ascii_mark(Word.at(To - 1))) {
+            --To;
+        }
+        return lower_case(Word.mid(From, To - From));
+    }
     static const QRegularExpression INVISIBLE(QStringLiteral("[\\x{00AD}\\x{200B}-\\x{200D}\\x{2060}\\x{FEFF}]"));
     static const QRegularExpression EDGES(QStringLiteral(R"(^[\p{P}\p{S}\p{Co}]+|[\p{P}\p{S}\p{Co}]+$)"),
                                           QRegularExpression::UseUnicodePropertiesOption);
@@ -238,15 +260,19 @@ QString words_around(const QStringList& Pieces, qsizetype Index) {
 // Whether a line of the file reads as a heading, a question or a form's label: a few words
 // (twelve at most) that end no sentence, or a question, and not figures alone.
 bool reads_as_heading_line(const QString& Paragraph) {
-    const QStringList Words = words_of(Paragraph);
+    // A line that ends a sentence is none, however few its words: its words are not needed.
+    const QString Line = trim_unicode(Paragraph);
+    if (Line.isEmpty() || QStringView(u".;,!").contains(Line.back())) {
+        return false;
+    }
+    const QStringList Words = words_of(Line);
     if (Words.isEmpty() || std::all_of(Words.cbegin(), Words.cend(), is_bare_number)) {
         return false;
     }
-    const QString Line = trim_unicode(Paragraph);
     if (Line.endsWith(u'?')) {
         return Words.size() <= 40;
     }
-    return Words.size() <= 12 && !QStringView(u".;,!").contains(Line.back());
+    return Words.size() <= 12;
 }
 
 // A donor's form without its placeholders: a bracketed piece ("[Name of organisation]",
@@ -343,7 +369,10 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             // A list's label a PDF prints ("1.", "b)", "(iv)", "•") is the list's, not a word.
             static const QRegularExpression LABEL(QStringLiteral(
                 R"(^(?:\(?(?:\d{1,3}|[a-zA-Z]|[ivxlcIVXLC]{1,5})[.)]|[\x{2022}\x{25AA}\x{25E6}\x{2023}\x{2219}\x{00B7}*\x{2013}\x{2014}-]|\x{F0B7})$)"));
-            const QString Word = LABEL.match(Pieces[Index]).hasMatch() ? QString() : comparable_word(Pieces[Index]);
+            // (No label is longer than seven characters, "(xxxvi)".)
+            const QString Word = Pieces[Index].size() <= 7 && LABEL.match(Pieces[Index]).hasMatch()
+                                     ? QString()
+                                     : comparable_word(Pieces[Index]);
             if (Word.isEmpty()) {
                 continue;
             }
@@ -425,13 +454,34 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
                u' ';
     };
     QStringList Running;
+    qsizetype Longest = 0;
     for (const QString& Line : RunningLines) {
         if (!trim_unicode(Line).isEmpty()) {
             Running.append(shape(Line));
+            Longest = std::max(Longest, Running.last().size());
         }
     }
+    if (Running.isEmpty()) {
+        return FileParagraphs;
+    }
+    // The characters of a paragraph that stay in its shape, one or more each: neither white
+    // space, nor a figure or a "{page}"'s letter. A paragraph of more than a running line
+    // holds stands in none, and is not shaped.
+    const auto is_longer_than_running = [Longest](const QString& Paragraph) {
+        qsizetype Kept = 2;
+        for (const QChar Character : Paragraph) {
+            if (!is_unicode_space(Character) && !(Character >= u'0' && Character <= u'9') &&
+                !QStringView(u"{pages}").contains(Character) && ++Kept > Longest) {
+                return true;
+            }
+        }
+        return false;
+    };
     QStringList Paragraphs = FileParagraphs;
     Paragraphs.removeIf([&](const QString& Paragraph) {
+        if (is_longer_than_running(Paragraph)) {
+            return false;
+        }
         const QString Shape = shape(Paragraph);
         return Shape.size() > 2 && std::any_of(Running.cbegin(), Running.cend(),
                                                [&Shape](const QString& Line) { return Line.contains(Shape); });

@@ -425,6 +425,15 @@ std::shared_ptr<QTemporaryDir> make_reading_folder() {
     return Folder;
 }
 
+// The child's answer as JSON; none (a null value) for text that is not JSON.
+JsonValue answer_of(const QByteArray& Output) {
+    try {
+        return parse_json_utf8(Output);
+    } catch (const JsonParseError&) {
+        return JsonValue();
+    }
+}
+
 ChildLimits limits_of(const ReadingBounds& Bounds, const QTemporaryDir& Folder) {
     ChildLimits Limits;
     Limits.AddressSpaceBytes = Bounds.AddressSpaceBytes;
@@ -517,6 +526,9 @@ OutsideReadingResult read_outside_file(const QString& Kind, const QString& FileP
     Envelope.insert(QStringLiteral("cpu_seconds"), Bounds.CpuSeconds);
     ChildLimits Limits = limits_of(Bounds, *Folder);
     Limits.ShouldStop = ShouldStop;
+    // The answer is read while the child's process goes; what it means waits for its ending.
+    std::optional<JsonValue> Answer;
+    Limits.OutputEnded = [&Answer](const QByteArray& Output) { Answer = answer_of(Output); };
     ChildExchange Done;
     try {
         const QByteArray Input = write_json(Envelope, JsonStyle::Plan).toUtf8();
@@ -546,20 +558,17 @@ OutsideReadingResult read_outside_file(const QString& Kind, const QString& FileP
         case ChildEnding::Exited:
             break;
     }
-    JsonValue Answer;
-    try {
-        Answer = parse_json_utf8(Done.Output);
-    } catch (const JsonParseError&) {
-        Answer = JsonValue();
+    if (!Answer) {
+        Answer = answer_of(Done.Output);
     }
-    if (Done.ExitCode != 0 || !Answer.is_object()) {
+    if (Done.ExitCode != 0 || !Answer->is_object()) {
         throw OutsideReadingError(reading_crash_text(FilePath));
     }
-    if (const JsonValue* Error = Answer.find(QStringLiteral("error"))) {
+    if (const JsonValue* Error = Answer->find(QStringLiteral("error"))) {
         throw_answered_error(*Error, FilePath);
     }
     OutsideReadingResult Result;
-    Result.Reading = Answer.value(QStringLiteral("reading"));
+    Result.Reading = Answer->value(QStringLiteral("reading"));
     Result.Folder.Folder = std::move(Folder);
     Result.PeakResidentBytes = Done.PeakResidentBytes;
     return Result;

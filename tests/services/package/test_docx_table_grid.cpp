@@ -152,6 +152,47 @@ TEST(DocxPackage, APartNestedTooDeepIsRefusedAsSuch) {
     }
 }
 
+// A tag overfilled with attributes or a part with namespace declarations past their bound is
+// refused as what it holds: declarations on one tag are no attributes of it, and a tag of
+// many of both, each within its bound, is read.
+TEST(DocxPackage, AnOverfullTagIsRefusedAsWhatItHolds) {
+    const auto numbered = [](const QByteArray& Pattern, int Count) {
+        QByteArray Markup;
+        for (int Index = 0; Index < Count; ++Index) {
+            Markup += QByteArray(Pattern).replace("#", QByteArray::number(Index));
+        }
+        return Markup;
+    };
+    const QString Attributes = QStringLiteral(
+        "The document part word/document.xml holds a tag of more than 1,000 attributes, far more than a real "
+        "document does.");
+    const QString Namespaces = QStringLiteral(
+        "The document part word/document.xml declares more than 10,000 namespaces, far more than a real document "
+        "does.");
+    const struct {
+        const char* Name;
+        QByteArray Xml;
+        QString Refusal;
+    } Cases[] = {
+        {"declarations on one tag", "<p" + numbered(" xmlns:n#=\"urn:n#\"", 200000) + "/>", Namespaces},
+        {"declarations on many tags", "<d>" + numbered("<p xmlns:n#=\"urn:n#\"/>", 20000) + "</d>", Namespaces},
+        {"a default namespace on many tags", "<d>" + numbered("<p xmlns=\"urn:n#\"/>", 20000) + "</d>", Namespaces},
+        {"attributes on one tag", "<p" + numbered(" a#=\"1\"", 100000) + "/>", Attributes},
+        {"attributes and declarations, each within its bound",
+         "<p" + numbered(" xmlns:n#=\"urn:n#\"", 900) + numbered(" a#=\"1\"", 900) + "/>", QString()},
+    };
+    for (const auto& Case : Cases) {
+        QString Told;
+        try {
+            EXPECT_NE(parse_package_xml(Case.Xml, QStringLiteral("word/document.xml")), nullptr) << Case.Name;
+        } catch (const DocxXmlTooDeepError& Error) {
+            Told = Error.message();
+        }
+        EXPECT_EQ(Told, Case.Refusal) << Case.Name;
+        EXPECT_EQ(overfull_package_markup(Case.Xml, QStringLiteral("word/document.xml")), Case.Refusal) << Case.Name;
+    }
+}
+
 // Content controls and custom XML around a row or a cell (a form's fields, a cell a control
 // holds whole) keep the cells in their places: nothing is lost and the row does not shift.
 TEST(DocxTableGrid, RowsAndCellsInsideControlsKeepTheirPlaces) {

@@ -16,11 +16,16 @@
 
 #include "platform/child_process.h"
 #include "screens/grant_call_intake/call_file_text.h"
+#include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/import/display/import_progress_overlay.h"
 #include "screens/proposal_maker/import/import_read_transfer.h"
 #include "screens/proposal_maker/import/import_worker.h"
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/reading_process.h"
+#include "storage/repositories/proposal_repository.h"
+#include "tests/screens/proposal_maker/import/import_screen_test.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/pdf_fixtures.h"
@@ -321,6 +326,97 @@ TEST_F(ImportReadingProcessTest, LeftOverReadingFoldersAreCleanedAtStart) {
                   (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther |
                    QFileDevice::ExeGroup | QFileDevice::ExeOther),
               QFileDevice::Permissions());
+}
+
+// The maker's Import with the reading in its own process.
+class ImportReaderCancelTest : public ImportScreenTest {
+protected:
+    void SetUp() override {
+        ImportScreenTest::SetUp();
+        set_reading_program(QStringLiteral(TALLOWMERE_EXECUTABLE));
+    }
+    void TearDown() override {
+        drop_reader_ahead();
+        ImportScreenTest::TearDown();
+        set_reading_program(QString());
+    }
+};
+
+// Cancel on the reading overlay while the reader reads a hostile file, through the shown
+// maker's Import: the overlay closes at once, the reader (and whatever it started) is gone
+// soon after, the read's thread ends, and nothing is kept or told but the stop. The last file
+// is cancelled while the reader's converter runs (a stand-in for LibreOffice that never
+// finishes, and starts a helper of its own). (How soon is bench_reading_process's figure.)
+TEST_F(ImportReaderCancelTest, CancelEndsTheReaderOfAHostileFile) {
+    const QString Bin = _files.filePath(QStringLiteral("bin"));
+    const QString Pids = _files.filePath(QStringLiteral("converter.pids"));
+    QDir().mkpath(Bin);
+    write_test_file(Bin + QStringLiteral("/soffice"), "#!/bin/sh\nsleep 300 &\necho $$ $! > '" + Pids.toUtf8() +
+                                                          ".part'\nmv '" + Pids.toUtf8() + ".part' '" + Pids.toUtf8() +
+                                                          "'\nwait\n");
+    QFile::setPermissions(Bin + QStringLiteral("/soffice"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QList<HostileFile> Files;
+    for (const HostileFile& Shape : hostile_files()) {
+        if (QStringList{QStringLiteral("attributes.docx"), QStringLiteral("shapes.rtf"), QStringLiteral("type3.pdf")}
+                .contains(Shape.Name)) {
+            Files.append(Shape);
+        }
+    }
+    Files.append({QStringLiteral("old call.doc"), [](const QString&) {
+                      return QByteArray("{\\rtf1\\ansi Summary of the project\\par Our work in the valley\\par}");
+                  }});
+    ASSERT_EQ(Files.size(), 4);
+
+    ProposalMakerScreen* Maker = make_screen();
+    ImportController& Import = import_part();
+    Maker->show();
+    for (const auto& [Name, Make] : Files) {
+        SCOPED_TRACE(Name.toStdString());
+        const bool IsConverted = Name.endsWith(QStringLiteral(".doc"));
+        if (IsConverted) {
+            temp_home().set_env("PATH", (Bin + QStringLiteral(":/usr/bin:/bin")).toUtf8());
+        }
+        _chosen = _files.filePath(Name);
+        write_test_file(_chosen, Make(_chosen));
+        ASSERT_TRUE(Import.import_existing_proposal());
+        if (IsConverted) {
+            ASSERT_TRUE(wait_until([&] { return QFileInfo::exists(Pids); }, 30000));
+        } else {
+            // The reader the file chooser started is taken by the read, which hands it the
+            // file; waited for without turning the event loop, so the read's end cannot come
+            // first.
+            QElapsedTimer Taken;
+            Taken.start();
+            while (is_reader_waiting_ahead() && Taken.elapsed() < 30000) {
+                QThread::msleep(1);
+            }
+        }
+        const QList<qint64> Readers = running_descendants();
+        ASSERT_GE(Readers.size(), IsConverted ? 3 : 1);
+
+        QPushButton* Cancel = ImportProbe::progress(Import)->cancel_button();
+        ASSERT_TRUE(Cancel && !Cancel->isHidden());
+        Cancel->click();
+        EXPECT_FALSE(ImportProbe::is_reading(Import));
+        EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_IDLE);
+        EXPECT_TRUE(ProposalMakerProbe::header(*Maker).import_button()->isEnabled());
+        EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(),
+                  QStringLiteral("Stopped reading ") + Name + QStringLiteral(" \u2014 nothing was imported."));
+        for (const qint64 Pid : Readers) {
+            EXPECT_TRUE(wait_until([Pid] { return is_process_gone(Pid); }, 30000)) << "process " << Pid << " runs on";
+        }
+        if (IsConverted) {
+            // The converter's helper left the reader's tree: it is found by its own number.
+            for (const QByteArray& Pid : read_test_file(Pids).trimmed().split(' ')) {
+                EXPECT_TRUE(wait_until([&Pid] { return is_process_gone(Pid.toLongLong()); }, 30000))
+                    << "process " << Pid.toStdString() << " runs on";
+            }
+        }
+        EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 30000)) << "the read ran on after Cancel";
+        EXPECT_TRUE(running_descendants().isEmpty());
+        EXPECT_TRUE(_boxes.isEmpty());
+        EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
+    }
 }
 
 }  // namespace

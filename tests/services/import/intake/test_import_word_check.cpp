@@ -281,6 +281,12 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     note_import_word_shortfall(Rewritten, File, QStringLiteral("A new opening.\nBirths attended 38% 60%"));
     EXPECT_TRUE(Rewritten.Notes.isEmpty()) << Rewritten.Notes.join(u'\n').toStdString();
 
+    // Marks at a word's ends are not the word's, those inside are: "1,500" and "e-mail" are
+    // not on a page of "1500" and "email".
+    const QStringList Marked = {QStringLiteral("(USD 1,500) e-mail: ~50%, \"Kano\"")};
+    EXPECT_EQ(word_shortfall(Marked, QStringLiteral("usd 1,500 E-MAIL 50 kano")).Missing, 0);
+    EXPECT_EQ(word_shortfall(Marked, QStringLiteral("usd 1500 email 50 kano")).Missing, 2);
+
     // A symbol font's glyph ends a word in the file as its private code (Symbol's U+F028) and
     // on the page as the character the reader gives it: the word is the same.
     // Inside a word too: the degree of "190°C", the micro of "5 µg".
