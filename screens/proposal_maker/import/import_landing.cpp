@@ -161,16 +161,28 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
                     _is_landing_unfinished = false;
                     return;
                 }
-                _check_body_size_then(BuiltBodySize, IsCurrent,
-                                      [this, Result, Plan = std::move(Plan), BuiltBodySize, ReadWarnings, ForeignNames,
-                                       FileName, ShortLabel, HasCall, Slots](bool IsBodyAtSize) mutable {
-                                          _finish_landing(*Result, Plan, BuiltBodySize, IsBodyAtSize, ReadWarnings,
-                                                          HasCall, FileName, ShortLabel);
-                                          // The run takes the outline's sections; the read lets go of them.
-                                          _start_landed_run(*Result, Slots, ForeignNames,
-                                                            std::exchange(Result->OutlineNodes, {}));
-                                          _let_go_of_the_read(*Result);
-                                      });
+                _check_body_size_then(
+                    BuiltBodySize, IsCurrent,
+                    [this, Result, Plan = std::move(Plan), BuiltBodySize, ReadWarnings, ForeignNames, FileName,
+                     ShortLabel, HasCall, Slots, IsCurrent](bool IsBodyAtSize) mutable {
+                        const bool IsPlanAsStored = _settle_landed_plan(Plan, BuiltBodySize, IsBodyAtSize);
+                        // The plan's text, which grows with the sections, is made in a turn of its own.
+                        QTimer::singleShot(
+                            0, this,
+                            [this, Result, IsPlanAsStored, ReadWarnings, ForeignNames, FileName, ShortLabel, HasCall,
+                             Slots, IsCurrent, LandedPlan = _document.Open.import_plan()] {
+                                if (!IsCurrent() || !LandedPlan || _document.Open.import_plan() != LandedPlan) {
+                                    _is_landing_unfinished = false;
+                                    return;
+                                }
+                                _finish_landing(*Result, *LandedPlan, IsPlanAsStored, ReadWarnings, HasCall, FileName,
+                                                ShortLabel);
+                                // The run takes the outline's sections; the read lets go of them.
+                                _start_landed_run(*Result, Slots, ForeignNames,
+                                                  std::exchange(Result->OutlineNodes, {}));
+                                _let_go_of_the_read(*Result);
+                            });
+                    });
             });
     };
     _is_landing_unfinished = true;
@@ -337,9 +349,7 @@ void ImportLanding::_check_body_size_then(std::optional<double> SizePt, const st
     QTimer::singleShot(0, this, [Turn] { (*Turn)(); });
 }
 
-void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, std::optional<double> BuiltBodySize,
-                                    bool IsBodyAtSize, const QStringList& ReadWarnings, bool HasCall,
-                                    const QString& FileName, const QString& ShortLabel) {
+bool ImportLanding::_settle_landed_plan(ImportPlan& Plan, std::optional<double> BuiltBodySize, bool IsBodyAtSize) {
     OpenProposal& Open = _document.Open;
     // What the writer typed since the document was shown stays theirs to undo.
     const bool IsUntouched = !_document.Open.text().isUndoAvailable();
@@ -368,6 +378,13 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
     if (IsUntouched) {
         _document.Open.text().clearUndoRedoStacks();
     }
+    return IsPlanAsStored;
+}
+
+void ImportLanding::_finish_landing(ImportReadResult& Result, const ImportPlan& Plan, bool IsPlanAsStored,
+                                    const QStringList& ReadWarnings, bool HasCall, const QString& FileName,
+                                    const QString& ShortLabel) {
+    OpenProposal& Open = _document.Open;
     // The plan with its body size goes with the document, so a reopened proposal has it
     // (as stored at the start when the built document brought its size).
     // The reading's text goes to the record, so a later plan's text never stands beside it.
