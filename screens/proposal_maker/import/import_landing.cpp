@@ -138,6 +138,8 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
     // built for another type is not taken, and the plan's text is made again without it. The
     // text grows with the outline: it is held in the result alone until the record takes it.
     if (Result->Document && !IsBuiltTaken) {
+        // Nor are the kept words it noted in that document: the landing notes them in its own.
+        Result->IsKeptWordsNoted = false;
         Plan.Extra.removeIf([](const JsonValue::Member& Entry) { return Entry.first == u"body_size_pt"; });
         Result->PlanJson = QString();
         Result->PlanJson = Plan.to_json();
@@ -165,7 +167,8 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
                     BuiltBodySize, IsCurrent,
                     [this, Result, Plan = std::move(Plan), BuiltBodySize, ReadWarnings, ForeignNames, FileName,
                      ShortLabel, HasCall, Slots, IsCurrent](bool IsBodyAtSize) mutable {
-                        const bool IsPlanAsStored = _settle_landed_plan(Plan, BuiltBodySize, IsBodyAtSize);
+                        const bool IsPlanAsStored =
+                            _settle_landed_plan(Plan, BuiltBodySize, IsBodyAtSize, Result->IsKeptWordsNoted);
                         // The plan's text, which grows with the sections, is made in a turn of its own.
                         QTimer::singleShot(
                             0, this,
@@ -349,7 +352,8 @@ void ImportLanding::_check_body_size_then(std::optional<double> SizePt, const st
     QTimer::singleShot(0, this, [Turn] { (*Turn)(); });
 }
 
-bool ImportLanding::_settle_landed_plan(ImportPlan& Plan, std::optional<double> BuiltBodySize, bool IsBodyAtSize) {
+bool ImportLanding::_settle_landed_plan(ImportPlan& Plan, std::optional<double> BuiltBodySize, bool IsBodyAtSize,
+                                        bool IsKeptWordsNoted) {
     OpenProposal& Open = _document.Open;
     // What the writer typed since the document was shown stays theirs to undo.
     const bool IsUntouched = !_document.Open.text().isUndoAvailable();
@@ -361,8 +365,9 @@ bool ImportLanding::_settle_landed_plan(ImportPlan& Plan, std::optional<double> 
         const double BodySize = IsBodyAtSize ? *BuiltBodySize : unify_body_size(BuiltBodySize);
         IsPlanAsStored = BuiltBodySize == BodySize;
         set_plan_extra(Plan, QStringLiteral("body_size_pt"), BodySize);
-        // The source's words the rewritten sections hold until their drafts are the program's.
-        if (note_kept_slot_words(Plan, Open.text())) {
+        // The source's words the rewritten sections hold until their drafts are the program's:
+        // noted by the reading thread in the document it built, or here.
+        if (!IsKeptWordsNoted && note_kept_slot_words(Plan, Open.text())) {
             IsPlanAsStored = false;
         }
     }
