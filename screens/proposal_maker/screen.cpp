@@ -15,6 +15,7 @@
 
 #include "desktop/look/theme.h"
 #include "desktop/registry/screen_factory.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/answers/answers_controller.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
@@ -331,24 +332,30 @@ void ProposalMakerScreen::_open_most_recent() {
         return;
     }
     _has_auto_opened = true;
-    std::optional<qint64> MostRecentId;
+    QList<ProposalTitle> Rows;
     try {
-        // The most recent one's id alone: no proposal's text is read to pick it.
-        const QList<Proposal> Rows = _services.Proposals.list_all_without_content();
-        if (!Rows.isEmpty()) {
-            MostRecentId = Rows.first().Id;
-        }
+        // The ids alone, newest first: no proposal's text is read to pick one.
+        Rows = _services.Proposals.list_titles();
     } catch (const std::exception&) {
         return;
     }
-    if (!MostRecentId || _lifecycle->open_long_from_store(*MostRecentId)) {
-        return;
+    // The newest one that can be read: a row that cannot be is passed over, as the list of
+    // whole records passed over it.
+    for (const ProposalTitle& Row : Rows) {
+        try {
+            if (_lifecycle->open_long_from_store(Row.Id)) {
+                return;
+            }
+            const std::optional<Proposal> MostRecent = _services.Proposals.get_by_id(Row.Id);
+            if (!MostRecent) {
+                return;
+            }
+            _lifecycle->open_stored_proposal(*MostRecent, _lifecycle->load_grant_call(MostRecent->GrantCallId));
+            return;
+        } catch (const UnreadableRowError& Error) {
+            log_exception(QStringLiteral("Skipped proposal %1 while opening the most recent").arg(Row.Id), Error);
+        }
     }
-    const std::optional<Proposal> MostRecent = _services.Proposals.get_by_id(*MostRecentId);
-    if (!MostRecent) {
-        return;
-    }
-    _lifecycle->open_stored_proposal(*MostRecent, _lifecycle->load_grant_call(MostRecent->GrantCallId));
 }
 
 // ---- Registration ---------------------------------------------------------------------

@@ -54,7 +54,9 @@ const QString SCHEMA = QStringLiteral(
     "ContentCompressed BLOB NOT NULL, "
     "WordCount INTEGER NOT NULL DEFAULT 0, "
     "IsPinned INTEGER NOT NULL DEFAULT 0, "
-    "IsManual INTEGER NOT NULL DEFAULT 0);");
+    "IsManual INTEGER NOT NULL DEFAULT 0);"
+    // The listing's order: newest first without reading a row past its first page.
+    "CREATE INDEX IF NOT EXISTS idx_proposals_updated_at ON proposals(UpdatedAt);");
 
 struct AddedColumn {
     const char* Name;
@@ -526,6 +528,17 @@ std::optional<qsizetype> ProposalRepository::content_length(qint64 Id) const {
         return std::nullopt;
     }
     return static_cast<qsizetype>(Row.integer(QStringLiteral("Length")));
+}
+
+QList<ProposalTitle> ProposalRepository::list_titles() const {
+    SqliteConnection Connection = open_store_connection(_db_path);
+    // In the index's order; the title stands before the text in each row, which is not read.
+    SqliteStatement Rows = Connection.query(QStringLiteral("SELECT Id, Title FROM proposals ORDER BY UpdatedAt DESC"));
+    QList<ProposalTitle> Titles;
+    while (Rows.step()) {
+        Titles.append({Rows.integer(QStringLiteral("Id")), Rows.text(QStringLiteral("Title"))});
+    }
+    return Titles;
 }
 
 QList<Proposal> ProposalRepository::_list(const QString& OrganizationId, const QString& Columns) const {

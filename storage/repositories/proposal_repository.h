@@ -34,6 +34,13 @@ public:
     using AppError::AppError;
 };
 
+// A stored proposal as a list of them names it.
+struct ProposalTitle {
+    qint64 Id = 0;
+    QString Title;
+    bool operator==(const ProposalTitle&) const = default;
+};
+
 // The one store of the tables proposals and proposal_versions. It keeps only the path of
 // the database file: every operation opens its own connection, runs as one transaction
 // and closes it again, so a store may be used from any single thread at a time. Errors
@@ -75,6 +82,9 @@ public:
     // list_all with every ContentHtml and ImportPlanJson left empty and unread: for lists
     // that show titles, dates and links, not the text or its import plan.
     QList<Proposal> list_all_without_content(const QString& OrganizationId = QString()) const;
+    // Every organisation's proposals, newest UpdatedAt first, by id and title alone: read from
+    // the index of their order and each row's first page, however long its text.
+    QList<ProposalTitle> list_titles() const;
     // Deletes the organisation's proposals with their versions in one transaction and
     // returns their ids (an empty id means the default organisation). Budgets are the
     // caller's to delete.

@@ -43,6 +43,33 @@ const std::array<std::pair<QString, QString>, 4> GHOST_SUGGESTION_TRIGGERS{{
      QStringLiteral(" is community-led and grounded in the realities of the areas we serve.")},
 }};
 
+namespace {
+
+// Marks a text whose layout a load of the page holds back, so that only the page gives it back.
+constexpr char LAYOUT_HELD_BY_LOAD[] = "layoutHeldByLoad";
+
+// Qt lays a table out whole, and a text taken in, a page size set or a restyle ended lays it
+// out again: while a load lasts the text being loaded is not laid out at all.
+void hold_layout_of(QTextDocument& Document) {
+    if (Document.isLayoutEnabled()) {
+        Document.setLayoutEnabled(false);
+        Document.setProperty(LAYOUT_HELD_BY_LOAD, true);
+    }
+}
+
+// Gives back a layout a load held: with a page size, the whole text is due for layout from
+// the top, step by step. False when the layout was not held.
+bool give_back_layout_of(QTextDocument& Document) {
+    if (!Document.property(LAYOUT_HELD_BY_LOAD).toBool()) {
+        return false;
+    }
+    Document.setProperty(LAYOUT_HELD_BY_LOAD, QVariant());
+    Document.setLayoutEnabled(true);
+    return true;
+}
+
+}  // namespace
+
 const EditorLook& editor_look() {
     static const EditorLook Look{
         .PageDeskColor = COLORS["page_desk"],
@@ -629,6 +656,7 @@ ProposalEditor::LoadScope::LoadScope(ProposalEditor& Editor) : _editor(&Editor) 
         Editor._page_count_timer->stop();
     }
     Editor._hold_layout_timer();
+    hold_layout_of(*Editor.document());
 }
 
 void ProposalEditor::_hold_layout_timer() {
@@ -685,6 +713,8 @@ void ProposalEditor::_end_load() {
     // layout from the top, as _relayout_lazily does.
     const std::optional<QSizeF> HeldSize = std::exchange(_page_size_after_load, std::nullopt);
     const bool IsSizeGivenBack = HeldSize && document()->pageSize().isNull();
+    // Given back before the size, the layout lays the text out once, when the size comes.
+    const bool IsLayoutGivenBack = give_back_layout_of(*document());
     if (IsSizeGivenBack) {
         document()->setPageSize(*HeldSize);
     }
@@ -694,7 +724,7 @@ void ProposalEditor::_end_load() {
         recompute_page_breaks();
         return;
     }
-    if (IsSizeGivenBack) {
+    if (IsSizeGivenBack || IsLayoutGivenBack) {
         _is_relayout_pending = false;
     } else {
         _relayout_lazily();
@@ -1138,6 +1168,13 @@ void ProposalEditor::show_document(QTextDocument* Document) {
     // Marks laid on the old text would keep cursors into a document that may be deleted;
     // whoever laid them lays them again on the new one (DocumentReplaced).
     setExtraSelections({});
+    // A text taken in during a load is laid out when the load ends; one a load held before,
+    // shown again after it, is laid out again.
+    if (Document != nullptr && _load_depth > 0) {
+        hold_layout_of(*Document);
+    } else if (Document != nullptr) {
+        give_back_layout_of(*Document);
+    }
     // The text edit connects itself, puts the caret at the start and tells textChanged, as
     // for a text put in with setHtml; a blank document of its own when Document is null.
     setDocument(Document);
@@ -1146,6 +1183,7 @@ void ProposalEditor::show_document(QTextDocument* Document) {
     _connect_document();
     if (_load_depth > 0) {
         _hold_layout_timer();
+        hold_layout_of(*document());
     }
     _take_words_counted_ahead();
     // A document whose placeholders were marked while it was read is not read for them again.

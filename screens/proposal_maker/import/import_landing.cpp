@@ -138,6 +138,8 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
     // built for another type is not taken, and the plan's text is made again without it. The
     // text grows with the outline: it is held in the result alone until the record takes it.
     if (Result->Document && !IsBuiltTaken) {
+        // Nor are the kept words it noted in that document: the landing notes them in its own.
+        Result->IsKeptWordsNoted = false;
         Plan.Extra.removeIf([](const JsonValue::Member& Entry) { return Entry.first == u"body_size_pt"; });
         Result->PlanJson = QString();
         Result->PlanJson = Plan.to_json();
@@ -161,16 +163,29 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
                     _is_landing_unfinished = false;
                     return;
                 }
-                _check_body_size_then(BuiltBodySize, IsCurrent,
-                                      [this, Result, Plan = std::move(Plan), BuiltBodySize, ReadWarnings, ForeignNames,
-                                       FileName, ShortLabel, HasCall, Slots](bool IsBodyAtSize) mutable {
-                                          _finish_landing(*Result, Plan, BuiltBodySize, IsBodyAtSize, ReadWarnings,
-                                                          HasCall, FileName, ShortLabel);
-                                          // The run takes the outline's sections; the read lets go of them.
-                                          _start_landed_run(*Result, Slots, ForeignNames,
-                                                            std::exchange(Result->OutlineNodes, {}));
-                                          _let_go_of_the_read(*Result);
-                                      });
+                _check_body_size_then(
+                    BuiltBodySize, IsCurrent,
+                    [this, Result, Plan = std::move(Plan), BuiltBodySize, ReadWarnings, ForeignNames, FileName,
+                     ShortLabel, HasCall, Slots, IsCurrent](bool IsBodyAtSize) mutable {
+                        const bool IsPlanAsStored =
+                            _settle_landed_plan(Plan, BuiltBodySize, IsBodyAtSize, Result->IsKeptWordsNoted);
+                        // The plan's text, which grows with the sections, is made in a turn of its own.
+                        QTimer::singleShot(
+                            0, this,
+                            [this, Result, IsPlanAsStored, ReadWarnings, ForeignNames, FileName, ShortLabel, HasCall,
+                             Slots, IsCurrent, LandedPlan = _document.Open.import_plan()] {
+                                if (!IsCurrent() || !LandedPlan || _document.Open.import_plan() != LandedPlan) {
+                                    _is_landing_unfinished = false;
+                                    return;
+                                }
+                                _finish_landing(*Result, *LandedPlan, IsPlanAsStored, ReadWarnings, HasCall, FileName,
+                                                ShortLabel);
+                                // The run takes the outline's sections; the read lets go of them.
+                                _start_landed_run(*Result, Slots, ForeignNames,
+                                                  std::exchange(Result->OutlineNodes, {}));
+                                _let_go_of_the_read(*Result);
+                            });
+                    });
             });
     };
     _is_landing_unfinished = true;
@@ -337,9 +352,8 @@ void ImportLanding::_check_body_size_then(std::optional<double> SizePt, const st
     QTimer::singleShot(0, this, [Turn] { (*Turn)(); });
 }
 
-void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, std::optional<double> BuiltBodySize,
-                                    bool IsBodyAtSize, const QStringList& ReadWarnings, bool HasCall,
-                                    const QString& FileName, const QString& ShortLabel) {
+bool ImportLanding::_settle_landed_plan(ImportPlan& Plan, std::optional<double> BuiltBodySize, bool IsBodyAtSize,
+                                        bool IsKeptWordsNoted) {
     OpenProposal& Open = _document.Open;
     // What the writer typed since the document was shown stays theirs to undo.
     const bool IsUntouched = !_document.Open.text().isUndoAvailable();
@@ -351,8 +365,9 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
         const double BodySize = IsBodyAtSize ? *BuiltBodySize : unify_body_size(BuiltBodySize);
         IsPlanAsStored = BuiltBodySize == BodySize;
         set_plan_extra(Plan, QStringLiteral("body_size_pt"), BodySize);
-        // The source's words the rewritten sections hold until their drafts are the program's.
-        if (note_kept_slot_words(Plan, Open.text())) {
+        // The source's words the rewritten sections hold until their drafts are the program's:
+        // noted by the reading thread in the document it built, or here.
+        if (!IsKeptWordsNoted && note_kept_slot_words(Plan, Open.text())) {
             IsPlanAsStored = false;
         }
     }
@@ -368,6 +383,13 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
     if (IsUntouched) {
         _document.Open.text().clearUndoRedoStacks();
     }
+    return IsPlanAsStored;
+}
+
+void ImportLanding::_finish_landing(ImportReadResult& Result, const ImportPlan& Plan, bool IsPlanAsStored,
+                                    const QStringList& ReadWarnings, bool HasCall, const QString& FileName,
+                                    const QString& ShortLabel) {
+    OpenProposal& Open = _document.Open;
     // The plan with its body size goes with the document, so a reopened proposal has it
     // (as stored at the start when the built document brought its size).
     // The reading's text goes to the record, so a later plan's text never stands beside it.

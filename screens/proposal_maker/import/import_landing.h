@@ -103,8 +103,15 @@ private:
     // a size, Then is told false at once.
     void _check_body_size_then(std::optional<double> SizePt, const std::function<bool()>& IsCurrent,
                                std::function<void(bool)> Then);
-    void _finish_landing(ImportReadResult& Result, ImportPlan& Plan, std::optional<double> BuiltBodySize,
-                         bool IsBodyAtSize, const QStringList& ReadWarnings, bool HasCall, const QString& FileName,
+    // The landed plan in the open proposal with its body size and kept words, the Contents
+    // numbered and the landing's edits out of undo (the kept words noted here unless
+    // IsKeptWordsNoted); true when the reading's text of the plan still is the plan's.
+    bool _settle_landed_plan(ImportPlan& Plan, std::optional<double> BuiltBodySize, bool IsBodyAtSize,
+                             bool IsKeptWordsNoted);
+    // In the turn after: the plan's text in the record, the markers, the toasts and the run's
+    // reset.
+    void _finish_landing(ImportReadResult& Result, const ImportPlan& Plan, bool IsPlanAsStored,
+                         const QStringList& ReadWarnings, bool HasCall, const QString& FileName,
                          const QString& ShortLabel);
     // Asks once whose proposal a file left unsure is: kept as written, or re-read to be
     // rewritten.

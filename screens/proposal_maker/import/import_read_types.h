@@ -102,6 +102,9 @@ struct ImportReadResult {
     // JSON text and Slots the built document's slots in the plan's order.
     QString PlanJson;
     SlotsBySection Slots;
+    // With a Document: the source's words its rewritten sections hold were noted on the plan
+    // as the program's (note_kept_slot_words) from Document as built, before PlanJson was made.
+    bool IsKeptWordsNoted = false;
     // html_word_count of the untouched import's HTML, counted beside the rest of the reading
     // for the version that keeps it; none when its faces are still to be decided.
     std::optional<int> ImportWordCount;

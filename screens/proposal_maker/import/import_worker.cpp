@@ -449,6 +449,15 @@ void finish_import_read(ImportReadResult& Result, const std::optional<QStringLis
     }
     Planned.get();
     throw_if_interrupted();
+    // The source's words the rewritten sections hold, read from the document as built, once
+    // nothing else reads it: a pass over every section's slots that the landing would make on
+    // the GUI thread, and the plan's text made again with them.
+    if (Result.Document) {
+        if (note_kept_slot_words(Result.Prepared->Plan, *Result.Document)) {
+            Result.PlanJson = Result.Prepared->Plan.to_json();
+        }
+        Result.IsKeptWordsNoted = true;
+    }
     if (ImportWords.valid()) {
         Result.ImportWordCount = ImportWords.get();
     }

@@ -195,11 +195,9 @@ void ProposalLifecycle::refresh_open_proposal_combo(std::optional<qint64> Select
     const QSignalBlocker Blocker(Combo);
     Combo->clear();
     Combo->addItem(OPEN_PROPOSAL_PLACEHOLDER);
-    // Titles only: a long proposal's text is not read for its row.
-    for (const Proposal& Each : _document.Services.Proposals.list_all_without_content()) {
-        if (Each.Id) {
-            Combo->addItem(chooser_item_title(Each.Title, *Each.Id), *Each.Id);
-        }
+    // Titles only: a long proposal's row is not read past its title.
+    for (const ProposalTitle& Each : _document.Services.Proposals.list_titles()) {
+        Combo->addItem(chooser_item_title(Each.Title, Each.Id), Each.Id);
     }
     select_chooser_row(Combo, SelectId, DefaultToFirst);
 }

@@ -24,3 +24,4 @@ Revision revision_b2e6d4f9a013();
 Revision revision_c9d4e1f7a2b6();
 Revision revision_d8b3f6a1c0e5();
 Revision revision_e4a2c7b9d316();
+Revision revision_f3b7d2a9c458();

@@ -164,6 +164,7 @@ inline QMap<QString, QString> head_indexes() {
         {"idx_proposal_budget_lines_budget", "proposal_budget_lines(BudgetId)"},
         {"idx_answer_snippets_org", "answer_snippets(OrganizationId)"},
         {"idx_answer_snippets_section", "answer_snippets(OrganizationId,SectionKey)"},
+        {"idx_proposals_updated_at", "proposals(UpdatedAt)"},
     };
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString HEAD = QStringLiteral("e4a2c7b9d316");
+const QString HEAD = QStringLiteral("f3b7d2a9c458");
 
 std::optional<QString> revision_of(const QString& DbPath) {
     SqliteConnection Connection(DbPath, SqliteConnection::OpenMode::ReadOnly);

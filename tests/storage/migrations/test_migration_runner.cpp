@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString HEAD = QStringLiteral("e4a2c7b9d316");
+const QString HEAD = QStringLiteral("f3b7d2a9c458");
 
 class MigrationRunnerTest : public TempHomeTest {
 protected:
@@ -54,6 +54,7 @@ TEST(RevisionChain, RunsFromTheRootToTheHeadAlongParentLinks) {
         {"d8b3f6a1c0e5", "grant_call_deadline_time_and_minimum",
          "grant call: the deadline's time and zone, and the smallest grant"},
         {"e4a2c7b9d316", "grant_call_source_text", "grant call: the text of the call as it was read"},
+        {"f3b7d2a9c458", "proposal_listing_index", "proposal listing: newest first from an index"},
     };
     const std::vector<Revision> Chain = revision_chain();
     ASSERT_EQ(Chain.size(), std::size(Expected));

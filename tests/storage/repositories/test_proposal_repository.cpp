@@ -246,6 +246,27 @@ TEST_P(ProposalStore, ReadsByGrantCallAndOrganisation) {
         EXPECT_EQ(Store.get_by_id_without_content(*Record.Id), Record);
     }
     EXPECT_FALSE(Store.get_by_id_without_content(999));
+    // The titles alone come in the same order, ties too.
+    QList<ProposalTitle> Titles;
+    for (const Proposal& Record : WithoutTexts) {
+        Titles.append({*Record.Id, Record.Title});
+    }
+    EXPECT_EQ(Store.list_titles(), Titles);
+}
+
+// A long import's row runs to megabytes with its timestamps after its text: the proposals
+// listed newest first come from an index of that order, in whichever kind of database,
+// not from a walk through every row and a sort of them.
+TEST_P(ProposalStore, ListsNewestFirstFromAnIndexNotFromEveryRow) {
+    const ProposalRepository Store(_path);
+    SqliteConnection Connection(_path, SqliteConnection::OpenMode::ReadOnly);
+    QStringList Plan;
+    SqliteStatement Steps =
+        Connection.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT Id, Title FROM proposals ORDER BY UpdatedAt DESC"));
+    while (Steps.step()) {
+        Plan << Steps.text(QStringLiteral("detail"));
+    }
+    EXPECT_EQ(Plan, QStringList{QStringLiteral("SCAN proposals USING INDEX idx_proposals_updated_at")});
 }
 
 TEST_P(ProposalStore, DeletesOneOrganisationWithItsVersionsOnly) {

@@ -30,6 +30,10 @@ constexpr qint64 LANDING_PAUSE_FACTOR = 3;
 constexpr qint64 LANDING_PAUSE_MAX_MS = 100;
 // The most sections one landing puts in; those left land at the next.
 constexpr qsizetype LANDING_MOST_SECTIONS = 8;
+// A section whose kept source words give way to its draft is cleared in an edit of its own,
+// after which Qt places every block that follows again: one landing clears at most as many
+// as this many blocks of the document allow (one at the least), so that each stays short.
+constexpr int CLEARED_BLOCKS_PER_LANDING = 24000;
 // The most slots one turn reads to learn whether the writer wrote into a section before it
 // is sent: a section of many thousand slots is read over several turns.
 constexpr qsizetype SLOTS_READ_PER_TURN = 1000;
@@ -350,14 +354,23 @@ void ImportGenerationController::_take_waiting_results() {
     qsizetype Budget = _turns_slot_budget();
     QList<std::pair<int, SectionResult>> Taken;
     QSet<int> Typed;
+    const qsizetype MostCleared = std::max(1, CLEARED_BLOCKS_PER_LANDING / std::max(1, _open->text().blockCount()));
+    qsizetype Cleared = 0;
     while (!_results.isEmpty() && Taken.size() < LANDING_MOST_SECTIONS) {
         const int Index = _results.first().first;
+        // A section to clear that this landing has no room for waits for the next.
+        const bool IsToClear = _gives_way_to(Index, _results.first().second);
+        if (IsToClear && Cleared >= MostCleared) {
+            break;
+        }
         const std::optional<bool> IsTyped = _is_typed_into(Index, Budget, _landing_check);
         if (!IsTyped) {
             break;
         }
         if (*IsTyped) {
             Typed.insert(Index);
+        } else if (IsToClear) {
+            ++Cleared;
         }
         Taken.append(_results.takeFirst());
     }
@@ -417,10 +430,7 @@ void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>
             // The source's words the section held while it waited give way to its draft, and
             // only to a draft that has words.
             const QString& SourceId = _jobs[Index].Item.SourceId;
-            if (_plan && holds_kept_words(*_plan, SourceId) &&
-                std::any_of(Result.Blocks.cbegin(), Result.Blocks.cend(), [](const GeneratedBlock& Block) {
-                    return !Block.IsEmpty && !Block.Text.trimmed().isEmpty();
-                })) {
+            if (_gives_way_to(Index, Result)) {
                 const ProgramEditScope ProgramWrites(Document);
                 // Found in the index: the results of a landing reset section after section.
                 reset_section_slots(Document, SourceId, _jobs[Index].Slots, Anchors);
@@ -484,6 +494,12 @@ void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>
             Failed(Each.Index);
         }
     }
+}
+
+bool ImportGenerationController::_gives_way_to(int Index, const SectionResult& Result) const {
+    return _plan && holds_kept_words(*_plan, _jobs[Index].Item.SourceId) &&
+           std::any_of(Result.Blocks.cbegin(), Result.Blocks.cend(),
+                       [](const GeneratedBlock& Block) { return !Block.IsEmpty && !Block.Text.trimmed().isEmpty(); });
 }
 
 QStringList ImportGenerationController::_slot_texts(int Index, qsizetype From, qsizetype Count) {

@@ -125,6 +125,8 @@ private:
     // The results' sections written into their slots in one edit, each row then set; those
     // of Typed (job indexes) hold the writer's words and are kept aside.
     void _land(const QList<std::pair<int, SectionResult>>& Taken, const QSet<int>& Typed);
+    // Whether the section's kept source words give way to Result, an edit of its own.
+    bool _gives_way_to(int Index, const SectionResult& Result) const;
     // A save of the page is writing it in slices: the results wait for it to end, a short
     // while at most, so that their edits far back in the page do not start it over.
     bool _is_held_for_save();

@@ -100,9 +100,9 @@ TEST(EditorView, TheReadOnlyViewShowsTheCopyAsItIsAndTakesNoTyping) {
 }
 
 // Qt lays a table out whole, so every layout of a long donor's form holds the window: neither
-// the first sheet set up on the writer's page (its column taken from the sheet) nor the end of
-// a restyle within a load lays any of the text being loaded out; the layout follows once,
-// when the load ends.
+// the text taken in by the page, nor the first sheet set up on the writer's page (its column
+// taken from the sheet), nor the end of a restyle within a load lays any of the text being
+// loaded out; the layout follows once, when the load ends.
 TEST(EditorView, ARestyledTableBeingLoadedIsLaidOutOnceTheLoadEnds) {
     OpenProposal Open;
     const std::unique_ptr<EditorView> View = EditorView::for_open_proposal(Open);
@@ -110,6 +110,8 @@ TEST(EditorView, ARestyledTableBeingLoadedIsLaidOutOnceTheLoadEnds) {
     auto Load = View->hold_load();
     Open.adopt_text(question_table(200));
     const QTextBlock LastCell = Open.text().lastBlock().previous();
+    const QTextBlock FirstCell = Open.text().firstBlock().next();
+    EXPECT_EQ(FirstCell.layout()->lineCount(), 0);
     {
         const auto Restyle = View->hold_restyle();
         Proposal Record;
@@ -123,4 +125,5 @@ TEST(EditorView, ARestyledTableBeingLoadedIsLaidOutOnceTheLoadEnds) {
     Load.reset();
     EXPECT_GT(LastCell.layout()->lineCount(), 0);
     EXPECT_GT(Open.text().pageSize().width(), 0);
+    EXPECT_TRUE(Open.text().isLayoutEnabled());
 }

@@ -48,8 +48,10 @@
 #include "services/import/plan/import_plan_extras.h"
 #include "storage/repositories/grant_call_repository.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
+#include "tests/support/landed_import.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/picture_bytes.h"
+#include "tests/support/profile_fixture.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/word_fixture.h"
 #include "utils/sqlite_db.h"
@@ -1144,6 +1146,43 @@ TEST_F(ImportLandingTest, TheReadingsPlanTextGoesToTheRecordAndStaysNowhereElse)
     ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
     QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(*Open.record()->Id)->ImportPlanJson,
                               Open.import_plan()->to_json(), 10000);
+}
+
+// Another organisation's sections wait on the page with the source's words until their
+// drafts: the reading thread notes those words as the program's in the document it built, so
+// the plan's text it makes holds them and the landing reads no section's slots for them.
+TEST_F(ImportLandingTest, TheReadingThreadNotesTheKeptSourceWordsInThePlansText) {
+    ProposalMakerScreen* Maker = make_screen();
+    ImportController& Import = import_part();
+    const OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    ImportReadRequest Request;
+    // Another organisation's report of headed paragraphs.
+    WordFixture Report = long_word_fixture(36, true);
+    Report.Body.prepend(word_paragraph("Written by the Kestrel Valley Water Trust."));
+    Request.FilePath = write_word_fixture(Report, _files.filePath(QStringLiteral("report.docx")));
+    // The writer's profile gives every section of it something to be written from.
+    Request.Context = make_import_context(complete_ngo_profile(), std::nullopt, std::nullopt);
+    ImportProbe::context(Import) = Request.Context;
+    const std::shared_ptr<ImportReadResult> Result = read_and_prepare_import(Request);
+    ASSERT_TRUE(Result->Document);
+    const std::optional<ImportPlan> Read = ImportPlan::from_json(Result->PlanJson);
+    ASSERT_TRUE(Read);
+    QStringList Kept;
+    for (const PlanItem& Item : Read->Items) {
+        if (Item.Action == ACTION_FILL_AI && holds_kept_words(*Read, Item.SourceId)) {
+            Kept << Item.SourceId;
+        }
+    }
+    ASSERT_FALSE(Kept.isEmpty());
+    auto* Worker = new FinishedWorker(Result, &Import);
+    ImportProbe::deliver_result(Import, Worker);
+    ImportProbe::worker(Import) = Worker;
+    Worker->start();
+    ASSERT_TRUE(wait_for_read());
+    ASSERT_TRUE(wait_until([&] { return Open.import_plan() && !ImportProbe::landing(Import).is_unfinished(); }, 30000));
+    for (const QString& Id : Kept) {
+        EXPECT_TRUE(holds_kept_words(*Open.import_plan(), Id)) << Id.toStdString();
+    }
 }
 
 // The store that follows written sections leaves the plan's text, which grows with the

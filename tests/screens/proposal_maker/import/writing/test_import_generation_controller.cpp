@@ -586,3 +586,82 @@ TEST(ImportGenerationController, KeptWordsGiveWayToTheDraftUnlessTheWriterChange
     EXPECT_FALSE(Page.contains(QStringLiteral("Draft of B"))) << Page.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller.has_running_workers(); }, WAIT_MS));
 }
+
+// Each section whose source's words give way to its draft is an edit of its own, after which
+// Qt places every block that follows again: in a long document the results that arrive
+// together land one such section a turn, while a short one takes them together (above).
+TEST(ImportGenerationController, ALongDocumentsKeptWordsGiveWayOneSectionALanding) {
+    OpenProposal Open;
+    QTextEdit Editor;
+    Editor.setDocument(&Open.text());
+    const QStringList Ids = {"A", "B", "C"};
+    auto Plan = std::make_shared<ImportPlan>();
+    SlotsBySection Slots;
+    QString Html;
+    for (const QString& Id : Ids) {
+        Html += QStringLiteral(
+                    "<h1><a name=\"tm-sec-%1\">&#8203;</a>%1</h1>"
+                    "<p><a name=\"tm-slot-%1-0\">Their words in %1.</a></p>")
+                    .arg(Id);
+        PlanItem Item;
+        Item.SourceId = Id;
+        Item.Action = ACTION_FILL_AI;
+        Plan->Items.append(Item);
+        Slots.append({Id, {SlotInfo{slot_anchor(Id, 0), Id, 0, "paragraph"}}});
+    }
+    Html += QStringLiteral("<p>A paragraph of the report after its sections.</p>").repeated(30000);
+    Editor.setHtml(Html);
+    store_plan_extras(*Plan, std::nullopt, std::nullopt, Slots);
+    ASSERT_TRUE(note_kept_slot_words(*Plan, Open.text()));
+
+    QSemaphore Gate;
+    QList<SectionJob> Jobs;
+    for (const QString& Id : Ids) {
+        Jobs.append(
+            SectionJob{*Plan->item(Id),
+                       [Id, &Gate] {
+                           Gate.tryAcquire(1, WAIT_MS);
+                           return SectionResult{Id, {GeneratedBlock{-1, "paragraph", "Draft of " + Id}}, "FILLED"};
+                       },
+                       {SlotInfo{slot_anchor(Id, 0), Id, 0, "paragraph"}}});
+    }
+    ImportGenerationController Controller(
+        &Open, Plan, Jobs, [] {}, nullptr, 3);
+    bool IsFinished = false;
+    QObject::connect(&Controller, &ImportGenerationController::QueueFinished, &Controller,
+                     [&IsFinished] { IsFinished = true; });
+    Controller.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Controller.running_workers().size() == 3; }, WAIT_MS));
+    // All three answer while the event loop is not turning: their results wait together.
+    std::atomic<int> Answered{0};
+    for (SectionWriteWorker* Each : Controller.running_workers()) {
+        QObject::connect(
+            Each, &SectionWriteWorker::Finished, Each, [&Answered](int, const SectionResult&) { ++Answered; },
+            Qt::DirectConnection);
+    }
+    Gate.release(3);
+    QElapsedTimer Waited;
+    Waited.start();
+    while (Answered.load() < 3 && Waited.elapsed() < WAIT_MS) {
+        QThread::yieldCurrentThread();
+    }
+    ASSERT_EQ(Answered.load(), 3);
+    int Turn = 0;
+    QTimer Ticks;
+    Ticks.setInterval(0);
+    QObject::connect(&Ticks, &QTimer::timeout, [&Turn] { ++Turn; });
+    Ticks.start();
+    QList<int> TurnsDone;
+    QObject::connect(&Controller, &ImportGenerationController::SectionDone, &Controller,
+                     [&](const QString&) { TurnsDone.append(Turn); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsFinished; }, WAIT_MS));
+    ASSERT_EQ(TurnsDone.size(), 3);
+    EXPECT_LT(TurnsDone[0], TurnsDone[1]);
+    EXPECT_LT(TurnsDone[1], TurnsDone[2]);
+    const QString Page = Open.text().toPlainText();
+    for (const QString& Id : Ids) {
+        EXPECT_TRUE(Page.contains("Draft of " + Id)) << Id.toStdString();
+        EXPECT_FALSE(Page.contains("Their words in " + Id)) << Id.toStdString();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller.has_running_workers(); }, WAIT_MS));
+}
