@@ -7,12 +7,14 @@
 // the shortcut map into the focused editor. A key's time is what the writer waits for: from
 // the moment it was handed over to the end of the window's first repaint after it was
 // handled; the same keys in the proposal's title field too. Goal: the maker's worst key within
-// 1.5x the bare widget's worst. Beside it: the
+// 1.5x the bare widget's worst. With the landed import of 20,000 headed paragraphs open, the
+// title's keys against the body's, and the title's apply as the field is left. Beside it: the
 // median and the 90th percentile, each key's own handling, the longest stretch the GUI
 // thread was busy while typing, the events that held the longest stretches, and the load
 // average.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,11 +34,13 @@
 #include <vector>
 
 #include "bench/bench_main.h"
+#include "bench/gui_stretch.h"
 #include "bench/long_turns.h"
 #include "bench/machine_load.h"
 #include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/support/landed_import.h"
 #include "tests/support/maker_screen.h"
@@ -310,24 +315,37 @@ BENCHMARK(BM_TypingInTheShownMakerAtOneMegabyte)
 // 50-90 ms for 30 s with no pause (road 1: only the repeating save starts, and every key
 // meets its slices). Timed: the longest stretch the GUI thread was busy while typing (goal:
 // at most 50 ms), beside the keys' worst wait and the saves that ended meanwhile.
-void BM_TypingNearTheStartOfTheImport(benchmark::State& State) {
+// The landed import of 20,000 headed paragraphs (its import plan with it), landed once.
+const std::optional<Proposal>& landed_headed_import() {
     static QTemporaryDir Folder;
     static const std::optional<Proposal> Landed = landed_import(
         write_word_fixture(long_word_fixture(20000, true), Folder.filePath(QStringLiteral("import.docx"))));
+    return Landed;
+}
+
+// The landed import stored anew and open in the shown maker, its pages counted.
+std::unique_ptr<ProposalMakerScreen> shown_import(const Proposal& Landed) {
+    Proposal Record = Landed;
+    Record.Id.reset();
+    auto Screen = shown_maker(ProposalRepository().save(Record));
+    ProposalEditor* Editor = maker_editor(Screen.get());
+    QElapsedTimer Settling;
+    Settling.start();
+    while (!Editor->is_page_count_settled() && Settling.elapsed() < 120000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return Screen;
+}
+
+void BM_TypingNearTheStartOfTheImport(benchmark::State& State) {
+    const std::optional<Proposal>& Landed = landed_headed_import();
     if (!Landed) {
         State.SkipWithError("the import did not land");
         return;
     }
     for (auto _ : State) {
-        Proposal Record = *Landed;
-        Record.Id.reset();
-        auto Screen = shown_maker(ProposalRepository().save(Record));
+        auto Screen = shown_import(*Landed);
         ProposalEditor* Editor = maker_editor(Screen.get());
-        QElapsedTimer Settling;
-        Settling.start();
-        while (!Editor->is_page_count_settled() && Settling.elapsed() < 120000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
         int Saves = 0;
         QObject::connect(&ProposalMakerProbe::open(Screen.get()), &OpenProposal::Saved, Screen.get(),
                          [&Saves] { ++Saves; });
@@ -352,6 +370,85 @@ BENCHMARK(BM_TypingNearTheStartOfTheImport)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The longest stretch the GUI thread was busy from Act until the debounced work after it has
+// run, and the turns that held the longest stretches.
+struct ActFigures {
+    double StretchMs = 0;
+    std::string LongestTurns;
+};
+
+ActFigures measure_act(const std::function<void()>& Act) {
+    TimedApplication& App = *TimedApplication::instance();
+    App.start_recording(8);
+    QElapsedTimer Since;
+    const std::optional<qint64> Stretch = run_measuring_gui_stretch(
+        [&] {
+            Since.start();
+            Act();
+            return true;
+        },
+        [&] { return Since.elapsed() >= 3000; });
+    App.stop_recording();
+    return {double(Stretch.value_or(0)), App.longest_text(3)};
+}
+
+// Keys in the title field of the landed import of 20,000 headed paragraphs against keys in
+// its body, in the shown maker with the real timers (the same bursts, the body's first); then
+// the title's apply as the writer leaves the field with Tab, and another call chosen in the
+// header. Neither changes a heading, so neither should read the document's headings again.
+// Timed: the title's worst key against the body's (goal: at most 1.2x); beside it their
+// medians and longest stretches, and the longest stretch after the leaving and after the
+// choice, with the turns that held them.
+void BM_TitleKeysAgainstBodyKeysInTheImport(benchmark::State& State) {
+    const std::optional<Proposal>& Landed = landed_headed_import();
+    if (!Landed) {
+        State.SkipWithError("the import did not land");
+        return;
+    }
+    static const qint64 CallId = [] {
+        GrantCall Call;
+        Call.Title = QStringLiteral("Mentors for Rural Schools");
+        Call.DonorName = QStringLiteral("Lakeside Education Trust");
+        return GrantCallRepository().save(Call);
+    }();
+    for (auto _ : State) {
+        auto Screen = shown_import(*Landed);
+        ProposalEditor* Editor = maker_editor(Screen.get());
+        put_caret(*Editor, Place::BODY);
+        const TypingFigures Body = type_into(*Editor, *Screen, BURSTS / 2);
+        QLineEdit* Title = maker_title_field(Screen.get());
+        Title->setFocus();
+        Title->end(false);
+        const TypingFigures Typed = type_into(*Title, *Screen, BURSTS / 2);
+        const QString TypedTitle = Title->text().trimmed();
+        const ActFigures Leaving = measure_act([Title] { QTest::keyClick(Title, Qt::Key_Tab); });
+        const bool IsRetitled =
+            !Title->hasFocus() && ProposalMakerProbe::open(Screen.get()).record()->Title == TypedTitle;
+        QComboBox* Calls = maker_grant_call_chooser(Screen.get());
+        const int Row = Calls->findData(CallId);
+        const ActFigures Choosing = measure_act([Calls, Row] {
+            Calls->setCurrentIndex(Row);
+            emit Calls->activated(Row);
+        });
+        const std::optional<qint64> ChosenId = ProposalMakerProbe::open(Screen.get()).record()->GrantCallId;
+        if (!IsRetitled || Row < 0 || ChosenId != CallId) {
+            State.SkipWithError("the title was not applied or the call not chosen");
+        }
+        State.SetIterationTime(Typed.WorstMs / 1000.0);
+        put(State, "title_", Typed);
+        put(State, "body_", Body);
+        State.counters["title_per_body"] = Body.WorstMs > 0 ? Typed.WorstMs / Body.WorstMs : 0.0;
+        State.counters["leave_stretch_ms"] = Leaving.StretchMs;
+        State.counters["choose_stretch_ms"] = Choosing.StretchMs;
+        State.counters["paragraphs"] = Editor->document()->blockCount();
+        State.SetLabel("title's longest: " + Typed.LongestTurns + " | body's longest: " + Body.LongestTurns +
+                       " | leaving: " + Leaving.LongestTurns + " | choosing: " + Choosing.LongestTurns);
+        ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
+        close_maker_screen(Screen);
+    }
+}
+BENCHMARK(BM_TitleKeysAgainstBodyKeysInTheImport)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

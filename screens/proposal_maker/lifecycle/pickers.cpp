@@ -118,10 +118,11 @@ void Pickers::_on_grant_call_selected(int Index) {
                 Record.DonorName = CallDonor;
             }
         });
-        // Stored at once; choosing the call the proposal already has changes nothing.
+        // Saved at once, as typing is (the page in slices, the write on a worker); choosing
+        // the call the proposal already has changes nothing.
         if (Open.has_unsaved_changes()) {
             Open.mark_changed();
-            _saving.save_now();
+            _saving.save_if_changed();
         }
     }
 }

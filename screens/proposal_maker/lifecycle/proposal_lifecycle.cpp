@@ -195,9 +195,12 @@ void ProposalLifecycle::refresh_open_proposal_combo(std::optional<qint64> Select
     const QSignalBlocker Blocker(Combo);
     Combo->clear();
     Combo->addItem(OPEN_PROPOSAL_PLACEHOLDER);
-    // Titles only: a long proposal's row is not read past its title.
+    // Titles only: a long proposal's row is not read past its title. The open proposal's row
+    // shows its own title, which may still be on its way to the store.
+    const std::optional<Proposal>& OpenRecord = _document.Open.record();
     for (const ProposalTitle& Each : _document.Services.Proposals.list_titles()) {
-        Combo->addItem(chooser_item_title(Each.Title, Each.Id), Each.Id);
+        const bool IsOpen = OpenRecord && OpenRecord->Id == Each.Id;
+        Combo->addItem(chooser_item_title(IsOpen ? OpenRecord->Title : Each.Title, Each.Id), Each.Id);
     }
     select_chooser_row(Combo, SelectId, DefaultToFirst);
 }
@@ -707,7 +710,9 @@ void ProposalLifecycle::_on_title_edited() {
             _first_pages.settle_first_pages(false);
         }
     }
-    _saving.flush_pending_save();
+    // Saved as typing is, the page in slices and the write on a worker: a long proposal's
+    // whole page is not written while the window waits.
+    _saving.save_if_changed();
     if (IsRetitled) {
         refresh_open_proposal_combo(Open.record()->Id);
     }

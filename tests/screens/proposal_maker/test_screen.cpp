@@ -24,6 +24,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "storage/context/app_context.h"
@@ -232,6 +233,8 @@ TEST_F(MakerScreenTest, TitleEditsAreStoredTrimmedOrAsUntitled) {
          {std::pair{"  Clean Water  ", "Clean Water"}, std::pair{"   ", "Untitled Proposal"}}) {
         maker_title_field(Screen)->setText(QString::fromLatin1(Typed));
         emit maker_title_field(Screen)->editingFinished();
+        // Saved at once, the write landing on a worker.
+        ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
         EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Screen).record()->Id)->Title,
                   QString::fromLatin1(Expected));
     }

@@ -1276,12 +1276,14 @@ TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
     ProposalMakerProbe::refresh_autosave_label(Screen);
     EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
 
-    // A new title is stored at once, leaving the field unchanged writes nothing; the Save
-    // shortcut writes, changed or not.
+    // A new title is saved at once (its write lands on a worker), leaving the field unchanged
+    // writes nothing; the Save shortcut writes, changed or not.
     maker_title_field(Screen)->setText(QStringLiteral("Explicit, renamed"));
     emit maker_title_field(Screen)->editingFinished();
+    ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
     EXPECT_EQ(writes(), 2);
     emit maker_title_field(Screen)->editingFinished();
+    ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
     EXPECT_EQ(writes(), 2);
     ProposalMakerProbe::saving(Screen).save_now();
     EXPECT_EQ(writes(), 3);
@@ -1290,6 +1292,55 @@ TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
     Screen->open_saved_proposal(int(Id));
     EXPECT_FALSE(ProposalMakerProbe::saving(Screen).autosave_timer()->isActive());
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
+}
+
+// A new title as the field is left, the field left after typing in the page, and a call
+// chosen in the header are saved as typing is: the page's HTML in slices and the write on a
+// worker, so the window does not wait while a long proposal's whole page is written (the save
+// is still on its way when the change returns). The open chooser shows the new title at once,
+// and the store holds each change, written once, when its write lands.
+TEST_F(ProposalLifecycleTest, TheTitleAndTheCallAreSavedOnTheWayTypingIs) {
+    const qint64 CallId = store_grant_call(QStringLiteral("Wells for Turkana"), QStringLiteral("Lakeside Water Trust"));
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Boreholes")));
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    const OpenProposal& Open = ProposalMakerProbe::open(Screen);
+    Autosave& Saving = ProposalMakerProbe::saving(Screen);
+    QLineEdit* Title = maker_title_field(Screen);
+    count_writes();
+
+    struct Case {
+        const char* Name;
+        std::function<void()> Change;
+    };
+    const Case Cases[] = {
+        {"a new title",
+         [&] {
+             Title->setText(QStringLiteral("Boreholes for Lodwar"));
+             emit Title->editingFinished();
+         }},
+        {"the title left as it was after typing",
+         [&] {
+             type(Screen, QStringLiteral(" Nine wells repaired."));
+             emit Title->editingFinished();
+         }},
+        {"a call chosen", [&] { choose_data(maker_grant_call_chooser(Screen), CallId); }},
+    };
+    for (const Case& Each : Cases) {
+        const int Before = writes();
+        Each.Change();
+        EXPECT_TRUE(Saving.has_pending_write()) << Each.Name;
+        EXPECT_EQ(maker_open_chooser(Screen)->currentText(), QStringLiteral("Boreholes for Lodwar")) << Each.Name;
+        QTRY_VERIFY_WITH_TIMEOUT(!Saving.has_pending_write(), 10000);
+        EXPECT_EQ(writes(), Before + 1) << Each.Name;
+        EXPECT_FALSE(Open.has_unsaved_changes()) << Each.Name;
+    }
+    const Proposal Stored = *ProposalRepository().get_by_id(Id);
+    EXPECT_EQ(Stored.Title, QStringLiteral("Boreholes for Lodwar"));
+    EXPECT_TRUE(Stored.ContentHtml.contains(QStringLiteral("Nine wells repaired.")));
+    EXPECT_EQ(Stored.GrantCallId, CallId);
+    EXPECT_EQ(Stored.DonorName, QStringLiteral("Lakeside Water Trust"));
+    EXPECT_TRUE(_boxes.isEmpty()) << _boxes.join(QLatin1Char('\n')).toStdString();
 }
 
 // A snapshot takes the text on screen at once and is written on a worker: the window goes
@@ -1461,6 +1512,7 @@ TEST_F(ProposalLifecycleTest, RenamingATemplateProposalRenamesOnlyItsUntouchedCo
             End.movePosition(QTextCursor::EndOfBlock);
             EXPECT_GE(End.charFormat().fontWeight(), QFont::Bold) << Each.Name;
         }
+        ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
         EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Screen).record()->Id)->Title,
                   QStringLiteral("New plan"));
         EXPECT_EQ(maker_open_chooser(Screen)->currentText(), QStringLiteral("New plan")) << Each.Name;

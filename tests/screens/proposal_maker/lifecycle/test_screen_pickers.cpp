@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/config.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
@@ -102,6 +103,8 @@ TEST_F(ProposalPickersTest, ChoosingACallLinksAndSavesAtOnceWithoutClearingTheDo
     for (const Step& Each : Steps) {
         choose(maker_grant_call_chooser(Maker),
                Each.CallId ? maker_grant_call_chooser(Maker)->findData(*Each.CallId) : 0);
+        // The save starts at once; its write lands on a worker.
+        ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
         const std::optional<Proposal> Stored = ProposalRepository().get_by_id(Id);
         EXPECT_EQ(Stored->GrantCallId, Each.StoredLink);
         EXPECT_EQ(Stored->DonorName, Each.StoredDonor);
@@ -109,6 +112,7 @@ TEST_F(ProposalPickersTest, ChoosingACallLinksAndSavesAtOnceWithoutClearingTheDo
     // A call deleted since the picker was filled: no call in use, the link still stored.
     GrantCallRepository().delete_grant_call(Funded);
     choose_data(maker_grant_call_chooser(Maker), Funded);
+    ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
     EXPECT_FALSE(ProposalMakerProbe::open(Maker).grant_call());
     EXPECT_EQ(ProposalRepository().get_by_id(Id)->GrantCallId, Funded);
     EXPECT_TRUE(_boxes.isEmpty());
