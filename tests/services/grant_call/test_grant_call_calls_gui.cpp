@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <tuple>
@@ -624,6 +625,15 @@ std::string filed_points(const GrantCallFields& Fields) {
     return Points.join(u'\n').toStdString();
 }
 
+// Points as a page may space them: one blank between words, none before a colon.
+std::string with_the_pages_spacing(const std::string& Points) {
+    static const QRegularExpression BLANKS(QStringLiteral("[ \\t]+"));
+    return QString::fromStdString(Points)
+        .replace(BLANKS, QStringLiteral(" "))
+        .replace(QStringLiteral(" :"), QStringLiteral(":"))
+        .toStdString();
+}
+
 // The category of each of the call's points, in order.
 QStringList categories_of(const GrantCallFields& Fields) {
     QStringList Categories;
@@ -657,15 +667,29 @@ TEST(GrantCallCalls, EachCallGivesEveryFieldACarefulReaderWouldWriteDown) {
     }
 }
 
+// A table's rows as a PDF's text gives them: a cell a line, a row a paragraph.
+QString as_a_pdf_gives_it(const QList<CallBlock>& Blocks) {
+    QStringList Paragraphs;
+    for (const CallBlock& Block : Blocks) {
+        Paragraphs << QString::fromUtf8(Block.Text).replace(u'\t', u'\n');
+    }
+    return Paragraphs.join(QStringLiteral("\n\n")) + u'\n';
+}
+
+// Each section keeps its name beside its limit, pasted with its cells on one line or from a
+// PDF's text with a cell a line.
 TEST(GrantCallCalls, RequiredSectionsWithTheirLimitsAreOneDocumentsPointEach) {
-    const GrantCallFields Fields = extract_grant_call_fields(pasted_text(SECTIONS_TABLE_CALL), KENYA);
-    EXPECT_EQ(filed_points(Fields),
-              "Documents: Executive summary: 300 words\n"
-              "Documents: Problem statement: 500 words\n"
-              "Documents: Project design: 1,500 words\n"
-              "Documents: Monitoring and evaluation: 700 words\n"
-              "Documents: Budget narrative: 2 pages\n"
-              "Deadline: Submit your proposal by 30 June 2027.");
+    for (const QString& Text : {pasted_text(SECTIONS_TABLE_CALL), as_a_pdf_gives_it(SECTIONS_TABLE_CALL)}) {
+        SCOPED_TRACE(Text.toStdString());
+        const GrantCallFields Fields = extract_grant_call_fields(Text, KENYA);
+        EXPECT_EQ(filed_points(Fields),
+                  "Documents: Executive summary: 300 words\n"
+                  "Documents: Problem statement: 500 words\n"
+                  "Documents: Project design: 1,500 words\n"
+                  "Documents: Monitoring and evaluation: 700 words\n"
+                  "Documents: Budget narrative: 2 pages\n"
+                  "Deadline: Submit your proposal by 30 June 2027.");
+    }
     EXPECT_TRUE(is_section_limit_point(QStringLiteral("Problem statement: 500 words")));
     EXPECT_FALSE(is_section_limit_point(QStringLiteral("Applicants must be registered for 3 years")));
 }
@@ -994,8 +1018,10 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
             for (const QString& Area : Fields.FocusAreas) {
                 EXPECT_FALSE(Fields.KeyPoints.contains(Area)) << Fields.KeyPoints.toStdString();
             }
+            // The same points in the same words and order: a section keeps its name beside its
+            // limit, a right-to-left item its bullet and full stop where they are read.
+            EXPECT_EQ(with_the_pages_spacing(filed_points(Fields)), with_the_pages_spacing(filed_points(Pasted)));
             if (Road.IsSymbolBullet) {
-                EXPECT_EQ(filed_points(Fields), filed_points(Pasted));
                 EXPECT_NE(filed_points(Fields).find("Eligible countries: Burkina Faso, Mali, Niger, Chad, Mauritania"),
                           std::string::npos);
             }
