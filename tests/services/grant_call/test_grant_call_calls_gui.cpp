@@ -1029,6 +1029,69 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
     }
 }
 
+// A page's line of runs, each at the x it is drawn at, on one baseline.
+PdfLayoutResult one_line_page(const QList<std::pair<double, QString>>& Runs) {
+    auto Line = std::make_shared<PdfLine>();
+    Line->Y = 700.0;
+    for (const auto& [X, Text] : Runs) {
+        auto Run = std::make_shared<PdfRun>();
+        Run->Text = Text;
+        Run->X = X;
+        Run->Y = Line->Y;
+        Run->PointSize = 11.0;
+        Line->Runs << Run;
+    }
+    PdfPageLayout Page;
+    Page.Lines << Line;
+    PdfLayoutResult Layout;
+    Layout.Pages << Page;
+    return Layout;
+}
+
+// A line of a PDF reads in its reading order whichever way its paragraph runs: a right-to-left
+// item set in a left-to-right paragraph (a Word file's list without its right-to-left mark)
+// has its bullet at the left and its full stop at the right, one set right to left the other
+// way round; both read bullet first and full stop last, as the Word file does.
+TEST(GrantCallCalls, APdfLineReadsInItsReadingOrderWhicheverWayItsParagraphRuns) {
+    const QString Item = QStringLiteral(
+        "\u064a\u062c\u0628 \u0623\u0646 \u062a\u0643\u0648\u0646 \u0627\u0644\u062c\u0645\u0639\u064a\u0629 "
+        "\u0645\u0633\u062c\u0644\u0629 \u0645\u0646\u0630 \u062b\u0644\u0627\u062b \u0633\u0646\u0648\u0627\u062a");
+    const QString Words = QStringLiteral("\u0645\u0646\u062d \u0627\u0644\u0645\u064a\u0627\u0647");
+    const QString Month = QStringLiteral("\u0645\u0627\u0631\u0633");
+    const struct {
+        const char* Name;
+        QList<std::pair<double, QString>> Runs;
+        QString Read;
+    } Cases[] = {
+        {"an item in a left-to-right paragraph",
+         {{72.1, QStringLiteral("\u2022 ")}, {90.3, Item}, {303.0, QStringLiteral(".")}},
+         QStringLiteral("\u2022 ") + Item + u'.'},
+        {"an item in a right-to-left paragraph",
+         {{72.1, QStringLiteral(".")}, {78.0, Item}, {500.0, QStringLiteral("\u2022 ")}},
+         QStringLiteral("\u2022 ") + Item + u'.'},
+        {"words, a date and a full stop in a left-to-right paragraph",
+         {{72.1, QStringLiteral("2027")},
+          {100.0, Month},
+          {130.0, QStringLiteral("15")},
+          {150.0, Words},
+          {240.0, QStringLiteral(".")}},
+         Words + QStringLiteral(" 15 ") + Month + QStringLiteral(" 2027.")},
+        {"words and a date in a right-to-left paragraph",
+         {{72.1, QStringLiteral("2027")}, {100.0, Month}, {130.0, QStringLiteral("15")}, {150.0, Words}},
+         Words + QStringLiteral(" 15 ") + Month + QStringLiteral(" 2027")},
+        {"a left-to-right item",
+         {{72.1, QStringLiteral("\u2022 ")}, {90.3, QStringLiteral("Audited accounts.")}},
+         QStringLiteral("\u2022 Audited accounts.")},
+        {"a left-to-right line with its full stop drawn apart",
+         {{72.1, QStringLiteral("Audited accounts")}, {160.0, QStringLiteral(".")}},
+         QStringLiteral("Audited accounts.")},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(call_file_text_detail::_layout_text(one_line_page(Case.Runs)).toStdString(), Case.Read.toStdString());
+    }
+}
+
 // A Hindi call's PDF whose fonts do not say which letters their shapes stand for (LibreOffice
 // marks each such conjunct with the words it stands for instead) reads whole, as its Word
 // file does, with no warning, in Call Intake's reading and in the plain text alike; letters
