@@ -157,8 +157,13 @@ QString line_text(QList<PdfRunPtr> Runs) {
     }
     QString Text;
     for (const PdfRunPtr& Run : Runs) {
-        if (!Text.isEmpty() && !Run->Text.isEmpty() && !Text.back().isSpace() && !Run->Text.front().isSpace() &&
-            !closes_the_text_before(Run->Text)) {
+        if (closes_the_text_before(Run->Text)) {
+            // The blanks a page draws before a colon (a shaped word's gap) are none of the
+            // text's.
+            while (!Text.isEmpty() && Text.back().isSpace()) {
+                Text.chop(1);
+            }
+        } else if (!Text.isEmpty() && !Run->Text.isEmpty() && !Text.back().isSpace() && !Run->Text.front().isSpace()) {
             Text += u' ';
         }
         Text += Run->Text;

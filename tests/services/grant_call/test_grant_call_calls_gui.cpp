@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <tuple>
@@ -625,15 +624,6 @@ std::string filed_points(const GrantCallFields& Fields) {
     return Points.join(u'\n').toStdString();
 }
 
-// Points as a page may space them: one blank between words, none before a colon.
-std::string with_the_pages_spacing(const std::string& Points) {
-    static const QRegularExpression BLANKS(QStringLiteral("[ \\t]+"));
-    return QString::fromStdString(Points)
-        .replace(BLANKS, QStringLiteral(" "))
-        .replace(QStringLiteral(" :"), QStringLiteral(":"))
-        .toStdString();
-}
-
 // The category of each of the call's points, in order.
 QStringList categories_of(const GrantCallFields& Fields) {
     QStringList Categories;
@@ -1019,8 +1009,9 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
                 EXPECT_FALSE(Fields.KeyPoints.contains(Area)) << Fields.KeyPoints.toStdString();
             }
             // The same points in the same words and order: a section keeps its name beside its
-            // limit, a right-to-left item its bullet and full stop where they are read.
-            EXPECT_EQ(with_the_pages_spacing(filed_points(Fields)), with_the_pages_spacing(filed_points(Pasted)));
+            // limit, a right-to-left item its bullet and full stop where they are read, a label
+            // its colon right after its words.
+            EXPECT_EQ(filed_points(Fields), filed_points(Pasted));
             if (Road.IsSymbolBullet) {
                 EXPECT_NE(filed_points(Fields).find("Eligible countries: Burkina Faso, Mali, Niger, Chad, Mauritania"),
                           std::string::npos);
@@ -1058,6 +1049,9 @@ TEST(GrantCallCalls, APdfLineReadsInItsReadingOrderWhicheverWayItsParagraphRuns)
         "\u0645\u0633\u062c\u0644\u0629 \u0645\u0646\u0630 \u062b\u0644\u0627\u062b \u0633\u0646\u0648\u0627\u062a");
     const QString Words = QStringLiteral("\u0645\u0646\u062d \u0627\u0644\u0645\u064a\u0627\u0647");
     const QString Month = QStringLiteral("\u0645\u0627\u0631\u0633");
+    const QString Label = QStringLiteral(
+        "\u0906\u0935\u0947\u0926\u0928 \u0915\u0940 \u0905\u0902\u0924\u093f\u092e \u0924\u093f\u0925\u093f");
+    const QString March = QStringLiteral("\u092e\u093e\u0930\u094d\u091a");
     const struct {
         const char* Name;
         QList<std::pair<double, QString>> Runs;
@@ -1082,6 +1076,13 @@ TEST(GrantCallCalls, APdfLineReadsInItsReadingOrderWhicheverWayItsParagraphRuns)
         {"a left-to-right item",
          {{72.1, QStringLiteral("\u2022 ")}, {90.3, QStringLiteral("Audited accounts.")}},
          QStringLiteral("\u2022 Audited accounts.")},
+        {"a Devanagari label with blanks drawn before its colon",
+         {{72.1, Label},
+          {101.2, QStringLiteral("   ")},
+          {166.1, QStringLiteral(": 15  ")},
+          {193.1, March + u' '},
+          {212.5, QStringLiteral("2027")}},
+         Label + QStringLiteral(": 15  ") + March + QStringLiteral(" 2027")},
         {"a left-to-right line with its full stop drawn apart",
          {{72.1, QStringLiteral("Audited accounts")}, {160.0, QStringLiteral(".")}},
          QStringLiteral("Audited accounts.")},
