@@ -1,6 +1,7 @@
 #include "screens/grant_call_intake/call_file_text.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -48,21 +49,121 @@ bool holds_spacing_signs(QStringView Text) {
                        [](uint Code) { return QChar::category(Code) == QChar::Mark_SpacingCombining; });
 }
 
+enum class RunDirection { LeftToRight, RightToLeft, Neutral };
+
+// A run's direction by its letters; figures, marks and blanks alone take the direction of
+// the text around them.
+RunDirection direction_of(QStringView Text) {
+    qsizetype RightToLeft = 0;
+    qsizetype LeftToRight = 0;
+    for (const char32_t Code : Text.toUcs4()) {
+        if (is_right_to_left(Code)) {
+            ++RightToLeft;
+        } else if (QChar::direction(Code) == QChar::DirL) {
+            ++LeftToRight;
+        }
+    }
+    if (RightToLeft == 0 && LeftToRight == 0) {
+        return RunDirection::Neutral;
+    }
+    return RightToLeft > LeftToRight ? RunDirection::RightToLeft : RunDirection::LeftToRight;
+}
+
+// Figures with no letters of either direction (a date's "15" or "2027").
+bool holds_figures(const PdfRunPtr& Run) {
+    static const QRegularExpression FIGURE(QStringLiteral("\\d"));
+    return direction_of(Run->Text) == RunDirection::Neutral && FIGURE.match(Run->Text).hasMatch();
+}
+
+// Marks and blanks alone.
+bool is_neutral(const PdfRunPtr& Run) {
+    return direction_of(Run->Text) == RunDirection::Neutral && !holds_figures(Run);
+}
+
+// A list's bullet alone in its run ("• ").
+bool is_bullet_run(const PdfRunPtr& Run) {
+    const QString Mark = trim_unicode(Run->Text);
+    return Mark.size() == 1 && (QStringView(LIST_BULLET_MARKS).contains(Mark.front()));
+}
+
+// A mark that closes what comes before it: a full stop, a comma, a colon, a question mark.
+bool closes_the_text_before(const QString& Text) {
+    static const QString CLOSING = QStringLiteral(".,:;!?\u060c\u061b\u061f\u06d4\u0964\u0965");
+    return !Text.isEmpty() && CLOSING.contains(Text.front());
+}
+
+// Whether a line whose letters run right to left was set in a paragraph that runs left to
+// right (a Word file's list without its right-to-left mark): its bullet stands at its left
+// end or its closing mark at its right end, where a right-to-left paragraph puts neither.
+bool is_set_left_to_right(const QList<PdfRunPtr>& ByX) {
+    if (ByX.size() < 2) {
+        return false;
+    }
+    const bool OpensWithBullet = is_bullet_run(ByX.front());
+    const bool EndsWithClosingMark = is_neutral(ByX.back()) && closes_the_text_before(trim_unicode(ByX.back()->Text));
+    return OpensWithBullet || EndsWithClosingMark;
+}
+
+// The runs of a right-to-left line set in a left-to-right paragraph in reading order: from
+// the left, each stretch of right-to-left runs, with the figures among and beside them (a
+// date's) and the marks between them, from its right end.
+QList<PdfRunPtr> in_left_to_right_paragraph_order(QList<PdfRunPtr> ByX) {
+    const auto IsRightToLeft = [&](qsizetype Index) {
+        return direction_of(ByX.at(Index)->Text) == RunDirection::RightToLeft;
+    };
+    const auto IsLeftToRight = [&](qsizetype Index) {
+        return direction_of(ByX.at(Index)->Text) == RunDirection::LeftToRight;
+    };
+    for (qsizetype First = 0; First < ByX.size(); ++First) {
+        // Figures after left-to-right words are theirs.
+        const bool OpensStretch =
+            IsRightToLeft(First) || (holds_figures(ByX.at(First)) && (First == 0 || !IsLeftToRight(First - 1)));
+        if (!OpensStretch) {
+            continue;
+        }
+        qsizetype Last = First;
+        bool HasRightToLeft = IsRightToLeft(First);
+        for (qsizetype Next = First + 1; Next < ByX.size() && !IsLeftToRight(Next); ++Next) {
+            if (IsRightToLeft(Next) || (HasRightToLeft && holds_figures(ByX.at(Next)))) {
+                Last = Next;
+                HasRightToLeft = HasRightToLeft || IsRightToLeft(Next);
+            }
+        }
+        if (HasRightToLeft) {
+            std::reverse(ByX.begin() + First, ByX.begin() + Last + 1);
+        }
+        First = Last;
+    }
+    return ByX;
+}
+
 // The runs of lines on one baseline joined in reading order; a blank between two runs that
-// bring none of their own. A right-to-left line is read from its right end, its bullet and
-// its figures in their places.
+// bring none of their own, none before a closing mark. A right-to-left line is read from its
+// right end, its bullet and its figures in their places, or, set in a left-to-right
+// paragraph, from its bullet at the left.
 QString line_text(QList<PdfRunPtr> Runs) {
     QString Letters;
     for (const PdfRunPtr& Run : Runs) {
         Letters += Run->Text;
     }
-    const bool IsRightToLeft = runs_right_to_left(Letters);
-    std::stable_sort(Runs.begin(), Runs.end(), [IsRightToLeft](const PdfRunPtr& Left, const PdfRunPtr& Right) {
-        return IsRightToLeft ? Left->X > Right->X : Left->X < Right->X;
-    });
+    std::stable_sort(Runs.begin(), Runs.end(),
+                     [](const PdfRunPtr& Left, const PdfRunPtr& Right) { return Left->X < Right->X; });
+    if (runs_right_to_left(Letters)) {
+        if (is_set_left_to_right(Runs)) {
+            Runs = in_left_to_right_paragraph_order(Runs);
+        } else {
+            std::reverse(Runs.begin(), Runs.end());
+        }
+    }
     QString Text;
     for (const PdfRunPtr& Run : Runs) {
-        if (!Text.isEmpty() && !Run->Text.isEmpty() && !Text.back().isSpace() && !Run->Text.front().isSpace()) {
+        if (closes_the_text_before(Run->Text)) {
+            // The blanks a page draws before a colon (a shaped word's gap) are none of the
+            // text's.
+            while (!Text.isEmpty() && Text.back().isSpace()) {
+                Text.chop(1);
+            }
+        } else if (!Text.isEmpty() && !Run->Text.isEmpty() && !Text.back().isSpace() && !Run->Text.front().isSpace()) {
             Text += u' ';
         }
         Text += Run->Text;

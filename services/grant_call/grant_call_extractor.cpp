@@ -1098,11 +1098,36 @@ void mark_numbered_headings(QList<ReadLine>& Lines) {
     }
 }
 
+// Whether Line is a limit and nothing more ("300 words", "2 pages"): a table's limit cell.
+bool is_bare_limit(const QString& Line) {
+    static const QRegularExpression LETTER = text_pattern(u"\\p{L}");
+    const QRegularExpressionMatch Limit = length_limit_pattern().match(Line);
+    return Limit.hasMatch() &&
+           !LETTER.match(QString(Line).remove(Limit.capturedStart(), Limit.capturedLength())).hasMatch();
+}
+
+// A row of a table of sections as a PDF gives it, the section's name over its limit and the
+// row a paragraph of its own, is the section with its limit, as the row reads pasted.
+void join_stacked_section_rows(QList<ReadLine>& Lines) {
+    for (qsizetype Index = 1; Index < Lines.size(); ++Index) {
+        const ReadLine& Name = Lines[Index - 1];
+        const ReadLine& Limit = Lines[Index];
+        const bool IsRow = (Index < 2 || Lines[Index - 2].Kind == LineKind::Empty) &&
+                           (Index + 1 >= Lines.size() || Lines[Index + 1].Kind == LineKind::Empty);
+        if (IsRow && Limit.Kind == LineKind::Section && is_bare_limit(Limit.Text) && Name.Kind == LineKind::Prose &&
+            is_stacked_cell(Name.Text) && !length_limit_pattern().match(Name.Text).hasMatch()) {
+            Lines[Index - 1] = {LineKind::Section, Name.Text + QStringLiteral(": ") + Limit.Text};
+            Lines.removeAt(Index);
+        }
+    }
+}
+
 // The call's lines, each told apart as a person reads a call: bullets, label lines, headings
 // (a line that stands alone, ends with a colon, or belongs to the letterhead block at the top)
 // and prose.
 QList<ReadLine> read_lines(const QString& RawText) {
     QList<ReadLine> Lines = lines_by_shape(RawText);
+    join_stacked_section_rows(Lines);
     mark_prose_headings(Lines, letterhead_end(Lines));
     mark_stacked_table_cells(Lines);
     mark_timetable_lines(Lines);

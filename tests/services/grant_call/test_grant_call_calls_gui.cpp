@@ -657,15 +657,29 @@ TEST(GrantCallCalls, EachCallGivesEveryFieldACarefulReaderWouldWriteDown) {
     }
 }
 
+// A table's rows as a PDF's text gives them: a cell a line, a row a paragraph.
+QString as_a_pdf_gives_it(const QList<CallBlock>& Blocks) {
+    QStringList Paragraphs;
+    for (const CallBlock& Block : Blocks) {
+        Paragraphs << QString::fromUtf8(Block.Text).replace(u'\t', u'\n');
+    }
+    return Paragraphs.join(QStringLiteral("\n\n")) + u'\n';
+}
+
+// Each section keeps its name beside its limit, pasted with its cells on one line or from a
+// PDF's text with a cell a line.
 TEST(GrantCallCalls, RequiredSectionsWithTheirLimitsAreOneDocumentsPointEach) {
-    const GrantCallFields Fields = extract_grant_call_fields(pasted_text(SECTIONS_TABLE_CALL), KENYA);
-    EXPECT_EQ(filed_points(Fields),
-              "Documents: Executive summary: 300 words\n"
-              "Documents: Problem statement: 500 words\n"
-              "Documents: Project design: 1,500 words\n"
-              "Documents: Monitoring and evaluation: 700 words\n"
-              "Documents: Budget narrative: 2 pages\n"
-              "Deadline: Submit your proposal by 30 June 2027.");
+    for (const QString& Text : {pasted_text(SECTIONS_TABLE_CALL), as_a_pdf_gives_it(SECTIONS_TABLE_CALL)}) {
+        SCOPED_TRACE(Text.toStdString());
+        const GrantCallFields Fields = extract_grant_call_fields(Text, KENYA);
+        EXPECT_EQ(filed_points(Fields),
+                  "Documents: Executive summary: 300 words\n"
+                  "Documents: Problem statement: 500 words\n"
+                  "Documents: Project design: 1,500 words\n"
+                  "Documents: Monitoring and evaluation: 700 words\n"
+                  "Documents: Budget narrative: 2 pages\n"
+                  "Deadline: Submit your proposal by 30 June 2027.");
+    }
     EXPECT_TRUE(is_section_limit_point(QStringLiteral("Problem statement: 500 words")));
     EXPECT_FALSE(is_section_limit_point(QStringLiteral("Applicants must be registered for 3 years")));
 }
@@ -994,12 +1008,88 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
             for (const QString& Area : Fields.FocusAreas) {
                 EXPECT_FALSE(Fields.KeyPoints.contains(Area)) << Fields.KeyPoints.toStdString();
             }
+            // The same points in the same words and order: a section keeps its name beside its
+            // limit, a right-to-left item its bullet and full stop where they are read, a label
+            // its colon right after its words.
+            EXPECT_EQ(filed_points(Fields), filed_points(Pasted));
             if (Road.IsSymbolBullet) {
-                EXPECT_EQ(filed_points(Fields), filed_points(Pasted));
                 EXPECT_NE(filed_points(Fields).find("Eligible countries: Burkina Faso, Mali, Niger, Chad, Mauritania"),
                           std::string::npos);
             }
         }
+    }
+}
+
+// A page's line of runs, each at the x it is drawn at, on one baseline.
+PdfLayoutResult one_line_page(const QList<std::pair<double, QString>>& Runs) {
+    auto Line = std::make_shared<PdfLine>();
+    Line->Y = 700.0;
+    for (const auto& [X, Text] : Runs) {
+        auto Run = std::make_shared<PdfRun>();
+        Run->Text = Text;
+        Run->X = X;
+        Run->Y = Line->Y;
+        Run->PointSize = 11.0;
+        Line->Runs << Run;
+    }
+    PdfPageLayout Page;
+    Page.Lines << Line;
+    PdfLayoutResult Layout;
+    Layout.Pages << Page;
+    return Layout;
+}
+
+// A line of a PDF reads in its reading order whichever way its paragraph runs: a right-to-left
+// item set in a left-to-right paragraph (a Word file's list without its right-to-left mark)
+// has its bullet at the left and its full stop at the right, one set right to left the other
+// way round; both read bullet first and full stop last, as the Word file does.
+TEST(GrantCallCalls, APdfLineReadsInItsReadingOrderWhicheverWayItsParagraphRuns) {
+    const QString Item = QStringLiteral(
+        "\u064a\u062c\u0628 \u0623\u0646 \u062a\u0643\u0648\u0646 \u0627\u0644\u062c\u0645\u0639\u064a\u0629 "
+        "\u0645\u0633\u062c\u0644\u0629 \u0645\u0646\u0630 \u062b\u0644\u0627\u062b \u0633\u0646\u0648\u0627\u062a");
+    const QString Words = QStringLiteral("\u0645\u0646\u062d \u0627\u0644\u0645\u064a\u0627\u0647");
+    const QString Month = QStringLiteral("\u0645\u0627\u0631\u0633");
+    const QString Label = QStringLiteral(
+        "\u0906\u0935\u0947\u0926\u0928 \u0915\u0940 \u0905\u0902\u0924\u093f\u092e \u0924\u093f\u0925\u093f");
+    const QString March = QStringLiteral("\u092e\u093e\u0930\u094d\u091a");
+    const struct {
+        const char* Name;
+        QList<std::pair<double, QString>> Runs;
+        QString Read;
+    } Cases[] = {
+        {"an item in a left-to-right paragraph",
+         {{72.1, QStringLiteral("\u2022 ")}, {90.3, Item}, {303.0, QStringLiteral(".")}},
+         QStringLiteral("\u2022 ") + Item + u'.'},
+        {"an item in a right-to-left paragraph",
+         {{72.1, QStringLiteral(".")}, {78.0, Item}, {500.0, QStringLiteral("\u2022 ")}},
+         QStringLiteral("\u2022 ") + Item + u'.'},
+        {"words, a date and a full stop in a left-to-right paragraph",
+         {{72.1, QStringLiteral("2027")},
+          {100.0, Month},
+          {130.0, QStringLiteral("15")},
+          {150.0, Words},
+          {240.0, QStringLiteral(".")}},
+         Words + QStringLiteral(" 15 ") + Month + QStringLiteral(" 2027.")},
+        {"words and a date in a right-to-left paragraph",
+         {{72.1, QStringLiteral("2027")}, {100.0, Month}, {130.0, QStringLiteral("15")}, {150.0, Words}},
+         Words + QStringLiteral(" 15 ") + Month + QStringLiteral(" 2027")},
+        {"a left-to-right item",
+         {{72.1, QStringLiteral("\u2022 ")}, {90.3, QStringLiteral("Audited accounts.")}},
+         QStringLiteral("\u2022 Audited accounts.")},
+        {"a Devanagari label with blanks drawn before its colon",
+         {{72.1, Label},
+          {101.2, QStringLiteral("   ")},
+          {166.1, QStringLiteral(": 15  ")},
+          {193.1, March + u' '},
+          {212.5, QStringLiteral("2027")}},
+         Label + QStringLiteral(": 15  ") + March + QStringLiteral(" 2027")},
+        {"a left-to-right line with its full stop drawn apart",
+         {{72.1, QStringLiteral("Audited accounts")}, {160.0, QStringLiteral(".")}},
+         QStringLiteral("Audited accounts.")},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(call_file_text_detail::_layout_text(one_line_page(Case.Runs)).toStdString(), Case.Read.toStdString());
     }
 }
 
