@@ -575,8 +575,9 @@ QString label_of(const QString& Text) {
 
 // Writes into the donor's label line Element (its text Text) the value the page shows for
 // its label in Answer: inside Word's control beside the label, as a legacy form field's
-// result, or after the colon. A value of only a line to write on leaves the donor's line.
-void write_label_value(xmlNode* Element, const QString& Text, const SectionAnswers& Answer) {
+// result, or after the colon. A value of only a line to write on leaves the donor's line, and
+// so does one in words for a label that asks for a figure: that value is returned, to be told.
+QString write_label_value(xmlNode* Element, const QString& Text, const SectionAnswers& Answer) {
     static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
     const QString Label = label_of(Text);
     QString Value;
@@ -588,7 +589,10 @@ void write_label_value(xmlNode* Element, const QString& Text, const SectionAnswe
     Value = value_in_blank(Value);
     static const QRegularExpression OnlyLine(QStringLiteral("^[\\s_.\u2026]*$"));
     if (OnlyLine.match(Value).hasMatch()) {
-        return;
+        return QString();
+    }
+    if (asks_for_figure(Label) && is_prose_answer(Value)) {
+        return Value;
     }
     if (xmlNode* Control = inline_control(Element)) {
         // The value goes inside the donor's control beside the label, which stays.
@@ -607,6 +611,22 @@ void write_label_value(xmlNode* Element, const QString& Text, const SectionAnswe
         Spacing.remove(QLatin1Char(' '));
         set_paragraph_text(Element, Label + Spacing + QStringLiteral(": ") + Value);
     }
+    return QString();
+}
+
+// The figure a cell of the donor's table asks for, by its column's header or its row's
+// label: how the cell is named ("Seed, Amount (EUR)"), empty when it asks for none.
+QString figure_asked_in(const QList<QList<xmlNode*>>& Grid, qsizetype Row, qsizetype Column) {
+    const auto donor_text = [&Grid](qsizetype AtRow, qsizetype AtColumn) {
+        xmlNode* Cell = AtRow < Grid.size() && AtColumn < Grid[AtRow].size() ? Grid[AtRow][AtColumn] : nullptr;
+        return Cell != nullptr ? cell_text(Cell).trimmed() : QString();
+    };
+    const QString RowLabel = Column > 0 ? donor_text(Row, 0) : QString();
+    const QString Header = Row > 0 ? donor_text(0, Column) : QString();
+    if (asks_for_figure(Header)) {
+        return RowLabel.isEmpty() ? Header : RowLabel + QStringLiteral(", ") + Header;
+    }
+    return asks_for_figure(RowLabel) ? RowLabel : QString();
 }
 
 // Every paragraph under Node, in document order, those of its tables and controls too.
@@ -818,6 +838,27 @@ struct DocxFill {
 
     QHash<QString, QStringList> Placed;
     QHash<QString, QStringList> PlacedAbove;  // per section: the lines typed above its first table
+    LeftOutAnswers LeftOut;                   // words typed where a figure alone goes
+
+    // Texts typed in words at Label, which asks for a figure: they stay out, and are told.
+    void leave_out(const QString& SourceId, const QString& Label, const QStringList& Texts) {
+        LeftOut.Notes.append(donor_template_exporter::_figure_left_empty(Label, Texts.join(QLatin1Char(' '))));
+        for (const QString& Text : Texts) {
+            LeftOut.Entries.append(donor_template_exporter::_unplaced_entry(Headings.value(SourceId), Text));
+        }
+    }
+
+    // A label line's value left out: told by the label, the page's line named as typed.
+    void leave_out_label(const QString& SourceId, const QString& Label, const QString& Value) {
+        QString Typed = Value;
+        for (const QString& Line : answer_of(Answers, SourceId).Lines) {
+            if (donor_template_exporter::_norm(label_of(Line)) == donor_template_exporter::_norm(Label)) {
+                Typed = Line;
+            }
+        }
+        LeftOut.Notes.append(donor_template_exporter::_figure_left_empty(Label, Value));
+        LeftOut.Entries.append(donor_template_exporter::_unplaced_entry(Headings.value(SourceId), Typed));
+    }
 
     // The plan's questions in order, each by the key its paragraph is found by, and the
     // headings the unplaced entries are named by.
@@ -932,7 +973,10 @@ struct DocxFill {
     void place_by_line(xmlNode* Element, const QString& Text, bool InControl) {
         if (is_label_field(Text)) {
             DonorLabels[*Current].insert(donor_template_exporter::_norm(label_of(Text)));
-            write_label_value(Element, Text, answer_of(Answers, *Current));
+            if (const QString Words = write_label_value(Element, Text, answer_of(Answers, *Current));
+                !Words.isEmpty()) {
+                leave_out_label(*Current, label_of(Text), Words);
+            }
             answer_after(*Current, Element);
         } else if (const std::optional<QString> Line = typed_form_line(Text, answer_of(Answers, *Current).Lines)) {
             // A line of several blanks and their labels takes the line as the page has it,
@@ -1010,6 +1054,14 @@ struct DocxFill {
                 if (Cell != nullptr && Written.contains(Cell)) {
                     continue;  // a span, filled at its first position
                 }
+                if (const QString Asks = figure_asked_in(Grid, Row, Column);
+                    !Asks.isEmpty() && is_prose_answer(Typed)) {
+                    leave_out(*Current, Asks, {Typed});
+                    if (Cell != nullptr) {
+                        Written.insert(Cell);
+                    }
+                    continue;
+                }
                 fill_cell(Cell, Typed, Written);
             }
         }
@@ -1072,7 +1124,10 @@ struct DocxFill {
                 const QString Text = paragraph_text(Paragraph).trimmed();
                 if (is_label_field(Text)) {
                     DonorLabels[SourceId].insert(donor_template_exporter::_norm(label_of(Text)));
-                    write_label_value(Paragraph, Text, answer_of(Answers, SourceId));
+                    if (const QString Words = write_label_value(Paragraph, Text, answer_of(Answers, SourceId));
+                        !Words.isEmpty()) {
+                        leave_out_label(SourceId, label_of(Text), Words);
+                    }
                     IsFilled = true;
                 }
             }
@@ -1118,6 +1173,12 @@ struct DocxFill {
             }
         }
         Typed += Answer.Paragraphs;
+        // A question that asks for a figure takes no answer in words.
+        if (IsMet && !Typed.isEmpty() && asks_for_figure(Headings.value(SourceId)) &&
+            is_prose_answer(Typed.join(QLatin1Char(' ')))) {
+            leave_out(SourceId, Headings.value(SourceId), Typed);
+            Typed.clear();
+        }
         // What the page's header or footer section holds beside the fields has no place there.
         if (SourceId == PAGE_HEADER_SECTION_ID || SourceId == PAGE_FOOTER_SECTION_ID) {
             for (const QString& Text : Above + Typed) {
@@ -1214,7 +1275,7 @@ struct DocxFill {
 }  // namespace
 
 QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
-                               QStringList* Unplaced) {
+                               QStringList* Unplaced, LeftOutAnswers* LeftOut) {
     const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
     if (!Plan) {
         throw AppError(QStringLiteral("This proposal has no import plan."));
@@ -1232,6 +1293,10 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     Fill.remove_donor_lines();
     if (Unplaced != nullptr) {
         Fill.name_unplaced(*Unplaced);
+    }
+    if (LeftOut != nullptr) {
+        LeftOut->Notes += Fill.LeftOut.Notes;
+        LeftOut->Entries += Fill.LeftOut.Entries;
     }
     if (holds_formula(body_of(Document))) {
         ask_to_update_fields(Package);

@@ -70,8 +70,8 @@ QString DonorTemplateExporter::fill_beside(const Proposal& Record, const QString
         throw;
     }
     QStringList Parts;
-    if (!Unplaced.isEmpty()) {
-        Parts.append(_gaps_message(Unplaced));
+    if (const QString Gaps = _gaps_message(Unplaced); !Gaps.isEmpty()) {
+        Parts.append(Gaps);
     }
     if (!ReadBack.isEmpty()) {
         Parts.append(read_back_message(ReadBack));
@@ -109,15 +109,33 @@ DonorDocxTemplateExporter::DonorDocxTemplateExporter()
 
 QStringList DonorDocxTemplateExporter::_fill(const QString& Source, const QString& Output, const Proposal& Record,
                                              QStringList& Unplaced) {
-    return fill_docx_template(Source, Output, Record, &Unplaced);
+    LeftOutAnswers LeftOut;
+    const QStringList Problems = fill_docx_template(Source, Output, Record, &Unplaced, &LeftOut);
+    _left_out_notes = LeftOut.Notes;
+    _left_out_entries = LeftOut.Entries;
+    return Problems;
+}
+
+// What found no place, then the words left out where a figure alone goes, in the PDF form's
+// wording.
+QString DonorDocxTemplateExporter::_gaps_message(const QStringList& Unplaced) const {
+    QStringList Parts;
+    if (!Unplaced.isEmpty()) {
+        Parts.append(unplaced_message(Unplaced));
+    }
+    if (const QString LeftOut = pdf_form_gaps_message({}, _left_out_notes); !LeftOut.isEmpty()) {
+        Parts.append(LeftOut);
+    }
+    return Parts.join(QStringLiteral(". "));
 }
 
 QStringList DonorDocxTemplateExporter::_read_back(const QString& Source, const QString& Output, const Proposal& Record,
                                                   const QStringList& Unplaced) const {
     QList<ReadBackAnswer> Answers = read_back_answers(Record, Source);
     // What the fill already named is told once.
-    Answers.removeIf([&Unplaced](const ReadBackAnswer& Answer) {
-        return Unplaced.contains(donor_template_exporter::_unplaced_entry(Answer.Question, Answer.Text));
+    Answers.removeIf([this, &Unplaced](const ReadBackAnswer& Answer) {
+        const QString Entry = donor_template_exporter::_unplaced_entry(Answer.Question, Answer.Text);
+        return Unplaced.contains(Entry) || _left_out_entries.contains(Entry);
     });
     return read_back_docx(Source, Output, read_back_questions(Record), Answers);
 }
@@ -129,7 +147,7 @@ DonorPdfFormExporter::DonorPdfFormExporter()
           {QStringLiteral(".pdf")}) {}
 
 QString DonorTemplateExporter::_gaps_message(const QStringList& Unplaced) const {
-    return unplaced_message(Unplaced);
+    return Unplaced.isEmpty() ? QString() : unplaced_message(Unplaced);
 }
 
 QString DonorPdfFormExporter::_gaps_message(const QStringList& Unplaced) const {

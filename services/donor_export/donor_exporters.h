@@ -39,7 +39,7 @@ private:
     // The fill's problems; what found no place is added to Unplaced.
     virtual QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record,
                               QStringList& Unplaced) = 0;
-    // The export's message about what found no place.
+    // The export's message about what found no place; empty when nothing is to be told.
     virtual QString _gaps_message(const QStringList& Unplaced) const;
     // What reading the written file back finds not in its place, beyond what Unplaced
     // already names.
@@ -54,10 +54,16 @@ public:
     DonorDocxTemplateExporter();
 
 private:
+    QString _gaps_message(const QStringList& Unplaced) const override;
     QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record,
                       QStringList& Unplaced) override;
     QStringList _read_back(const QString& Source, const QString& Output, const Proposal& Record,
                            const QStringList& Unplaced) const override;
+
+    // The last fill's words typed where a figure alone goes: the sentences telling them, and
+    // their entries as the read-back names answers.
+    QStringList _left_out_notes;
+    QStringList _left_out_entries;
 };
 
 class DonorPdfFormExporter : public DonorTemplateExporter {

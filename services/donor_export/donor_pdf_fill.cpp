@@ -680,9 +680,7 @@ void plan_text(const FormFieldToFill& Field, QString Value, FillPlan& Plan, QStr
     if (Field.IsFigure && is_prose_answer(Value)) {
         Plan.LeftOut.insert(Field.Name);
         if (Altered != nullptr) {
-            Altered->append(quoted(Field.Label) +
-                            QStringLiteral(" was left empty: it asks for a figure, and its answer ") +
-                            donor_template_exporter::_unplaced_entry(QString(), Value) + QStringLiteral(" is words"));
+            Altered->append(donor_template_exporter::_figure_left_empty(Field.Label, Value));
         }
         return;
     }

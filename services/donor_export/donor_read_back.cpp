@@ -355,14 +355,15 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
                 }
             }
         }
+        const QString Missing =
+            (Answer.What == ReadBackAnswer::Kind::Field
+                 ? QStringLiteral("What was typed in ")
+                 : QStringLiteral("The answer to ") + Named + QStringLiteral(" ")) +
+            start_of(Text) +
+            (Answer.What == ReadBackAnswer::Kind::Field ? QStringLiteral(" under ") + Named : QString()) +
+            QStringLiteral(" is not in the file");
         if (Found.isEmpty()) {
-            Differences.append(
-                (Answer.What == ReadBackAnswer::Kind::Field
-                     ? QStringLiteral("What was typed in ")
-                     : QStringLiteral("The answer to ") + Named + QStringLiteral(" ")) +
-                start_of(Text) +
-                (Answer.What == ReadBackAnswer::Kind::Field ? QStringLiteral(" under ") + Named : QString()) +
-                QStringLiteral(" is not in the file"));
+            Differences.append(Missing);
             continue;
         }
         if (Found.size() > 1 && Answer.What == ReadBackAnswer::Kind::Paragraph) {
@@ -378,9 +379,10 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
                 continue;
             }
         }
-        // Words typed alike under several questions: as many places under another of them as
-        // it was typed there are that question's answer, never this one's.
-        if (Answer.What == ReadBackAnswer::Kind::Paragraph) {
+        // Words typed alike under several questions (a paragraph, a cell's value, a field's
+        // line): as many places under another of them as it was typed there are that
+        // question's answer, never this one's.
+        {
             QHash<QString, qsizetype> Theirs;  // another question's copies of the words, not yet met
             for (const ReadBackAnswer& Other : Answers) {
                 if (Other.Question != Answer.Question && Other.What == Answer.What && Other.Text.simplified() == Text) {
@@ -396,8 +398,7 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
                 return true;
             });
             if (Found.isEmpty()) {
-                Differences.append(QStringLiteral("The answer to ") + Named + QLatin1Char(' ') + start_of(Text) +
-                                   QStringLiteral(" is not in the file"));
+                Differences.append(Missing);
                 continue;
             }
         }

@@ -118,6 +118,12 @@ QString _unplaced_entry(const QString& Heading, const QString& Text) {
     return Heading.isEmpty() ? Quoted : Quoted + QStringLiteral(" under ") + Heading;
 }
 
+QString _figure_left_empty(const QString& Label, const QString& Value) {
+    return QStringLiteral("\u201C") + Label +
+           QStringLiteral("\u201D was left empty: it asks for a figure, and its answer ") +
+           _unplaced_entry(QString(), Value) + QStringLiteral(" is words");
+}
+
 }  // namespace donor_template_exporter
 
 QString unplaced_message(const QStringList& Unplaced) {

@@ -80,8 +80,15 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item,
 // lacks, a cell the donor already filled) is added to Unplaced, one entry each
 // (_unplaced_entry). Then reopens the written file and returns its problems, empty when it
 // is good. Errors of reading or writing pass through.
+// A question, a label or a cell asking for a figure (asks_for_figure) takes no words: what
+// is typed there in words stays out, its sentence (_figure_left_empty) added to
+// LeftOut->Notes and its entry (_unplaced_entry under the question) to LeftOut->Entries.
+struct LeftOutAnswers {
+    QStringList Notes;
+    QStringList Entries;
+};
 QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
-                               QStringList* Unplaced = nullptr);
+                               QStringList* Unplaced = nullptr, LeftOutAnswers* LeftOut = nullptr);
 
 // Fills the text fields, check boxes and choices of the donor's PDF form in a full copy
 // written to OutputPath. Each field takes the answer of the section whose question is the
@@ -146,6 +153,9 @@ bool _is_signature_line(const QString& Text);
 // One answer without a place: its first 40 characters in quotes (an ellipsis when cut),
 // then " under " and the question's heading when there is one.
 QString _unplaced_entry(const QString& Heading, const QString& Text);
+// Why a place that takes a figure alone was left empty: "“Label” was left empty: it asks for
+// a figure, and its answer “…” is words".
+QString _figure_left_empty(const QString& Label, const QString& Value);
 QStringList _check_docx(const QString& OutputPath, const QList<std::pair<QString, QString>>& Questions,
                         const QList<std::pair<QString, SectionAnswers>>& Answers, int StyleCount);
 

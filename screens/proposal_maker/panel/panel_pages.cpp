@@ -102,7 +102,7 @@ SectionRowFace section_row_face(const SectionRow& Row) {
         Face.BadgeTooltip = DUPLICATE_BADGE_TOOLTIP;
         Face.BadgeColour = QColor(PALETTE["warn"]);
     } else if (Row.IsPresent && !Row.HasBodyContent) {
-        Face.BadgeTooltip = EMPTY_BADGE_TOOLTIP;
+        Face.BadgeTooltip = Row.EmptyNote.isEmpty() ? EMPTY_BADGE_TOOLTIP : Row.EmptyNote;
         Face.BadgeColour = QColor(PALETTE["muted"]);
     } else if (Row.IsPresent) {
         Face.BadgeColour = QColor(PALETTE["muted"]);
@@ -807,7 +807,8 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
                           GenerationBadges.value(Section.Name),
                           Section.Name == CurrentSectionName,
                           Section.DuplicateCount > 1,
-                          Section.HasWrittenText};
+                          Section.HasWrittenText,
+                          _empty_notes.value(Section.Name)};
     };
     // The file's own sections, ticked below the count, are named beside it.
     int OwnCount = 0;
@@ -901,7 +902,8 @@ bool SectionsPanel::_add_row(const SectionStatus& Section, bool IsSubSection, bo
     }
     auto* Item = new QListWidgetItem;
     _bind_item(*Item, SectionRow{Section.Name, IsSubSection, IsDraggable, Section.IsPresent, Section.Origin,
-                                 GenerationBadge, IsCurrent, Section.DuplicateCount > 1, Section.HasWrittenText});
+                                 GenerationBadge, IsCurrent, Section.DuplicateCount > 1, Section.HasWrittenText,
+                                 _empty_notes.value(Section.Name)});
     _list_widget->addItem(Item);
     if (Selected) {
         Item->setSelected(true);

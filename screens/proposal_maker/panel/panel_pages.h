@@ -116,6 +116,7 @@ struct SectionRow {
     bool IsCurrent = false;
     bool IsDuplicate = false;
     bool HasBodyContent = true;
+    QString EmptyNote{};  // why the section was left empty, told on its empty badge
 
     bool operator==(const SectionRow&) const = default;
 };
@@ -297,6 +298,9 @@ public:
                          const QMap<QString, QString>& GenerationBadges = {},
                          const std::optional<QSet<QString>>& DraggableNames = std::nullopt);
     void set_reorder_enabled(bool IsEnabled);
+    // The notes of the sections left empty for a reason, by row name: each is its row's
+    // empty badge's tooltip from the next rendering on.
+    void set_empty_notes(const QHash<QString, QString>& Notes) { _empty_notes = Notes; }
     // Swaps Generate for Pause and Cancel with the bar and the status line, and back.
     void set_generating(bool IsGenerating);
     // With AI drafting off, Generate's tooltip says the offline rules write the sections.
@@ -351,6 +355,7 @@ private:
     bool _is_ai_drafting_off = false;
     bool _is_paused = false;
     QHash<QString, RowState> _row_state;
+    QHash<QString, QString> _empty_notes;
     QPointer<QProgressBar> _progress_bar;
     QPointer<QLabel> _count_label;
     QPointer<SectionsListWidget> _list_widget;

@@ -79,6 +79,13 @@ SectionsController::SectionsController(MakerContext& Document, MakerStatus& Stat
         }
     });
     connect(&Open, &OpenProposal::CaretSectionChanged, this, &SectionsController::schedule_sections_refresh);
+    // The import's notes on the sections it left empty follow its plan.
+    connect(&Open, &OpenProposal::RecordChanged, this, [this](ProposalFields Fields) {
+        if (_is_alive() && _document.Open.is_open() &&
+            (Fields & (ProposalField::ImportPlan | ProposalField::ImportPlanText))) {
+            schedule_sections_refresh();
+        }
+    });
     // The generation's marks, and the order lock with them, are shown as they change; an
     // opened proposal is shown as soon as it is open.
     connect(&Open, &OpenProposal::SectionBadgesChanged, this, &SectionsController::refresh_sections);
@@ -105,6 +112,42 @@ int SectionsController::heading_level_for(const QString& Name) {
 }
 
 // ---- The panel repaint ----------------------------------------------------------------
+
+namespace {
+
+// The note the import's plan keeps on each section it left empty (a question that takes a
+// figure alone, say), by the name of the row whose heading is that section's.
+QHash<QString, QString> empty_notes(const OpenProposal& Open, const QList<SectionStatus>& Rows) {
+    const std::shared_ptr<ImportPlan>& Plan = Open.import_plan();
+    QHash<QString, QString> Reasons;
+    for (const PlanItem& Item : Plan ? Plan->Items : QList<PlanItem>()) {
+        if (Item.Marker == MARKER_EMPTY && !Item.IsChecked && !Item.Reason.isEmpty()) {
+            Reasons.insert(Item.SourceId, Item.Reason);
+        }
+    }
+    if (Reasons.isEmpty()) {
+        return {};
+    }
+    const QTextDocument& Text = Open.text();
+    QHash<int, QString> ByHeading;  // a section's heading block number, to its note
+    for (const auto& [SourceId, Range] : section_ranges(Text)) {
+        if (const auto Found = Reasons.constFind(SourceId); Found != Reasons.constEnd()) {
+            ByHeading.insert(Range.first, *Found);
+        }
+    }
+    QHash<QString, QString> Notes;
+    for (const SectionStatus& Row : Rows) {
+        if (Row.HeadingBlock) {
+            const int Number = Text.findBlock(Row.HeadingBlock->StartPosition).blockNumber();
+            if (const auto Found = ByHeading.constFind(Number); Found != ByHeading.constEnd()) {
+                Notes.insert(Row.Name, *Found);
+            }
+        }
+    }
+    return Notes;
+}
+
+}  // namespace
 
 void SectionsController::schedule_sections_refresh() {
     _panel_refresh_timer->start(PANEL_REFRESH_DEBOUNCE_MS);
@@ -144,7 +187,8 @@ void SectionsController::refresh_sections() {
         const bool IsReorderEnabled = !Open.is_section_order_locked();
         // What a person sees of the rows: their names, ticks, marks and order, not where
         // their headings stand in the document.
-        ShownRendering Shown{CurrentName, IsReorderEnabled, {}, Badges};
+        const QHash<QString, QString> Notes = empty_notes(Open, flatten_sections(Ordered));
+        ShownRendering Shown{CurrentName, IsReorderEnabled, {}, Badges, Notes};
         const auto Add = [&](const SectionStatus& Row) {
             Shown.Rows.append({Row.Name, Row.Origin, Row.IsPresent, Row.HasWrittenText, Row.IsCustom,
                                Row.DuplicateCount, static_cast<int>(Row.SubSections.size()),
@@ -157,6 +201,7 @@ void SectionsController::refresh_sections() {
             }
         }
         if (Shown != _shown_rendering || _sections_panel->row_count() == 0) {
+            _sections_panel->set_empty_notes(Notes);
             _sections_panel->render_sections(Ordered, CurrentName, Badges, Draggable);
             _shown_rendering = std::move(Shown);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -100,6 +101,7 @@ private:
         bool IsReorderEnabled = true;
         QList<ShownRow> Rows;
         QMap<QString, QString> Badges;
+        QHash<QString, QString> EmptyNotes;
         bool operator==(const ShownRendering&) const = default;
     };
     ShownRendering _shown_rendering;

@@ -396,3 +396,47 @@ TEST_F(DonorDocxFill, ValuesGoInsideTheControlsBesideTheirLabels) {
     EXPECT_FALSE(Xml.contains("showingPlcHdr")) << Xml.toStdString();
     EXPECT_FALSE(Xml.contains("PlaceholderText")) << Xml.toStdString();
 }
+
+// A question, a label or a cell of the donor's form that asks for an amount takes a figure
+// alone: words typed there stay out of the donor's file, and the export names each as the
+// PDF form's fill does; a figure typed beside them goes in.
+TEST_F(DonorDocxFill, WhatAsksForAFigureTakesNoWordsAndTheExportSaysSo) {
+    const auto cell = [](const QByteArray& Text) { return "<w:tc>" + word_paragraph(Text) + "</w:tc>"; };
+    const QString Source = write_word_fixture(
+        {.Body = word_paragraph("E. Particulars") + word_paragraph("Grant sought (EUR): ____________") +
+                 word_paragraph("Co-funding (EUR): ____________") + "<w:tbl><w:tr>" + cell("Item") +
+                 cell("Amount (EUR)") + "</w:tr><w:tr>" + cell("Seed") + cell("") + "</w:tr><w:tr>" + cell("Tools") +
+                 cell("") + "</w:tr></w:tbl>" + word_paragraph("F. Amount requested (EUR)") +
+                 word_paragraph("[Insert your answer]") + word_paragraph("G. Summary") +
+                 word_paragraph("[Insert your answer]")},
+        home() + "/figures.docx");
+    Proposal Item = proposal_with(
+        {"E. Particulars", "F. Amount requested (EUR)", "G. Summary"},
+        section("s1", "E. Particulars",
+                "<p>Grant sought (EUR): Women's groups run the seed banks of the villages.</p>"
+                "<p>Co-funding (EUR): EUR 12,000</p><table><tr><td>Item</td><td>Amount "
+                "(EUR)</td></tr><tr><td>Seed</td><td>Seed for every family of the "
+                "block</td></tr><tr><td>Tools</td><td>4,000</td></tr></table>",
+                {}) +
+            section("s2", "F. Amount requested (EUR)", "", {"Twelve villages keep their own seed again."}) +
+            section("s3", "G. Summary", "", {"We keep seed for twelve villages."}));
+    Item.ImportPlanJson.replace(QStringLiteral("{\"kind\""),
+                                QStringLiteral("{\"source_copy\": \"%1\", \"kind\"").arg(save_source_copy(Source)));
+
+    const QString Gaps = DonorDocxTemplateExporter().fill_beside(Item, _output);
+    EXPECT_EQ(Gaps.toStdString(),
+              "3 answers are not in the form as typed: \u201CGrant sought (EUR)\u201D was left empty: it asks for a "
+              "figure, and its answer \u201CWomen's groups run the seed banks of the\u2026\u201D is words; \u201CSeed, "
+              "Amount (EUR)\u201D was left empty: it asks for a figure, and its answer \u201CSeed for every family of "
+              "the block\u201D is words; \u201CF. Amount requested (EUR)\u201D was left empty: it asks for a figure, "
+              "and its answer \u201CTwelve villages keep their own seed agai\u2026\u201D is words");
+    place_donor_export(_output);
+    const QStringList Body = written_body();
+    const QString Text = Body.join(u'\n');
+    EXPECT_TRUE(Body.contains("p:Grant sought (EUR): ____________")) << Text.toStdString();
+    EXPECT_TRUE(Body.contains("p:Co-funding (EUR): EUR 12,000")) << Text.toStdString();
+    EXPECT_FALSE(Text.contains("Women's groups") || Text.contains("Seed for every") || Text.contains("Twelve villages"))
+        << Text.toStdString();
+    EXPECT_TRUE(Body.contains("p:We keep seed for twelve villages.")) << Text.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml")).contains("4,000"));
+}

@@ -58,6 +58,15 @@ QByteArray boxes(const QString& Glyphs, const QString& States, const QStringList
     return Xml + "</w:p>";
 }
 
+// A donor's table of one row: its label, then the cell to fill, holding Value.
+QByteArray one_row_table(const QString& Label, const QString& Value) {
+    const auto cell = [](const QString& Text) {
+        return "<w:tc><w:p>" + (Text.isEmpty() ? QByteArray() : "<w:r><w:t>" + xml(Text) + "</w:t></w:r>") +
+               "</w:p></w:tc>";
+    };
+    return "<w:tbl><w:tr>" + cell(Label) + cell(Value) + "</w:tr></w:tbl>";
+}
+
 const QString Q1 = QStringLiteral("1. What problem does the project address?");
 const QString Q2 = QStringLiteral("2. Who will benefit?");
 const QString A1 = QStringLiteral("Farmers lose a third of their seed each year.");
@@ -111,6 +120,31 @@ std::vector<ReadBackCase> read_back_cases() {
          {QStringLiteral(
              "The answer to '2. Who will benefit?' \u201CFarmers lose a third of their seed each\u2026\u201D "
              "is not in the file")}},
+        // The same in a cell and in a field: a place under another question answered alike
+        // is that question's, and this one's answer is told as missing.
+        {"AlikeCellOnlyInTheFirstQuestionsTable",
+         heading(Q1) + one_row_table(QStringLiteral("Amount (EUR)"), {}) + heading(Q2) +
+             one_row_table(QStringLiteral("Amount (EUR)"), {}),
+         heading(Q1) + one_row_table(QStringLiteral("Amount (EUR)"), QStringLiteral("5,000")) + heading(Q2) +
+             one_row_table(QStringLiteral("Amount (EUR)"), {}),
+         {{Q1, QStringLiteral("5,000"), Kind::Cell}, {Q2, QStringLiteral("5,000"), Kind::Cell}},
+         {QStringLiteral("The answer to '2. Who will benefit?' \u201C5,000\u201D is not in the file")}},
+        {"AlikeFieldOnlyUnderTheFirstQuestion",
+         heading(Q1) + para(QStringLiteral("Date: ____________")) + heading(Q2) +
+             para(QStringLiteral("Date: ____________")),
+         heading(Q1) + para(QStringLiteral("Date: 15/03/2027")) + heading(Q2) +
+             para(QStringLiteral("Date: ____________")),
+         {{Q1, QStringLiteral("Date: 15/03/2027"), Kind::Field}, {Q2, QStringLiteral("Date: 15/03/2027"), Kind::Field}},
+         {QStringLiteral("What was typed in \u201CDate: 15/03/2027\u201D under '2. Who will benefit?' is not in the "
+                         "file")}},
+        // Alike in each place: nothing to tell.
+        {"AlikeCellsEachInItsOwnTable",
+         heading(Q1) + one_row_table(QStringLiteral("Amount (EUR)"), {}) + heading(Q2) +
+             one_row_table(QStringLiteral("Amount (EUR)"), {}),
+         heading(Q1) + one_row_table(QStringLiteral("Amount (EUR)"), QStringLiteral("5,000")) + heading(Q2) +
+             one_row_table(QStringLiteral("Amount (EUR)"), QStringLiteral("5,000")),
+         {{Q1, QStringLiteral("5,000"), Kind::Cell}, {Q2, QStringLiteral("5,000"), Kind::Cell}},
+         {}},
         {"AnswerTwice",
          TWO_QUESTIONS,
          heading(Q1) + para(RULE) + para(A1) + para(A1) + heading(Q2) + para(A2),

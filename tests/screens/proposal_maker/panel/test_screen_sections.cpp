@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/editor/editor_view.h"
@@ -30,6 +31,7 @@
 #include "services/document/proposal_sections.h"
 #include "services/document/section_move.h"
 #include "services/import/plan/import_matcher.h"
+#include "services/import/writer/import_generation.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -541,6 +543,44 @@ TEST_F(MakerSectionsTest, ASectionWhoseQuestionsHoldTextIsNotBadgedEmpty) {
     QTest::keyClicks(editor(), QStringLiteral("Floods washed away the seed stores."));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Badge("Part 2. The project") != EMPTY_BADGE_TEXT; }, 5000));
     EXPECT_EQ(Badge("Part 3. Implementation"), EMPTY_BADGE_TEXT);
+}
+
+// A question the import left empty with a note (a field that takes a figure alone, the model
+// having written words) tells the note on its row's empty badge; one left empty without a
+// note keeps the badge's own tooltip, and the note follows the plan as it changes.
+TEST_F(MakerSectionsTest, AnEmptySectionsNoteIsToldOnItsBadge) {
+    const QString Slot = QStringLiteral("<p style=\"-qt-paragraph-type:empty;\"><br /></p>");
+    open_with(QStringLiteral("<h1><a name=\"tm-sec-c\"></a>C. Partners</h1>") + Slot +
+              QStringLiteral("<h1><a name=\"tm-sec-d\"></a>D. Amount requested (EUR)</h1>") + Slot);
+    const auto tooltip = [this](const QString& Name) {
+        for (int Row = 0; Row < list()->count(); ++Row) {
+            if (SectionsPanelProbe::row(*panel(), Row).Name == Name) {
+                return SectionsPanelProbe::row_face(*panel(), Row).BadgeTooltip;
+            }
+        }
+        return QStringLiteral("(no row)");
+    };
+    ImportPlan Plan;
+    for (const auto& [Id, Heading, Reason] : {std::tuple{"c", "C. Partners", QString()},
+                                              std::tuple{"d", "D. Amount requested (EUR)", FIGURE_ONLY_REASON}}) {
+        PlanItem Item;
+        Item.SourceId = QString::fromUtf8(Id);
+        Item.Heading = QString::fromUtf8(Heading);
+        Item.Marker = MARKER_EMPTY;
+        Item.Reason = Reason;
+        Plan.Items.append(Item);
+    }
+    open_proposal().set_import_plan(Plan);
+    const QString Amount = QStringLiteral("D. Amount requested (EUR)");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tooltip(Amount) == FIGURE_ONLY_REASON; }, 5000))
+        << tooltip(Amount).toStdString();
+    EXPECT_EQ(checklist_badge(*panel(), Amount), EMPTY_BADGE_TEXT);
+    EXPECT_EQ(tooltip(QStringLiteral("C. Partners")), EMPTY_BADGE_TOOLTIP);
+
+    Plan.Items[1].Reason.clear();
+    open_proposal().set_import_plan(Plan);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tooltip(Amount) == EMPTY_BADGE_TOOLTIP; }, 5000))
+        << tooltip(Amount).toStdString();
 }
 
 // ---- Clicks land on the row that was under the pointer --------------------------------
