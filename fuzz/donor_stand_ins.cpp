@@ -53,6 +53,10 @@ QString donor_template_exporter::_unplaced_entry(const QString& Heading, const Q
     return Heading + QLatin1Char(':') + Text.left(40);
 }
 
+QString donor_template_exporter::_figure_left_empty(const QString& Label, const QString& Value) {
+    return Label + QStringLiteral(" was left empty: ") + _unplaced_entry(QString(), Value);
+}
+
 // Questions and signature lines read as the fills compare them, without the list labels the
 // plan's headings may carry.
 QString donor_template_exporter::_question_key(const QString& Text) {
