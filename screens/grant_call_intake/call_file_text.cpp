@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/intake/reading_process.h"
@@ -21,8 +22,8 @@ bool is_right_to_left(char32_t Code) {
     return Direction == QChar::DirR || Direction == QChar::DirAL;
 }
 
-// Whether more of Text's letters run right to left than left to right.
-bool runs_right_to_left(QStringView Text) {
+// How many of Text's letters run right to left, and how many left to right.
+std::pair<qsizetype, qsizetype> letter_directions(QStringView Text) {
     qsizetype RightToLeft = 0;
     qsizetype LeftToRight = 0;
     for (const char32_t Code : Text.toUcs4()) {
@@ -32,6 +33,12 @@ bool runs_right_to_left(QStringView Text) {
             ++LeftToRight;
         }
     }
+    return {RightToLeft, LeftToRight};
+}
+
+// Whether more of Text's letters run right to left than left to right.
+bool runs_right_to_left(QStringView Text) {
+    const auto [RightToLeft, LeftToRight] = letter_directions(Text);
     return RightToLeft > LeftToRight;
 }
 
@@ -54,15 +61,7 @@ enum class RunDirection { LeftToRight, RightToLeft, Neutral };
 // A run's direction by its letters; figures, marks and blanks alone take the direction of
 // the text around them.
 RunDirection direction_of(QStringView Text) {
-    qsizetype RightToLeft = 0;
-    qsizetype LeftToRight = 0;
-    for (const char32_t Code : Text.toUcs4()) {
-        if (is_right_to_left(Code)) {
-            ++RightToLeft;
-        } else if (QChar::direction(Code) == QChar::DirL) {
-            ++LeftToRight;
-        }
-    }
+    const auto [RightToLeft, LeftToRight] = letter_directions(Text);
     if (RightToLeft == 0 && LeftToRight == 0) {
         return RunDirection::Neutral;
     }
