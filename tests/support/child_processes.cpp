@@ -30,3 +30,15 @@ QList<qint64> running_descendants() {
     }
     return Found;
 }
+
+void write_stalling_converter(const QString& Bin, const QString& PidsFile) {
+    QDir().mkpath(Bin);
+    const QByteArray Pids = PidsFile.toUtf8();
+    QFile Script(Bin + QStringLiteral("/soffice"));
+    if (Script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Script.write("#!/bin/sh\nsleep 300 &\necho $$ $! > '" + Pids + ".part'\nmv '" + Pids + ".part' '" + Pids +
+                     "'\nwait\n");
+    }
+    Script.close();
+    QFile::setPermissions(Script.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}

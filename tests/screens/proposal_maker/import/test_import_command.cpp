@@ -22,6 +22,7 @@
 #include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/temp_home.h"
 
@@ -290,11 +291,7 @@ TEST_F(ImportCommandTest, CancelStopsTheReadAndKeepsNothing) {
 TEST_F(ImportCommandTest, CancelDuringAConversionLeavesNoConverterProcess) {
     const QString Bin = _files.filePath(QStringLiteral("bin"));
     const QString Pids = _files.filePath(QStringLiteral("converter.pids"));
-    QDir().mkpath(Bin);
-    write_test_file(Bin + QStringLiteral("/soffice"), "#!/bin/sh\nsleep 300 &\necho $$ $! > '" + Pids.toUtf8() +
-                                                          ".part'\nmv '" + Pids.toUtf8() + ".part' '" + Pids.toUtf8() +
-                                                          "'\nwait\n");
-    QFile::setPermissions(Bin + QStringLiteral("/soffice"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    write_stalling_converter(Bin, Pids);
     temp_home().set_env("PATH", (Bin + QStringLiteral(":/usr/bin:/bin")).toUtf8());
     ProposalMakerScreen* Maker = make_screen();
     ImportController& Import = import_part();

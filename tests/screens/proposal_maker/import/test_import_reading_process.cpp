@@ -350,11 +350,7 @@ protected:
 TEST_F(ImportReaderCancelTest, CancelEndsTheReaderOfAHostileFile) {
     const QString Bin = _files.filePath(QStringLiteral("bin"));
     const QString Pids = _files.filePath(QStringLiteral("converter.pids"));
-    QDir().mkpath(Bin);
-    write_test_file(Bin + QStringLiteral("/soffice"), "#!/bin/sh\nsleep 300 &\necho $$ $! > '" + Pids.toUtf8() +
-                                                          ".part'\nmv '" + Pids.toUtf8() + ".part' '" + Pids.toUtf8() +
-                                                          "'\nwait\n");
-    QFile::setPermissions(Bin + QStringLiteral("/soffice"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    write_stalling_converter(Bin, Pids);
     QList<HostileFile> Files;
     for (const HostileFile& Shape : hostile_files()) {
         if (QStringList{QStringLiteral("attributes.docx"), QStringLiteral("shapes.rtf"), QStringLiteral("type3.pdf")}
