@@ -503,7 +503,8 @@ BENCHMARK(BM_FirstShowWithImportMostRecent)
 // into the text of the first page and types a sentence, a key every KEY_EVERY_MS, while the
 // opening's later steps (the page count, the Contents, the panel) still run. Each key's wait
 // is from the moment it is pressed (its timer due) to the moment the page has taken it; every
-// key must land where the click put the caret. Goal: no key waits 50 ms.
+// key must land where the click put the caret, and the click must put it on the line clicked
+// (in the window, not at the end of the text). Goal: no key waits 50 ms.
 constexpr int KEY_EVERY_MS = 60;
 
 void BM_KeysWhileImportReopens(benchmark::State& State) {
@@ -524,6 +525,7 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
     qint64 LongestWaitMs = 0;
     double MeanWaitMs = 0;
     bool IsEveryKeyWhereTheCaretWas = false;
+    bool IsCaretWhereClicked = false;
     bool WasStillOpening = false;
     std::string Turns;
     for (auto _ : State) {
@@ -548,6 +550,8 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
                     Page->setFocus(Qt::MouseFocusReason);
                     QTest::mouseClick(Page->viewport(), Qt::LeftButton, Qt::NoModifier, Point);
                     ClickedAt = Page->textCursor().position();
+                    IsCaretWhereClicked =
+                        Page->viewport()->rect().contains(Editor->caret_rect(Page->textCursor()).center());
                     const qint64 Start = Clock.elapsed();
                     for (int Index = 0; Index < TYPED.size(); ++Index) {
                         const qint64 Due = Start + static_cast<qint64>(Index + 1) * KEY_EVERY_MS;
@@ -585,18 +589,22 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
     State.counters["longest_key_wait_ms"] = static_cast<double>(LongestWaitMs);
     State.counters["mean_key_wait_ms"] = MeanWaitMs;
     State.counters["keys_where_the_caret_was"] = IsEveryKeyWhereTheCaretWas ? 1 : 0;
+    State.counters["caret_where_clicked"] = IsCaretWhereClicked ? 1 : 0;
     State.counters["load_avg"] = load_average();
     State.SetLabel(Turns);
     std::printf(
         "keys while %s paragraphs %lld reopen (%s when the page showed): longest key wait %lld ms, mean "
-        "%.1f ms, every key where the caret was: %s, load average %.1f; longest turns: %s\n",
+        "%.1f ms, every key where the caret was: %s, the caret where clicked: %s, load average %.1f; longest "
+        "turns: %s\n",
         Kind == ANOTHER_ORGANISATIONS ? "another organisation's headed" : "headed",
         static_cast<long long>(State.range(1)), WasStillOpening ? "still opening" : "opened",
-        static_cast<long long>(LongestWaitMs), MeanWaitMs, IsEveryKeyWhereTheCaretWas ? "yes" : "NO", load_average(),
-        Turns.c_str());
+        static_cast<long long>(LongestWaitMs), MeanWaitMs, IsEveryKeyWhereTheCaretWas ? "yes" : "NO",
+        IsCaretWhereClicked ? "yes" : "NO", load_average(), Turns.c_str());
     std::fflush(stdout);
     if (!IsEveryKeyWhereTheCaretWas) {
         State.SkipWithError("a key did not land where the caret was put");
+    } else if (!IsCaretWhereClicked) {
+        State.SkipWithError("the click did not put the caret where it was clicked");
     }
     close_maker_screen(Screen);
 }

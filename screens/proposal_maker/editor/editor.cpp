@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -1041,7 +1043,79 @@ QPointF ProposalEditor::_view_to_document(const QPointF& ViewPoint) const {
 
 QPoint ProposalEditor::_base_point(const QPointF& ViewportPoint) const {
     const QPointF Scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    return (_view_to_document(ViewportPoint + Scroll) - Scroll).toPoint();
+    return (_onto_laid_out_text(_view_to_document(ViewportPoint + Scroll)) - Scroll).toPoint();
+}
+
+namespace {
+
+bool has_lines(const QTextBlock& Block) {
+    return Block.layout() != nullptr && (Block.layout()->lineCount() > 0 || !Block.isVisible());
+}
+
+// The first block of Document not laid out yet (the layout goes from the top down), or an
+// invalid block when every block is.
+QTextBlock first_unlaid_block(const QTextDocument& Document) {
+    if (has_lines(Document.lastBlock())) {
+        return {};
+    }
+    int Low = 0;
+    int High = Document.blockCount() - 1;
+    while (Low < High) {
+        const int Middle = (Low + High) / 2;
+        if (has_lines(Document.findBlockByNumber(Middle))) {
+            Low = Middle + 1;
+        } else {
+            High = Middle;
+        }
+    }
+    return Document.findBlockByNumber(Low);
+}
+
+}  // namespace
+
+QPointF ProposalEditor::_onto_laid_out_text(const QPointF& DocumentPoint) const {
+    // While an opening or a page count holds the layout's own idle steps, the text is laid
+    // out only from the top down. The layout's hit test walks every block below the point,
+    // and reads a block not laid out yet as one the point lies below: a point in the room
+    // under a paragraph, where no block's line or top margin is, would land at the end of the
+    // text, and the caret put there would lay the whole text out, in one turn, to be shown.
+    // Such a point is put at the start of the first line of the next block, where the hit
+    // test of a text laid out whole puts it; a point on a line or a top margin stays.
+    const QTextDocument& Document = *document();
+    QAbstractTextDocumentLayout* Layout = document()->documentLayout();
+    QTextBlock Unlaid = first_unlaid_block(Document);
+    if (!Unlaid.isValid() || Document.pageSize().isNull() || Unlaid == Document.firstBlock()) {
+        return DocumentPoint;
+    }
+    const double Y = DocumentPoint.y();
+    // A point below the text laid out so far: the layout goes on down to it (as the hit
+    // test itself would).
+    while (Unlaid.isValid() && Layout->blockBoundingRect(Unlaid.previous()).bottom() < Y) {
+        Layout->blockBoundingRect(Unlaid);
+        Unlaid = first_unlaid_block(Document);
+    }
+    if (!Unlaid.isValid()) {
+        return DocumentPoint;
+    }
+    // The first laid-out block whose bottom is at or below the point.
+    int Low = 0;
+    int High = Unlaid.blockNumber() - 1;
+    while (Low < High) {
+        const int Middle = (Low + High) / 2;
+        if (Layout->blockBoundingRect(Document.findBlockByNumber(Middle)).bottom() < Y) {
+            Low = Middle + 1;
+        } else {
+            High = Middle;
+        }
+    }
+    const QTextBlock Block = Document.findBlockByNumber(Low);
+    const QRectF Rect = Layout->blockBoundingRect(Block);
+    if (Y >= Rect.top() - Block.blockFormat().topMargin() || Block.layout()->lineCount() == 0) {
+        return DocumentPoint;
+    }
+    const QTextLine First = Block.layout()->lineAt(0);
+    const QPointF Origin = Rect.topLeft() - Block.layout()->boundingRect().topLeft();
+    return Origin + QPointF(First.cursorToX(First.textStart()), First.y() + First.height() / 2);
 }
 
 QRect ProposalEditor::caret_rect(const QTextCursor& Cursor) const {

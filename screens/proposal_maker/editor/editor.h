@@ -400,6 +400,9 @@ private:
     int _sheet_at_px(double ViewY) const;
     // The layout's own point for a viewport point: what the text edit's base handlers read.
     QPoint _base_point(const QPointF& ViewportPoint) const;
+    // DocumentPoint, or, while the text is laid out only from the top (see _onto_laid_out_text
+    // in editor.cpp), the point on the laid-out line the layout's own hit test would find.
+    QPointF _onto_laid_out_text(const QPointF& DocumentPoint) const;
     void _forward_mouse(QMouseEvent* Event, const std::function<void(QMouseEvent*)>& Handler);
     // A click on a box the page shows (☐ or ☒, a form's box to tick) at ViewportPoint ticks
     // it or clears it, as one undoable edit; false when no box is there.

@@ -229,6 +229,56 @@ TEST(EditorLoad, TypingWhileThePagesAreCountedLandsAtTheCaretAndTheCountFollowsI
     EXPECT_EQ(Stepped, Editor->page_starts());
 }
 
+// A click while the later pages are still being counted puts the caret where a counted text
+// would have it, and lays out nothing below: in the room below a paragraph (the start of the
+// next one), on a line, in the margin beside a line.
+TEST(EditorLoad, AClickWhileThePagesAreCountedLandsWhereItWasClicked) {
+    auto Editor = shown_editor();
+    proposal_fixture::load_into_editor(*Editor, long_proposal());
+    ASSERT_FALSE(Editor->is_page_count_settled());
+    const QTextDocument& Document = *Editor->document();
+    const auto caret_at = [&](int Position) {
+        QTextCursor Caret(Editor->document());
+        Caret.setPosition(Position);
+        return Editor->caret_rect(Caret);
+    };
+    // A body paragraph with room below it, followed by another, shown in the window.
+    const auto is_body = [](const QTextBlock& Block) {
+        return Block.blockFormat().headingLevel() == 0 && Block.length() > 20;
+    };
+    QTextBlock Upper = Document.firstBlock();
+    while (is_laid_out(Upper.next()) &&
+           !(is_body(Upper) && is_body(Upper.next()) && Upper.blockFormat().bottomMargin() > 4 &&
+             Upper.next().blockFormat().topMargin() == 0)) {
+        Upper = Upper.next();
+    }
+    const QTextBlock Lower = Upper.next();
+    ASSERT_TRUE(is_laid_out(Lower)) << "no two body paragraphs with room between them were laid out";
+    QScrollBar* Scroll = Editor->verticalScrollBar();
+    Scroll->setValue(Scroll->value() + caret_at(Upper.position()).top() - 200);
+    const QRect UpperEnd = caret_at(Upper.position() + Upper.length() - 1);
+    const QRect OnLine = caret_at(Upper.position() + 3);
+    ASSERT_GT(caret_at(Lower.position()).top() - UpperEnd.bottom(), 4);
+    struct Click {
+        const char* Where;
+        QPoint Point;
+        int From;
+        int To;
+    };
+    const Click CLICKS[] = {
+        {"below a paragraph", QPoint(OnLine.left() + 40, UpperEnd.bottom() + 3), Lower.position(), Lower.position()},
+        {"on a line", OnLine.center(), Upper.position() + 3, Upper.position() + 3},
+        {"beside a line", QPoint(4, OnLine.center().y()), Upper.position(), Upper.position()},
+    };
+    for (const Click& Each : CLICKS) {
+        QTest::mouseClick(Editor->viewport(), Qt::LeftButton, Qt::NoModifier, Each.Point);
+        const int Caret = Editor->textCursor().position();
+        EXPECT_TRUE(Caret >= Each.From && Caret <= Each.To) << Each.Where << ": the caret went to " << Caret << " of "
+                                                            << Document.characterCount() << ", not to " << Each.From;
+        EXPECT_FALSE(is_laid_out(Document.lastBlock())) << Each.Where << ": the click laid the whole text out";
+    }
+}
+
 // A second load while the first is still counting: the first count ends, nothing of the
 // old text is counted into the new one.
 TEST(EditorLoad, ASecondLoadWhileCountingCountsOnlyTheNewText) {
