@@ -1092,7 +1092,11 @@ QPointF ProposalEditor::_onto_laid_out_text(const QPointF& DocumentPoint) const 
     // test itself would).
     while (Unlaid.isValid() && Layout->blockBoundingRect(Unlaid.previous()).bottom() < Y) {
         Layout->blockBoundingRect(Unlaid);
-        Unlaid = first_unlaid_block(Document);
+        const QTextBlock Next = first_unlaid_block(Document);
+        if (Next == Unlaid) {
+            return DocumentPoint;  // a layout that lays out nothing more when asked
+        }
+        Unlaid = Next;
     }
     if (!Unlaid.isValid()) {
         return DocumentPoint;

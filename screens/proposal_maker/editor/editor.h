@@ -400,8 +400,9 @@ private:
     int _sheet_at_px(double ViewY) const;
     // The layout's own point for a viewport point: what the text edit's base handlers read.
     QPoint _base_point(const QPointF& ViewportPoint) const;
-    // DocumentPoint, or, while the text is laid out only from the top (see _onto_laid_out_text
-    // in editor.cpp), the point on the laid-out line the layout's own hit test would find.
+    // DocumentPoint, or, while the text is laid out only from the top down and the point is
+    // in the room under a paragraph, the start of the next block's first line: where the
+    // layout's hit test finds it in a text laid out whole.
     QPointF _onto_laid_out_text(const QPointF& DocumentPoint) const;
     void _forward_mouse(QMouseEvent* Event, const std::function<void(QMouseEvent*)>& Handler);
     // A click on a box the page shows (☐ or ☒, a form's box to tick) at ViewportPoint ticks
