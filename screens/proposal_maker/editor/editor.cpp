@@ -145,6 +145,13 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
         viewport()->update();
     });
     _caret_timer->start(std::max(QApplication::cursorFlashTime() / 2, 100));
+    // The text edit's control blinks its own caret too, asking for its place at each blink.
+    for (QObject* Child : children()) {
+        if (Child->inherits("QWidgetTextControl")) {
+            _text_control = Child;
+            Child->installEventFilter(this);
+        }
+    }
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         _is_caret_shown = true;
         viewport()->update();
@@ -724,6 +731,9 @@ void ProposalEditor::_end_load() {
     _page_break_timer->stop();
     if (!_is_page_view_active) {
         recompute_page_breaks();
+        if (_is_caret_show_due) {
+            ensure_caret_visible();
+        }
         return;
     }
     if (IsSizeGivenBack || IsLayoutGivenBack) {
@@ -815,7 +825,7 @@ void ProposalEditor::_settle_page_count() {
     _remember_counted_layout();
     // The strips and labels waited for the count.
     viewport()->update();
-    if (KeepsCaretShown) {
+    if (KeepsCaretShown || _is_caret_show_due) {
         ensure_caret_visible();
     }
     if (IsRecount) {
@@ -843,6 +853,11 @@ void ProposalEditor::finish_page_count() {
 bool ProposalEditor::eventFilter(QObject* Watched, QEvent* Event) {
     if ((_page_count_walk != nullptr || _load_depth > 0) && Event->type() == QEvent::Timer &&
         Watched == document()->documentLayout()) {
+        return true;
+    }
+    // The control's caret blink (the page view paints its own caret) waits while the caret
+    // stands below the text laid out.
+    if (Watched == _text_control && Event->type() == QEvent::Timer && _is_caret_below_laid_out_text()) {
         return true;
     }
     return QTextEdit::eventFilter(Watched, Event);
@@ -1136,7 +1151,22 @@ QTextCursor ProposalEditor::cursor_at(const QPoint& ViewportPoint) const {
     return cursorForPosition(_base_point(ViewportPoint));
 }
 
+bool ProposalEditor::_is_caret_below_laid_out_text() const {
+    if (_page_count_walk == nullptr && _load_depth == 0) {
+        return false;
+    }
+    const QTextBlock Block = textCursor().block();
+    return !document()->pageSize().isNull() && Block.isVisible() && Block.layout() != nullptr &&
+           Block.layout()->lineCount() == 0;
+}
+
 void ProposalEditor::ensure_caret_visible() {
+    // A caret far down a text laid out again from the top (by a restyle, or at the end of an
+    // opening) is shown once the load or the count has laid the text out down to it.
+    _is_caret_show_due = _is_caret_below_laid_out_text();
+    if (_is_caret_show_due) {
+        return;
+    }
     const QRect Caret = caret_rect(textCursor());
     const int Margin = 8;
     QScrollBar* Vertical = verticalScrollBar();
@@ -1258,6 +1288,7 @@ void ProposalEditor::show_document(QTextDocument* Document) {
     setDocument(Document);
     // The text edit gave the document its width: a size a restyle left is the old one's.
     _page_size_after_load.reset();
+    _is_caret_show_due = false;
     _connect_document();
     if (_load_depth > 0) {
         _hold_layout_timer();

@@ -473,6 +473,14 @@ private:
     QTimer* _page_count_timer = nullptr;
     bool _is_caret_shown = true;
     QTimer* _caret_timer = nullptr;
+    // The text edit's own control, whose caret timer asks for the caret's place.
+    QObject* _text_control = nullptr;
+    // The caret stood below the text laid out when it was to be shown: it is shown once the
+    // load or the count has laid the text out down to it.
+    bool _is_caret_show_due = false;
+    // Whether the caret stands below the text laid out so far while a load or a count holds
+    // the layout's own steps: asking for its place would lay out everything above it at once.
+    bool _is_caret_below_laid_out_text() const;
     double _page_width_px = 0.0;
     double _page_height_px = 0.0;
     int _page_count = 1;

@@ -321,6 +321,32 @@ TEST(EditorLoad, ARestyleLaysTheTextOutOnceAndKeepsTheView) {
     EXPECT_EQ(Stepped, Editor->page_starts());
 }
 
+// A caret far down a counted text, the view scrolled back up to the top: after a restyle
+// the text is laid out again from the top in the count's steps, and showing the caret waits
+// for the count to reach it (asked at once, its place would lay the whole text out in one
+// turn); once the count settles, the view shows it.
+TEST(EditorLoad, ACaretBelowTheTextLaidOutShowsOnceTheCountReachesIt) {
+    auto Editor = shown_editor();
+    proposal_fixture::load_into_editor(*Editor, long_proposal());
+    Editor->finish_page_count();
+    Editor->setFocus();
+    QTextCursor End(Editor->document());
+    End.movePosition(QTextCursor::End);
+    Editor->setTextCursor(End);
+    Editor->verticalScrollBar()->setValue(0);
+    {
+        const ProposalEditor::RestyleScope Restyle(*Editor);
+        Editor->set_body_font(proposal_fixture::BODY_FONT_FAMILY, proposal_fixture::FIXTURE_BODY_POINT_SIZE + 4);
+    }
+    ASSERT_FALSE(Editor->is_page_count_settled());
+    const QTextDocument& Document = *Editor->document();
+    ASSERT_FALSE(is_laid_out(Document.lastBlock()));
+    Editor->ensure_caret_visible();
+    EXPECT_FALSE(is_laid_out(Document.lastBlock())) << "showing the caret laid the whole text out at once";
+    QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), SETTLE_TIMEOUT_MS);
+    EXPECT_TRUE(Editor->viewport()->rect().contains(Editor->caret_rect(Editor->textCursor()).center()));
+}
+
 namespace {
 
 class EditorLoadInTheMaker : public ProposalMakerScreensTest {
