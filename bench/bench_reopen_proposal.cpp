@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -531,36 +532,41 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
     for (auto _ : State) {
         Screen->close_after_reset();
         QApplication::processEvents();
-        // At the first turn after the page shows the opened text: a click into the first
-        // page's text, then the keys one by one on their timers.
+        // At the first turn the page shows the opened text in (the editor shown, while the
+        // later steps still run): a click into the first page's text, then the keys one by one
+        // on their timers.
         std::optional<int> ClickedAt;
         QList<qint64> Waits;
         QElapsedTimer Clock;
         Clock.start();
-        bool IsShown = false;
+        bool IsReplaced = false;
+        std::function<void()> ClickOnceShown = [&] {
+            if (!Page->isVisible()) {
+                QTimer::singleShot(0, Screen.get(), [&] { ClickOnceShown(); });
+                return;
+            }
+            WasStillOpening = ProposalMakerProbe::lifecycle(Screen.get()).is_opening();
+            const QPoint Point(Page->viewport()->width() / 3, Page->viewport()->height() / 3);
+            Page->setFocus(Qt::MouseFocusReason);
+            QTest::mouseClick(Page->viewport(), Qt::LeftButton, Qt::NoModifier, Point);
+            ClickedAt = Page->textCursor().position();
+            IsCaretWhereClicked = Page->viewport()->rect().contains(Editor->caret_rect(Page->textCursor()).center());
+            const qint64 Start = Clock.elapsed();
+            for (int Index = 0; Index < TYPED.size(); ++Index) {
+                const qint64 Due = Start + static_cast<qint64>(Index + 1) * KEY_EVERY_MS;
+                QTimer::singleShot((Index + 1) * KEY_EVERY_MS, Qt::PreciseTimer, Screen.get(), [&, Due, Index] {
+                    QTest::keyClick(Page, TYPED.at(Index).toLatin1());
+                    Waits.append(Clock.elapsed() - Due);
+                });
+            }
+        };
         const QMetaObject::Connection Shown =
             QObject::connect(Editor, &ProposalEditor::DocumentReplaced, Screen.get(), [&](QTextDocument*) {
-                if (IsShown) {
+                if (IsReplaced) {
                     return;
                 }
-                IsShown = true;
-                QTimer::singleShot(0, Screen.get(), [&] {
-                    WasStillOpening = ProposalMakerProbe::lifecycle(Screen.get()).is_opening();
-                    const QPoint Point(Page->viewport()->width() / 3, Page->viewport()->height() / 3);
-                    Page->setFocus(Qt::MouseFocusReason);
-                    QTest::mouseClick(Page->viewport(), Qt::LeftButton, Qt::NoModifier, Point);
-                    ClickedAt = Page->textCursor().position();
-                    IsCaretWhereClicked =
-                        Page->viewport()->rect().contains(Editor->caret_rect(Page->textCursor()).center());
-                    const qint64 Start = Clock.elapsed();
-                    for (int Index = 0; Index < TYPED.size(); ++Index) {
-                        const qint64 Due = Start + static_cast<qint64>(Index + 1) * KEY_EVERY_MS;
-                        QTimer::singleShot((Index + 1) * KEY_EVERY_MS, Qt::PreciseTimer, Screen.get(), [&, Due, Index] {
-                            QTest::keyClick(Page, TYPED.at(Index).toLatin1());
-                            Waits.append(Clock.elapsed() - Due);
-                        });
-                    }
-                });
+                IsReplaced = true;
+                QTimer::singleShot(0, Screen.get(), [&] { ClickOnceShown(); });
             });
         TimedApplication::instance()->start_recording(20);
         if (!Screen->open_saved_proposal(static_cast<int>(Id))) {
