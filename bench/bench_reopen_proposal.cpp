@@ -19,7 +19,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -532,8 +534,8 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
     for (auto _ : State) {
         Screen->close_after_reset();
         QApplication::processEvents();
-        // At the first turn the page shows the opened text in (the editor shown, while the
-        // later steps still run): a click into the first page's text, then the keys one by one
+        // At the first turn the page shows the opened text in (the editor shown, its first lines
+        // laid out, while the later steps still run): a click into the first page's text, then the keys one by one
         // on their timers.
         std::optional<int> ClickedAt;
         QList<qint64> Waits;
@@ -541,7 +543,7 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
         Clock.start();
         bool IsReplaced = false;
         std::function<void()> ClickOnceShown = [&] {
-            if (!Page->isVisible()) {
+            if (!Page->isVisible() || Page->document()->firstBlock().layout()->lineCount() == 0) {
                 QTimer::singleShot(0, Screen.get(), [&] { ClickOnceShown(); });
                 return;
             }

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "desktop/shortcuts.h"
 #include "platform/config.h"
@@ -791,34 +792,44 @@ TEST_F(ProposalLifecycleTest, AClickTheMomentALongProposalShowsPutsTheCaretWhere
     bool WasOpening = false;
     QString Clicked;
     int Caret = -1;
-    when_document_replaced(*Pages, Screen, [&](QTextDocument*) {
-        QTimer::singleShot(0, Screen, [&] {
-            WasOpening = Lifecycle.is_opening();
-            const auto caret_at = [Pages](int Position) {
-                QTextCursor At(Pages->document());
-                At.setPosition(Position);
-                return Pages->caret_rect(At);
-            };
-            // Two paragraphs on the page shown, with room under the first.
-            for (QTextBlock Upper = Pages->document()->firstBlock(); Upper.next().isValid(); Upper = Upper.next()) {
-                const QTextBlock Lower = Upper.next();
-                const QRect UpperEnd = caret_at(Upper.position() + Upper.length() - 1);
-                if (!Upper.text().startsWith(QStringLiteral("Sentence")) ||
-                    !Lower.text().startsWith(QStringLiteral("Sentence")) || UpperEnd.top() < 0) {
-                    continue;
-                }
-                if (caret_at(Lower.position()).bottom() > Pages->viewport()->height()) {
-                    break;
-                }
-                Clicked = Lower.text();
-                Pages->setFocus(Qt::MouseFocusReason);
-                QTest::mouseClick(Pages->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                  QPoint(UpperEnd.left(), UpperEnd.bottom() + 3));
-                Caret = Pages->textCursor().position();
-                QTest::keyClicks(Pages, QStringLiteral("Kept "));
+    // The first turn the page shows the opened text (its first lines laid out), while the
+    // opening's later steps still run.
+    std::function<void()> ClickOnceShown = [&] {
+        if (!Pages->isVisible() || Pages->document()->firstBlock().layout()->lineCount() == 0) {
+            QTimer::singleShot(0, Screen, [&] { ClickOnceShown(); });
+            return;
+        }
+        WasOpening = Lifecycle.is_opening();
+        const auto caret_at = [Pages](int Position) {
+            QTextCursor At(Pages->document());
+            At.setPosition(Position);
+            return Pages->caret_rect(At);
+        };
+        // Two paragraphs on the page shown, with room under the first.
+        for (QTextBlock Upper = Pages->document()->firstBlock(); Upper.next().isValid(); Upper = Upper.next()) {
+            const QTextBlock Lower = Upper.next();
+            const QRect UpperEnd = caret_at(Upper.position() + Upper.length() - 1);
+            if (!Upper.text().startsWith(QStringLiteral("Sentence")) ||
+                !Lower.text().startsWith(QStringLiteral("Sentence")) || UpperEnd.top() < 0) {
+                continue;
+            }
+            if (caret_at(Lower.position()).bottom() > Pages->viewport()->height()) {
                 break;
             }
-        });
+            Clicked = Lower.text();
+            Pages->setFocus(Qt::MouseFocusReason);
+            QTest::mouseClick(Pages->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(UpperEnd.left(), UpperEnd.bottom() + 3));
+            Caret = Pages->textCursor().position();
+            QTest::keyClicks(Pages, QStringLiteral("Kept "));
+            break;
+        }
+    };
+    bool IsReplaced = false;
+    when_document_replaced(*Pages, Screen, [&](QTextDocument*) {
+        if (!std::exchange(IsReplaced, true)) {
+            QTimer::singleShot(0, Screen, [&] { ClickOnceShown(); });
+        }
     });
     choose_data(maker_open_chooser(Screen), LongId);
     QTRY_VERIFY_WITH_TIMEOUT(WasOpening, 60000);
