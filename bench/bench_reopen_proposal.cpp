@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
@@ -503,11 +504,12 @@ BENCHMARK(BM_FirstShowWithImportMostRecent)
     ->Iterations(1);
 
 // Keys typed while a long stored import reopens: as soon as its page shows, the writer clicks
-// into the text of the first page and types a sentence, a key every KEY_EVERY_MS, while the
-// opening's later steps (the page count, the Contents, the panel) still run. Each key's wait
-// is from the moment it is pressed (its timer due) to the moment the page has taken it; every
-// key must land where the click put the caret, and the click must put it on the line clicked
-// (in the window, not at the end of the text). Goal: no key waits 50 ms.
+// into the text of the first page (in the room under a paragraph) and types a sentence, a key
+// every KEY_EVERY_MS, while the opening's later steps (the page count, the Contents, the
+// panel) still run. Each key's wait is from the moment it is pressed (its timer due) to the
+// moment the page has taken it; every key must land where the click put the caret, and the
+// click must put it where it was clicked (in the window, not at the end of the text). Goal:
+// neither the click nor any key waits 50 ms.
 constexpr int KEY_EVERY_MS = 60;
 
 void BM_KeysWhileImportReopens(benchmark::State& State) {
@@ -529,6 +531,7 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
     double MeanWaitMs = 0;
     bool IsEveryKeyWhereTheCaretWas = false;
     bool IsCaretWhereClicked = false;
+    qint64 ClickMs = 0;
     bool WasStillOpening = false;
     std::string Turns;
     for (auto _ : State) {
@@ -548,9 +551,26 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
                 return;
             }
             WasStillOpening = ProposalMakerProbe::lifecycle(Screen.get()).is_opening();
-            const QPoint Point(Page->viewport()->width() / 3, Page->viewport()->height() / 3);
+            // In the room under the first paragraph of the window (a heading's or a body's),
+            // where a writer clicks to write at the start of the next one.
+            QPoint Point(Page->viewport()->width() / 3, Page->viewport()->height() / 3);
+            for (QTextBlock Block = Page->document()->firstBlock(); Block.next().isValid(); Block = Block.next()) {
+                QTextCursor End(Block);
+                End.movePosition(QTextCursor::EndOfBlock);
+                const QRect Line = Editor->caret_rect(End);
+                if (Line.bottom() > Page->viewport()->height() / 2) {
+                    break;
+                }
+                if (Line.top() >= 0 && Block.blockFormat().bottomMargin() > 4 &&
+                    Block.next().blockFormat().topMargin() == 0) {
+                    Point = QPoint(Line.left(), Line.bottom() + 3);
+                    break;
+                }
+            }
             Page->setFocus(Qt::MouseFocusReason);
+            const qint64 ClickStart = Clock.elapsed();
             QTest::mouseClick(Page->viewport(), Qt::LeftButton, Qt::NoModifier, Point);
+            ClickMs = Clock.elapsed() - ClickStart;
             ClickedAt = Page->textCursor().position();
             IsCaretWhereClicked = Page->viewport()->rect().contains(Editor->caret_rect(Page->textCursor()).center());
             const qint64 Start = Clock.elapsed();
@@ -598,16 +618,17 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
     State.counters["mean_key_wait_ms"] = MeanWaitMs;
     State.counters["keys_where_the_caret_was"] = IsEveryKeyWhereTheCaretWas ? 1 : 0;
     State.counters["caret_where_clicked"] = IsCaretWhereClicked ? 1 : 0;
+    State.counters["click_ms"] = static_cast<double>(ClickMs);
     State.counters["load_avg"] = load_average();
     State.SetLabel(Turns);
     std::printf(
-        "keys while %s paragraphs %lld reopen (%s when the page showed): longest key wait %lld ms, mean "
-        "%.1f ms, every key where the caret was: %s, the caret where clicked: %s, load average %.1f; longest "
-        "turns: %s\n",
+        "keys while %s paragraphs %lld reopen (%s when the page showed): the click %lld ms, longest key wait "
+        "%lld ms, mean %.1f ms, every key where the caret was: %s, the caret where clicked: %s, load average "
+        "%.1f; longest turns: %s\n",
         Kind == ANOTHER_ORGANISATIONS ? "another organisation's headed" : "headed",
         static_cast<long long>(State.range(1)), WasStillOpening ? "still opening" : "opened",
-        static_cast<long long>(LongestWaitMs), MeanWaitMs, IsEveryKeyWhereTheCaretWas ? "yes" : "NO",
-        IsCaretWhereClicked ? "yes" : "NO", load_average(), Turns.c_str());
+        static_cast<long long>(ClickMs), static_cast<long long>(LongestWaitMs), MeanWaitMs,
+        IsEveryKeyWhereTheCaretWas ? "yes" : "NO", IsCaretWhereClicked ? "yes" : "NO", load_average(), Turns.c_str());
     std::fflush(stdout);
     if (!IsEveryKeyWhereTheCaretWas) {
         State.SkipWithError("a key did not land where the caret was put");
