@@ -19,10 +19,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -500,10 +504,12 @@ BENCHMARK(BM_FirstShowWithImportMostRecent)
     ->Iterations(1);
 
 // Keys typed while a long stored import reopens: as soon as its page shows, the writer clicks
-// into the text of the first page and types a sentence, a key every KEY_EVERY_MS, while the
-// opening's later steps (the page count, the Contents, the panel) still run. Each key's wait
-// is from the moment it is pressed (its timer due) to the moment the page has taken it; every
-// key must land where the click put the caret. Goal: no key waits 50 ms.
+// into the text of the first page (in the room under a paragraph) and types a sentence, a key
+// every KEY_EVERY_MS, while the opening's later steps (the page count, the Contents, the
+// panel) still run. Each key's wait is from the moment it is pressed (its timer due) to the
+// moment the page has taken it; every key must land where the click put the caret, and the
+// click must put it where it was clicked (in the window, not at the end of the text). Goal:
+// neither the click nor any key waits 50 ms.
 constexpr int KEY_EVERY_MS = 60;
 
 void BM_KeysWhileImportReopens(benchmark::State& State) {
@@ -524,39 +530,65 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
     qint64 LongestWaitMs = 0;
     double MeanWaitMs = 0;
     bool IsEveryKeyWhereTheCaretWas = false;
+    bool IsCaretWhereClicked = false;
+    qint64 ClickMs = 0;
     bool WasStillOpening = false;
     std::string Turns;
     for (auto _ : State) {
         Screen->close_after_reset();
         QApplication::processEvents();
-        // At the first turn after the page shows the opened text: a click into the first
-        // page's text, then the keys one by one on their timers.
+        // At the first turn the page shows the opened text in (the editor shown, its first lines
+        // laid out, while the later steps still run): a click into the first page's text, then the keys one by one
+        // on their timers.
         std::optional<int> ClickedAt;
         QList<qint64> Waits;
         QElapsedTimer Clock;
         Clock.start();
-        bool IsShown = false;
+        bool IsReplaced = false;
+        std::function<void()> ClickOnceShown = [&] {
+            if (!Page->isVisible() || Page->document()->firstBlock().layout()->lineCount() == 0) {
+                QTimer::singleShot(0, Screen.get(), [&] { ClickOnceShown(); });
+                return;
+            }
+            WasStillOpening = ProposalMakerProbe::lifecycle(Screen.get()).is_opening();
+            // In the room under the first paragraph of the window (a heading's or a body's),
+            // where a writer clicks to write at the start of the next one.
+            QPoint Point(Page->viewport()->width() / 3, Page->viewport()->height() / 3);
+            for (QTextBlock Block = Page->document()->firstBlock(); Block.next().isValid(); Block = Block.next()) {
+                QTextCursor End(Block);
+                End.movePosition(QTextCursor::EndOfBlock);
+                const QRect Line = Editor->caret_rect(End);
+                if (Line.bottom() > Page->viewport()->height() / 2) {
+                    break;
+                }
+                if (Line.top() >= 0 && Block.blockFormat().bottomMargin() > 4 &&
+                    Block.next().blockFormat().topMargin() == 0) {
+                    Point = QPoint(Line.left(), Line.bottom() + 3);
+                    break;
+                }
+            }
+            Page->setFocus(Qt::MouseFocusReason);
+            const qint64 ClickStart = Clock.elapsed();
+            QTest::mouseClick(Page->viewport(), Qt::LeftButton, Qt::NoModifier, Point);
+            ClickMs = Clock.elapsed() - ClickStart;
+            ClickedAt = Page->textCursor().position();
+            IsCaretWhereClicked = Page->viewport()->rect().contains(Editor->caret_rect(Page->textCursor()).center());
+            const qint64 Start = Clock.elapsed();
+            for (int Index = 0; Index < TYPED.size(); ++Index) {
+                const qint64 Due = Start + static_cast<qint64>(Index + 1) * KEY_EVERY_MS;
+                QTimer::singleShot((Index + 1) * KEY_EVERY_MS, Qt::PreciseTimer, Screen.get(), [&, Due, Index] {
+                    QTest::keyClick(Page, TYPED.at(Index).toLatin1());
+                    Waits.append(Clock.elapsed() - Due);
+                });
+            }
+        };
         const QMetaObject::Connection Shown =
             QObject::connect(Editor, &ProposalEditor::DocumentReplaced, Screen.get(), [&](QTextDocument*) {
-                if (IsShown) {
+                if (IsReplaced) {
                     return;
                 }
-                IsShown = true;
-                QTimer::singleShot(0, Screen.get(), [&] {
-                    WasStillOpening = ProposalMakerProbe::lifecycle(Screen.get()).is_opening();
-                    const QPoint Point(Page->viewport()->width() / 3, Page->viewport()->height() / 3);
-                    Page->setFocus(Qt::MouseFocusReason);
-                    QTest::mouseClick(Page->viewport(), Qt::LeftButton, Qt::NoModifier, Point);
-                    ClickedAt = Page->textCursor().position();
-                    const qint64 Start = Clock.elapsed();
-                    for (int Index = 0; Index < TYPED.size(); ++Index) {
-                        const qint64 Due = Start + static_cast<qint64>(Index + 1) * KEY_EVERY_MS;
-                        QTimer::singleShot((Index + 1) * KEY_EVERY_MS, Qt::PreciseTimer, Screen.get(), [&, Due, Index] {
-                            QTest::keyClick(Page, TYPED.at(Index).toLatin1());
-                            Waits.append(Clock.elapsed() - Due);
-                        });
-                    }
-                });
+                IsReplaced = true;
+                QTimer::singleShot(0, Screen.get(), [&] { ClickOnceShown(); });
             });
         TimedApplication::instance()->start_recording(20);
         if (!Screen->open_saved_proposal(static_cast<int>(Id))) {
@@ -585,18 +617,23 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
     State.counters["longest_key_wait_ms"] = static_cast<double>(LongestWaitMs);
     State.counters["mean_key_wait_ms"] = MeanWaitMs;
     State.counters["keys_where_the_caret_was"] = IsEveryKeyWhereTheCaretWas ? 1 : 0;
+    State.counters["caret_where_clicked"] = IsCaretWhereClicked ? 1 : 0;
+    State.counters["click_ms"] = static_cast<double>(ClickMs);
     State.counters["load_avg"] = load_average();
     State.SetLabel(Turns);
     std::printf(
-        "keys while %s paragraphs %lld reopen (%s when the page showed): longest key wait %lld ms, mean "
-        "%.1f ms, every key where the caret was: %s, load average %.1f; longest turns: %s\n",
+        "keys while %s paragraphs %lld reopen (%s when the page showed): the click %lld ms, longest key wait "
+        "%lld ms, mean %.1f ms, every key where the caret was: %s, the caret where clicked: %s, load average "
+        "%.1f; longest turns: %s\n",
         Kind == ANOTHER_ORGANISATIONS ? "another organisation's headed" : "headed",
         static_cast<long long>(State.range(1)), WasStillOpening ? "still opening" : "opened",
-        static_cast<long long>(LongestWaitMs), MeanWaitMs, IsEveryKeyWhereTheCaretWas ? "yes" : "NO", load_average(),
-        Turns.c_str());
+        static_cast<long long>(ClickMs), static_cast<long long>(LongestWaitMs), MeanWaitMs,
+        IsEveryKeyWhereTheCaretWas ? "yes" : "NO", IsCaretWhereClicked ? "yes" : "NO", load_average(), Turns.c_str());
     std::fflush(stdout);
     if (!IsEveryKeyWhereTheCaretWas) {
         State.SkipWithError("a key did not land where the caret was put");
+    } else if (!IsCaretWhereClicked) {
+        State.SkipWithError("the click did not put the caret where it was clicked");
     }
     close_maker_screen(Screen);
 }

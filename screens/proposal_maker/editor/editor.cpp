@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -143,6 +145,13 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
         viewport()->update();
     });
     _caret_timer->start(std::max(QApplication::cursorFlashTime() / 2, 100));
+    // The text edit's control blinks its own caret too, asking for its place at each blink.
+    for (QObject* Child : children()) {
+        if (Child->inherits("QWidgetTextControl")) {
+            _text_control = Child;
+            Child->installEventFilter(this);
+        }
+    }
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         _is_caret_shown = true;
         viewport()->update();
@@ -722,6 +731,9 @@ void ProposalEditor::_end_load() {
     _page_break_timer->stop();
     if (!_is_page_view_active) {
         recompute_page_breaks();
+        if (_is_caret_show_due) {
+            ensure_caret_visible();
+        }
         return;
     }
     if (IsSizeGivenBack || IsLayoutGivenBack) {
@@ -813,7 +825,7 @@ void ProposalEditor::_settle_page_count() {
     _remember_counted_layout();
     // The strips and labels waited for the count.
     viewport()->update();
-    if (KeepsCaretShown) {
+    if (KeepsCaretShown || _is_caret_show_due) {
         ensure_caret_visible();
     }
     if (IsRecount) {
@@ -841,6 +853,11 @@ void ProposalEditor::finish_page_count() {
 bool ProposalEditor::eventFilter(QObject* Watched, QEvent* Event) {
     if ((_page_count_walk != nullptr || _load_depth > 0) && Event->type() == QEvent::Timer &&
         Watched == document()->documentLayout()) {
+        return true;
+    }
+    // The control's caret blink (the page view paints its own caret) waits while the caret
+    // stands below the text laid out.
+    if (Watched == _text_control && Event->type() == QEvent::Timer && _is_caret_below_laid_out_text()) {
         return true;
     }
     return QTextEdit::eventFilter(Watched, Event);
@@ -1041,7 +1058,83 @@ QPointF ProposalEditor::_view_to_document(const QPointF& ViewPoint) const {
 
 QPoint ProposalEditor::_base_point(const QPointF& ViewportPoint) const {
     const QPointF Scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    return (_view_to_document(ViewportPoint + Scroll) - Scroll).toPoint();
+    return (_onto_laid_out_text(_view_to_document(ViewportPoint + Scroll)) - Scroll).toPoint();
+}
+
+namespace {
+
+bool has_lines(const QTextBlock& Block) {
+    return Block.layout() != nullptr && (Block.layout()->lineCount() > 0 || !Block.isVisible());
+}
+
+// The first block of Document not laid out yet (the layout goes from the top down), or an
+// invalid block when every block is.
+QTextBlock first_unlaid_block(const QTextDocument& Document) {
+    if (has_lines(Document.lastBlock())) {
+        return {};
+    }
+    int Low = 0;
+    int High = Document.blockCount() - 1;
+    while (Low < High) {
+        const int Middle = (Low + High) / 2;
+        if (has_lines(Document.findBlockByNumber(Middle))) {
+            Low = Middle + 1;
+        } else {
+            High = Middle;
+        }
+    }
+    return Document.findBlockByNumber(Low);
+}
+
+}  // namespace
+
+QPointF ProposalEditor::_onto_laid_out_text(const QPointF& DocumentPoint) const {
+    // While an opening or a page count holds the layout's own idle steps, the text is laid
+    // out only from the top down. The layout's hit test walks every block below the point,
+    // and reads a block not laid out yet as one the point lies below: a point in the room
+    // under a paragraph, where no block's line or top margin is, would land at the end of the
+    // text, and the caret put there would lay the whole text out, in one turn, to be shown.
+    // Such a point is put at the start of the first line of the next block, where the hit
+    // test of a text laid out whole puts it; a point on a line or a top margin stays.
+    const QTextDocument& Document = *document();
+    QAbstractTextDocumentLayout* Layout = document()->documentLayout();
+    QTextBlock Unlaid = first_unlaid_block(Document);
+    if (!Unlaid.isValid() || Document.pageSize().isNull() || Unlaid == Document.firstBlock()) {
+        return DocumentPoint;
+    }
+    const double Y = DocumentPoint.y();
+    // A point below the text laid out so far: the layout goes on down to it (as the hit
+    // test itself would).
+    while (Unlaid.isValid() && Layout->blockBoundingRect(Unlaid.previous()).bottom() < Y) {
+        Layout->blockBoundingRect(Unlaid);
+        const QTextBlock Next = first_unlaid_block(Document);
+        if (Next == Unlaid) {
+            return DocumentPoint;  // a layout that lays out nothing more when asked
+        }
+        Unlaid = Next;
+    }
+    if (!Unlaid.isValid()) {
+        return DocumentPoint;
+    }
+    // The first laid-out block whose bottom is at or below the point.
+    int Low = 0;
+    int High = Unlaid.blockNumber() - 1;
+    while (Low < High) {
+        const int Middle = (Low + High) / 2;
+        if (Layout->blockBoundingRect(Document.findBlockByNumber(Middle)).bottom() < Y) {
+            Low = Middle + 1;
+        } else {
+            High = Middle;
+        }
+    }
+    const QTextBlock Block = Document.findBlockByNumber(Low);
+    const QRectF Rect = Layout->blockBoundingRect(Block);
+    if (Y >= Rect.top() - Block.blockFormat().topMargin() || Block.layout()->lineCount() == 0) {
+        return DocumentPoint;
+    }
+    const QTextLine First = Block.layout()->lineAt(0);
+    const QPointF Origin = Rect.topLeft() - Block.layout()->boundingRect().topLeft();
+    return Origin + QPointF(First.cursorToX(First.textStart()), First.y() + First.height() / 2);
 }
 
 QRect ProposalEditor::caret_rect(const QTextCursor& Cursor) const {
@@ -1058,7 +1151,22 @@ QTextCursor ProposalEditor::cursor_at(const QPoint& ViewportPoint) const {
     return cursorForPosition(_base_point(ViewportPoint));
 }
 
+bool ProposalEditor::_is_caret_below_laid_out_text() const {
+    if (_page_count_walk == nullptr && _load_depth == 0) {
+        return false;
+    }
+    const QTextBlock Block = textCursor().block();
+    return !document()->pageSize().isNull() && Block.isVisible() && Block.layout() != nullptr &&
+           Block.layout()->lineCount() == 0;
+}
+
 void ProposalEditor::ensure_caret_visible() {
+    // A caret far down a text laid out again from the top (by a restyle, or at the end of an
+    // opening) is shown once the load or the count has laid the text out down to it.
+    _is_caret_show_due = _is_caret_below_laid_out_text();
+    if (_is_caret_show_due) {
+        return;
+    }
     const QRect Caret = caret_rect(textCursor());
     const int Margin = 8;
     QScrollBar* Vertical = verticalScrollBar();
@@ -1180,6 +1288,7 @@ void ProposalEditor::show_document(QTextDocument* Document) {
     setDocument(Document);
     // The text edit gave the document its width: a size a restyle left is the old one's.
     _page_size_after_load.reset();
+    _is_caret_show_due = false;
     _connect_document();
     if (_load_depth > 0) {
         _hold_layout_timer();

@@ -400,6 +400,10 @@ private:
     int _sheet_at_px(double ViewY) const;
     // The layout's own point for a viewport point: what the text edit's base handlers read.
     QPoint _base_point(const QPointF& ViewportPoint) const;
+    // DocumentPoint, or, while the text is laid out only from the top down and the point is
+    // in the room under a paragraph, the start of the next block's first line: where the
+    // layout's hit test finds it in a text laid out whole.
+    QPointF _onto_laid_out_text(const QPointF& DocumentPoint) const;
     void _forward_mouse(QMouseEvent* Event, const std::function<void(QMouseEvent*)>& Handler);
     // A click on a box the page shows (☐ or ☒, a form's box to tick) at ViewportPoint ticks
     // it or clears it, as one undoable edit; false when no box is there.
@@ -469,6 +473,14 @@ private:
     QTimer* _page_count_timer = nullptr;
     bool _is_caret_shown = true;
     QTimer* _caret_timer = nullptr;
+    // The text edit's own control, whose caret timer asks for the caret's place.
+    QObject* _text_control = nullptr;
+    // The caret stood below the text laid out when it was to be shown: it is shown once the
+    // load or the count has laid the text out down to it.
+    bool _is_caret_show_due = false;
+    // Whether the caret stands below the text laid out so far while a load or a count holds
+    // the layout's own steps: asking for its place would lay out everything above it at once.
+    bool _is_caret_below_laid_out_text() const;
     double _page_width_px = 0.0;
     double _page_height_px = 0.0;
     int _page_count = 1;

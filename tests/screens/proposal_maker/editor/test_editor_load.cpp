@@ -229,6 +229,56 @@ TEST(EditorLoad, TypingWhileThePagesAreCountedLandsAtTheCaretAndTheCountFollowsI
     EXPECT_EQ(Stepped, Editor->page_starts());
 }
 
+// A click while the later pages are still being counted puts the caret where a counted text
+// would have it, and lays out nothing below: in the room below a paragraph (the start of the
+// next one), on a line, in the margin beside a line.
+TEST(EditorLoad, AClickWhileThePagesAreCountedLandsWhereItWasClicked) {
+    auto Editor = shown_editor();
+    proposal_fixture::load_into_editor(*Editor, long_proposal());
+    ASSERT_FALSE(Editor->is_page_count_settled());
+    const QTextDocument& Document = *Editor->document();
+    const auto caret_at = [&](int Position) {
+        QTextCursor Caret(Editor->document());
+        Caret.setPosition(Position);
+        return Editor->caret_rect(Caret);
+    };
+    // A body paragraph with room below it, followed by another, shown in the window.
+    const auto is_body = [](const QTextBlock& Block) {
+        return Block.blockFormat().headingLevel() == 0 && Block.length() > 20;
+    };
+    QTextBlock Upper = Document.firstBlock();
+    while (is_laid_out(Upper.next()) &&
+           !(is_body(Upper) && is_body(Upper.next()) && Upper.blockFormat().bottomMargin() > 4 &&
+             Upper.next().blockFormat().topMargin() == 0)) {
+        Upper = Upper.next();
+    }
+    const QTextBlock Lower = Upper.next();
+    ASSERT_TRUE(is_laid_out(Lower)) << "no two body paragraphs with room between them were laid out";
+    QScrollBar* Scroll = Editor->verticalScrollBar();
+    Scroll->setValue(Scroll->value() + caret_at(Upper.position()).top() - 200);
+    const QRect UpperEnd = caret_at(Upper.position() + Upper.length() - 1);
+    const QRect OnLine = caret_at(Upper.position() + 3);
+    ASSERT_GT(caret_at(Lower.position()).top() - UpperEnd.bottom(), 4);
+    struct Click {
+        const char* Where;
+        QPoint Point;
+        int From;
+        int To;
+    };
+    const Click CLICKS[] = {
+        {"below a paragraph", QPoint(OnLine.left() + 40, UpperEnd.bottom() + 3), Lower.position(), Lower.position()},
+        {"on a line", OnLine.center(), Upper.position() + 3, Upper.position() + 3},
+        {"beside a line", QPoint(4, OnLine.center().y()), Upper.position(), Upper.position()},
+    };
+    for (const Click& Each : CLICKS) {
+        QTest::mouseClick(Editor->viewport(), Qt::LeftButton, Qt::NoModifier, Each.Point);
+        const int Caret = Editor->textCursor().position();
+        EXPECT_TRUE(Caret >= Each.From && Caret <= Each.To) << Each.Where << ": the caret went to " << Caret << " of "
+                                                            << Document.characterCount() << ", not to " << Each.From;
+        EXPECT_FALSE(is_laid_out(Document.lastBlock())) << Each.Where << ": the click laid the whole text out";
+    }
+}
+
 // A second load while the first is still counting: the first count ends, nothing of the
 // old text is counted into the new one.
 TEST(EditorLoad, ASecondLoadWhileCountingCountsOnlyTheNewText) {
@@ -269,6 +319,32 @@ TEST(EditorLoad, ARestyleLaysTheTextOutOnceAndKeepsTheView) {
     const std::vector<double> Stepped = Editor->page_starts();
     Editor->recompute_page_breaks();
     EXPECT_EQ(Stepped, Editor->page_starts());
+}
+
+// A caret far down a counted text, the view scrolled back up to the top: after a restyle
+// the text is laid out again from the top in the count's steps, and showing the caret waits
+// for the count to reach it (asked at once, its place would lay the whole text out in one
+// turn); once the count settles, the view shows it.
+TEST(EditorLoad, ACaretBelowTheTextLaidOutShowsOnceTheCountReachesIt) {
+    auto Editor = shown_editor();
+    proposal_fixture::load_into_editor(*Editor, long_proposal());
+    Editor->finish_page_count();
+    Editor->setFocus();
+    QTextCursor End(Editor->document());
+    End.movePosition(QTextCursor::End);
+    Editor->setTextCursor(End);
+    Editor->verticalScrollBar()->setValue(0);
+    {
+        const ProposalEditor::RestyleScope Restyle(*Editor);
+        Editor->set_body_font(proposal_fixture::BODY_FONT_FAMILY, proposal_fixture::FIXTURE_BODY_POINT_SIZE + 4);
+    }
+    ASSERT_FALSE(Editor->is_page_count_settled());
+    const QTextDocument& Document = *Editor->document();
+    ASSERT_FALSE(is_laid_out(Document.lastBlock()));
+    Editor->ensure_caret_visible();
+    EXPECT_FALSE(is_laid_out(Document.lastBlock())) << "showing the caret laid the whole text out at once";
+    QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), SETTLE_TIMEOUT_MS);
+    EXPECT_TRUE(Editor->viewport()->rect().contains(Editor->caret_rect(Editor->textCursor()).center()));
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "desktop/shortcuts.h"
 #include "platform/config.h"
@@ -772,6 +773,72 @@ TEST_F(ProposalLifecycleTest, KeysTypedBeforeTheWriterPutsTheCaretInAnOpeningPro
     // Once shown, the page takes keys where its caret stands.
     QTest::keyClicks(Editor, QStringLiteral("Kept "));
     EXPECT_TRUE(Editor->toPlainText().startsWith(QStringLiteral("Kept Activities in block 1")));
+}
+
+// A click into the page of a long proposal the moment it shows, while the rest of the
+// opening goes on and its text is laid out only from the top, puts the caret where it was
+// clicked: in the room under a paragraph, at the start of the next one (not at the end of
+// the text). The keys typed then are there once the opening ends.
+TEST_F(ProposalLifecycleTest, AClickTheMomentALongProposalShowsPutsTheCaretWhereItWasClicked) {
+    const qint64 ShortId = store_proposal(proposal_titled(QStringLiteral("Short")));
+    const qint64 LongId = store_proposal(long_import(3000));
+    ProposalMakerScreen* Screen = make_screen();
+    Screen->resize(1280, 800);
+    Screen->show();
+    ASSERT_TRUE(Screen->open_saved_proposal(ShortId));
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    ProposalEditor* Pages = maker_editor(Screen);
+    ProposalLifecycle& Lifecycle = ProposalMakerProbe::lifecycle(Screen);
+    bool WasOpening = false;
+    QString Clicked;
+    int Caret = -1;
+    // The first turn the page shows the opened text (its first lines laid out), while the
+    // opening's later steps still run.
+    std::function<void()> ClickOnceShown = [&] {
+        if (!Pages->isVisible() || Pages->document()->firstBlock().layout()->lineCount() == 0) {
+            QTimer::singleShot(0, Screen, [&] { ClickOnceShown(); });
+            return;
+        }
+        WasOpening = Lifecycle.is_opening();
+        const auto caret_at = [Pages](int Position) {
+            QTextCursor At(Pages->document());
+            At.setPosition(Position);
+            return Pages->caret_rect(At);
+        };
+        // Two paragraphs on the page shown, with room under the first.
+        for (QTextBlock Upper = Pages->document()->firstBlock(); Upper.next().isValid(); Upper = Upper.next()) {
+            const QTextBlock Lower = Upper.next();
+            const QRect UpperEnd = caret_at(Upper.position() + Upper.length() - 1);
+            if (!Upper.text().startsWith(QStringLiteral("Sentence")) ||
+                !Lower.text().startsWith(QStringLiteral("Sentence")) || UpperEnd.top() < 0) {
+                continue;
+            }
+            if (caret_at(Lower.position()).bottom() > Pages->viewport()->height()) {
+                break;
+            }
+            Clicked = Lower.text();
+            Pages->setFocus(Qt::MouseFocusReason);
+            QTest::mouseClick(Pages->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(UpperEnd.left(), UpperEnd.bottom() + 3));
+            Caret = Pages->textCursor().position();
+            QTest::keyClicks(Pages, QStringLiteral("Kept "));
+            break;
+        }
+    };
+    bool IsReplaced = false;
+    when_document_replaced(*Pages, Screen, [&](QTextDocument*) {
+        if (!std::exchange(IsReplaced, true)) {
+            QTimer::singleShot(0, Screen, [&] { ClickOnceShown(); });
+        }
+    });
+    choose_data(maker_open_chooser(Screen), LongId);
+    QTRY_VERIFY_WITH_TIMEOUT(WasOpening, 60000);
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    ASSERT_FALSE(Clicked.isEmpty()) << "no two paragraphs on the page shown";
+    const QTextBlock Typed = Pages->document()->findBlock(Caret);
+    EXPECT_EQ(Typed.text(), QStringLiteral("Kept ") + Clicked)
+        << "the caret went to " << Caret << " of " << Pages->document()->characterCount();
+    EXPECT_FALSE(Pages->toPlainText().endsWith(QStringLiteral("Kept ")));
 }
 
 TEST_F(ProposalLifecycleTest, OpeningEmptiesTheUndoHistoryAndTheOpenChooserListsEveryProposal) {
