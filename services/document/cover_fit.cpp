@@ -92,6 +92,12 @@ std::optional<QSizeF> natural_size(const QVariant& Resource) {
 
 }  // namespace
 
+QString as_drawn_pictures_html(const QString& Html) {
+    QString Titled = Html;
+    return Titled.replace(QStringLiteral("<img "),
+                          QStringLiteral("<img title=\"") + AS_DRAWN_PICTURE_TITLE + QStringLiteral("\" "));
+}
+
 QSizeF content_size_px(double PageWidthCm, double PageHeightCm, double LeftCm, double RightCm, double TopCm,
                        double BottomCm, double HeaderFooterCm) {
     // Whole pixels wide: the page view lays its text out at whole pixels, and every line
@@ -206,7 +212,10 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
             for (const FragmentRange& Range : _image_ranges(Entry.Block)) {
                 const auto [Width, Height] = cover_fit::_image_size(Document, Range.Format.toImageFormat());
                 if (Width > 0 && Height > 0) {
-                    Pictures.append({Range, Width, Height});
+                    // A picture shown as drawn keeps its size, but takes its place in the line.
+                    if (Range.Format.stringProperty(QTextFormat::ImageTitle) != AS_DRAWN_PICTURE_TITLE) {
+                        Pictures.append({Range, Width, Height});
+                    }
                     // Equal pictures side by side share one fragment: each counts.
                     LineWidth += Width * Range.Length;
                 }

@@ -273,6 +273,33 @@ TEST(CoverFit, GrowthStepCapsWidthTypeAndSparesTables) {
     EXPECT_EQ(format_at(Document, Cell + 4).toImageFormat().width(), 50.0);
 }
 
+// The writer's own logo beside a picture of the program's, stored and opened again: the
+// cover grows, the logo stays at the size it is drawn and still takes its place in the
+// line that the other picture grows in.
+TEST(CoverFit, APictureShownAsDrawnKeepsItsSizeWhenTheCoverGrows) {
+    QTextDocument Written;
+    DocumentBuilder Build(Written);
+    const int Line = Build.block();
+    Build.cursor().insertHtml(
+        as_drawn_pictures_html(QStringLiteral("<img src=\"p.png\" width=\"100\" height=\"50\">")) +
+        QStringLiteral("<img src=\"p.png\" width=\"200\" height=\"100\">"));
+    close_cover(Build);
+    QTextDocument Document;
+    add_image(Document, QStringLiteral("p.png"), 10, 10);
+    Document.setHtml(Written.toHtml());
+
+    EXPECT_TRUE(cover_fit::_grow_cover_step(Document, 2.0, 1.0, 600.0));
+    const QTextImageFormat Logo = format_at(Document, Line).toImageFormat();
+    EXPECT_EQ(Logo.stringProperty(QTextFormat::ImageTitle), AS_DRAWN_PICTURE_TITLE);
+    EXPECT_EQ(std::pair(Logo.width(), Logo.height()), std::pair(100.0, 50.0));
+    const QTextImageFormat Grown = format_at(Document, Line + 1).toImageFormat();
+    EXPECT_NEAR(Grown.width(), 388.0, 1e-9);  // min(2.0, 582 / 300) = 1.94
+    EXPECT_NEAR(Grown.height(), 194.0, 1e-9);
+
+    ASSERT_TRUE(fit_cover_to_page(Document, A4_TEXT));
+    EXPECT_EQ(format_at(Document, Line).toImageFormat().width(), 100.0);
+}
+
 TEST(CoverFit, SpreadingSharesTheFreeHeight) {
     QTextDocument Document;
     DocumentBuilder Build(Document);
