@@ -279,7 +279,7 @@ TEST(CoverFit, GrowthStepCapsWidthTypeAndSparesTables) {
 TEST(CoverFit, APictureShownAsDrawnKeepsItsSizeWhenTheCoverGrows) {
     QTextDocument Written;
     DocumentBuilder Build(Written);
-    const int Line = Build.block();
+    const int Line = Build.block(QTextBlockFormat());
     Build.cursor().insertHtml(
         as_drawn_pictures_html(QStringLiteral("<img src=\"p.png\" width=\"100\" height=\"50\">")) +
         QStringLiteral("<img src=\"p.png\" width=\"200\" height=\"100\">"));
