@@ -300,6 +300,36 @@ TEST(CoverFit, APictureShownAsDrawnKeepsItsSizeWhenTheCoverGrows) {
     EXPECT_EQ(format_at(Document, Line).toImageFormat().width(), 100.0);
 }
 
+// A cover that already fills its page, one line of two pictures 720 px wide on a 600 px
+// column: the line narrows to the column, each picture in its proportions; a line inside
+// the column and pictures in a table stay.
+TEST(CoverFit, ALineOfPicturesPastTheTextWidthNarrowsToIt) {
+    QTextDocument Document;
+    add_image(Document, QStringLiteral("p.png"), 10, 10);
+    DocumentBuilder Build(Document);
+    const int Wide = Build.block(QTextBlockFormat());
+    Build.cursor().insertImage(picture(QStringLiteral("p.png"), 480, 240));
+    Build.cursor().insertImage(picture(QStringLiteral("p.png"), 240, 240));
+    const int Narrow = Build.block(QTextBlockFormat());
+    Build.cursor().insertImage(picture(QStringLiteral("p.png"), 590, 100));
+    const int Cell = Build.table({{QString()}});
+    QTextCursor(Document.findBlock(Cell)).insertImage(picture(QStringLiteral("p.png"), 700, 50));
+    Build.paragraph(QString());
+    close_cover(Build);
+    const double Height = cover_height_px(Document, 600.0);
+    const QSizeF Filled(600.0, Height / ((FILL_MIN_RATIO + FIT_SAFETY) / 2.0));
+
+    ASSERT_TRUE(fit_cover_to_page(Document, Filled));
+    const QTextImageFormat First = format_at(Document, Wide).toImageFormat();
+    const QTextImageFormat Second = format_at(Document, Wide + 1).toImageFormat();
+    EXPECT_NEAR(First.width() + Second.width(), 600.0, 1e-9);
+    EXPECT_NEAR(First.width() / First.height(), 2.0, 1e-9);
+    EXPECT_NEAR(Second.width() / Second.height(), 1.0, 1e-9);
+    EXPECT_EQ(format_at(Document, Narrow).toImageFormat().width(), 590.0);
+    EXPECT_EQ(format_at(Document, Cell).toImageFormat().width(), 700.0);
+    EXPECT_FALSE(fit_cover_to_page(Document, QSizeF(600.0, cover_height_px(Document, 600.0) / FIT_SAFETY)));
+}
+
 TEST(CoverFit, SpreadingSharesTheFreeHeight) {
     QTextDocument Document;
     DocumentBuilder Build(Document);
