@@ -90,7 +90,56 @@ std::optional<QSizeF> natural_size(const QVariant& Resource) {
     return QSizeF(Size);
 }
 
+// A top-level cover line of pictures wider than the text width, with the scale that
+// narrows it to that width.
+struct WideLine {
+    QList<SizedPicture> Pictures;
+    double Scale = 1.0;
+};
+
+// The cover's lines of pictures that would reach past the text width.
+QList<WideLine> wide_picture_lines(const QTextDocument& Document, double ContentWidthPx) {
+    QList<WideLine> Lines;
+    for (const CoverBlock& Entry : _cover_blocks(Document)) {
+        if (Entry.IsInTable) {
+            continue;  // a table keeps its pictures in its cells
+        }
+        WideLine Line;
+        double LineWidth = 0.0;
+        for (const FragmentRange& Range : _image_ranges(Entry.Block)) {
+            const auto [Width, Height] = cover_fit::_image_size(Document, Range.Format.toImageFormat());
+            if (Width > 0 && Height > 0) {
+                Line.Pictures.append({Range, Width, Height});
+                LineWidth += Width * Range.Length;
+            }
+        }
+        if (LineWidth > ContentWidthPx + 0.5) {
+            Line.Scale = ContentWidthPx / LineWidth;
+            Lines.append(Line);
+        }
+    }
+    return Lines;
+}
+
+// Narrows each line to the text width, every picture in its own proportions.
+void narrow_picture_lines(QTextDocument& Document, const QList<WideLine>& Lines) {
+    for (const WideLine& Line : Lines) {
+        for (const SizedPicture& Picture : Line.Pictures) {
+            QTextImageFormat Image = Picture.Range.Format.toImageFormat();
+            Image.setWidth(Picture.Width * Line.Scale);
+            Image.setHeight(Picture.Height * Line.Scale);
+            set_range_format(Document, Picture.Range.Position, Picture.Range.Length, Image);
+        }
+    }
+}
+
 }  // namespace
+
+QString as_drawn_pictures_html(const QString& Html) {
+    QString Titled = Html;
+    return Titled.replace(QStringLiteral("<img "),
+                          QStringLiteral("<img title=\"") + AS_DRAWN_PICTURE_TITLE + QStringLiteral("\" "));
+}
 
 QSizeF content_size_px(double PageWidthCm, double PageHeightCm, double LeftCm, double RightCm, double TopCm,
                        double BottomCm, double HeaderFooterCm) {
@@ -206,7 +255,10 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
             for (const FragmentRange& Range : _image_ranges(Entry.Block)) {
                 const auto [Width, Height] = cover_fit::_image_size(Document, Range.Format.toImageFormat());
                 if (Width > 0 && Height > 0) {
-                    Pictures.append({Range, Width, Height});
+                    // A picture shown as drawn keeps its size, but takes its place in the line.
+                    if (Range.Format.stringProperty(QTextFormat::ImageTitle) != AS_DRAWN_PICTURE_TITLE) {
+                        Pictures.append({Range, Width, Height});
+                    }
                     // Equal pictures side by side share one fragment: each counts.
                     LineWidth += Width * Range.Length;
                 }
@@ -336,16 +388,23 @@ bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& Con
     }
     const double Available = ContentSize->height() * FIT_SAFETY;
     const double Floor = ContentSize->height() * FILL_MIN_RATIO;
-    const double Height = cover_height_px(Document, ContentSize->width());
-    if (Height <= 0 || (Floor <= Height && Height <= Available)) {
+    // A line of pictures past the text width would print into the margin: it narrows to
+    // the column first, whether or not the cover fills its page.
+    const QList<WideLine> Wide = wide_picture_lines(Document, ContentSize->width());
+    double Height = cover_height_px(Document, ContentSize->width());
+    if (Height <= 0 || (Wide.isEmpty() && Floor <= Height && Height <= Available)) {
         return false;
     }
     const int EditsBefore = FormatEdits;
     {
         const EditBlockGuard Step(Cursor != nullptr && !Cursor->isNull() ? *Cursor : QTextCursor(&Document));
+        if (!Wide.isEmpty()) {
+            narrow_picture_lines(Document, Wide);
+            Height = cover_height_px(Document, ContentSize->width());
+        }
         if (Height > Available) {
             cover_fit::_shrink_cover(Document, *ContentSize, Height);
-        } else {
+        } else if (Height < Floor) {
             _grow_cover(Document, *ContentSize, Height);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSizeF>
+#include <QString>
 #include <QTextCharFormat>
 #include <cmath>
 #include <optional>
@@ -51,6 +52,14 @@ inline constexpr double MEASURE_PAGE_HEIGHT_PX = 100000.0;
 inline double whole_px(double Px) {
     return std::floor(Px + 1e-6);
 }
+
+// The title of a picture shown at the size its author drew it (the writer's own cover as
+// imported): a fit may shrink it with the cover to keep the cover on its page, but never
+// grows it to fill the sheet.
+inline const QString AS_DRAWN_PICTURE_TITLE = QStringLiteral("Shown at the size drawn in the imported file");
+
+// Html with each of its pictures titled AS_DRAWN_PICTURE_TITLE.
+QString as_drawn_pictures_html(const QString& Html);
 
 // The text area of one printed page in layout px. All arguments in centimetres;
 // HeaderFooterCm is both strips together. Each side is at least 1 cm.

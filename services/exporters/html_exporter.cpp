@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "models/proposal.h"
+#include "services/document/cover_fit.h"
 #include "services/document/print_layout.h"
 #include "services/document/slot_anchors.h"
 #include "services/exporters/export_file.h"
@@ -30,6 +31,29 @@ void plain_root_frame(QTextDocument& Document) {
         Plain.setBackground(Old.background());
     }
     Root->setFrameFormat(Plain);
+}
+
+// A picture of the writer's own cover carries the program's note that it keeps its drawn size;
+// on the web page it would be the picture's tooltip, so the page leaves it out.
+void drop_as_drawn_titles(QTextDocument& Document) {
+    QList<std::tuple<int, int, QTextImageFormat>> Pictures;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            const QTextCharFormat Format = Fragment.charFormat();
+            if (Format.isImageFormat() && Format.stringProperty(QTextFormat::ImageTitle) == AS_DRAWN_PICTURE_TITLE) {
+                QTextImageFormat Untitled = Format.toImageFormat();
+                Untitled.clearProperty(QTextFormat::ImageTitle);
+                Pictures.append({Fragment.position(), Fragment.length(), Untitled});
+            }
+        }
+    }
+    QTextCursor Cursor(&Document);
+    for (const auto& [Position, Length, Format] : Pictures) {
+        Cursor.setPosition(Position);
+        Cursor.setPosition(Position + Length, QTextCursor::KeepAnchor);
+        Cursor.setCharFormat(Format);
+    }
 }
 
 // Qt writes a list item's character style and its block style as two style attributes of one
@@ -116,6 +140,7 @@ void HtmlExporter::export_proposal(const Proposal& Record, const QString& FilePa
     const auto Document = build_document(Record);
     plain_root_frame(*Document);
     link_contents_entries(*Document);
+    drop_as_drawn_titles(*Document);
     // The page carries its pictures, so it shows them wherever it is opened or sent.
     embed_local_pictures(*Document);
     // The page's own font is the one the PDF prints the body in: the theme's body family at

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "services/document/cover_fit.h"
 #include "services/document/import_frames.h"
 #include "services/document/proposal_text_format.h"
 #include "services/import/base/block_renderer.h"
@@ -402,9 +403,9 @@ QString _cover_html(const SourceOutline& Outline, const BuildContext& Context,
         const bool HasBlock = Item.BlockIndex >= 0 && Item.BlockIndex < Blocks.size();
         Html += gap_spacer(Item.SpaceBeforePt);
         // The writer's own pictures stand as the source holds them, each in its own
-        // proportions; another organisation's leave frames for this one's.
+        // proportions and at its drawn size; another organisation's leave frames for this one's.
         if (Item.Kind == QLatin1String("image") && Context.IsWritersOwn && HasBlock) {
-            Html += blocks_to_html({Blocks.at(Item.BlockIndex)});
+            Html += as_drawn_pictures_html(blocks_to_html({Blocks.at(Item.BlockIndex)}));
             continue;
         }
         if (Item.Kind == QLatin1String("image")) {

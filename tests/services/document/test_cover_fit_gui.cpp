@@ -273,6 +273,63 @@ TEST(CoverFit, GrowthStepCapsWidthTypeAndSparesTables) {
     EXPECT_EQ(format_at(Document, Cell + 4).toImageFormat().width(), 50.0);
 }
 
+// The writer's own logo beside a picture of the program's, stored and opened again: the
+// cover grows, the logo stays at the size it is drawn and still takes its place in the
+// line that the other picture grows in.
+TEST(CoverFit, APictureShownAsDrawnKeepsItsSizeWhenTheCoverGrows) {
+    QTextDocument Written;
+    DocumentBuilder Build(Written);
+    const int Line = Build.block(QTextBlockFormat());
+    Build.cursor().insertHtml(
+        as_drawn_pictures_html(QStringLiteral("<img src=\"p.png\" width=\"100\" height=\"50\">")) +
+        QStringLiteral("<img src=\"p.png\" width=\"200\" height=\"100\">"));
+    close_cover(Build);
+    QTextDocument Document;
+    add_image(Document, QStringLiteral("p.png"), 10, 10);
+    Document.setHtml(Written.toHtml());
+
+    EXPECT_TRUE(cover_fit::_grow_cover_step(Document, 2.0, 1.0, 600.0));
+    const QTextImageFormat Logo = format_at(Document, Line).toImageFormat();
+    EXPECT_EQ(Logo.stringProperty(QTextFormat::ImageTitle), AS_DRAWN_PICTURE_TITLE);
+    EXPECT_EQ(std::pair(Logo.width(), Logo.height()), std::pair(100.0, 50.0));
+    const QTextImageFormat Grown = format_at(Document, Line + 1).toImageFormat();
+    EXPECT_NEAR(Grown.width(), 388.0, 1e-9);  // min(2.0, 582 / 300) = 1.94
+    EXPECT_NEAR(Grown.height(), 194.0, 1e-9);
+
+    ASSERT_TRUE(fit_cover_to_page(Document, A4_TEXT));
+    EXPECT_EQ(format_at(Document, Line).toImageFormat().width(), 100.0);
+}
+
+// A cover that already fills its page, one line of two pictures 720 px wide on a 600 px
+// column: the line narrows to the column, each picture in its proportions; a line inside
+// the column and pictures in a table stay.
+TEST(CoverFit, ALineOfPicturesPastTheTextWidthNarrowsToIt) {
+    QTextDocument Document;
+    add_image(Document, QStringLiteral("p.png"), 10, 10);
+    DocumentBuilder Build(Document);
+    const int Wide = Build.block(QTextBlockFormat());
+    Build.cursor().insertImage(picture(QStringLiteral("p.png"), 480, 240));
+    Build.cursor().insertImage(picture(QStringLiteral("p.png"), 240, 240));
+    const int Narrow = Build.block(QTextBlockFormat());
+    Build.cursor().insertImage(picture(QStringLiteral("p.png"), 590, 100));
+    const int Cell = Build.table({{QString()}});
+    QTextCursor(Document.findBlock(Cell)).insertImage(picture(QStringLiteral("p.png"), 700, 50));
+    Build.paragraph(QString());
+    close_cover(Build);
+    const double Height = cover_height_px(Document, 600.0);
+    const QSizeF Filled(600.0, Height / ((FILL_MIN_RATIO + FIT_SAFETY) / 2.0));
+
+    ASSERT_TRUE(fit_cover_to_page(Document, Filled));
+    const QTextImageFormat First = format_at(Document, Wide).toImageFormat();
+    const QTextImageFormat Second = format_at(Document, Wide + 1).toImageFormat();
+    EXPECT_NEAR(First.width() + Second.width(), 600.0, 1e-9);
+    EXPECT_NEAR(First.width() / First.height(), 2.0, 1e-9);
+    EXPECT_NEAR(Second.width() / Second.height(), 1.0, 1e-9);
+    EXPECT_EQ(format_at(Document, Narrow).toImageFormat().width(), 590.0);
+    EXPECT_EQ(format_at(Document, Cell).toImageFormat().width(), 700.0);
+    EXPECT_FALSE(fit_cover_to_page(Document, QSizeF(600.0, cover_height_px(Document, 600.0) / FIT_SAFETY)));
+}
+
 TEST(CoverFit, SpreadingSharesTheFreeHeight) {
     QTextDocument Document;
     DocumentBuilder Build(Document);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QUrl>
 
 #include "models/proposal.h"
+#include "services/document/cover_fit.h"
 #include "services/document/proposal_text_format.h"
 #include "services/exporters/doc_exporter.h"
 #include "services/exporters/docx_exporter.h"
@@ -24,6 +26,17 @@
 #include "tests/support/file_size_limit.h"
 
 namespace {
+
+// A PNG of one colour, Pixels in size.
+QByteArray png_bytes(const QSize& Pixels) {
+    QImage Image(Pixels, QImage::Format_RGB32);
+    Image.fill(QColor(20, 120, 200));
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    Image.save(&Buffer, "PNG");
+    return Bytes;
+}
 
 QByteArray read_bytes(const QString& Path) {
     QFile File(Path);
@@ -226,6 +239,25 @@ TEST(TextExports, PicturesTravelWithTheFile) {
     Plain.ContentHtml = QStringLiteral("<p>Text only</p>");
     MarkdownExporter().export_proposal(Plain, Moved + QStringLiteral("/plain.md"));
     EXPECT_FALSE(QFileInfo::exists(Moved + QStringLiteral("/plain_files")));
+}
+
+// The title that keeps an imported cover picture at its drawn size is the program's own
+// note: the web page shows the picture at that size, without the note as its tooltip.
+TEST(TextExports, TheWebPageLeavesOutTheCoverPicturesSizeNote) {
+    QTemporaryDir Home;
+    Proposal Record;
+    Record.ContentHtml = QStringLiteral("<p>") +
+                         as_drawn_pictures_html(QStringLiteral("<img src=\"data:image/png;base64,") +
+                                                QString::fromLatin1(png_bytes(QSize(30, 40)).toBase64()) +
+                                                QStringLiteral("\" width=\"113\" height=\"151\">")) +
+                         QStringLiteral(
+                             "</p><p>Asha Foundation</p><h1 style=\"page-break-before:always;\">Summary</h1>"
+                             "<p>Village water committees.</p>");
+    const QString Html = Home.filePath(QStringLiteral("cover.html"));
+    HtmlExporter().export_proposal(Record, Html);
+    const QString Page = QString::fromUtf8(read_bytes(Html));
+    EXPECT_FALSE(Page.contains(AS_DRAWN_PICTURE_TITLE)) << Page.toStdString();
+    EXPECT_TRUE(Page.contains(QStringLiteral("width=\"113\""))) << Page.toStdString();
 }
 
 // An outline with sub-sections, the way the editor stores a landed import (headings with

@@ -6,8 +6,10 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "screens/proposal_maker/open_proposal.h"
+#include "services/document/print_layout.h"
 #include "services/exporters/pdf_exporter.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
@@ -145,4 +147,50 @@ TEST_F(ImportExportsTest, TheWritersOwnCoverPrintsEachPictureInItsOwnProportions
         EXPECT_LE(Picture.Box.right(), Printed.Pages.first().SizePt.width()) << Drawn.last().toStdString();
     }
     EXPECT_EQ(Drawn, QStringList({"1200x800", "300x900", "400x400", "1600x900", "900x600"}));
+}
+
+// A cover of pictures drawn smaller than their pixels, as a writer sizes a logo and banners
+// in Word: a 300 x 400 logo drawn 3 x 4 cm, a 1200 x 400 banner drawn 15 x 5 cm and one
+// drawn 18 x 6 cm, wider than the column. Each prints at the size it is drawn in the file,
+// not grown to fill the sheet, and no wider than the column.
+TEST_F(ImportExportsTest, TheWritersOwnCoverPrintsEachPictureAtItsDrawnSize) {
+    constexpr double PT_PER_CM = 72.0 / CM_PER_INCH;
+    const QList<QSize> Pixels = {{300, 400}, {1200, 400}, {1200, 400}};
+    const QList<QSizeF> DrawnCm = {{3.0, 4.0}, {15.0, 5.0}, {18.0, 6.0}};
+    WordFixture Fixture;
+    for (qsizetype Index = 0; Index < Pixels.size(); ++Index) {
+        Fixture.Media.append({QStringLiteral("image%1.png").arg(Index + 1), png_bytes(Pixels.at(Index))});
+    }
+    Fixture.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+        "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>";
+    Fixture.Body =
+        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + picture_run("rIdImg1", DrawnCm.at(0) / CM_PER_INCH) +
+        "</w:p>" + word_paragraph("Clean Water for Twelve Villages", "<w:jc w:val=\"center\"/>") +
+        "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + picture_run("rIdImg2", DrawnCm.at(1) / CM_PER_INCH) +
+        "</w:p><w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr>" + picture_run("rIdImg3", DrawnCm.at(2) / CM_PER_INCH) +
+        "</w:p>" + "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" +
+        word_paragraph("1. Summary", "<w:pStyle w:val=\"Heading1\"/>") +
+        word_paragraph("Village water committees protect and maintain each spring.") +
+        word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") +
+        word_paragraph("The total cost is 48,000 euros over two years.");
+    const Proposal Stored = land(write_word_fixture(Fixture, _files.filePath(QStringLiteral("logo.docx"))));
+    ASSERT_FALSE(Stored.ContentHtml.isEmpty());
+
+    const QString Pdf = _files.filePath(QStringLiteral("logo.pdf"));
+    PdfExporter().export_proposal(Stored, Pdf);
+    const PdfDocumentText Printed = read_pdf(Pdf);
+    ASSERT_FALSE(Printed.Pages.isEmpty()) << Printed.Error.toStdString();
+    const QList<PdfPicture>& Drawn = Printed.Pages.first().Pictures;
+    ASSERT_EQ(Drawn.size(), Pixels.size());
+    for (qsizetype Index = 0; Index < Drawn.size(); ++Index) {
+        const double ColumnCm =
+            Printed.Pages.first().SizePt.width() / PT_PER_CM - Stored.MarginLeftCm - Stored.MarginRightCm;
+        const QSizeF Expected = DrawnCm.at(Index) * std::min(1.0, ColumnCm / DrawnCm.at(Index).width()) * PT_PER_CM;
+        const QRectF& Placed = Drawn.at(Index).Box;
+        EXPECT_EQ(Drawn.at(Index).Pixels, Pixels.at(Index));
+        EXPECT_NEAR(Placed.width(), Expected.width(), Expected.width() * 0.03) << "picture " << Index;
+        EXPECT_NEAR(Placed.height(), Expected.height(), Expected.height() * 0.03) << "picture " << Index;
+        EXPECT_LE(Placed.width(), ColumnCm * PT_PER_CM + 0.5) << "picture " << Index;
+    }
 }
