@@ -163,7 +163,12 @@ void ProposalMakerScreen::_bind_shortcuts() {
         }
     });
     bind(this, Action::EXPORT, [this] { _export->show_export_menu(); });
-    bind(this, Action::NEW, [this] { _lifecycle->open_blank_proposal(); });
+    // Ctrl+N from anywhere in the window: the writer's next keys belong in the new page.
+    bind(this, Action::NEW, [this] {
+        if (_lifecycle->open_blank_proposal()) {
+            _document->View.focus_view();
+        }
+    });
     bind(this, Action::FIND, [this] {
         if (_document->Checks.require_open_proposal()) {
             _find_bar->open_bar();

@@ -300,13 +300,21 @@ TEST_F(HeaderBarTest, AChooserListShowsEveryItemWholeUpToTheScreen) {
 // ---- New blank ------------------------------------------------------------------------
 
 TEST_F(HeaderBarTest, AfterNewBlankTheWritersKeysGoIntoThePage) {
-    // From the empty state's card, and from the header while the writer is in the title.
-    for (const char* ButtonName : {"EmptyStateNewBlankButton", "NewBlankButton"}) {
+    // From the empty state's card, from the header while the writer is in the title, and by
+    // Ctrl+N from a control outside the page (a ribbon tool).
+    for (const char* ButtonName : {"EmptyStateNewBlankButton", "NewBlankButton", "Ctrl+N"}) {
         ProposalMakerScreen* Screen = make_screen();
         show(Screen, 1366);
         const std::optional<qint64> Before = ProposalMakerProbe::open(Screen).id();
         QTest::mouseClick(maker_title_field(Screen), Qt::LeftButton);
-        QTest::mouseClick(maker_widget(Screen, ButtonName), Qt::LeftButton);
+        if (QLatin1String(ButtonName) == QLatin1String("Ctrl+N")) {
+            ASSERT_TRUE(Screen->open_blank_proposal());
+            QWidget* Tool = maker_widget(Screen, "NewBlankButton");
+            Tool->setFocus(Qt::TabFocusReason);
+            QTest::keySequence(Tool, QKeySequence::New);
+        } else {
+            QTest::mouseClick(maker_widget(Screen, ButtonName), Qt::LeftButton);
+        }
         ASSERT_TRUE(ProposalMakerProbe::open(Screen).id()) << ButtonName;
         ASSERT_NE(ProposalMakerProbe::open(Screen).id(), Before) << ButtonName;
 
