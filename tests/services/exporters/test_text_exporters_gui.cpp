@@ -24,19 +24,9 @@
 #include "services/exporters/txt_exporter.h"
 #include "tests/support/docx_reader.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/picture_bytes.h"
 
 namespace {
-
-// A PNG of one colour, Pixels in size.
-QByteArray png_bytes(const QSize& Pixels) {
-    QImage Image(Pixels, QImage::Format_RGB32);
-    Image.fill(QColor(20, 120, 200));
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    Image.save(&Buffer, "PNG");
-    return Bytes;
-}
 
 QByteArray read_bytes(const QString& Path) {
     QFile File(Path);
@@ -248,7 +238,7 @@ TEST(TextExports, TheWebPageLeavesOutTheCoverPicturesSizeNote) {
     Proposal Record;
     Record.ContentHtml = QStringLiteral("<p>") +
                          as_drawn_pictures_html(QStringLiteral("<img src=\"data:image/png;base64,") +
-                                                QString::fromLatin1(png_bytes(QSize(30, 40)).toBase64()) +
+                                                QString::fromLatin1(png_bytes(30, 40).toBase64()) +
                                                 QStringLiteral("\" width=\"113\" height=\"151\">")) +
                          QStringLiteral(
                              "</p><p>Asha Foundation</p><h1 style=\"page-break-before:always;\">Summary</h1>"

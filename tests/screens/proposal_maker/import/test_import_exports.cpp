@@ -14,6 +14,7 @@
 #include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/word_fixture.h"
 
 namespace {
@@ -28,17 +29,6 @@ QByteArray text_run(const QByteArray& Text) {
 }
 
 constexpr qint64 EMU_PER_INCH = 914400;
-
-// A PNG of one colour, Width by Height pixels.
-QByteArray png_bytes(const QSize& Pixels) {
-    QImage Image(Pixels, QImage::Format_RGB32);
-    Image.fill(QColor(0x2a, 0x7a, 0xb0));
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    Image.save(&Buffer, "PNG");
-    return Bytes;
-}
 
 // A picture of the media part related as Id, drawn Inches wide and high: inline in its line,
 // or anchored beside the text with the words wrapped around it.
@@ -62,6 +52,13 @@ QByteArray picture_run(const QByteArray& Id, QSizeF Inches, bool IsAnchored = fa
 
 class ImportExportsTest : public ImportScreenTest {
 protected:
+    // The PDF export of Stored, written as Name in the test's folder and read back.
+    PdfDocumentText printed(const Proposal& Stored, const QString& Name) {
+        const QString Pdf = _files.filePath(Name);
+        PdfExporter().export_proposal(Stored, Pdf);
+        return read_pdf(Pdf);
+    }
+
     // The proposal the import of Path stored once it landed.
     Proposal land(const QString& Path) {
         make_screen();
@@ -97,9 +94,7 @@ TEST_F(ImportExportsTest, ASymbolFontsGreekLettersPrintAndReadBackFromThePdf) {
     Page.setHtml(Stored.ContentHtml);
     EXPECT_TRUE(Page.toPlainText().contains(Sentence)) << Page.toPlainText().toStdString();
 
-    const QString Pdf = _files.filePath(QStringLiteral("angles.pdf"));
-    PdfExporter().export_proposal(Stored, Pdf);
-    const PdfDocumentText Printed = read_pdf(Pdf);
+    const PdfDocumentText Printed = printed(Stored, QStringLiteral("angles.pdf"));
     ASSERT_TRUE(Printed.Error.isEmpty()) << Printed.Error.toStdString();
     QString Text;
     for (const PdfPage& Sheet : Printed.Pages) {
@@ -116,7 +111,8 @@ TEST_F(ImportExportsTest, TheWritersOwnCoverPrintsEachPictureInItsOwnProportions
     const QList<QSize> Pixels = {{1200, 800}, {300, 900}, {400, 400}, {1600, 900}, {900, 600}};
     WordFixture Fixture;
     for (qsizetype Index = 0; Index < Pixels.size(); ++Index) {
-        Fixture.Media.append({QStringLiteral("image%1.png").arg(Index + 1), png_bytes(Pixels.at(Index))});
+        Fixture.Media.append({QStringLiteral("image%1.png").arg(Index + 1),
+                              png_bytes(Pixels.at(Index).width(), Pixels.at(Index).height())});
     }
     Fixture.Styles =
         "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
@@ -134,9 +130,7 @@ TEST_F(ImportExportsTest, TheWritersOwnCoverPrintsEachPictureInItsOwnProportions
     const Proposal Stored = land(write_word_fixture(Fixture, _files.filePath(QStringLiteral("cover.docx"))));
     ASSERT_FALSE(Stored.ContentHtml.isEmpty());
 
-    const QString Pdf = _files.filePath(QStringLiteral("cover.pdf"));
-    PdfExporter().export_proposal(Stored, Pdf);
-    const PdfDocumentText Printed = read_pdf(Pdf);
+    const PdfDocumentText Printed = printed(Stored, QStringLiteral("cover.pdf"));
     ASSERT_FALSE(Printed.Pages.isEmpty()) << Printed.Error.toStdString();
     QStringList Drawn;
     for (const PdfPicture& Picture : Printed.Pages.first().Pictures) {
@@ -159,7 +153,8 @@ TEST_F(ImportExportsTest, TheWritersOwnCoverPrintsEachPictureAtItsDrawnSize) {
     const QList<QSizeF> DrawnCm = {{3.0, 4.0}, {15.0, 5.0}, {18.0, 6.0}};
     WordFixture Fixture;
     for (qsizetype Index = 0; Index < Pixels.size(); ++Index) {
-        Fixture.Media.append({QStringLiteral("image%1.png").arg(Index + 1), png_bytes(Pixels.at(Index))});
+        Fixture.Media.append({QStringLiteral("image%1.png").arg(Index + 1),
+                              png_bytes(Pixels.at(Index).width(), Pixels.at(Index).height())});
     }
     Fixture.Styles =
         "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
@@ -177,9 +172,7 @@ TEST_F(ImportExportsTest, TheWritersOwnCoverPrintsEachPictureAtItsDrawnSize) {
     const Proposal Stored = land(write_word_fixture(Fixture, _files.filePath(QStringLiteral("logo.docx"))));
     ASSERT_FALSE(Stored.ContentHtml.isEmpty());
 
-    const QString Pdf = _files.filePath(QStringLiteral("logo.pdf"));
-    PdfExporter().export_proposal(Stored, Pdf);
-    const PdfDocumentText Printed = read_pdf(Pdf);
+    const PdfDocumentText Printed = printed(Stored, QStringLiteral("logo.pdf"));
     ASSERT_FALSE(Printed.Pages.isEmpty()) << Printed.Error.toStdString();
     const QList<PdfPicture>& Drawn = Printed.Pages.first().Pictures;
     ASSERT_EQ(Drawn.size(), Pixels.size());
