@@ -63,12 +63,40 @@
 
 namespace {
 
+// A proposal as a long import stores it: one-sentence paragraphs, a heading every twelve.
+Proposal long_import(int Paragraphs) {
+    Proposal Long = proposal_titled(QStringLiteral("Long"));
+    Long.ContentHtml = QStringLiteral("<html><body>");
+    for (int Index = 0; Index < Paragraphs; ++Index) {
+        if (Index % 12 == 0) {
+            Long.ContentHtml += QStringLiteral("<h1>Activities in block %1</h1>").arg(Index / 12 + 1);
+        }
+        Long.ContentHtml +=
+            QStringLiteral("<p>Sentence %1 tells what the mentors did in the villages this year.</p>").arg(Index);
+    }
+    Long.ContentHtml += QStringLiteral("</body></html>");
+    return Long;
+}
+
 class ProposalLifecycleTest : public ProposalMakerScreensTest {
 protected:
     ProposalMakerScreen* make_screen() {
         ProposalMakerScreen* Screen = ProposalMakerScreensTest::make_screen();
         ProposalMakerProbe::skip_auto_open(Screen);
         return Screen;
+    }
+
+    // A shown maker with a short proposal open, and beside it in the store a long import of
+    // Paragraphs paragraphs (its id in LongId), stored after the short one.
+    ProposalMakerScreen* shown_on_a_short_proposal(int Paragraphs, qint64& LongId) {
+        const qint64 ShortId = store_proposal(proposal_titled(QStringLiteral("Short")));
+        LongId = store_proposal(long_import(Paragraphs));
+        ProposalMakerScreen* Screen = make_screen();
+        Screen->resize(1280, 800);
+        Screen->show();
+        const bool IsOpen = Screen->open_saved_proposal(ShortId) && ProposalMakerProbe::wait_until_opened(Screen);
+        EXPECT_TRUE(IsOpen);
+        return IsOpen ? Screen : nullptr;
     }
 
     // Counts every write of a proposal row from now on.
@@ -225,25 +253,6 @@ TEST_F(ProposalLifecycleTest, AStoredProposalOpensWithItsOwnOrganisationAndLink)
 // A proposal of the length a long import stores is parsed on a reading thread: the call
 // returns before its text is in, the editor then takes the built document in whole, and a
 // proposal opened while one is read wins over it.
-namespace {
-
-// A proposal as a long import stores it: one-sentence paragraphs, a heading every twelve.
-Proposal long_import(int Paragraphs) {
-    Proposal Long = proposal_titled(QStringLiteral("Long"));
-    Long.ContentHtml = QStringLiteral("<html><body>");
-    for (int Index = 0; Index < Paragraphs; ++Index) {
-        if (Index % 12 == 0) {
-            Long.ContentHtml += QStringLiteral("<h1>Activities in block %1</h1>").arg(Index / 12 + 1);
-        }
-        Long.ContentHtml +=
-            QStringLiteral("<p>Sentence %1 tells what the mentors did in the villages this year.</p>").arg(Index);
-    }
-    Long.ContentHtml += QStringLiteral("</body></html>");
-    return Long;
-}
-
-}  // namespace
-
 TEST_F(ProposalLifecycleTest, ALongStoredProposalIsReadOffTheWindowsThreadAndALaterOpeningWins) {
     const Proposal Long = long_import(3000);
     ASSERT_GE(Long.ContentHtml.size(), OPEN_ON_READING_THREAD_MIN_CHARS);
@@ -695,13 +704,9 @@ TEST_F(ProposalLifecycleTest, ALongProposalReadOnItsThreadHasTheFirstPagesAndPag
 // the moment its text shows, while the rest of the opening goes on: the keys land where the
 // caret stands in that text, stay there when the opening ends and are saved.
 TEST_F(ProposalLifecycleTest, KeysTypedTheMomentALongProposalShowsLandInItAndAreSaved) {
-    const qint64 ShortId = store_proposal(proposal_titled(QStringLiteral("Short")));
-    const qint64 LongId = store_proposal(long_import(20000));
-    ProposalMakerScreen* Screen = make_screen();
-    Screen->resize(1280, 800);
-    Screen->show();
-    ASSERT_TRUE(Screen->open_saved_proposal(ShortId));
-    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    qint64 LongId = 0;
+    ProposalMakerScreen* Screen = shown_on_a_short_proposal(20000, LongId);
+    ASSERT_NE(Screen, nullptr);
     QTextEdit* Editor = maker_text_view(Screen);
     ProposalLifecycle& Lifecycle = ProposalMakerProbe::lifecycle(Screen);
     bool WasOpening = false;
@@ -733,13 +738,9 @@ TEST_F(ProposalLifecycleTest, KeysTypedTheMomentALongProposalShowsLandInItAndAre
 // its first heading, where the opening's caret stands. The band says why; once the writer
 // puts the caret somewhere, keys go there, while the opening goes on or after it.
 TEST_F(ProposalLifecycleTest, KeysTypedBeforeTheWriterPutsTheCaretInAnOpeningProposalWriteNothing) {
-    const qint64 ShortId = store_proposal(proposal_titled(QStringLiteral("Short")));
-    const qint64 LongId = store_proposal(long_import(3000));
-    ProposalMakerScreen* Screen = make_screen();
-    Screen->resize(1280, 800);
-    Screen->show();
-    ASSERT_TRUE(Screen->open_saved_proposal(ShortId));
-    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    qint64 LongId = 0;
+    ProposalMakerScreen* Screen = shown_on_a_short_proposal(3000, LongId);
+    ASSERT_NE(Screen, nullptr);
     QTextEdit* Editor = maker_text_view(Screen);
     ProposalLifecycle& Lifecycle = ProposalMakerProbe::lifecycle(Screen);
     const auto* Band = Screen->findChild<QLabel*>(QStringLiteral("ProposalAiActionLabel"));
@@ -780,13 +781,9 @@ TEST_F(ProposalLifecycleTest, KeysTypedBeforeTheWriterPutsTheCaretInAnOpeningPro
 // clicked: in the room under a paragraph, at the start of the next one (not at the end of
 // the text). The keys typed then are there once the opening ends.
 TEST_F(ProposalLifecycleTest, AClickTheMomentALongProposalShowsPutsTheCaretWhereItWasClicked) {
-    const qint64 ShortId = store_proposal(proposal_titled(QStringLiteral("Short")));
-    const qint64 LongId = store_proposal(long_import(3000));
-    ProposalMakerScreen* Screen = make_screen();
-    Screen->resize(1280, 800);
-    Screen->show();
-    ASSERT_TRUE(Screen->open_saved_proposal(ShortId));
-    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    qint64 LongId = 0;
+    ProposalMakerScreen* Screen = shown_on_a_short_proposal(3000, LongId);
+    ASSERT_NE(Screen, nullptr);
     ProposalEditor* Pages = maker_editor(Screen);
     ProposalLifecycle& Lifecycle = ProposalMakerProbe::lifecycle(Screen);
     bool WasOpening = false;
