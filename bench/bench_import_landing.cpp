@@ -26,7 +26,7 @@
 // import), read_peak_rss_mb and read_rss_mb (the peak and the resident size when the reading
 // thread's result is taken), landed_peak_rss_mb and landed_rss_mb (the same once the landing
 // is saved) and peak_rss_mb (the peak resident size from there to the landed document), for
-// one size per process; bench/landing_memory.sh prints them at 5,000, 20,000 and 22,000 (the
+// one size per process; bench/landing_memory.sh prints them at 5,000, 20,000 and 60,000 (the
 // block limit) paragraphs with the load average. Measured so (peak, the screen holding about 70 MB of
 // it): 5,000 paragraphs 123 MB; 20,000 first 371-383 MB, then 333-336 MB (by
 // /usr/bin/time -v, about 113 MB of it the benchmark before the import) and now 251 MB;
@@ -42,7 +42,8 @@
 // 351 MB, so the landing's last turns now hold the peak. A file past the limit is refused from
 // the main part's text, before its tree is built: one block past it, 128 MB then, now 104 MB.
 // The block limit was then lowered from 50,000 to 22,000, where the landing stays under
-// 300 MB. What is left grows with the blocks (heap at 50,000, once landed): the editor's laid-out
+// 300 MB, and raised to 60,000 once long annexes were seen refused: 20,000 lands at 212 MB and
+// 60,000 at 465-487 MB, in 14.6 s, its longest stretch 87 ms (load 28-30). What is left grows with the blocks (heap at 50,000, once landed): the editor's laid-out
 // document (about 110 MB, 23 MB of it the formats the page view's type set), the plan's text
 // the record keeps (48 MB, as UTF-16), the writing run's nodes of the outline (37 MB); and,
 // while the landing stores the proposal, SQLite's copies of the plan and the document (our

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The peak resident memory of landing a long Word file of one-sentence paragraphs, at
-# 5,000, 20,000 and 22,000 paragraphs (the block limit), each size in a process of its own,
+# 5,000, 20,000 and 60,000 paragraphs (the block limit), each size in a process of its own,
 # with what the benchmark and its screen held before the import and the load average at the
 # time (the machine's other work changes the timings, not the memory much).
 # Usage: bench/landing_memory.sh [build folder [paragraph counts...]]; other counts than the
@@ -10,7 +10,7 @@ set -euo pipefail
 BUILD=${1:-build}
 shift || true
 SIZES=("$@")
-[ ${#SIZES[@]} -gt 0 ] || SIZES=(5000 20000 22000)
+[ ${#SIZES[@]} -gt 0 ] || SIZES=(5000 20000 60000)
 TALLOWMERE_BENCH_LANDING_SIZES=$(IFS=,; echo "${SIZES[*]}")
 export TALLOWMERE_BENCH_LANDING_SIZES
 TOOL="$BUILD/bench/bench_import_landing"

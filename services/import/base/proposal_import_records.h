@@ -158,9 +158,10 @@ struct RecordFields<FormField> {
 // The most blocks (paragraphs, headings, list items, table cells, pictures) one import may
 // bring: a larger document is refused with too_many_blocks_message while it is read. A table
 // counts each of its cells, for the editor makes a paragraph of each and lays them all out.
-// Far above any proposal (a 300-page report holds a few thousand), and low enough that the
-// landing of the largest file it lets in stays under 300 MB.
-inline constexpr qsizetype MAX_IMPORT_BLOCKS = 22000;
+// Far above any proposal (a 300-page report holds a few thousand) and above the long annexes
+// donors send (a procurement document of 47,000 words holds some 40,000), and low enough that
+// the landing of the largest file it lets in stays well under 800 MB.
+inline constexpr qsizetype MAX_IMPORT_BLOCKS = 60000;
 
 // Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
 QString with_comma_groups(qint64 Value);

@@ -1044,8 +1044,8 @@ TEST_F(ImportLandingTest, ADocumentPastTheBlockCapIsRefusedWithItsSize) {
     import_file(write_word_fixture(Fixture, _files.filePath(QStringLiteral("huge.docx"))));
     ASSERT_EQ(_boxes.size(), 1);
     EXPECT_EQ(_boxes[0].Title, QStringLiteral("Import Proposal"));
-    EXPECT_EQ(_boxes[0].Text, QStringLiteral("This document has 22,001 paragraphs, table cells and pictures; at most "
-                                             "22,000 can be imported at a time. Split it into smaller files and import "
+    EXPECT_EQ(_boxes[0].Text, QStringLiteral("This document has 60,001 paragraphs, table cells and pictures; at most "
+                                             "60,000 can be imported at a time. Split it into smaller files and import "
                                              "each one."));
     EXPECT_TRUE(_boxes[0].IsImportEnabled);
     EXPECT_TRUE(ProposalRepository().list_all().isEmpty());

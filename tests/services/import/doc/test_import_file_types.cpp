@@ -487,15 +487,18 @@ TEST(DocConversion, AWebPageBeyondTheReadersBoundsIsRefusedInItsOwnName) {
     TemporaryHome Home;
     QTemporaryDir Folder;
     const QString Marker = marking_soffice(Home, Folder);
-    const QString Items = "its page holds more than 22,000 paragraphs, list items and table cells";
+    const QString Items = "its page holds more than 60,000 paragraphs, list items and table cells";
     struct Case {
         const char* Name;
         QByteArray Page;
         QString Reason;
     };
     const std::vector<Case> Cases = {
-        {"list items", page_of("<ul>" + QByteArray("<li>item of the list</li>\n").repeated(30000) + "</ul>"), Items},
-        {"table cells", page_of("<table>" + QByteArray("<tr><td>a</td><td>b</td></tr>\n").repeated(11001) + "</table>"),
+        {"list items",
+         page_of("<ul>" + QByteArray("<li>item of the list</li>\n").repeated(MAX_IMPORT_BLOCKS + 1) + "</ul>"), Items},
+        {"table cells",
+         page_of("<table>" + QByteArray("<tr><td>a</td><td>b</td></tr>\n").repeated(MAX_IMPORT_BLOCKS / 2 + 1) +
+                 "</table>"),
          Items},
         {"elements of one paragraph", page_of("<p>" + QByteArray("<b>w</b> ").repeated(300000) + "</p>"),
          "its page holds more than 250,000 elements and attributes"},
@@ -540,18 +543,18 @@ TEST(DocConversion, AnRtfTablePastTheBlockLimitIsRefusedBeforeAnyConverter) {
     };
     const DocConverterChain Chain = {std::make_shared<LibreOfficeConverter>(), std::make_shared<BuiltInDocReader>()};
     const QString Source = Folder.filePath("form.rtf");
-    write_test_file(Source, form(11000));
+    write_test_file(Source, form(static_cast<int>(MAX_IMPORT_BLOCKS / 2)));
     QElapsedTimer Took;
     Took.start();
     EXPECT_EQ(failure_of(Chain, Source, Folder.filePath("work")),
-              QString::fromUtf8("\u201Cform.rtf\u201D is too large to import: it holds 22,001 paragraphs and table "
-                                "cells, more than the 22,000 one import can take. Split it into smaller files and "
+              QString::fromUtf8("\u201Cform.rtf\u201D is too large to import: it holds 60,001 paragraphs and table "
+                                "cells, more than the 60,000 one import can take. Split it into smaller files and "
                                 "import each one."));
     EXPECT_LT(Took.elapsed(), 15000);
     EXPECT_FALSE(QFileInfo::exists(Marker));
     EXPECT_FALSE(QFileInfo::exists(Folder.filePath("work/built-in/form.docx")));
 
-    write_test_file(Source, form(10999));
+    write_test_file(Source, form(static_cast<int>(MAX_IMPORT_BLOCKS / 2) - 1));
     EXPECT_EQ(failure_of(Chain, Source, Folder.filePath("within")), QString());
     EXPECT_TRUE(QFileInfo::exists(Marker));
 }

@@ -1028,7 +1028,11 @@ TEST_F(DocxImport, ADocumentPastTheBlockCapIsRefusedByTheReaderWithItsSize) {
             Counted += import_block_weight(Each);
         }
         EXPECT_EQ(Counted, MAX_IMPORT_BLOCKS);
-        EXPECT_TRUE(Read.ContentHtml.contains(QStringLiteral("Sentence %1 tells").arg(Item.Worded - 1)));
+        qsizetype LastSentence = Item.Worded - 1;
+        while (LastSentence % 40 == 1 || LastSentence % 7 == 0) {
+            --LastSentence;
+        }
+        EXPECT_TRUE(Read.ContentHtml.contains(QStringLiteral("Sentence %1 tells").arg(LastSentence)));
     }
 }
 
@@ -1234,12 +1238,13 @@ TEST_F(DocxImport, CellsClaimingHugeSpansAreReadQuicklyWithinTheirTablesGrid) {
     EXPECT_EXIT(import_within_bounds(Merged), ::testing::ExitedWithCode(0), "row: Total\\|\\|.*read in [0-9]+ ms");
 
     // A photograph above it, so that its text is not counted before its tree is built.
-    const QString Long = write({.Body = merged_down(40000, "<w:p>" + word_picture_run("rIdImg1", "914400") + "</w:p>"),
-                                .Media = {{"photo.png", png_bytes(40, 20)}}},
-                               "long.docx");
+    const QString Long = write(
+        {.Body = merged_down(MAX_IMPORT_BLOCKS + 18000, "<w:p>" + word_picture_run("rIdImg1", "914400") + "</w:p>"),
+         .Media = {{"photo.png", png_bytes(40, 20)}}},
+        "long.docx");
     EXPECT_LT(QFileInfo(Long).size(), 100 * 1024);
     EXPECT_EXIT(import_within_bounds(Long), ::testing::ExitedWithCode(0),
-                "refused in [0-9]+ ms: This document has more than 22,000 paragraphs, table cells and pictures");
+                "refused in [0-9]+ ms: This document has more than 60,000 paragraphs, table cells and pictures");
 }
 
 // Files no word processor writes are refused in words that say what is wrong with them: a

@@ -34,13 +34,16 @@ WordFixture question_form(int Rows, bool IsPictured) {
 // rows of three plain cells close it. Each group lands 9 cells on 252 grid places. With the
 // buyer's logo above the title and more empty paragraphs below the table than the limit when
 // IsPictured (the body is then counted on its tree, not its text).
-WordFixture procurement_schedule(int Groups, int TailRows, bool IsPictured) {
+WordFixture procurement_schedule(int Groups, int TailRows, bool IsPictured, int Notes = 0) {
     const auto cell = [](const QByteArray& Text, const QByteArray& Merge = QByteArray()) {
         return "<w:tc><w:tcPr><w:gridSpan w:val=\"21\"/>" + Merge + "</w:tcPr>" + word_paragraph(Text) + "</w:tc>";
     };
     WordFixture Schedule;
-    Schedule.Body = word_paragraph("Schedule of requirements") + "<w:tbl><w:tblGrid>" +
-                    QByteArray("<w:gridCol w:w=\"150\"/>").repeated(63) + "</w:tblGrid>";
+    Schedule.Body = word_paragraph("Schedule of requirements");
+    for (int Note = 1; Note <= Notes; ++Note) {
+        Schedule.Body += word_paragraph("Note " + QByteArray::number(Note));
+    }
+    Schedule.Body += "<w:tbl><w:tblGrid>" + QByteArray("<w:gridCol w:w=\"150\"/>").repeated(63) + "</w:tblGrid>";
     for (int Group = 1; Group <= Groups; ++Group) {
         const QByteArray Lot = "Lot " + QByteArray::number(Group);
         for (int Row = 0; Row < 4; ++Row) {
@@ -78,10 +81,10 @@ TEST(ImportBlockCap, ATablesCellsCountAgainstTheBlockLimit) {
     };
     const QList<Case> Cases = {
         {"counted from its text", Rows, false,
-         QStringLiteral("This document has 22,001 paragraphs, table cells and pictures; at most 22,000 can be "
+         QStringLiteral("This document has 60,001 paragraphs, table cells and pictures; at most 60,000 can be "
                         "imported at a time. Split it into smaller files and import each one.")},
         {"stopped at the table", Rows, true,
-         QStringLiteral("This document has more than 22,000 paragraphs, table cells and pictures; at most 22,000 "
+         QStringLiteral("This document has more than 60,000 paragraphs, table cells and pictures; at most 60,000 "
                         "can be imported at a time. Split it into smaller files and import each one.")},
         {"within the limit", Rows - 1, false, QString()},
     };
@@ -115,20 +118,24 @@ TEST(ImportBlockCap, AMergedCellCountsOnceAgainstTheBlockLimit) {
         int Groups;
         int TailRows;
         bool IsPictured;
-        qsizetype Landed;  // the title, the logo and the table's landed cells
+        int Notes;
+        qsizetype Landed;  // the title, the notes, the logo and the table's landed cells
     };
+    // A group of four rows writes 12 cells on 252 grid places and lands 9; a tail row lands 3.
+    const int Groups = static_cast<int>((MAX_IMPORT_BLOCKS - 4) / 9);
+    const int Notes = static_cast<int>(MAX_IMPORT_BLOCKS - 4 - 9 * qsizetype(Groups));
     const QList<Case> Cases = {
-        {"a short schedule on a wide grid", 100, 0, false, 901},
-        // 2,444 groups write 29,331 cells on 615,951 grid places, and land 21,999.
-        {"at the limit", 2444, 1, false, MAX_IMPORT_BLOCKS},
-        {"past the limit", 2444, 2, false, MAX_IMPORT_BLOCKS + 3},
-        {"with a logo, within the limit", 2444, 0, true, MAX_IMPORT_BLOCKS - 2},
+        {"a short schedule on a wide grid", 100, 0, false, 0, 901},
+        {"at the limit", Groups, 1, false, Notes, MAX_IMPORT_BLOCKS},
+        {"past the limit", Groups, 2, false, Notes, MAX_IMPORT_BLOCKS + 3},
+        {"with a logo, within the limit", Groups, 0, true, Notes, MAX_IMPORT_BLOCKS - 2},
     };
     QTemporaryDir Folder;
     for (const Case& Item : Cases) {
         SCOPED_TRACE(Item.Name);
-        const QString Path = write_word_fixture(procurement_schedule(Item.Groups, Item.TailRows, Item.IsPictured),
-                                                Folder.filePath(QStringLiteral("%1.docx").arg(Item.Name)));
+        const QString Path =
+            write_word_fixture(procurement_schedule(Item.Groups, Item.TailRows, Item.IsPictured, Item.Notes),
+                               Folder.filePath(QStringLiteral("%1.docx").arg(Item.Name)));
         if (Item.Landed > MAX_IMPORT_BLOCKS) {
             try {
                 analyse_import(Path);
@@ -139,9 +146,9 @@ TEST(ImportBlockCap, AMergedCellCountsOnceAgainstTheBlockLimit) {
             continue;
         }
         const ImportAnalysis Analysis = analyse_import(Path);
-        ASSERT_EQ(Analysis.Imported.Blocks.size(), Item.IsPictured ? 3 : 2);
+        ASSERT_EQ(Analysis.Imported.Blocks.size(), (Item.IsPictured ? 3 : 2) + Item.Notes);
         const proposal_import::Block& Table = Analysis.Imported.Blocks.last();
-        EXPECT_EQ(import_block_weight(Table), Item.Landed - (Item.IsPictured ? 2 : 1));
+        EXPECT_EQ(import_block_weight(Table), Item.Landed - (Item.IsPictured ? 2 : 1) - Item.Notes);
         ASSERT_EQ(Table.Rows.size(), Item.Groups * 4 + Item.TailRows);
         EXPECT_EQ(Table.Rows.first().size(), 63);
         const QString LastLot = QStringLiteral("Lot %1 item 4 delivered to the district").arg(Item.Groups);
