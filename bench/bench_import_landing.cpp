@@ -43,11 +43,11 @@
 // the main part's text, before its tree is built: one block past it, 128 MB then, now 104 MB.
 // The block limit was then lowered from 50,000 to 22,000, where the landing stays under
 // 300 MB, and raised to 60,000 once long annexes were seen refused: 20,000 lands at 212 MB and
-// 60,000 at 465-487 MB, in 14.6 s, its longest stretch 87 ms (load 28-30). What is left grows with the blocks (heap at 50,000, once landed): the editor's laid-out
-// document (about 110 MB, 23 MB of it the formats the page view's type set), the plan's text
-// the record keeps (48 MB, as UTF-16), the writing run's nodes of the outline (37 MB); and,
-// while the landing stores the proposal, SQLite's copies of the plan and the document (our
-// bound UTF-8 text and its row, about 70 MB).
+// 60,000 at 465-487 MB, in 14.6 s, its longest stretch 87 ms (load 28-30). What is left grows with the blocks (heap at
+// 50,000, once landed): the editor's laid-out document (about 110 MB, 23 MB of it the formats the page view's type
+// set), the plan's text the record keeps (48 MB, as UTF-16), the writing run's nodes of the outline (37 MB); and, while
+// the landing stores the proposal, SQLite's copies of the plan and the document (our bound UTF-8 text and its row,
+// about 70 MB).
 //
 // BM_LandPandocWordFile, each size in a process of its own (peak / resident once landed):
 // with a heap for each thread as the C library makes them, 5,000 headed paragraphs
