@@ -10,6 +10,7 @@
 
 #include "desktop/look/theme.h"
 #include "utils/text_utils.h"
+#include "widgets/kit/widgets_common.h"
 #include "widgets/wrap_flow_layout.h"
 
 namespace {
@@ -28,7 +29,8 @@ QString chip_stylesheet() {
            QStringLiteral(
                "; border:1px solid transparent; border-radius:12px; padding:4px 10px;}"
                "QPushButton:hover{border-color:") +
-           COLORS["accent"] + QStringLiteral(";}");
+           COLORS["accent"] + QStringLiteral(";}") +
+           focus_ring_rule(QStringLiteral("QPushButton"), QStringLiteral("3px 9px"));
 }
 
 }  // namespace

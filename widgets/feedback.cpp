@@ -23,6 +23,7 @@
 #include "desktop/look/theme.h"
 #include "utils/text_utils.h"
 #include "widgets/accessibility.h"
+#include "widgets/kit/widgets_common.h"
 #include "widgets/motion.h"
 
 namespace {
@@ -133,7 +134,8 @@ Toast::Toast(QWidget* Parent, const QString& Message, const QString& Kind, const
                                              "font-weight:600; font-size:%2px;}"
                                              "QPushButton:hover{text-decoration:underline;}")
                                   .arg(Accent)
-                                  .arg(FONTS[QStringLiteral("small")]));
+                                  .arg(FONTS[QStringLiteral("small")]) +
+                              focus_ring_rule(QStringLiteral("QPushButton"), QStringLiteral("0px 2px")));
         Action->setAccessibleName(ActionText);
         // The action runs first, then the toast goes.
         connect(Action, &QPushButton::clicked, this, [OnAction = std::move(OnAction)]() { OnAction(); });
@@ -469,7 +471,8 @@ Banner::Banner(QWidget* Parent, const QString& Message, const QString& Kind, con
         // No padding: the application's button padding would leave no room for the glyph
         // in 24 px.
         Dismiss->setStyleSheet(QStringLiteral("QPushButton{background:transparent; border:none; padding:0; color:") +
-                               COLORS["text_muted"] + QStringLiteral(";}"));
+                               COLORS["text_muted"] + QStringLiteral(";}") +
+                               focus_ring_rule(QStringLiteral("QPushButton"), QStringLiteral("0px")));
         connect(Dismiss, &QPushButton::clicked, this, &Banner::_on_dismiss);
         Layout->addWidget(Dismiss);
     }

@@ -21,6 +21,7 @@
 #include "utils/constants.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
+#include "widgets/kit/widgets_common.h"
 
 namespace {
 
@@ -179,6 +180,7 @@ ContactDialog::ContactDialog(QWidget* Parent) : QDialog(Parent) {
     // The link opens the prepared e-mail, never the bare address.
     email_label->setOpenExternalLinks(false);
     email_label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    email_label->setStyleSheet(link_label_sheet());
     connect(email_label, &QLabel::linkActivated, this, [this](const QString&) { write_email(); });
     Layout->addWidget(email_label);
     Layout->addWidget(_muted_label(_version_text()));

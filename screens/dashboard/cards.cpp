@@ -132,14 +132,9 @@ Card::Card(const QString& Title, const QString& ActionText, QWidget* Parent) : Q
         Header->addWidget(make_label(Title, QStringLiteral("medium"), true));
         Header->addStretch(1);
         if (!ActionText.isEmpty()) {
-            _action_button = new QPushButton(ActionText);
+            _action_button = make_button(ActionText, QStringLiteral("link"));
             _action_button->setCursor(Qt::PointingHandCursor);
-            _action_button->setFlat(true);
             _action_button->setFont(FontManager::create_font(QStringLiteral("small"), true));
-            _action_button->setStyleSheet(QStringLiteral("QPushButton{color:") + COLORS["accent"] +
-                                          QStringLiteral(";background:transparent;border:none;padding:0;}"
-                                                         "QPushButton:hover{color:") +
-                                          COLORS["accent_hover"] + QStringLiteral(";text-decoration:underline;}"));
             Header->addWidget(_action_button);
         }
         Root->addWidget(Band);

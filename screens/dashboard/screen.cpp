@@ -66,14 +66,9 @@ QHBoxLayout* DashboardScreen::_build_header() {
     TitleColumn->addWidget(_title_label);
     TitleColumn->addWidget(_subtitle_label);
     Header->addLayout(TitleColumn, 1);
-    _refresh_button = new QPushButton(QStringLiteral("Refresh"));
+    _refresh_button = make_button(QStringLiteral("Refresh"), QStringLiteral("secondary"));
     _refresh_button->setCursor(Qt::PointingHandCursor);
     _refresh_button->setFont(FontManager::create_font(QStringLiteral("small"), true));
-    _refresh_button->setStyleSheet(
-        QStringLiteral("QPushButton{background:") + COLORS["surface"] + QStringLiteral(";color:") + COLORS["text"] +
-        QStringLiteral(";border:1px solid ") + COLORS["border"] +
-        QStringLiteral(";border-radius:6px;padding:6px 14px;}QPushButton:hover{background:") + COLORS["surface_alt"] +
-        QStringLiteral(";}"));
     _refresh_button->setToolTip(QStringLiteral("Re-read proposals, calls and documents from disk"));
     connect(_refresh_button, &QPushButton::clicked, this, &DashboardScreen::refresh);
     Header->addWidget(_refresh_button, 0, Qt::AlignTop);

@@ -522,7 +522,8 @@ QFrame* GrantCallForm::_build_checklist_section() {
             .arg(COLORS["surface"], COLORS["text"], COLORS["border"])
             .arg(FILTER_CHIP_RADIUS_PX)
             .arg(FONTS["small"])
-            .arg(COLORS["surface_alt"], COLORS["border_strong"], COLORS["accent_soft"], COLORS["accent"]);
+            .arg(COLORS["surface_alt"], COLORS["border_strong"], COLORS["accent_soft"], COLORS["accent"]) +
+        focus_ring_rule(QStringLiteral("QPushButton"), QStringLiteral("3px 11px"));
     for (const QString& Key : QStringList{ALL_CATEGORIES} + CHECKLIST_CATEGORIES) {
         auto* Chip = new QPushButton(Key);
         Chip->setCheckable(true);

@@ -40,12 +40,27 @@ LazyTabPage::LazyTabPage(const std::optional<GrantCall>& RecordValue, QWidget* P
 }
 
 void LazyTabPage::install_form(GrantCallForm* NewForm) {
+    // A tab brought to the front from inside another (Ctrl+Tab in a field) gives its page the
+    // focus while only "Opening…" is on it: the focus goes on to the form's first stop, not
+    // left on a page that shows no ring.
+    const bool HadFocus = hasFocus();
     _form = NewForm;
     _layout->removeWidget(_placeholder);
     _placeholder->setParent(nullptr);
     _placeholder->deleteLater();
     _placeholder = nullptr;
     _layout->addWidget(NewForm);
+    if (!HadFocus) {
+        return;
+    }
+    for (QWidget* Each = NewForm->nextInFocusChain(); Each != nullptr && Each != NewForm;
+         Each = Each->nextInFocusChain()) {
+        if (NewForm->isAncestorOf(Each) && (Each->focusPolicy() & Qt::TabFocus) != 0 && Each->isEnabled() &&
+            Each->focusProxy() == nullptr && Each->isVisibleTo(this)) {
+            Each->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------

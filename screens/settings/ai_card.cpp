@@ -290,7 +290,8 @@ QLabel* SettingsScreen::_ai_detail_label(const AiDiagnosis& Diagnosis) const {
     Label->setTextFormat(Qt::RichText);
     Label->setWordWrap(true);
     Label->setStyleSheet(muted_text_style());
-    Label->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    // Its words can be selected and copied; it holds no link, so Tab passes it by.
+    Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return Label;
 }
 

@@ -192,7 +192,7 @@ QLabel* SettingsScreen::_link_label(const QString& Label, const QString& Href, c
                            Href.toHtmlEscaped() + QStringLiteral("\" style=\"color:") + PALETTE["accent"] +
                            QStringLiteral(";\">") + Text.toHtmlEscaped() + QStringLiteral("</a>"));
     Row->setWordWrap(true);
-    Row->setStyleSheet(body_text_style());
+    Row->setStyleSheet(link_label_sheet(body_text_style()));
     Row->setTextFormat(Qt::RichText);
     Row->setOpenExternalLinks(true);
     Row->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByMouse);

@@ -33,6 +33,18 @@
 #include "widgets/accessibility.h"
 #include "widgets/wrap_flow_layout.h"
 
+QString focus_ring_rule(const QString& Selector, const QString& Padding, const QString& RingToken) {
+    return Selector + QStringLiteral(":focus{border:") + QString::number(FOCUS_RING_WIDTH) +
+           QStringLiteral("px solid ") + COLORS[RingToken] + QStringLiteral("; padding:") + Padding +
+           QStringLiteral(";}");
+}
+
+QString link_label_sheet(const QString& Declarations) {
+    return QStringLiteral("QLabel{") + Declarations + QStringLiteral(" border:") + QString::number(FOCUS_RING_WIDTH) +
+           QStringLiteral("px solid transparent; border-radius:") + QString::number(LINK_FOCUS_RADIUS_PX) +
+           QStringLiteral("px;}QLabel:focus{border-color:") + COLORS["focus_ring"] + QStringLiteral(";}");
+}
+
 namespace {
 
 QString px(int Pixels) {
@@ -44,8 +56,7 @@ QString px(int Pixels) {
 // sets border and padding, would show no focus at all.
 QString _focus_rule(const QString& RingToken = QStringLiteral("focus_ring"),
                     const QString& Padding = QString::fromLatin1(BUTTON_FOCUS_PADDING)) {
-    return QStringLiteral("QPushButton:focus{border:") + px(FOCUS_RING_WIDTH) + QStringLiteral(" solid ") +
-           COLORS[RingToken] + QStringLiteral("; padding:") + Padding + QStringLiteral(";}");
+    return focus_ring_rule(QStringLiteral("QPushButton"), Padding, RingToken);
 }
 
 // The plain rule of a bordered kind, then its hover rule (empty fill: no hover rule).
@@ -544,7 +555,8 @@ SdgPickerWidget::SdgPickerWidget(QWidget* Parent) : QWidget(Parent) {
         COLORS["surface_alt"] + QStringLiteral("; border-color:") + COLORS["border_strong"] +
         QStringLiteral(";}QPushButton:checked{background-color:") + COLORS["accent_soft"] +
         QStringLiteral("; border-color:") + COLORS["accent"] + QStringLiteral("; color:") + COLORS["accent"] +
-        QStringLiteral(";}");
+        QStringLiteral(";}") +
+        _focus_rule(QStringLiteral("focus_ring"), QStringLiteral("2px ") + px(SDG_CHIP_PADDING_H_PX - 1));
     for (const QString& Label : ALL_SDGS) {
         // "&&" shows one ampersand instead of making the next letter a mnemonic.
         auto* Chip = new QPushButton(QString(Label).replace(QLatin1Char('&'), QStringLiteral("&&")));

@@ -56,6 +56,16 @@ inline constexpr PaletteView PALETTE{};
 // button of any kind that is disabled shows muted text on the sunken fill ("link": muted
 // text only), so it never looks clickable.
 QPushButton* make_button(const QString& Text, const QString& Kind = QStringLiteral("primary"));
+// The style sheet rule that rings Selector (a button's own sheet, say "QPushButton" or
+// "QPushButton#Name") while it has the focus, in the colour token RingToken, the ring taking
+// the border's place and Padding what is left of the padding. A widget's own sheet hides the
+// application's focus rule, so a sheet that sets a border needs this one at its end.
+QString focus_ring_rule(const QString& Selector, const QString& Padding,
+                        const QString& RingToken = QStringLiteral("focus_ring"));
+// The style sheet of a label whose links Tab reaches: Declarations (such as a colour and a
+// size), and a ring about the label while it has the focus, in a border kept transparent
+// otherwise so that the label neither grows nor moves its text.
+QString link_label_sheet(const QString& Declarations = QString());
 // A pill-shaped label of the kind "default", "on", "sdg" or "danger" (any other name
 // gives "default"), without a parent, in the small text size of the moment.
 QLabel* make_chip_label(const QString& Text, const QString& Kind = QStringLiteral("default"));

@@ -54,7 +54,10 @@ QString row_style_sheet(const QString& Selector) {
            PALETTE["text"] + QStringLiteral("; border:1px solid ") + PALETTE["border"] +
            QStringLiteral("; border-radius:3px; padding:3px 11px; font-size:") + Small +
            QStringLiteral(";}QPushButton#AnswerRowEdit:hover{background:") + COLORS["surface_alt"] +
-           QStringLiteral(";}");
+           QStringLiteral(";}") +
+           focus_ring_rule(QStringLiteral("QPushButton#AnswerRowInsert"), QStringLiteral("1px 9px"),
+                           QStringLiteral("focus_ring_on_accent")) +
+           focus_ring_rule(QStringLiteral("QPushButton#AnswerRowEdit"), QStringLiteral("2px 10px"));
 }
 
 }  // namespace
@@ -163,7 +166,8 @@ void AnswerPanel::_build_ui() {
     _manage_button->setCursor(Qt::PointingHandCursor);
     _manage_button->setStyleSheet(QStringLiteral("QPushButton{border:none; text-align:left; color:") +
                                   PALETTE["accent"] + QStringLiteral("; font-size:") + px(QStringLiteral("small")) +
-                                  QStringLiteral("; text-decoration:underline; padding:4px 2px;}"));
+                                  QStringLiteral("; text-decoration:underline; padding:4px 2px;}") +
+                                  focus_ring_rule(QStringLiteral("QPushButton"), QStringLiteral("2px 0px")));
     name_control(_manage_button, QStringLiteral("Manage Answer Library"),
                  QStringLiteral("Opens the full Answer Library to search, edit and delete answers"));
     connect(_manage_button, &QPushButton::clicked, this, &AnswerPanel::ManageRequested);
@@ -306,7 +310,8 @@ QWidget* AnswerPanel::_make_toggle(int Count) {
     Toggle->setCursor(Qt::PointingHandCursor);
     Toggle->setStyleSheet(QStringLiteral("QPushButton{border:none; text-align:left; font-size:") +
                           px(QStringLiteral("small")) + QStringLiteral("; font-weight:600; color:") + PALETTE["muted"] +
-                          QStringLiteral("; background:") + PALETTE["chip"] + QStringLiteral("; padding:5px 6px;}"));
+                          QStringLiteral("; background:") + PALETTE["chip"] + QStringLiteral("; padding:5px 6px;}") +
+                          focus_ring_rule(QStringLiteral("QPushButton"), QStringLiteral("3px 4px")));
     FontManager::apply_small_caps_label(Toggle);
     name_control(Toggle, QStringLiteral("Other answers"),
                  QStringLiteral("Shows saved answers that do not belong to this section"));

@@ -317,6 +317,8 @@ signals:
 protected:
     void wheelEvent(QWheelEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;
@@ -432,6 +434,7 @@ private:
     // Painting.
     void _paint_desk_and_sheets();
     void _paint_page_labels();
+    void _paint_focus_ring();
     std::pair<QRectF, QRectF> _strip_rects(int PageIndex) const;
     void _paint_header_footer_strips();
 

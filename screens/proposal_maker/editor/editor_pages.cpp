@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+#include "desktop/look/stylesheet.h"
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/print_layout.h"
@@ -25,6 +27,35 @@ void ProposalEditor::paintEvent(QPaintEvent* Event) {
     _paint_document(Event);
     _paint_header_footer_strips();
     _paint_page_labels();
+    _paint_focus_ring();
+}
+
+void ProposalEditor::focusInEvent(QFocusEvent* Event) {
+    QTextEdit::focusInEvent(Event);
+    if (!textInteractionFlags().testFlag(Qt::TextEditable)) {
+        viewport()->update();
+    }
+}
+
+void ProposalEditor::focusOutEvent(QFocusEvent* Event) {
+    QTextEdit::focusOutEvent(Event);
+    if (!textInteractionFlags().testFlag(Qt::TextEditable)) {
+        viewport()->update();
+    }
+}
+
+void ProposalEditor::_paint_focus_ring() {
+    // A page the keys only scroll (a preview) shows no caret: a ring round the view shows
+    // where the focus is instead.
+    const Qt::TextInteractionFlags Flags = textInteractionFlags();
+    if (!hasFocus() || Flags.testFlag(Qt::TextEditable) || Flags.testFlag(Qt::TextSelectableByKeyboard)) {
+        return;
+    }
+    QPainter Painter(viewport());
+    Painter.setPen(QPen(QColor(COLORS["focus_ring"]), FOCUS_RING_WIDTH));
+    Painter.setBrush(Qt::NoBrush);
+    const int Inset = FOCUS_RING_WIDTH / 2;
+    Painter.drawRect(viewport()->rect().adjusted(Inset, Inset, -Inset - 1, -Inset - 1));
 }
 
 void ProposalEditor::_paint_document(QPaintEvent* Event) {

@@ -14,6 +14,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 
+#include "desktop/look/stylesheet.h"
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/anchor_index.h"
@@ -182,8 +183,15 @@ void ImportProgressOverlay::_start() {
     pin_over_viewport(this, _editor);
     show();
     if (!_cancel_button.isNull()) {
-        _cancel_button->setVisible(_phase == PHASE_READING);
+        const bool IsReading = _phase == PHASE_READING;
+        if (!IsReading) {
+            _hold_page_keys(false);
+        }
+        _cancel_button->setVisible(IsReading);
         _place_cancel_button();
+        if (IsReading) {
+            _hold_page_keys(true);
+        }
     }
     if (_timer_id == 0) {
         _timer_id = startTimer(PROGRESS_FRAME_MS);
@@ -216,8 +224,23 @@ void ImportProgressOverlay::_tick() {
     update();
 }
 
+void ImportProgressOverlay::_hold_page_keys(bool IsHeld) {
+    if (_editor.isNull() || _cancel_button.isNull() || IsHeld == _is_holding_keys) {
+        return;
+    }
+    _is_holding_keys = IsHeld;
+    if (IsHeld) {
+        if (_editor->hasFocus() || _editor->window()->focusWidget() == _editor) {
+            _cancel_button->setFocus(Qt::OtherFocusReason);
+        }
+    } else if (_cancel_button->hasFocus()) {
+        _editor->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void ImportProgressOverlay::hideEvent(QHideEvent* Event) {
     _stop_timer();
+    _hold_page_keys(false);
     QWidget::hideEvent(Event);
 }
 
@@ -306,6 +329,14 @@ void ImportProgressOverlay::paintEvent(QPaintEvent* /*Event*/) {
     const QColor Surface = token(QStringLiteral("surface"));
     if (_phase == PHASE_READING) {
         _paint_reading(Painter, Accent, Surface);
+        // The page under the card keeps its place in the Tab chain: a ring round the card
+        // shows when the keys are on it.
+        if (_editor->hasFocus()) {
+            Painter.setPen(QPen(token(QStringLiteral("focus_ring")), FOCUS_RING_WIDTH));
+            Painter.setBrush(Qt::NoBrush);
+            const int Inset = FOCUS_RING_WIDTH / 2;
+            Painter.drawRect(rect().adjusted(Inset, Inset, -Inset - 1, -Inset - 1));
+        }
     } else {
         _paint_writing(Painter, Accent, Surface);
     }

@@ -134,6 +134,10 @@ private:
     QPointer<QPushButton> _cancel_button;
     // Puts the Cancel button below the middle of the viewport, over the pill.
     void _place_cancel_button();
+    // While the card covers the page, keys have nowhere on it to go: the focus waits on
+    // Cancel and comes back to the page when the card goes.
+    void _hold_page_keys(bool IsHeld);
+    bool _is_holding_keys = false;
     QString _phase = PHASE_IDLE;
     QString _title;
     QString _detail;

@@ -418,6 +418,9 @@ TEST(EditorStrips, WhatTheFirstSheetsHeaderShows) {
         set_up_example_page(*Editor);
         Editor->recompute_page_breaks();
         Editor->setReadOnly(Case.IsReadOnly);
+        // A focused page the keys only scroll is ringed round its view; the strip is looked at
+        // without it.
+        Editor->clearFocus();
         // The top margin and the strip, inside the sheet's hairline border.
         const QRectF Band = Editor->sheet_rect(0).adjusted(2, 2, -2, 0);
         EXPECT_EQ(has_ink(*Editor, QRectF(Band.left(), Band.top(), Band.width(), 130)), Case.Ink) << Case.Name;
