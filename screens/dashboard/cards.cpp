@@ -129,8 +129,10 @@ Card::Card(const QString& Title, const QString& ActionText, QWidget* Parent) : Q
         auto* Header = new QHBoxLayout(Band);
         Header->setContentsMargins(CARD_PADDING, 10, CARD_PADDING, 10);
         Header->setSpacing(8);
-        Header->addWidget(make_label(Title, QStringLiteral("medium"), true));
-        Header->addStretch(1);
+        // A title longer than a narrow card's line wraps under itself, never cut.
+        QLabel* TitleLabel = make_label(Title, QStringLiteral("medium"), true);
+        TitleLabel->setWordWrap(true);
+        Header->addWidget(TitleLabel, 1);
         if (!ActionText.isEmpty()) {
             _action_button = make_button(ActionText, QStringLiteral("link"));
             _action_button->setCursor(Qt::PointingHandCursor);
@@ -416,7 +418,9 @@ QWidget* ComplianceCard::_compliance_row(const ComplianceRow& Row) {
     Layout->setSpacing(8);
     Layout->addWidget(
         plain_label(KIND_GLYPHS.value(Row.Kind), QStringLiteral("small"), true, kind_colors(Row.Kind).Foreground));
-    Layout->addWidget(make_label(Row.Label, QStringLiteral("small"), true), 1);
+    QLabel* Label = make_label(Row.Label, QStringLiteral("small"), true);
+    Label->setWordWrap(true);
+    Layout->addWidget(Label, 1);
     QLabel* Detail = make_label(Row.DetailText, QStringLiteral("small"), false, QStringLiteral("text_muted"));
     Detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // A long detail wraps under itself rather than running into the label in the narrow

@@ -325,3 +325,27 @@ TEST_F(DashboardScreenTest, AShowReadsAgainOnlyAfterTheFirstRefresh) {
     Screen->show();
     EXPECT_EQ(DashboardScreenProbe::metrics(*Screen)->Deadlines.size(), 6);
 }
+
+// Beside the folded rail of a window at 150 % on a 1366x768 screen the screen is some 830 px
+// wide: every label shows its whole text, a title that does not fit on its line wraps, and a
+// wrapped detail gets the height of its lines.
+TEST_F(DashboardScreenTest, EveryLabelShowsWholeInANarrowWindow) {
+    pin_clock();
+    DashboardScreen* Screen = make_screen();
+    for (const int Width : {830, 1280}) {
+        SCOPED_TRACE(Width);
+        _screen->resize(Width, 460);
+        QApplication::processEvents();
+        for (const QLabel* Label : Screen->findChildren<QLabel*>()) {
+            if (!Label->isVisible() || Label->text().isEmpty() || Label->textFormat() == Qt::RichText) {
+                continue;
+            }
+            const QString Text = Label->text();
+            if (Label->wordWrap()) {
+                EXPECT_GE(Label->height(), Label->heightForWidth(Label->width())) << Text.toStdString();
+            } else {
+                EXPECT_GE(Label->width(), Label->sizeHint().width()) << Text.toStdString();
+            }
+        }
+    }
+}
