@@ -839,9 +839,10 @@ private:
     }
 
     // The document's opening, from the blocks of Element on (First on): old Word files give
-    // their title as bold centred lines with empty paragraphs between them, each of which
-    // would head nothing. Two or more such lines before anything else are the document's
-    // title, kept in their look as its first paragraphs; one alone stays the heading it is.
+    // their title as bold centred lines with empty paragraphs between them, each heading
+    // nothing but, maybe, the last. Those over nothing are the document's title, kept in their
+    // look as its first paragraphs; the last heads the text that follows it, if any, and one
+    // line alone stays the heading it is.
     void _follow_opening(xmlNode* Element, qsizetype First) {
         if (!_is_opening) {
             return;
@@ -854,6 +855,9 @@ private:
         _is_opening = false;
         if (_opening_lines.size() < 2) {
             return;
+        }
+        if (_blocks[First].Kind != u"heading") {
+            _opening_lines.removeLast();
         }
         for (const qsizetype Index : std::as_const(_opening_lines)) {
             _blocks[Index].Kind = QStringLiteral("paragraph");

@@ -418,9 +418,10 @@ TEST_F(DocxImport, AHeadingKeepsTheNumberWordDrawsForIt) {
 
 // An old Word file as LibreOffice gives it: its title in bold centred lines with empty
 // paragraphs between them, then numbered paragraphs, each section's number plain before its
-// bold title. The title lines are the document's title, kept in their look as its first
-// paragraphs, not headings over nothing. Bold lines that head what follows stay headings:
-// one centred line alone, lines on the left, and centred lines that name sections.
+// bold title. The title lines over nothing are the document's title, kept in their look as
+// its first paragraphs, not headings; the last one heads the text under it. Bold lines that
+// head what follows stay headings: one centred line alone, lines on the left, and centred
+// lines that name sections.
 TEST_F(DocxImport, AnOldWordFilesTitleLinesAreItsTitleNotHeadingsOverNothing) {
     const auto centred = [](const QByteArray& Text) {
         return "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr><w:t>" +
@@ -443,8 +444,14 @@ TEST_F(DocxImport, AnOldWordFilesTitleLinesAreItsTitleNotHeadingsOverNothing) {
         {"bold centred lines over nothing",
          centred("STATEMENT OF PRACTICE 10") + word_paragraph("") + centred("PROXY FORMS") + word_paragraph("") +
              centred("SCOTLAND") + word_paragraph(""),
-         {"paragraph:STATEMENT OF PRACTICE 10", "paragraph:PROXY FORMS", "paragraph:SCOTLAND"},
+         {"paragraph:STATEMENT OF PRACTICE 10", "paragraph:PROXY FORMS", "heading:2:SCOTLAND"},
          "STATEMENT OF PRACTICE 10"},
+        {"bold centred lines over the first section",
+         centred("PROXY FORMS") + word_paragraph("") + centred("SCOTLAND") + word_paragraph("") +
+             "<w:p><w:r><w:t>1</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:tab/><w:t>Introduction to proxies</w:t>"
+             "</w:r></w:p>",
+         {"paragraph:PROXY FORMS", "paragraph:SCOTLAND", "heading:1:1\tIntroduction to proxies"},
+         "PROXY FORMS"},
         {"one bold centred line",
          centred("PROXY FORMS") + word_paragraph(""),
          {"heading:2:PROXY FORMS"},
