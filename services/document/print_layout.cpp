@@ -290,6 +290,15 @@ int read_symbol_font_text(QTextDocument& Document) {
         QString Text;
         QTextCharFormat Format;
     };
+    // Every opening reads its text so: a document with no symbol font among its formats is
+    // not walked.
+    const QList<QTextFormat> Formats = Document.allFormats();
+    if (std::none_of(Formats.cbegin(), Formats.cend(), [&Document](const QTextFormat& Format) {
+            return Format.isCharFormat() &&
+                   is_symbol_font(effective_family(Format.toCharFormat(), Document.defaultFont()));
+        })) {
+        return 0;
+    }
     QList<SymbolRun> Runs;
     for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
         for (auto It = Block.begin(); !It.atEnd(); ++It) {

@@ -22,6 +22,7 @@ void typeset_for_page_view(QTextDocument& Document, const Proposal& Record,
         SetBodyFont(Theme.BodyFontFamily, BODY_POINT_SIZE);
     }
     if (!IsTypeSet) {
+        read_symbol_font_text(Document);
         apply_printed_type(Document, Theme, Record.PreserveSourceFormatting);
     }
     if (!IsTypeSet || !IsSettled) {
@@ -36,6 +37,7 @@ QFont page_view_font(const Proposal& Record) {
 }
 
 void typeset_for_reading(QTextDocument& Document, const Proposal& Record) {
+    read_symbol_font_text(Document);
     apply_printed_type(Document, theme_for(Record), Record.PreserveSourceFormatting);
 }
 

@@ -11,9 +11,11 @@ class QTextDocument;
 struct Proposal;
 
 // Gives Document, the page view's text just loaded with Record's stored HTML, the type and first pages the
-// export copy prints with: the theme's body font at the body size as the default font, the
-// typography on every block (for a proposal that keeps its source formatting, only the heading
-// size step taken off), then the cover and Contents settled on the printed text area. The
+// export copy prints with: the theme's body font at the body size as the default font, text
+// stored in a symbol font read as the characters it draws (read_symbol_font_text: the writer
+// sees and edits them, and the next save stores them so), the typography on every block (for
+// a proposal that keeps its source formatting, only the heading size step taken off), then
+// the cover and Contents settled on the printed text area. The
 // typography is one edit block; the caller decides what the load leaves undoable. With
 // IsTypeSet the document was built with that default font and given that typography already
 // (typeset_for_reading, on a reading thread): only what needs the view is done; with IsSettled
@@ -27,7 +29,8 @@ void typeset_for_page_view(QTextDocument& Document, const Proposal& Record,
 // The page view's font for Record: its theme's body font at the body size.
 QFont page_view_font(const Proposal& Record);
 // What typeset_for_page_view does to a document built for Record on a reading thread, with
-// page_view_font as its default font: the typography of every block. Touches no widget.
+// page_view_font as its default font: its symbol font text read, then the typography of every
+// block. Touches no widget.
 void typeset_for_reading(QTextDocument& Document, const Proposal& Record);
 // What typeset_for_page_view then does to the first pages: the cover and Contents settled on
 // Record's printed text area. Touches no widget.

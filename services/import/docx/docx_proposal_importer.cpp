@@ -791,7 +791,8 @@ public:
         _land_notes();
         return std::move(_blocks);
     }
-    // The first paragraph in Word's Title style, the title when the file names none.
+    // The first paragraph in Word's Title style, else the first of the title lines that open
+    // the document (_follow_opening): the title when the file names none.
     const QString& title_line() const { return _title_line; }
     // How many pictures the walk took out of table cells to stand after their tables.
     qsizetype pictures_from_cells() const { return _pictures_from_cells; }
@@ -820,10 +821,50 @@ private:
             _is_break_pending = _is_break_pending || (IsExplicitBreak && !_blocks.isEmpty());
             return;
         }
+        const qsizetype First = _blocks.size();
         _append(std::move(NewBlocks), Element, IsInControl, IsExplicitBreak);
+        _follow_opening(Element, First);
         if (IsBreakAfter) {
             ++_page_number;
             _is_break_pending = true;
+        }
+    }
+
+    // Whether Line, Paragraph's only block, may be one of the document's title lines: a bold
+    // line centred on the page, guessed a heading by its look alone, that numbers and names
+    // no section.
+    bool _is_title_line_guess(xmlNode* Paragraph, const Block& Line) const {
+        return Line.Kind == u"heading" && Line.Align == u"center" && !_docx_heading_level(Paragraph, _document) &&
+               !_numbering_depth(Line.PlainText) && !_standard_heading_level(Line.PlainText);
+    }
+
+    // The document's opening, from the blocks of Element on (First on): old Word files give
+    // their title as bold centred lines with empty paragraphs between them, each heading
+    // nothing but, maybe, the last. Those over nothing are the document's title, kept in their
+    // look as its first paragraphs; the last heads the text that follows it, if any, and one
+    // line alone stays the heading it is.
+    void _follow_opening(xmlNode* Element, qsizetype First) {
+        if (!_is_opening) {
+            return;
+        }
+        if (_blocks.size() == First + 1 && docx_reader::is_w(Element, "p") &&
+            _is_title_line_guess(Element, _blocks.last())) {
+            _opening_lines.append(First);
+            return;
+        }
+        _is_opening = false;
+        if (_opening_lines.size() < 2) {
+            return;
+        }
+        if (_blocks[First].Kind != u"heading") {
+            _opening_lines.removeLast();
+        }
+        for (const qsizetype Index : std::as_const(_opening_lines)) {
+            _blocks[Index].Kind = QStringLiteral("paragraph");
+            _blocks[Index].Level = 0;
+        }
+        if (_title_line.isEmpty()) {
+            _title_line = _blocks[_opening_lines.first()].PlainText;
         }
     }
 
@@ -922,6 +963,9 @@ private:
     ImportBlockTally _tally;
     int _page_number = 1;
     bool _is_break_pending = false;
+    // While every block so far may be a title line (_follow_opening): those lines' indexes.
+    bool _is_opening = true;
+    QList<qsizetype> _opening_lines;
     QString _title_line;
     qsizetype _pictures_from_cells = 0;
 };

@@ -200,14 +200,23 @@ bool _looks_like_heading_run(_xmlNode* Paragraph, const QString& Text) {
     if (whitespace_word_count(Text) > HEADING_MAX_WORDS || HEADING_STOP_PATTERN->match(Text).hasMatch()) {
         return false;
     }
+    // An old Word file's section title keeps its number plain before the bold title ("3"
+    // then "Corporate Insolvency - Proxies"): a plain first run of a section number alone
+    // does not make the line less bold, so long as bold words follow it.
+    static const QRegularExpression PLAIN_NUMBER(QStringLiteral("^\\d{1,2}(?:\\.\\d{1,2}){0,3}\\.?$"));
     bool HasVisibleRun = false;
+    bool HasBoldRun = false;
     bool IsAllBold = true;
     for (xmlNode* RunElement : docx_reader::paragraph_runs(Paragraph)) {
-        if (trim_unicode(docx_reader::run_text(RunElement)).isEmpty()) {
+        const QString RunText = trim_unicode(docx_reader::run_text(RunElement));
+        if (RunText.isEmpty()) {
             continue;
         }
+        const bool IsFirst = !HasVisibleRun;
         HasVisibleRun = true;
-        if (docx_reader::on_off(w_child(w_child(RunElement, "rPr"), "b")) != true) {
+        if (docx_reader::on_off(w_child(w_child(RunElement, "rPr"), "b")) == true) {
+            HasBoldRun = true;
+        } else if (!IsFirst || !PLAIN_NUMBER.match(RunText).hasMatch()) {
             IsAllBold = false;
             break;
         }
@@ -215,7 +224,7 @@ bool _looks_like_heading_run(_xmlNode* Paragraph, const QString& Text) {
     if (!HasVisibleRun) {
         return false;
     }
-    return IsAllBold || (is_upper_case_text(Text) && _standard_heading_level(Text).has_value());
+    return (IsAllBold && HasBoldRun) || (is_upper_case_text(Text) && _standard_heading_level(Text).has_value());
 }
 
 QString _docx_alignment(_xmlNode* Paragraph, const DocxDocument& Document) {

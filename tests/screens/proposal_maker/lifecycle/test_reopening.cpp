@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <functional>
 
@@ -26,6 +27,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
 #include "services/ai/ai_text_provider.h"
+#include "services/document/char_format_state.h"
 #include "services/document/print_layout.h"
 #include "services/document/template_document.h"
 #include "storage/repositories/proposal_repository.h"
@@ -39,6 +41,7 @@
 #include "tests/support/proposal_maker_screens_test.h"
 #include "tests/support/sections_panel_probe.h"
 #include "utils/sqlite_db.h"
+#include "utils/symbol_fonts.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -713,6 +716,66 @@ TEST_F(ReopeningTest, ALongProposalChosenAgainIsReadFromTheStoreOffTheWindowsThr
         EXPECT_NE(&ProposalMakerProbe::open(Screen).text(), Page);
         EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->ContentHtml, Stored);
         EXPECT_TRUE(maker_editor(Screen)->document()->toPlainText().startsWith(QStringLiteral("Part 1 of the work")));
+        settle_and_close(Screen);
+    }
+}
+
+// A proposal stored with runs set in the Symbol font, as an import once kept them: each run
+// holds the letter the font draws as ("a" for alpha), which the page's own faces show as the
+// Latin letter and the Symbol font shows blank or wrong. Opened short, kept as written, or
+// long enough to be read off the window's thread, the page holds the Greek letters in the
+// paragraph's own face, and the save after the writer's next key stores them so.
+TEST_F(ReopeningTest, RunsStoredInASymbolFontOpenAsTheLettersTheFontDraws) {
+    const auto symbol = [](const char* Letter) {
+        return QStringLiteral("<span style=\" font-family:'Symbol';\">%1</span>").arg(QLatin1String(Letter));
+    };
+    const QString Measured = QStringLiteral("<p>The angles ") + symbol("a") + QStringLiteral(", ") + symbol("b") +
+                             QStringLiteral(" and ") + symbol("g") +
+                             QStringLiteral(" were measured at each spring.</p>");
+    const QString Sentence = QStringLiteral("The angles \u03B1, \u03B2 and \u03B3 were measured at each spring.");
+    const struct {
+        const char* Name;
+        QString Html;
+        bool IsKeptAsWritten;
+    } Cases[] = {
+        {"a short proposal", QStringLiteral("<h1>Measurements</h1>") + Measured, false},
+        {"a proposal kept as written", QStringLiteral("<h1>Measurements</h1>") + Measured, true},
+        {"a long proposal", parts_html(200) + QStringLiteral("<h1>Measurements</h1>") + Measured, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Proposal Record = proposal_titled(QStringLiteral("Springs"));
+        Record.ContentHtml = Case.Html;
+        Record.PreserveSourceFormatting = Case.IsKeptAsWritten;
+        const qint64 Id = store_proposal(Record);
+        ProposalMakerScreen* Screen = shown_screen(false);
+        ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ProposalMakerProbe::open(Screen).id() == Id; }, 30000));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        wait_until_settled(Screen);
+        QTextDocument* Page = maker_editor(Screen)->document();
+        EXPECT_TRUE(Page->toPlainText().contains(Sentence)) << Page->toPlainText().right(200).toStdString();
+        QStringList InSymbol;
+        for (QTextBlock Block = Page->begin(); Block.isValid(); Block = Block.next()) {
+            for (auto It = Block.begin(); !It.atEnd(); ++It) {
+                if (is_symbol_font(effective_family(It.fragment().charFormat(), Page->defaultFont()))) {
+                    InSymbol << It.fragment().text();
+                }
+            }
+        }
+        EXPECT_EQ(InSymbol, QStringList());
+
+        QTextCursor Caret(Page);
+        Caret.movePosition(QTextCursor::End);
+        maker_editor(Screen)->setTextCursor(Caret);
+        maker_editor(Screen)->setFocus();
+        QTest::keyClicks(maker_editor(Screen), QStringLiteral(" Checked."));
+        ProposalMakerProbe::saving(Screen).save_if_changed();
+        ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+        QTextDocument Stored;
+        Stored.setHtml(ProposalRepository().get_by_id(Id)->ContentHtml);
+        EXPECT_TRUE(Stored.toPlainText().contains(Sentence)) << Stored.toPlainText().right(200).toStdString();
+        EXPECT_FALSE(ProposalRepository().get_by_id(Id)->ContentHtml.contains(QStringLiteral("Symbol")));
         settle_and_close(Screen);
     }
 }

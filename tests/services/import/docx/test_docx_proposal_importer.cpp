@@ -308,6 +308,22 @@ TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
          "heading:2"},
         {bold_paragraph("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen"),
          "paragraph"},
+        // An old Word file's section title: its number plain, the title bold, at the number's depth.
+        {"<w:p><w:r><w:t>3</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:tab/><w:t>Corporate Insolvency - Proxies</w:t>"
+         "</w:r></w:p>",
+         "heading:1"},
+        {"<w:p><w:r><w:t>4</w:t><w:tab/></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>Individual Mandates</w:t></w:r></w:p>",
+         "heading:1"},
+        {"<w:p><w:r><w:t>3.2</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t> Notice of the meeting</w:t></w:r></w:p>",
+         "heading:2"},
+        {"<w:p><w:r><w:t>3</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t> This statement applies here.</w:t></w:r></w:p>",
+         "paragraph"},
+        {"<w:p><w:r><w:t>Note</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t> Corporate Insolvency</w:t></w:r></w:p>",
+         "paragraph"},
+        {"<w:p><w:r><w:t>3</w:t></w:r><w:r><w:t> Corporate Insolvency</w:t></w:r><w:r><w:rPr><w:b/></w:rPr>"
+         "<w:t> Proxies</w:t></w:r></w:p>",
+         "paragraph"},
+        {"<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Field</w:t></w:r><w:r><w:t> 3</w:t></w:r></w:p>", "paragraph"},
         {word_paragraph("RISK ANALYSIS"), "heading:1"},
         {word_paragraph("QUARTERLY UPDATE"), "paragraph"},
         {"<w:p><w:r><w:rPr><w:rStyle w:val=\"Strong\"/></w:rPr><w:t>Styled bold only</w:t></w:r></w:p>", "paragraph"},
@@ -398,6 +414,68 @@ TEST_F(DocxImport, AHeadingKeepsTheNumberWordDrawsForIt) {
     EXPECT_EQ(
         kinds_and_texts(import({.Body = ByStyle, .Styles = Styles, .Numbering = Numbering}).Blocks),
         (QStringList{"heading:1:1. Executive Summary", "heading:1:2. Problem Statement", "heading:2:2.1 Context"}));
+}
+
+// An old Word file as LibreOffice gives it: its title in bold centred lines with empty
+// paragraphs between them, then numbered paragraphs, each section's number plain before its
+// bold title. The title lines over nothing are the document's title, kept in their look as
+// its first paragraphs, not headings; the last one heads the text under it. Bold lines that
+// head what follows stay headings: one centred line alone, lines on the left, and centred
+// lines that name sections.
+TEST_F(DocxImport, AnOldWordFilesTitleLinesAreItsTitleNotHeadingsOverNothing) {
+    const auto centred = [](const QByteArray& Text) {
+        return "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr><w:t>" +
+               Text + "</w:t></w:r></w:p>";
+    };
+    const QByteArray Statement =
+        word_paragraph("1 Members who send out proxy forms should keep a copy of each form sent out.") +
+        "<w:p><w:r><w:t>3</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:tab/><w:t>Corporate Insolvency - Proxies</w:t>"
+        "</w:r></w:p>" +
+        word_paragraph("3.1 Rule 7.15 of the Rules applies to every meeting of creditors.");
+    const QStringList Read = {"paragraph:1 Members who send out proxy forms should keep a copy of each form sent out.",
+                              "heading:1:3\tCorporate Insolvency - Proxies",
+                              "paragraph:3.1 Rule 7.15 of the Rules applies to every meeting of creditors."};
+    const struct {
+        const char* Name;
+        QByteArray Opening;
+        QStringList Expected;
+        QString Title;
+    } Cases[] = {
+        {"bold centred lines over nothing",
+         centred("STATEMENT OF PRACTICE 10") + word_paragraph("") + centred("PROXY FORMS") + word_paragraph("") +
+             centred("SCOTLAND") + word_paragraph(""),
+         {"paragraph:STATEMENT OF PRACTICE 10", "paragraph:PROXY FORMS", "heading:2:SCOTLAND"},
+         "STATEMENT OF PRACTICE 10"},
+        {"bold centred lines over the first section",
+         centred("PROXY FORMS") + word_paragraph("") + centred("SCOTLAND") + word_paragraph("") +
+             "<w:p><w:r><w:t>1</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:tab/><w:t>Introduction to proxies</w:t>"
+             "</w:r></w:p>",
+         {"paragraph:PROXY FORMS", "paragraph:SCOTLAND", "heading:1:1\tIntroduction to proxies"},
+         "PROXY FORMS"},
+        {"one bold centred line",
+         centred("PROXY FORMS") + word_paragraph(""),
+         {"heading:2:PROXY FORMS"},
+         "PROXY FORMS"},
+        {"bold lines on the left",
+         bold_paragraph("Field notes") + bold_paragraph("Site visits"),
+         {"heading:2:Field notes", "heading:2:Site visits"},
+         "Field notes"},
+        {"bold centred lines that name sections",
+         centred("Executive Summary") + centred("Problem Statement"),
+         {"heading:1:Executive Summary", "heading:1:Problem Statement"},
+         "Executive Summary"},
+    };
+    for (const auto& Case : Cases) {
+        const ImportedProposal Result = import({.Body = Case.Opening + Statement, .Styles = STYLES});
+        EXPECT_EQ(kinds_and_texts(Result.Blocks), Case.Expected + Read) << Case.Name;
+        EXPECT_EQ(Result.Title, Case.Title) << Case.Name;
+    }
+    // The title lines keep their look.
+    const QList<Block> Opening =
+        import({.Body = centred("PROXY FORMS") + centred("SCOTLAND") + Statement, .Styles = STYLES}).Blocks;
+    ASSERT_GE(Opening.size(), 2);
+    EXPECT_EQ(Opening.first().Align, "center");
+    EXPECT_TRUE(Opening.first().Html.contains("<b>PROXY FORMS</b>")) << Opening.first().Html.toStdString();
 }
 
 TEST_F(DocxImport, RunsTakeTheirLookFromTheStyleChain) {
