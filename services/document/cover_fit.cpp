@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -139,6 +140,45 @@ QString as_drawn_pictures_html(const QString& Html) {
     QString Titled = Html;
     return Titled.replace(QStringLiteral("<img "),
                           QStringLiteral("<img title=\"") + AS_DRAWN_PICTURE_TITLE + QStringLiteral("\" "));
+}
+
+QString as_written_cover_html(const QString& Html) {
+    // Each opening tag of a paragraph, list item or heading takes the state in its own style
+    // attribute: a second style attribute on one tag would be read in place of the first.
+    static const QRegularExpression BLOCK_TAG(QStringLiteral("<(p|li|h[1-6])(?=[\\s>/])([^>]*)>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression STYLE(QStringLiteral("\\bstyle=\"([^\"]*)\""),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString State = QStringLiteral("-qt-user-state:") + QString::number(AS_WRITTEN_COVER_STATE) + u';';
+    QString Marked;
+    qsizetype Done = 0;
+    for (QRegularExpressionMatchIterator It = BLOCK_TAG.globalMatch(Html); It.hasNext();) {
+        const QRegularExpressionMatch Tag = It.next();
+        QString Attributes = Tag.captured(2);
+        const QRegularExpressionMatch Style = STYLE.match(Attributes);
+        if (Style.hasMatch()) {
+            QString Css = Style.captured(1).trimmed();
+            if (!Css.isEmpty() && !Css.endsWith(u';')) {
+                Css += u';';
+            }
+            Attributes.replace(Style.capturedStart(), Style.capturedLength(),
+                               QStringLiteral("style=\"") + Css + State + u'"');
+        } else {
+            Attributes.prepend(QStringLiteral(" style=\"") + State + u'"');
+        }
+        Marked += Html.mid(Done, Tag.capturedStart() - Done) + u'<' + Tag.captured(1) + Attributes + u'>';
+        Done = Tag.capturedEnd();
+    }
+    return Marked + Html.mid(Done);
+}
+
+bool is_cover_as_written(const QTextDocument& Document) {
+    for (const CoverBlock& Entry : _cover_blocks(Document)) {
+        if (Entry.Block.userState() == AS_WRITTEN_COVER_STATE) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QSizeF content_size_px(double PageWidthCm, double PageHeightCm, double LeftCm, double RightCm, double TopCm,
@@ -392,7 +432,9 @@ bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& Con
     // the column first, whether or not the cover fills its page.
     const QList<WideLine> Wide = wide_picture_lines(Document, ContentSize->width());
     double Height = cover_height_px(Document, ContentSize->width());
-    if (Height <= 0 || (Wide.isEmpty() && Floor <= Height && Height <= Available)) {
+    // A cover kept as written is never grown or spread to fill the sheet.
+    const bool MayGrow = !is_cover_as_written(Document);
+    if (Height <= 0 || (Wide.isEmpty() && (Floor <= Height || !MayGrow) && Height <= Available)) {
         return false;
     }
     const int EditsBefore = FormatEdits;
@@ -404,7 +446,7 @@ bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& Con
         }
         if (Height > Available) {
             cover_fit::_shrink_cover(Document, *ContentSize, Height);
-        } else if (Height < Floor) {
+        } else if (Height < Floor && MayGrow) {
             _grow_cover(Document, *ContentSize, Height);
         }
     }

@@ -61,6 +61,18 @@ inline const QString AS_DRAWN_PICTURE_TITLE = QStringLiteral("Shown at the size 
 // Html with each of its pictures titled AS_DRAWN_PICTURE_TITLE.
 QString as_drawn_pictures_html(const QString& Html);
 
+// The user state of a paragraph of a cover kept as written (the writer's own cover as
+// imported). Rich-text HTML keeps a block's user state, so the mark survives the store; a
+// fit may shrink such a cover to keep it on its page, but never grows or spreads it.
+inline constexpr int AS_WRITTEN_COVER_STATE = 0x7A11;
+
+// Html with each of its paragraphs marked AS_WRITTEN_COVER_STATE.
+QString as_written_cover_html(const QString& Html);
+
+// Whether the cover of Document is kept as written: one of its paragraphs carries
+// AS_WRITTEN_COVER_STATE. False without a cover.
+bool is_cover_as_written(const QTextDocument& Document);
+
 // The text area of one printed page in layout px. All arguments in centimetres;
 // HeaderFooterCm is both strips together. Each side is at least 1 cm.
 QSizeF content_size_px(double PageWidthCm, double PageHeightCm, double LeftCm, double RightCm, double TopCm,
@@ -73,9 +85,10 @@ double cover_height_px(const QTextDocument& Document, double ContentWidthPx);
 
 // The two-way fit: a cover above FIT_SAFETY of the text area height shrinks, one below
 // FILL_MIN_RATIO grows and has its free height spread between its paragraphs, one inside
-// the band is left alone. All changes are one edit block on Cursor (a new cursor when none
-// or a null one is given), nested inside a block the caller has open. True when the
-// document changed. An absent or empty size, or no cover: false, nothing touched.
+// the band is left alone; a cover kept as written (is_cover_as_written) only shrinks. All
+// changes are one edit block on Cursor (a new cursor when none or a null one is given),
+// nested inside a block the caller has open. True when the document changed. An absent or
+// empty size, or no cover: false, nothing touched.
 bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& ContentSize,
                        QTextCursor* Cursor = nullptr);
 // The same operation under the name first-page settling uses.

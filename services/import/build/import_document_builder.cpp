@@ -458,6 +458,11 @@ QString _cover_html(const SourceOutline& Outline, const BuildContext& Context,
             Result.Notes.append(QStringLiteral("Cover: ") + Note);
         }
     }
+    // The writer's own cover prints as it was written: the page fit may keep it on its sheet,
+    // but never enlarges or spreads it.
+    if (Context.IsWritersOwn) {
+        Html = as_written_cover_html(Html);
+    }
     return Html + proposal_import::PAGE_BREAK_DIV;
 }
 

@@ -300,6 +300,69 @@ TEST(CoverFit, APictureShownAsDrawnKeepsItsSizeWhenTheCoverGrows) {
     EXPECT_EQ(format_at(Document, Line).toImageFormat().width(), 100.0);
 }
 
+// The writer's own cover, as imported: its paragraphs marked as written. A short one keeps its
+// type, spacing and place on the sheet; one that would spill onto page 2 still shrinks to fit, and a
+// line of pictures past the text width still narrows to the column.
+TEST(CoverFit, ACoverKeptAsWrittenNeverGrowsButStillShrinksToItsPage) {
+    const auto lines = [](int Count, double PointSize) {
+        QString Html;
+        for (int Line = 0; Line < Count; ++Line) {
+            Html += QStringLiteral("<p style=\"font-size:%1pt; margin-bottom:6px;\">Cover line %2</p>")
+                        .arg(PointSize)
+                        .arg(Line + 1);
+        }
+        return Html;
+    };
+    const QString Wide = QStringLiteral("<p><img src=\"p.png\" width=\"720\" height=\"240\"></p>");
+    const QString Drawn = QStringLiteral("<p><img src=\"p.png\" width=\"100\" height=\"50\"></p>");
+    const QString PageTwo = QStringLiteral("<h1 style=\"page-break-before:always;\">Contents</h1><p>1. Summary</p>");
+    struct Case {
+        const char* Name;
+        QString Cover;
+        bool IsChanged;
+        double TitleSize;  // the first line's type after the fit
+        bool IsNarrowed;   // its line of pictures narrows to the column
+    };
+    const QList<Case> Cases = {
+        {"short, marked as written", as_written_cover_html(lines(4, 14.0) + as_drawn_pictures_html(Drawn)), false, 14.0,
+         false},
+        {"short, with a line of pictures past the column", as_written_cover_html(lines(4, 14.0) + Wide), true, 14.0,
+         true},
+    };
+    for (const Case& Each : Cases) {
+        QTextDocument Document;
+        add_image(Document, QStringLiteral("p.png"), 10, 10);
+        Document.setHtml(Each.Cover + PageTwo);
+        ASSERT_EQ(cover_page_count(Document), 1) << Each.Name;
+        for (QTextBlock Block = Document.firstBlock(); Block.position() < cover_end_position(Document);
+             Block = Block.next()) {
+            EXPECT_EQ(Block.userState(), AS_WRITTEN_COVER_STATE) << Each.Name << " block " << Block.blockNumber();
+        }
+        const double Before = cover_height_px(Document, A4_TEXT.width());
+        ASSERT_LT(Before, A4_TEXT.height() * FILL_MIN_RATIO) << Each.Name;
+        const double Bottom = Document.firstBlock().blockFormat().bottomMargin();
+        const double Top = Document.firstBlock().next().blockFormat().topMargin();
+
+        EXPECT_EQ(fit_cover_to_page(Document, A4_TEXT), Each.IsChanged) << Each.Name;
+        EXPECT_EQ(format_at(Document, 0).fontPointSize(), Each.TitleSize) << Each.Name;
+        EXPECT_EQ(Document.firstBlock().blockFormat().bottomMargin(), Bottom) << Each.Name;
+        EXPECT_EQ(Document.firstBlock().next().blockFormat().topMargin(), Top) << Each.Name;
+        EXPECT_LE(cover_height_px(Document, A4_TEXT.width()), Before + 0.5) << Each.Name;
+        if (Each.IsNarrowed) {
+            const int Picture = Document.findBlockByNumber(4).position();
+            EXPECT_NEAR(format_at(Document, Picture).toImageFormat().width(), A4_TEXT.width(), 1e-9) << Each.Name;
+        }
+    }
+
+    // Too tall for its sheet: shrunk until it no longer spills onto page 2.
+    QTextDocument Long;
+    Long.setHtml(as_written_cover_html(lines(40, 18.0)) + PageTwo);
+    ASSERT_GT(cover_height_px(Long, A4_TEXT.width()), A4_TEXT.height());
+    ASSERT_TRUE(fit_cover_to_page(Long, A4_TEXT));
+    EXPECT_LE(cover_height_px(Long, A4_TEXT.width()), A4_TEXT.height());
+    EXPECT_LT(format_at(Long, 0).fontPointSize(), 18.0);
+}
+
 // A cover that already fills its page, one line of two pictures 720 px wide on a 600 px
 // column: the line narrows to the column, each picture in its proportions; a line inside
 // the column and pictures in a table stay.

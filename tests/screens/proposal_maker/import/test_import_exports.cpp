@@ -187,3 +187,47 @@ TEST_F(ImportExportsTest, TheWritersOwnCoverPrintsEachPictureAtItsDrawnSize) {
         EXPECT_LE(Placed.width(), ColumnCm * PT_PER_CM + 0.5) << "picture " << Index;
     }
 }
+
+// A short cover of text alone, as the writer set it in Word: a 24 pt title, a 14 pt line for
+// the donor and the organisation's name close below. The PDF prints it as written: its type
+// at the sizes set and its lines where they stand, not grown and spread down the sheet.
+TEST_F(ImportExportsTest, TheWritersOwnCoverTextPrintsAtItsWrittenSizeAndPlace) {
+    const auto sized_paragraph = [](const QByteArray& Text, int HalfPoints) {
+        return "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:rPr><w:sz w:val=\"" +
+               QByteArray::number(HalfPoints) + "\"/></w:rPr><w:t xml:space=\"preserve\">" + Text +
+               "</w:t></w:r></w:p>";
+    };
+    WordFixture Fixture;
+    Fixture.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+        "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>";
+    Fixture.Body = sized_paragraph("Clean Water for Twelve Villages", 48) +
+                   sized_paragraph("A proposal to the Lakeside Trust", 28) +
+                   sized_paragraph("Asha Foundation, Pune", 28) + "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" +
+                   word_paragraph("1. Summary", "<w:pStyle w:val=\"Heading1\"/>") +
+                   word_paragraph("Village water committees protect and maintain each spring.") +
+                   word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") +
+                   word_paragraph("The total cost is 48,000 euros over two years.");
+    const Proposal Stored = land(write_word_fixture(Fixture, _files.filePath(QStringLiteral("words.docx"))));
+    ASSERT_FALSE(Stored.ContentHtml.isEmpty());
+
+    const PdfDocumentText Printed = printed(Stored, QStringLiteral("words.pdf"));
+    ASSERT_FALSE(Printed.Pages.isEmpty()) << Printed.Error.toStdString();
+    const PdfPage& Cover = Printed.Pages.first();
+    const QList<PdfTextLine> Title = Cover.lines_containing(QStringLiteral("Clean Water"));
+    const QList<PdfTextLine> Donor = Cover.lines_containing(QStringLiteral("A proposal to the Lakeside Trust"));
+    const QList<PdfTextLine> Name = Cover.lines_containing(QStringLiteral("Asha Foundation, Pune"));
+    ASSERT_EQ(Title.size(), 1) << Cover.text().toStdString();
+    ASSERT_EQ(Donor.size(), 1) << Cover.text().toStdString();
+    ASSERT_EQ(Name.size(), 1) << Cover.text().toStdString();
+    // At 24 pt the title fits on one line of the column.
+    EXPECT_EQ(Title.first().Text.trimmed(), QStringLiteral("Clean Water for Twelve Villages"))
+        << Cover.text().toStdString();
+    // A line's box is its type's height and a little more; grown, the title would be 38 pt.
+    EXPECT_GE(Title.first().Box.height(), 24.0 * 0.9);
+    EXPECT_LE(Title.first().Box.height(), 24.0 * 1.35);
+    EXPECT_LE(Donor.first().Box.height(), 14.0 * 1.35);
+    // The name stands a few lines below the title, not at the foot of the sheet.
+    EXPECT_LT(Name.first().Box.top() - Title.first().Box.top(), 120.0)
+        << "title at " << Title.first().Box.top() << ", name at " << Name.first().Box.top();
+}
