@@ -145,6 +145,16 @@ void NGOProfileScreen::_rebuild_header() {
     connect(DeleteButton, &QPushButton::clicked, this, &NGOProfileScreen::_on_delete_profile_clicked);
     BottomRow->addWidget(DeleteButton);
     _header_layout->addWidget(Commands);
+    // The header is rebuilt after the card toolbar below it was made: Tab reads the header's
+    // commands first, then the toolbar's, as the page shows them.
+    QWidget* Before = DeleteButton;
+    for (QWidget* Stop :
+         std::initializer_list<QWidget*>{_collapse_all_button, _unfilled_only_button, _expand_unfilled_button}) {
+        if (Stop != nullptr) {
+            QWidget::setTabOrder(Before, Stop);
+            Before = Stop;
+        }
+    }
 }
 
 QWidget* NGOProfileScreen::_build_logo_widget() {

@@ -310,3 +310,28 @@ TEST_F(ProfilePreviewAndDeletion, ABlankNameHasNothingToDelete) {
 }
 
 }  // namespace
+
+// Tab reads the page as it shows: the header's commands, then the card toolbar under them,
+// then the cards, though the header is built again after the toolbar was made.
+TEST_F(ProfileCardList, TabReadsTheHeadersCommandsBeforeTheToolbarUnderThem) {
+    open_screen();
+    QPushButton* Delete = nullptr;
+    for (QPushButton* Button : _screen->findChildren<QPushButton*>()) {
+        if (Button->text().contains(QStringLiteral("Delete profile"))) {
+            Delete = Button;
+        }
+    }
+    ASSERT_NE(Delete, nullptr);
+    QStringList Stops;
+    QWidget* Stop = Delete;
+    for (int Press = 0; Press < 3; ++Press) {
+        Stop = Stop->nextInFocusChain();
+        while ((Stop->focusPolicy() & Qt::TabFocus) == 0 || !Stop->isVisible()) {
+            Stop = Stop->nextInFocusChain();
+        }
+        Stops.append(qobject_cast<QPushButton*>(Stop) != nullptr ? qobject_cast<QPushButton*>(Stop)->text()
+                                                                 : Stop->objectName());
+    }
+    EXPECT_EQ(Stops, (QStringList{QStringLiteral("Collapse all"), QStringLiteral("Show unfilled only"),
+                                  QStringLiteral("Expand unfilled only")}));
+}
