@@ -31,6 +31,7 @@
 #include "platform/locale/locale_service.h"
 #include "services/profile/sdg_mapping.h"
 #include "widgets/accessibility.h"
+#include "widgets/focus_through_rebuild.h"
 #include "widgets/wrap_flow_layout.h"
 
 namespace {
@@ -357,6 +358,8 @@ void ProfileCard::_order_tab_stops() {
 }
 
 void ProfileCard::_replace_widgets(QLayout* Layout, const QList<QWidget*>& Widgets) {
+    // A focus on a widget that goes leaves the card at once, not through the stops after it.
+    const FocusKeptThroughRebuild Kept(this);
     while (QLayoutItem* Item = Layout->takeAt(0)) {
         if (QWidget* Released = Item->widget()) {
             Released->setParent(nullptr);
