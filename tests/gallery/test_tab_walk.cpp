@@ -459,7 +459,7 @@ const QHash<QString, QString> KNOWN_AT_SCALE{
     {QStringLiteral("profile-impact-dialog"), QStringLiteral("each row's fields said alike")},
     {QStringLiteral("profile-gallery-dialog"), QStringLiteral("each row's fields said alike")},
     {QStringLiteral("profile-history-dialog"), QStringLiteral("each row's fields said alike")},
-    {QStringLiteral("ai-preferences-structure"), QStringLiteral("two \"(default)\" choices said alike")},
+    {QStringLiteral("ai-preferences-structure"), QStringLiteral("two drop-downs said by their value, \"(default)\"")},
     {QStringLiteral("ai-preferences-facts"), QStringLiteral("each proof point's fields said alike")},
     {QStringLiteral("ai-preferences-narrow"), QStringLiteral("as ai-preferences-facts")},
     {QStringLiteral("stock-controls"), QStringLiteral("two controls said \"Water for All Trust\"")},
@@ -572,7 +572,8 @@ TEST_P(TabWalkAtScale, NoTrapNoUnseenFocusAndEveryStopNamedOnce) {
                               QString::number(Interface != nullptr ? int(Interface->role()) : 0) +
                               QStringLiteral(" | ") + Stop->accessibleDescription().trimmed();
         if (++Said[Heard] == 2) {
-            Doubled.append(QStringLiteral("\"") + spoken_name(Stop) + QStringLiteral("\""));
+            Doubled.append(QStringLiteral("\"") + spoken_name(Stop) + QStringLiteral("\" (") +
+                           QString::fromLatin1(Stop->metaObject()->className()) + u')');
         }
     }
     std::printf(
