@@ -454,15 +454,10 @@ const QHash<QString, QString> KNOWN_AT_SCALE{
     {QStringLiteral("grant_call_form_inr_ceiling_usd_app@911"), QStringLiteral("as grant_call_form")},
     {QStringLiteral("call_intake_overflow@911"), QStringLiteral("as grant_call_form")},
     {QStringLiteral("profile-legal-dialog-neutral"), QStringLiteral("two rows' type fields, both empty, said alike")},
-    {QStringLiteral("profile-team-dialog"), QStringLiteral("each row's fields said alike, no row in the name")},
-    {QStringLiteral("profile-financials-dialog"), QStringLiteral("each row's fields said alike")},
-    {QStringLiteral("profile-impact-dialog"), QStringLiteral("each row's fields said alike")},
-    {QStringLiteral("profile-gallery-dialog"), QStringLiteral("each row's fields said alike")},
-    {QStringLiteral("profile-history-dialog"), QStringLiteral("each row's fields said alike")},
     {QStringLiteral("ai-preferences-structure"), QStringLiteral("two drop-downs said by their value, \"(default)\"")},
     {QStringLiteral("ai-preferences-facts"), QStringLiteral("each proof point's fields said alike")},
     {QStringLiteral("ai-preferences-narrow"), QStringLiteral("as ai-preferences-facts")},
-    {QStringLiteral("stock-controls"), QStringLiteral("two controls said \"Water for All Trust\"")},
+    {QStringLiteral("stock-controls"), QStringLiteral("two drop-downs said by their value, \"Water for All Trust\"")},
 };
 
 // The walk with the "Large" text size, as a writer who needs the larger type has it.
