@@ -20,6 +20,7 @@
 #include "services/funders/fund_catalog.h"
 #include "utils/text_utils.h"
 #include "widgets/elided_label.h"
+#include "widgets/focus_through_rebuild.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/motion.h"
 
@@ -118,6 +119,9 @@ void FunderFinderScreen::_on_sort_changed(int Index) {
 }
 
 void FunderFinderScreen::_render_rows(bool IsArriving) {
+    // A focus on a row's button goes straight to that fund's new row, not from row to row as
+    // the old ones go.
+    const FocusKeptThroughRebuild Kept(_list_host);
     _clear_rows();
     if (_rows.isEmpty()) {
         return;

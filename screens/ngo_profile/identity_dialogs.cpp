@@ -18,6 +18,7 @@
 #include "services/profile/ngo_profile_ai.h"
 #include "utils/clock.h"
 #include "utils/text_utils.h"
+#include "widgets/accessibility.h"
 #include "widgets/chip_field.h"
 #include "widgets/choice_field.h"
 #include "widgets/dialogs.h"
@@ -212,6 +213,7 @@ CertificateRowWidget::CertificateRowWidget(const LegalCertificate& Certificate, 
     _permanent_checkbox = new QCheckBox(QStringLiteral("Permanent"));
     _permanent_checkbox->setChecked(Certificate.IsPermanent);
     _expiry_date_edit = new OptionalDateEdit(Certificate.ExpiryDate);
+    name_control(_expiry_date_edit, QStringLiteral("Expiry date"));
     _expiry_date_edit->setEnabled(!Certificate.IsPermanent);
     connect(_permanent_checkbox, &QCheckBox::toggled, _expiry_date_edit,
             [this](bool IsPermanent) { _expiry_date_edit->setEnabled(!IsPermanent); });
@@ -226,8 +228,10 @@ CertificateRowWidget::CertificateRowWidget(const LegalCertificate& Certificate, 
         const QString Type = (_type_input != nullptr ? _type_input->text() : Fixed).trimmed();
         const QString Which = Type.isEmpty() ? QStringLiteral("For an unnamed certificate")
                                              : QStringLiteral("For the ") + Type + QStringLiteral(" certificate");
-        _permanent_checkbox->setAccessibleDescription(Which);
-        _file_button->setAccessibleDescription(Which);
+        for (QWidget* Part : {static_cast<QWidget*>(_number_input), static_cast<QWidget*>(_permanent_checkbox),
+                              static_cast<QWidget*>(_expiry_date_edit), static_cast<QWidget*>(_file_button)}) {
+            Part->setAccessibleDescription(Which);
+        }
     };
     tell_which();
     if (_type_input != nullptr) {
@@ -454,6 +458,7 @@ ContactIdentityDialog::ContactIdentityDialog(const NGOProfile& Profile, QWidget*
     _registration_number_input = line_input(Profile.RegistrationNumber, QStringLiteral("Reg. No."));
     _registration_number_input->setMinimumWidth(160);
     _registration_date_edit = new OptionalDateEdit(Profile.RegistrationDate);
+    name_control(_registration_date_edit, QStringLiteral("Registration date"));
     _registration_type_combo = _choice(REGISTRATION_TYPES, Profile.RegistrationType);
     RegLayout->addWidget(_registration_number_input);
     RegLayout->addWidget(_registration_date_edit);

@@ -1,5 +1,4 @@
 // The profile screen's card list and the toolbar above it.
-#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,13 +6,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <algorithm>
 
 #include "desktop/look/font_manager.h"
 #include "screens/ngo_profile/screen.h"
 #include "services/profile/ngo_profile_completeness.h"
 #include "widgets/flow_layout.h"
+#include "widgets/focus_through_rebuild.h"
 #include "widgets/kit/widgets_common.h"
 
 namespace {
@@ -92,21 +91,12 @@ void NGOProfileScreen::_rebuild_cards() {
         connect(Card, &ProfileCard::CollapsedChanged, this, &NGOProfileScreen::_on_card_collapsed_changed);
         Cards.append(Card);
     }
-    // A focus on a card that goes would hop from card to card as each goes, every stop spoken
-    // by a screen reader: it leaves the cards at once, for what the caller focuses next, or
-    // else for the page.
-    QWidget* Focused = QApplication::focusWidget();
-    const bool IsFocusInCards = Focused != nullptr && _cards_container->isAncestorOf(Focused);
-    if (IsFocusInCards) {
-        Focused->clearFocus();
-    }
-    _cards_container->set_cards(Cards);
-    if (IsFocusInCards && _page_scroll != nullptr) {
-        QTimer::singleShot(0, _page_scroll, [Page = _page_scroll] {
-            if (QApplication::focusWidget() == nullptr && Page->isVisible()) {
-                Page->setFocus(Qt::OtherFocusReason);
-            }
-        });
+    {
+        // A focus on a card that goes would hop from card to card as each goes, every stop
+        // spoken by a screen reader: it leaves the cards at once, for what the caller focuses
+        // next, or else for the same control on the new cards, or the page.
+        const FocusKeptThroughRebuild Kept(_cards_container, _page_scroll);
+        _cards_container->set_cards(Cards);
     }
     _apply_card_filter();
     if (_page_scroll != nullptr && _page_scroll->widget() != nullptr) {

@@ -6,14 +6,21 @@
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "desktop/look/application_look.h"
 #include "platform/config.h"
@@ -404,4 +411,190 @@ TEST_P(TabWalkOverSheets, TabAndShiftTabGoRoundTheWindow) {
 INSTANTIATE_TEST_SUITE_P(Sheets, TabWalkOverSheets, ::testing::ValuesIn(gallery::gallery_sheets()),
                          [](const ::testing::TestParamInfo<GallerySheet>& Info) {
                              return gallery::sheet_test_name(Info.param);
+                         });
+
+// ---- The walk on scaled screens ----------------------------------------------------------
+
+namespace {
+
+// A sheet at the logical size a scaled screen gives the window.
+struct ScaledSheet {
+    GallerySheet Sheet;
+    QSize Window;
+    const char* Scale;
+};
+
+void PrintTo(const ScaledSheet& Each, std::ostream* Out) {
+    *Out << Each.Sheet.Name << " at " << Each.Scale;
+}
+
+// 150 % on a 1366x768 laptop and 200 % on a 1920x1080 screen.
+std::vector<ScaledSheet> scaled_sheets() {
+    std::vector<ScaledSheet> Sheets;
+    for (const GallerySheet& Sheet : gallery::gallery_sheets()) {
+        Sheets.push_back({Sheet, QSize(911, 512), "150 percent of 1366x768"});
+        Sheets.push_back({Sheet, QSize(960, 540), "200 percent of 1920x1080"});
+    }
+    return Sheets;
+}
+
+// Sheets that show one kit's controls side by side in their states, no screen a person meets
+// on a scaled display.
+const QStringList KIT_SHEETS{QStringLiteral("widget-kit"),    QStringLiteral("form-inputs"),
+                             QStringLiteral("layout-blocks"), QStringLiteral("feedback-polish"),
+                             QStringLiteral("button-states"), QStringLiteral("profile-cards")};
+
+// What the walk still finds on a scaled display, each a fault of its own not yet mended, as
+// "sheet" or "sheet@window width": the sheet is walked and its counts printed, and the case
+// fails once the walk finds nothing there, so that each leaves the list as it is mended.
+const QHash<QString, QString> KNOWN_AT_SCALE{
+    {QStringLiteral("grant_call_form@911"), QStringLiteral("Call Intake scrolls sideways; Tab to the last SDG chip "
+                                                           "leaves it out of sight")},
+    {QStringLiteral("grant_call_form_inr_ceiling@911"), QStringLiteral("as grant_call_form")},
+    {QStringLiteral("grant_call_form_inr_ceiling_usd_app@911"), QStringLiteral("as grant_call_form")},
+    {QStringLiteral("call_intake_overflow@911"), QStringLiteral("as grant_call_form")},
+    {QStringLiteral("profile-legal-dialog-neutral"), QStringLiteral("two rows' type fields, both empty, said alike")},
+    {QStringLiteral("ai-preferences-structure"), QStringLiteral("two drop-downs said by their value, \"(default)\"")},
+    {QStringLiteral("ai-preferences-facts"), QStringLiteral("each proof point's fields said alike")},
+    {QStringLiteral("ai-preferences-narrow"), QStringLiteral("as ai-preferences-facts")},
+    {QStringLiteral("stock-controls"), QStringLiteral("two drop-downs said by their value, \"Water for All Trust\"")},
+};
+
+// The walk with the "Large" text size, as a writer who needs the larger type has it.
+class TabWalkAtScale : public ::testing::TestWithParam<ScaledSheet> {
+protected:
+    static void SetUpTestSuite() {
+        saved_config() = AppConfig::load();
+        AppConfig Large = *saved_config();
+        Large.base_font_tier = QStringLiteral("large");
+        Large.save();
+        apply_application_look(*qApp, Large);
+        install_interaction_polish(qApp);
+        install_accessibility(qApp);
+        MotionFactory::set_reduced_motion(true);
+    }
+    static void TearDownTestSuite() {
+        saved_config()->save();
+        apply_application_look(*qApp, *saved_config());
+        qApp->setStyleSheet(QString());
+    }
+    static std::optional<AppConfig>& saved_config() {
+        static std::optional<AppConfig> Saved;
+        return Saved;
+    }
+};
+
+// What a screen reader says a control is called.
+QString spoken_name(QWidget* Control) {
+    QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(Control);
+    return Interface != nullptr ? Interface->text(QAccessible::Name).trimmed() : QString();
+}
+
+// A stop a screen reader names by nothing, by its class or by its object name.
+bool is_unnamed_stop(QWidget* Stop) {
+    const QString Name = spoken_name(Stop);
+    return Name.isEmpty() || Name == QString::fromLatin1(Stop->metaObject()->className()) ||
+           (!Stop->objectName().isEmpty() && Name == Stop->objectName() && !Name.contains(u' '));
+}
+
+// The fault of a press is a trap (the focus stayed, or went nowhere) or a focus a person
+// cannot see (hidden, of no size, out of sight).
+bool is_trap(const QString& Fault) {
+    return Fault.contains(QStringLiteral("stayed")) || Fault.contains(QStringLiteral("nowhere"));
+}
+
+}  // namespace
+
+TEST_P(TabWalkAtScale, NoTrapNoUnseenFocusAndEveryStopNamedOnce) {
+    const ScaledSheet& Param = GetParam();
+    if (KIT_SHEETS.contains(QString::fromStdString(Param.Sheet.Name))) {
+        GTEST_SKIP() << "a kit's controls side by side, walked at the sheet's own size";
+    }
+    std::unique_ptr<QWidget> Widget = Param.Sheet.Build();
+    // A screen takes the whole window; a dialog its own size, as far as the screen has room.
+    Widget->resize(Param.Sheet.Size.isValid() ? Param.Window : Widget->sizeHint().boundedTo(Param.Window));
+    Widget->show();
+    QApplication::setActiveWindow(Widget.get());
+    for (int Pass = 0; Pass < 3; ++Pass) {
+        QApplication::processEvents();
+    }
+    QPointer<QWidget> Start = QApplication::focusWidget();
+    if (Start == nullptr) {
+        QWidget* Window = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : Widget.get();
+        QTest::keyClick(Window, Qt::Key_Tab);
+        Start = QApplication::focusWidget();
+    }
+    if (Start == nullptr || tab_stop_count(Start->window()) < 2) {
+        GTEST_SKIP() << "no ring of Tab stops to walk";
+    }
+    if ((Start->focusPolicy() & Qt::TabFocus) == 0) {
+        const Press Made = press(true, 0);
+        ASSERT_TRUE(Made.Fault.isEmpty()) << tab_stop_name(Start).toStdString() << ": " << Made.Fault.toStdString();
+        Start = Made.To;
+    }
+    const Ring Forward = walk_ring(Start, true);
+    ASSERT_FALSE(Start.isNull());
+    const Ring Backward = walk_ring(Start, false);
+
+    QStringList Traps;
+    QStringList Unseen;
+    for (const QString& Fault : Forward.Faults + Backward.Faults) {
+        (is_trap(Fault) ? Traps : Unseen).append(Fault);
+    }
+    if (!Forward.IsClosed) {
+        Traps.append(QStringLiteral("Tab never came back to ") + tab_stop_name(Start));
+    }
+    if (!Backward.IsClosed) {
+        Traps.append(QStringLiteral("Shift+Tab never came back to ") + tab_stop_name(Start));
+    }
+    QStringList Unnamed;
+    QStringList Doubled;
+    QHash<QString, int> Said;
+    QList<QPointer<QWidget>> Stops{Start};
+    Stops += Forward.Stops;
+    for (const QPointer<QWidget>& Stop : Stops) {
+        if (!Stop || !Stop->isVisible()) {
+            continue;
+        }
+        if (is_unnamed_stop(Stop)) {
+            Unnamed.append(tab_stop_name(Stop));
+            continue;
+        }
+        // Said alike, told apart by nothing a screen reader says with the name: its role and
+        // its description.
+        QAccessibleInterface* Interface = QAccessible::queryAccessibleInterface(Stop);
+        const QString Heard = spoken_name(Stop) + QStringLiteral(" | ") +
+                              QString::number(Interface != nullptr ? int(Interface->role()) : 0) +
+                              QStringLiteral(" | ") + Stop->accessibleDescription().trimmed();
+        if (++Said[Heard] == 2) {
+            Doubled.append(QStringLiteral("\"") + spoken_name(Stop) + QStringLiteral("\" (") +
+                           QString::fromLatin1(Stop->metaObject()->className()) + u')');
+        }
+    }
+    std::printf(
+        "[ scaled walk ] %s at %dx%d, Large text: %lld focus traps, %lld invisible or out-of-view foci, "
+        "%lld unnamed, %lld duplicate-named\n",
+        Param.Sheet.Name.c_str(), Param.Window.width(), Param.Window.height(), static_cast<long long>(Traps.size()),
+        static_cast<long long>(Unseen.size()), static_cast<long long>(Unnamed.size()),
+        static_cast<long long>(Doubled.size()));
+    const QString Name = QString::fromStdString(Param.Sheet.Name);
+    const QString Known =
+        KNOWN_AT_SCALE.value(Name, KNOWN_AT_SCALE.value(Name + u'@' + QString::number(Param.Window.width())));
+    if (!Known.isEmpty()) {
+        EXPECT_FALSE(Traps.isEmpty() && Unseen.isEmpty() && Unnamed.isEmpty() && Doubled.isEmpty())
+            << "no longer found (" << Known.toStdString() << "): take the sheet off KNOWN_AT_SCALE";
+        std::printf("[ scaled walk ] known, not yet mended: %s\n",
+                    (Traps + Unseen + Unnamed + Doubled).join(QStringLiteral("; ")).toUtf8().constData());
+        return;
+    }
+    EXPECT_TRUE(Traps.isEmpty()) << Traps.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(Unseen.isEmpty()) << Unseen.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(Unnamed.isEmpty()) << Unnamed.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(Doubled.isEmpty()) << Doubled.join(QStringLiteral("; ")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ScaledSheets, TabWalkAtScale, ::testing::ValuesIn(scaled_sheets()),
+                         [](const ::testing::TestParamInfo<ScaledSheet>& Info) {
+                             return gallery::sheet_test_name(Info.param.Sheet) + "_" +
+                                    std::to_string(Info.param.Window.width());
                          });

@@ -5,6 +5,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -14,9 +15,11 @@
 #include "screens/proposal_maker/screen.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/maker_widgets.h"
 #include "views/navigation_table.h"
 #include "views/screen_contracts.h"
 #include "widgets/accessibility.h"
+#include "widgets/motion.h"
 
 namespace {
 
@@ -254,5 +257,83 @@ TEST_F(KeyboardWalkTest, EachDestinationReadsAsOneControlNamedByItsLabel) {
             // The other half is the same destination drawn again: a screen reader skips it.
             EXPECT_TRUE(Twin->state().invisible);
         }
+    }
+}
+
+// Ctrl+N pressed the moment the Proposal Maker first shows, reached from the rail by keys:
+// whatever the first show still does afterwards (the most recent proposal looked up, the
+// panel's split, the header and the chooser filled), the writer's first words go into the
+// new page, not into the title.
+TEST_F(KeyboardWalkTest, CtrlNAtTheMakersFirstShowKeepsTheKeysInTheNewPage) {
+    struct Case {
+        const char* Name;
+        QRect Available;
+        // The paragraphs of the proposal stored last, opened by the first show; none stored at 0.
+        int Paragraphs;
+        // How long the first show runs before Ctrl+N; at 0 none of its later turns has run.
+        int WaitMs = 0;
+    };
+    const Case Cases[] = {
+        {"a laptop screen, nothing stored", QRect(0, 0, 1366, 768), 0},
+        {"150 % on 1366x768 (the rail folded), nothing stored", QRect(0, 0, 911, 512), 0},
+        {"a laptop screen, a proposal stored", QRect(0, 0, 1366, 768), 1},
+        {"150 % on 1366x768 (the rail folded), a proposal stored", QRect(0, 0, 911, 512), 1},
+        // Long enough to be read beside the window, then opened step by step.
+        {"150 % on 1366x768, a long proposal stored", QRect(0, 0, 911, 512), 2000},
+        {"150 % on 1366x768, a long proposal being read", QRect(0, 0, 911, 512), 2000, 20},
+        {"150 % on 1366x768, a long proposal opening", QRect(0, 0, 911, 512), 2000, 300},
+        {"150 % on 1366x768, a proposal just opened", QRect(0, 0, 911, 512), 1, 300},
+    };
+    // With motion, as the program runs: the screens fade as they change.
+    MotionFactory::set_reduced_motion(false);
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        if (Each.Paragraphs > 0) {
+            Proposal Record;
+            Record.Title = QStringLiteral("Clean water for Kibera");
+            Record.ContentHtml = QStringLiteral("<h1>Summary</h1>") +
+                                 QStringLiteral("<p>Boreholes for four schools, and a committee for each.</p>")
+                                     .repeated(Each.Paragraphs);
+            ProposalRepository().save(Record);
+        }
+        auto Window = make_window();
+        MainWindowProbe::apply_screen_geometry(*Window, Each.Available, true);
+        show_active(*Window);
+        QApplication::processEvents();
+        const bool IsFolded = MainWindowProbe::is_nav_dock_collapsed(*Window);
+        QList<QAbstractButton*> Stops;
+        qsizetype MakerRow = -1;
+        for (const auto& Pair : MainWindowProbe::nav_button_pairs(*Window)) {
+            if (Pair.first->objectName() == QLatin1String("pushButtonProposalMaker")) {
+                MakerRow = Stops.size();
+            }
+            Stops.append(IsFolded ? static_cast<QAbstractButton*>(Pair.second) : Pair.first);
+        }
+        ASSERT_GE(MakerRow, 0);
+        Stops.first()->setFocus(Qt::TabFocusReason);
+        for (qsizetype Row = 0; Row < MakerRow; ++Row) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), Stops.at(MakerRow));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        auto* Maker =
+            qobject_cast<ProposalMakerScreen*>(MainWindowProbe::built_screen(*Window, PROPOSAL_MAKER_PAGE_INDEX));
+        ASSERT_NE(Maker, nullptr);
+        ASSERT_EQ(content_stack(*Window)->currentWidget(), Maker);
+
+        if (Each.WaitMs > 0) {
+            QTest::qWait(Each.WaitMs);
+        }
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::New);
+        ASSERT_TRUE(Maker->current_proposal().has_value());
+        const QString NewTitle = Maker->current_proposal()->Title;
+        // The later turns: timers of no delay, the fade, the panel's split.
+        QTest::qWait(400);
+
+        QTextEdit* Page = maker_text_view(Maker);
+        EXPECT_EQ(QApplication::focusWidget(), Page) << describe(QApplication::focusWidget()).toStdString();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Our wells"));
+        EXPECT_TRUE(Page->toPlainText().contains(QStringLiteral("Our wells")));
+        EXPECT_EQ(maker_title_field(Maker)->text(), NewTitle);
     }
 }

@@ -31,6 +31,7 @@
 #include "platform/locale/locale_service.h"
 #include "services/profile/sdg_mapping.h"
 #include "widgets/accessibility.h"
+#include "widgets/focus_through_rebuild.h"
 #include "widgets/wrap_flow_layout.h"
 
 QString focus_ring_rule(const QString& Selector, const QString& Padding, const QString& RingToken) {
@@ -368,6 +369,8 @@ void ProfileCard::_order_tab_stops() {
 }
 
 void ProfileCard::_replace_widgets(QLayout* Layout, const QList<QWidget*>& Widgets) {
+    // A focus on a widget that goes leaves the card at once, not through the stops after it.
+    const FocusKeptThroughRebuild Kept(this);
     while (QLayoutItem* Item = Layout->takeAt(0)) {
         if (QWidget* Released = Item->widget()) {
             Released->setParent(nullptr);
@@ -723,6 +726,13 @@ void DynamicRowsTable::_remove_row(QWidget* RowContainer) {
     emit RowRemoved();
 }
 
+namespace {
+
+// Set on a row's field whose description is the row's place, to be renumbered as rows go.
+constexpr const char* ROW_PLACE_PROPERTY = "DescribedByRowPlace";
+
+}  // namespace
+
 void DynamicRowsTable::_name_remove_buttons() {
     // Each ✕ says which row it takes away and what the row holds, so that a screen reader
     // tells them apart, within a table and from another table's; the numbers close up with
@@ -742,6 +752,17 @@ void DynamicRowsTable::_name_remove_buttons() {
         }
         name_control(RemoveButton, QStringLiteral("Remove row ") + QString::number(Index + 1),
                      Held.isEmpty() ? QStringLiteral("An empty row") : QStringLiteral("The row of ") + Held);
+        // Every row's fields are called alike ("Year", "Name"): each says its row too, unless
+        // its row already says what it belongs to.
+        for (QWidget* Field : RowWidget->findChildren<QWidget*>()) {
+            const bool IsText = is_text_entry(Field) &&
+                                qobject_cast<QAbstractSpinBox*>(Field->parentWidget()) == nullptr &&
+                                qobject_cast<QComboBox*>(Field->parentWidget()) == nullptr;
+            if (IsText && (Field->accessibleDescription().isEmpty() || Field->property(ROW_PLACE_PROPERTY).toBool())) {
+                Field->setAccessibleDescription(QStringLiteral("Row ") + QString::number(Index + 1));
+                Field->setProperty(ROW_PLACE_PROPERTY, true);
+            }
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include "utils/text_utils.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
+#include "widgets/focus_through_rebuild.h"
 #include "widgets/kit/widgets_common.h"
 
 namespace {
@@ -108,6 +109,9 @@ void VersionHistoryDialog::_follow_ticks() {
 // ---- List -----------------------------------------------------------------------------
 
 void VersionHistoryDialog::_reload_versions() {
+    // A focus on a row's box goes straight back to that version's new box, not from row to row
+    // as the old ones go.
+    const FocusKeptThroughRebuild Kept(_list_container->parentWidget());
     while (_list_container->count() > 0) {
         QLayoutItem* Item = _list_container->takeAt(0);
         if (QWidget* Row = Item->widget()) {
