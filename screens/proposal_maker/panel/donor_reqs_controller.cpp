@@ -13,6 +13,7 @@
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/roles/maker_budget.h"
 #include "screens/proposal_maker/roles/maker_view.h"
+#include "services/document/proposal_sections.h"
 
 DonorReqsController::DonorReqsController(MakerContext& Document, MakerBudget& Budget, DonorReqsPanel* Page,
                                          QLabel* Warning, QObject* Parent)
@@ -22,9 +23,13 @@ DonorReqsController::DonorReqsController(MakerContext& Document, MakerBudget& Bu
     // way (its end tells Opened).
     _text_pause = new QTimer(this);
     _text_pause->setSingleShot(true);
-    connect(_text_pause, &QTimer::timeout, this, &DonorReqsController::refresh_donor_reqs);
+    connect(_text_pause, &QTimer::timeout, this, &DonorReqsController::_judge_in_background);
     OpenProposal* Open = &_document.Open;
     const auto IsShown = [Open] { return !Open->is_open() || (Open->is_opened() && !Open->is_loading()); };
+    // A judgment on its way is of a text or a call that no longer stands.
+    for (const auto Change : {&OpenProposal::TextChanged, &OpenProposal::GrantCallChanged}) {
+        connect(Open, Change, this, [this] { _judging.advance(); });
+    }
     connect(Open, &OpenProposal::TextChanged, _text_pause, [this, IsShown] {
         if (IsShown()) {
             _text_pause->start(PANEL_REFRESH_DEBOUNCE_MS);
@@ -49,10 +54,54 @@ DonorReqsController::DonorReqsController(MakerContext& Document, MakerBudget& Bu
     }
 }
 
+PageCounts DonorReqsController::_counted_pages() const {
+    // A section's pages as the page view counts them, once it has counted them all.
+    PageCounts Pages;
+    MakerView& View = _document.View;
+    if (_page_count > 0 && View.is_page_count_settled() && !View.is_page_recount_due()) {
+        Pages.PageOf = [&View](const QTextBlock& Block) { return View.page_of_block(Block); };
+        Pages.PageCount = _page_count;
+    }
+    return Pages;
+}
+
 void DonorReqsController::refresh_donor_reqs() {
     if (!_document.is_alive()) {
         return;
     }
+    _judging.advance();
+    if (!_document.Open.grant_call()) {
+        _show_judged({});
+        return;
+    }
+    _show_judged(compute_requirement_compliance(
+        _document.Open.text(), checklist_requirement_rows(_document.Open.grant_call()->Checklist), _counted_pages()));
+}
+
+void DonorReqsController::_judge_in_background() {
+    if (!_document.is_alive()) {
+        return;
+    }
+    _judging.advance();
+    _judging_run.Cancel.cancel();
+    if (!_document.Open.grant_call()) {
+        _show_judged({});
+        return;
+    }
+    RequirementSnapshot Snapshot = take_requirement_snapshot(
+        _document.Open.text(), checklist_requirement_rows(_document.Open.grant_call()->Checklist), _counted_pages());
+    _judging_run = run_in_background(
+        this, BackgroundOptions{_judging.current_check(), CancelToken()},
+        [](const RequirementSnapshot& Taken) { return judge_requirements(Taken); },
+        [this](const std::optional<QList<QVariantMap>>& Judged) {
+            if (Judged && _document.is_alive() && _document.Open.grant_call()) {
+                _show_judged(*Judged);
+            }
+        },
+        std::move(Snapshot));
+}
+
+void DonorReqsController::_show_judged(const QList<QVariantMap>& Judged) {
     QLabel* Warning = _warning;
     if (!_document.Open.grant_call()) {
         _page->set_requirements({}, false);
@@ -62,15 +111,7 @@ void DonorReqsController::refresh_donor_reqs() {
         }
         return;
     }
-    // A section's pages as the page view counts them, once it has counted them all.
-    PageCounts Pages;
-    MakerView& View = _document.View;
-    if (_page_count > 0 && View.is_page_count_settled() && !View.is_page_recount_due()) {
-        Pages.PageOf = [&View](const QTextBlock& Block) { return View.page_of_block(Block); };
-        Pages.PageCount = _page_count;
-    }
-    const QList<QVariantMap> Compliance = _budget.evaluate_budget_caps(compute_requirement_compliance(
-        _document.Open.text(), checklist_requirement_rows(_document.Open.grant_call()->Checklist), Pages));
+    const QList<QVariantMap> Compliance = _budget.evaluate_budget_caps(Judged);
     _page->set_requirements(Compliance, true);
     const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);
     emit TabLabelChanged(DONOR_REQS_TAB_LABEL + QStringLiteral(" (") + QString::number(Met) + QStringLiteral("/") +
