@@ -23,11 +23,11 @@ DonorReqsController::DonorReqsController(MakerContext& Document, MakerBudget& Bu
     // way (its end tells Opened).
     _text_pause = new QTimer(this);
     _text_pause->setSingleShot(true);
-    connect(_text_pause, &QTimer::timeout, this, &DonorReqsController::_judge_in_background);
+    connect(_text_pause, &QTimer::timeout, this, &DonorReqsController::refresh_donor_reqs);
     OpenProposal* Open = &_document.Open;
     const auto IsShown = [Open] { return !Open->is_open() || (Open->is_opened() && !Open->is_loading()); };
-    // A judgment on its way is of a text or a call that no longer stands.
-    for (const auto Change : {&OpenProposal::TextChanged, &OpenProposal::GrantCallChanged}) {
+    // A judgment made or on its way is of a text or a call that no longer stands.
+    for (const auto Change : {&OpenProposal::TextChanged, &OpenProposal::GrantCallChanged, &OpenProposal::Opened}) {
         connect(Open, Change, this, [this] { _judging.advance(); });
     }
     connect(Open, &OpenProposal::TextChanged, _text_pause, [this, IsShown] {
@@ -39,6 +39,7 @@ DonorReqsController::DonorReqsController(MakerContext& Document, MakerBudget& Bu
     // A page limit is judged again once the pages are counted.
     _document.View.when_pages_changed(this, [this](int Count) {
         _page_count = Count;
+        _judging.advance();
         if (_document.Open.grant_call()) {
             _text_pause->start(0);
         }
@@ -69,36 +70,37 @@ void DonorReqsController::refresh_donor_reqs() {
     if (!_document.is_alive()) {
         return;
     }
-    _judging.advance();
     if (!_document.Open.grant_call()) {
+        _judging.advance();
         _show_judged({});
         return;
     }
-    _show_judged(compute_requirement_compliance(
-        _document.Open.text(), checklist_requirement_rows(_document.Open.grant_call()->Checklist), _counted_pages()));
-}
-
-void DonorReqsController::_judge_in_background() {
-    if (!_document.is_alive()) {
+    // The text as it stands, judged already: shown again with the budget's caps as they are.
+    if (_judged && _is_judged_current && _is_judged_current()) {
+        _show_judged(*_judged);
         return;
     }
     _judging.advance();
     _judging_run.Cancel.cancel();
-    if (!_document.Open.grant_call()) {
-        _show_judged({});
-        return;
-    }
     RequirementSnapshot Snapshot = take_requirement_snapshot(
         _document.Open.text(), checklist_requirement_rows(_document.Open.grant_call()->Checklist), _counted_pages());
+    _is_judging_current = _judging.current_check();
     _judging_run = run_in_background(
         this, BackgroundOptions{_judging.current_check(), CancelToken()},
         [](const RequirementSnapshot& Taken) { return judge_requirements(Taken); },
         [this](const std::optional<QList<QVariantMap>>& Judged) {
+            _is_judging_current = nullptr;
             if (Judged && _document.is_alive() && _document.Open.grant_call()) {
-                _show_judged(*Judged);
+                _judged = *Judged;
+                _is_judged_current = _judging.current_check();
+                _show_judged(*_judged);
             }
         },
         std::move(Snapshot));
+}
+
+bool DonorReqsController::is_judging() const {
+    return _is_judging_current && _is_judging_current();
 }
 
 void DonorReqsController::_show_judged(const QList<QVariantMap>& Judged) {

@@ -99,6 +99,13 @@ protected:
         QApplication::processEvents();
     }
 
+    // The donor requirements judged again, and their judgment shown.
+    void judge_donor_reqs() const {
+        DonorReqsController& DonorReqs = ProposalMakerProbe::donor_reqs(*_screen);
+        DonorReqs.refresh_donor_reqs();
+        QTRY_VERIFY(!DonorReqs.is_judging());
+    }
+
     std::optional<ProposalBudget> stored_budget() const {
         return BudgetRepository().get_budget_for_proposal(*ProposalMakerProbe::open(_screen).record()->Id);
     }
@@ -139,7 +146,7 @@ TEST_F(MakerBudgetTest, DonorReqsCountMetPointsOnTheTabAndPendingOnesInTheStatus
                QStringLiteral("\u26A0 2 donor requirement(s) pending")}}) {
         SCOPED_TRACE(Each.Name);
         open(Text, Each.Call);
-        ProposalMakerProbe::donor_reqs(*_screen).refresh_donor_reqs();
+        judge_donor_reqs();
         EXPECT_EQ(maker_rail(_screen.get())->tabText(ProposalMakerProbe::panel(*_screen).donor_reqs_tab_index()),
                   Each.Label);
         EXPECT_EQ(maker_widget<QLabel>(_screen.get(), "ProposalDonorReqsWarning")->text(), Each.Warning);
@@ -191,7 +198,7 @@ TEST_F(MakerBudgetTest, DonorReqsJudgeARequiredSectionByTheSection) {
              .arg(Summary.join(u' ')),
          call_with(QString(), {QStringLiteral("Executive summary: 20 words"),
                                QStringLiteral("Budget narrative: 50 words"), QStringLiteral("Cover page (1 page)")}));
-    ProposalMakerProbe::donor_reqs(*_screen).refresh_donor_reqs();
+    judge_donor_reqs();
     QListWidget* List = maker_donor_reqs_panel(_screen.get())->list_widget();
     ASSERT_EQ(List->count(), 3);
     EXPECT_TRUE(List->item(0)->text().endsWith(QStringLiteral("40 words \u2014 the call allows 20.")))
@@ -711,7 +718,7 @@ TEST_F(MakerBudgetTest, DonorReqsJudgeACapFromTheStoredBudget) {
     ProposalMakerProbe::save_budget(ProposalMakerProbe::budget(_screen));
     // Opened again, the budget comes from the store.
     ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(*ProposalMakerProbe::open(_screen).record()->Id)));
-    ProposalMakerProbe::donor_reqs(*_screen).refresh_donor_reqs();
+    judge_donor_reqs();
     QListWidget* List = maker_donor_reqs_panel(_screen.get())->list_widget();
     ASSERT_EQ(List->count(), 1);
     EXPECT_TRUE(List->item(0)->text().endsWith(QStringLiteral("Admin 40.0% \u2014 over the cap in Budget (cap 10%)")))
