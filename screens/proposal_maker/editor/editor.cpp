@@ -660,9 +660,8 @@ ProposalEditor::LoadScope::LoadScope(ProposalEditor& Editor) : _editor(&Editor) 
         return;
     }
     if (Editor._page_count_walk != nullptr) {
-        // The count of the document being replaced ends here, and with it the keys held for
-        // it: they were meant for the old text.
-        Editor._keys_held_for_count.clear();
+        // The count of the document being replaced ends here; keys held for it wait for the
+        // count that follows the load (a restyle of the same text is such a load).
         Editor._page_count_walk.reset();
         Editor._page_count_timer->stop();
     }
@@ -736,6 +735,8 @@ void ProposalEditor::_end_load() {
         if (_is_caret_show_due) {
             ensure_caret_visible();
         }
+        // No count follows: keys held for the one the load ended go in now.
+        _handle_held_keys();
         return;
     }
     if (IsSizeGivenBack || IsLayoutGivenBack) {
