@@ -40,6 +40,8 @@
 #include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/panel/right_panel_rail.h"
 #include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/support/landed_import.h"
@@ -449,6 +451,63 @@ void BM_TitleKeysAgainstBodyKeysInTheImport(benchmark::State& State) {
     }
 }
 BENCHMARK(BM_TitleKeysAgainstBodyKeysInTheImport)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A call with a checklist of the usual kind chosen for the landed import of 20,000 headed
+// paragraphs, in the shown maker with the real timers, then keys in its body: every pause
+// judges the donor requirements against the whole text again (points judged by their words,
+// a section's words and a section's pages). Timed: the longest stretch the GUI thread was
+// busy from the choice until its judgment is shown (goal: at most 50 ms), beside the longest
+// stretch while typing with the call linked and the turns that held them.
+void BM_ChoosingACallWithAChecklistInTheImport(benchmark::State& State) {
+    const std::optional<Proposal>& Landed = landed_headed_import();
+    if (!Landed) {
+        State.SkipWithError("the import did not land");
+        return;
+    }
+    static const qint64 CallId = [] {
+        GrantCall Call;
+        Call.Title = QStringLiteral("Mentors in Every Village");
+        Call.DonorName = QStringLiteral("Lakeside Education Trust");
+        for (const char* Point :
+             {"Describe the mentors' visits to the families", "Name the villages served and their schools",
+              "A monitoring and evaluation plan with yearly targets", "Safeguarding policy for children",
+              "Letters of support from the district education office", "Sustainability after the grant ends",
+              "Gender balance among the mentors", "Audited financial statements for the last two years",
+              "Risk register with mitigation measures", "Part 1 of the work in the villages: 500 words",
+              "Part 7 of the work in the villages: 2,000 characters",
+              "Part 1600 of the work in the villages (maximum 1 page)"}) {
+            Call.Checklist.append(make_checklist_item(QString::fromUtf8(Point), QStringLiteral("Narrative"),
+                                                      QStringLiteral("required"), QString(), false));
+        }
+        return GrantCallRepository().save(Call);
+    }();
+    for (auto _ : State) {
+        auto Screen = shown_import(*Landed);
+        ProposalEditor* Editor = maker_editor(Screen.get());
+        QComboBox* Calls = maker_grant_call_chooser(Screen.get());
+        const int Row = Calls->findData(CallId);
+        RightPanelRail* Rail = maker_rail(Screen.get());
+        const int DonorTab = ProposalMakerProbe::panel(*Screen).donor_reqs_tab_index();
+        const ActFigures Choosing = measure_act([Calls, Row] {
+            Calls->setCurrentIndex(Row);
+            emit Calls->activated(Row);
+        });
+        const QString Judged = Rail->tabText(DonorTab);
+        put_caret(*Editor, Place::BODY);
+        const TypingFigures Typed = type_into(*Editor, *Screen, BURSTS / 2);
+        if (Row < 0 || !Judged.endsWith(QStringLiteral("/12)"))) {
+            State.SkipWithError("the call was not chosen or its requirements not judged");
+        }
+        State.SetIterationTime(std::max(Choosing.StretchMs, Typed.LongestStretchMs) / 1000.0);
+        State.counters["choose_stretch_ms"] = Choosing.StretchMs;
+        put(State, "typing_", Typed);
+        State.counters["paragraphs"] = Editor->document()->blockCount();
+        State.SetLabel("choosing: " + Choosing.LongestTurns + " | typing: " + Typed.LongestTurns);
+        ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
+        close_maker_screen(Screen);
+    }
+}
+BENCHMARK(BM_ChoosingACallWithAChecklistInTheImport)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -504,16 +504,19 @@ BENCHMARK(BM_FirstShowWithImportMostRecent)
     ->Iterations(1);
 
 // Keys typed while a long stored import reopens: as soon as its page shows, the writer clicks
-// into the text of the first page (in the room under a paragraph) and types a sentence, a key
-// every KEY_EVERY_MS, while the opening's later steps (the page count, the Contents, the
-// panel) still run. Each key's wait is from the moment it is pressed (its timer due) to the
-// moment the page has taken it; every key must land where the click put the caret, and the
-// click must put it where it was clicked (in the window, not at the end of the text). Goal:
-// neither the click nor any key waits 50 ms.
+// into the text of the first page (in the room under a paragraph), or goes to the end of the
+// text with Ctrl+End (road 1), and types a sentence, a key every KEY_EVERY_MS, while the
+// opening's later steps (the page count, the Contents, the panel) still run. Each key's wait
+// is from the moment it is pressed (its timer due) to the moment the page has taken it; every
+// key must land where the click or the move put the caret, and the click must put it where it
+// was clicked (in the window, not at the end of the text), the move at the end, shown. Goal:
+// neither the click (or the move) nor any key waits 50 ms, and no turn of the GUI thread
+// passes 50 ms; beside it, when the caret shows at the end after the move.
 constexpr int KEY_EVERY_MS = 60;
 
 void BM_KeysWhileImportReopens(benchmark::State& State) {
     const auto Kind = static_cast<Shape>(State.range(0));
+    const bool IsToEnd = State.range(2) == 1;
     std::optional<Proposal> Record = record_of(Kind, static_cast<int>(State.range(1)));
     if (!Record) {
         State.SkipWithError("the Word file did not land");
@@ -532,6 +535,8 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
     bool IsEveryKeyWhereTheCaretWas = false;
     bool IsCaretWhereClicked = false;
     qint64 ClickMs = 0;
+    qint64 LongestTurnMs = 0;
+    qint64 EndShownMs = -1;
     bool WasStillOpening = false;
     std::string Turns;
     for (auto _ : State) {
@@ -545,6 +550,14 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
         QElapsedTimer Clock;
         Clock.start();
         bool IsReplaced = false;
+        qint64 MovedAt = -1;
+        // The count's end shows the caret the move put at the end.
+        const QMetaObject::Connection Settled =
+            QObject::connect(Editor, &ProposalEditor::PageCountSettled, Screen.get(), [&] {
+                if (IsToEnd && MovedAt >= 0 && EndShownMs < 0) {
+                    EndShownMs = Clock.elapsed() - MovedAt;
+                }
+            });
         std::function<void()> ClickOnceShown = [&] {
             if (!Page->isVisible() || Page->document()->firstBlock().layout()->lineCount() == 0) {
                 QTimer::singleShot(0, Screen.get(), [&] { ClickOnceShown(); });
@@ -569,9 +582,14 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
             }
             Page->setFocus(Qt::MouseFocusReason);
             const qint64 ClickStart = Clock.elapsed();
-            QTest::mouseClick(Page->viewport(), Qt::LeftButton, Qt::NoModifier, Point);
+            if (IsToEnd) {
+                QTest::keyClick(Page, Qt::Key_End, Qt::ControlModifier);
+            } else {
+                QTest::mouseClick(Page->viewport(), Qt::LeftButton, Qt::NoModifier, Point);
+            }
             ClickMs = Clock.elapsed() - ClickStart;
-            ClickedAt = Page->textCursor().position();
+            MovedAt = ClickStart;
+            ClickedAt = IsToEnd ? Page->document()->characterCount() - 1 : Page->textCursor().position();
             IsCaretWhereClicked = Page->viewport()->rect().contains(Editor->caret_rect(Page->textCursor()).center());
             const qint64 Start = Clock.elapsed();
             for (int Index = 0; Index < TYPED.size(); ++Index) {
@@ -602,8 +620,18 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
             },
             static_cast<int>(ROAD_LIMIT_MS));
         QObject::disconnect(Shown);
+        QObject::disconnect(Settled);
         TimedApplication::instance()->stop_recording();
         Turns = TimedApplication::instance()->longest_text(4);
+        const std::vector<LongTurn> Longest = TimedApplication::instance()->longest(1);
+        LongestTurnMs = Longest.empty() ? 0 : Longest.front().Ms;
+        if (IsToEnd) {
+            // The caret stands at the end with the keys before it, and the view shows it.
+            const QTextCursor Caret = Page->textCursor();
+            IsCaretWhereClicked =
+                Caret.atEnd() && Page->viewport()->rect().contains(Editor->caret_rect(Caret).center());
+            ClickedAt = Page->document()->characterCount() - 1 - static_cast<int>(TYPED.size());
+        }
         if (!IsDone || !ClickedAt) {
             State.SkipWithError("the proposal did not open, or the keys were not typed");
             break;
@@ -619,28 +647,36 @@ void BM_KeysWhileImportReopens(benchmark::State& State) {
     State.counters["keys_where_the_caret_was"] = IsEveryKeyWhereTheCaretWas ? 1 : 0;
     State.counters["caret_where_clicked"] = IsCaretWhereClicked ? 1 : 0;
     State.counters["click_ms"] = static_cast<double>(ClickMs);
+    State.counters["longest_turn_ms"] = static_cast<double>(LongestTurnMs);
+    if (IsToEnd) {
+        State.counters["end_shown_ms"] = static_cast<double>(EndShownMs);
+    }
     State.counters["load_avg"] = load_average();
     State.SetLabel(Turns);
     std::printf(
-        "keys while %s paragraphs %lld reopen (%s when the page showed): the click %lld ms, longest key wait "
-        "%lld ms, mean %.1f ms, every key where the caret was: %s, the caret where clicked: %s, load average "
+        "keys while %s paragraphs %lld reopen (%s when the page showed): the %s %lld ms, longest key wait "
+        "%lld ms, mean %.1f ms, every key where the caret was: %s, the caret where %s: %s, load average "
         "%.1f; longest turns: %s\n",
         Kind == ANOTHER_ORGANISATIONS ? "another organisation's headed" : "headed",
         static_cast<long long>(State.range(1)), WasStillOpening ? "still opening" : "opened",
-        static_cast<long long>(ClickMs), static_cast<long long>(LongestWaitMs), MeanWaitMs,
-        IsEveryKeyWhereTheCaretWas ? "yes" : "NO", IsCaretWhereClicked ? "yes" : "NO", load_average(), Turns.c_str());
+        IsToEnd ? "Ctrl+End" : "click", static_cast<long long>(ClickMs), static_cast<long long>(LongestWaitMs),
+        MeanWaitMs, IsEveryKeyWhereTheCaretWas ? "yes" : "NO", IsToEnd ? "moved" : "clicked",
+        IsCaretWhereClicked ? "yes" : "NO", load_average(), Turns.c_str());
     std::fflush(stdout);
     if (!IsEveryKeyWhereTheCaretWas) {
         State.SkipWithError("a key did not land where the caret was put");
     } else if (!IsCaretWhereClicked) {
-        State.SkipWithError("the click did not put the caret where it was clicked");
+        State.SkipWithError(IsToEnd ? "the caret was not shown at the end"
+                                    : "the click did not put the caret where it was clicked");
     }
     close_maker_screen(Screen);
 }
 BENCHMARK(BM_KeysWhileImportReopens)
-    ->ArgNames({"shape", "paragraphs"})
-    ->Args({HEADED_PARAGRAPHS, 20000})
-    ->Args({ANOTHER_ORGANISATIONS, 20000})
+    ->ArgNames({"shape", "paragraphs", "to_end"})
+    ->Args({HEADED_PARAGRAPHS, 20000, 0})
+    ->Args({ANOTHER_ORGANISATIONS, 20000, 0})
+    ->Args({HEADED_PARAGRAPHS, 20000, 1})
+    ->Args({ANOTHER_ORGANISATIONS, 20000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

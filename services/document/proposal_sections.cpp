@@ -963,15 +963,62 @@ QList<QVariantMap> compute_requirement_compliance(const QString& DocumentPlainTe
 
 QList<QVariantMap> compute_requirement_compliance(const QTextDocument& Document, const QList<QVariantMap>& Checklist,
                                                   const PageCounts& Pages) {
-    const QString Lower = Document.toPlainText().toLower();
-    const QList<DocumentBlock> Headings = extract_headings(Document);
+    return judge_requirements(take_requirement_snapshot(Document, Checklist, Pages));
+}
+
+namespace {
+
+// The headings among the root frame's blocks (the ones extract_headings finds), with their
+// text, level and position only: no runs, no tables read.
+QList<DocumentBlock> root_headings(const QTextDocument& Document) {
+    QList<DocumentBlock> Headings;
+    for (auto It = Document.rootFrame()->begin(); !It.atEnd(); ++It) {
+        if (It.currentFrame() != nullptr) {
+            continue;
+        }
+        const QTextBlock Block = It.currentBlock();
+        const int Level = Block.isValid() ? Block.blockFormat().headingLevel() : 0;
+        if (Level == 0 || is_blank_text(Block.text())) {
+            continue;
+        }
+        DocumentBlock Heading;
+        Heading.Kind = QStringLiteral("heading");
+        Heading.HeadingLevel = Level;
+        Heading.Text = Block.text();
+        Heading.StartPosition = Block.position();
+        Headings.append(Heading);
+    }
+    return Headings;
+}
+
+}  // namespace
+
+RequirementSnapshot take_requirement_snapshot(const QTextDocument& Document, const QList<QVariantMap>& Checklist,
+                                              const PageCounts& Pages) {
+    RequirementSnapshot Snapshot{Document.toPlainText(), Checklist, {}};
+    std::optional<QList<DocumentBlock>> Headings;
+    for (qsizetype Index = 0; Index < Checklist.size(); ++Index) {
+        const QVariantMap& Entry = Checklist.at(Index);
+        if (const std::optional<SectionLimit> Limit =
+                section_limit_of(Entry.value(QStringLiteral("Text")).toString())) {
+            if (!Headings) {
+                Headings = root_headings(Document);
+            }
+            Snapshot.JudgedBySection.insert(Index, judged_section(Document, *Headings, Entry, *Limit, Pages));
+        }
+    }
+    return Snapshot;
+}
+
+QList<QVariantMap> judge_requirements(const RequirementSnapshot& Snapshot) {
+    const QString Lower = Snapshot.PlainText.toLower();
     QList<QVariantMap> Results;
-    Results.reserve(Checklist.size());
-    for (const QVariantMap& Entry : Checklist) {
-        const QString Text = Entry.value(QStringLiteral("Text")).toString();
-        if (const std::optional<SectionLimit> Limit = section_limit_of(Text)) {
-            Results.append(judged_section(Document, Headings, Entry, *Limit, Pages));
-        } else if (states_a_length(Text)) {
+    Results.reserve(Snapshot.Checklist.size());
+    for (qsizetype Index = 0; Index < Snapshot.Checklist.size(); ++Index) {
+        const QVariantMap& Entry = Snapshot.Checklist.at(Index);
+        if (const auto Judged = Snapshot.JudgedBySection.constFind(Index); Judged != Snapshot.JudgedBySection.cend()) {
+            Results.append(*Judged);
+        } else if (states_a_length(Entry.value(QStringLiteral("Text")).toString())) {
             Results.append(to_check(Entry, NO_SECTION_NAMED));
         } else {
             Results.append(judged_by_words(Lower, Entry));

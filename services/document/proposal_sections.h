@@ -197,5 +197,17 @@ QList<QVariantMap> compute_requirement_compliance(const QString& DocumentPlainTe
 // was counted; what cannot be judged is "IsToCheck", never met.
 QList<QVariantMap> compute_requirement_compliance(const QTextDocument& Document, const QList<QVariantMap>& Checklist,
                                                   const PageCounts& Pages = {});
+// The same in two steps, so that the long part can run off the document's thread. First,
+// on the document's thread: the document's plain text taken, and the points that name a
+// section judged by that section (they need the document and its layout).
+struct RequirementSnapshot {
+    QString PlainText;
+    QList<QVariantMap> Checklist;
+    QHash<qsizetype, QVariantMap> JudgedBySection;  // by the point's index in Checklist
+};
+RequirementSnapshot take_requirement_snapshot(const QTextDocument& Document, const QList<QVariantMap>& Checklist,
+                                              const PageCounts& Pages = {});
+// Then, on any thread: every other point judged against the plain text, in checklist order.
+QList<QVariantMap> judge_requirements(const RequirementSnapshot& Snapshot);
 // The document's headings as a simple HTML contents list, indented 20 px per level.
 QString build_toc_html(const QTextDocument& Document);

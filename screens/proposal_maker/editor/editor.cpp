@@ -660,7 +660,8 @@ ProposalEditor::LoadScope::LoadScope(ProposalEditor& Editor) : _editor(&Editor) 
         return;
     }
     if (Editor._page_count_walk != nullptr) {
-        // The count of the document being replaced ends here.
+        // The count of the document being replaced ends here; keys held for it wait for the
+        // count that follows the load (a restyle of the same text is such a load).
         Editor._page_count_walk.reset();
         Editor._page_count_timer->stop();
     }
@@ -734,6 +735,8 @@ void ProposalEditor::_end_load() {
         if (_is_caret_show_due) {
             ensure_caret_visible();
         }
+        // No count follows: keys held for the one the load ended go in now.
+        _handle_held_keys();
         return;
     }
     if (IsSizeGivenBack || IsLayoutGivenBack) {
@@ -828,6 +831,8 @@ void ProposalEditor::_settle_page_count() {
     if (KeepsCaretShown || _is_caret_show_due) {
         ensure_caret_visible();
     }
+    // The text is laid out to its end now: a move there that waited, and the keys after it.
+    _handle_held_keys();
     if (IsRecount) {
         if (_page_count != Before || IsPrintedChanged) {
             emit PageCountChanged(_page_count);
@@ -1269,7 +1274,8 @@ void ProposalEditor::show_document(QTextDocument* Document) {
         return;
     }
     // The text edit takes over its own connections; a count of the old document's pages
-    // ends here.
+    // ends here, and the keys held for it.
+    _keys_held_for_count.clear();
     _page_count_walk.reset();
     _page_count_timer->stop();
     Old->documentLayout()->removeEventFilter(this);

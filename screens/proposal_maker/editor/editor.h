@@ -414,6 +414,12 @@ private:
     // clears it and keeps it chosen; false when the selection is anything else.
     bool _toggle_chosen_box();
     void _key_press(QKeyEvent* Event);
+    // Holds a move to the end of the text (with or without the selection) while the count has
+    // not laid the text out down there, and every key after it until the count ends: taking
+    // the caret there now would lay out the whole text above it in this turn. True when held.
+    bool _hold_key_for_count(const QKeyEvent& Event);
+    // The keys held for the count, handled in the order they came.
+    void _handle_held_keys();
     void _undo_or_redo(bool IsRedo);
     double _top_band_px() const;
     double _content_height_px() const;
@@ -481,6 +487,7 @@ private:
     // The caret stood below the text laid out when it was to be shown: it is shown once the
     // load or the count has laid the text out down to it.
     bool _is_caret_show_due = false;
+    std::vector<std::unique_ptr<QKeyEvent>> _keys_held_for_count;
     // Whether the caret stands below the text laid out so far while a load or a count holds
     // the layout's own steps: asking for its place would lay out everything above it at once.
     bool _is_caret_below_laid_out_text() const;

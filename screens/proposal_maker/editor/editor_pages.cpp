@@ -144,6 +144,10 @@ void ProposalEditor::_forward_mouse(QMouseEvent* Event, const std::function<void
 }
 
 void ProposalEditor::mousePressEvent(QMouseEvent* Event) {
+    // Keys held for the count came before the click: they are handled first.
+    if (!_keys_held_for_count.empty()) {
+        finish_page_count();
+    }
     _forward_mouse(Event, [this](QMouseEvent* Mapped) { QTextEdit::mousePressEvent(Mapped); });
 }
 

@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QTimer>
 #include <algorithm>
@@ -475,6 +476,10 @@ void ProposalEditor::keyPressEvent(QKeyEvent* Event) {
         }
         return;
     }
+    if (_hold_key_for_count(*Event)) {
+        Event->accept();
+        return;
+    }
     // The base handlers scroll to the caret as the one column places it; the page view
     // scrolls to it on its sheet instead.
     const QPoint Scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
@@ -484,6 +489,26 @@ void ProposalEditor::keyPressEvent(QKeyEvent* Event) {
     ensure_caret_visible();
     if (IsToStart && textCursor().atStart()) {
         verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    }
+}
+
+bool ProposalEditor::_hold_key_for_count(const QKeyEvent& Event) {
+    if (_keys_held_for_count.empty()) {
+        const bool IsToEnd =
+            Event.matches(QKeySequence::MoveToEndOfDocument) || Event.matches(QKeySequence::SelectEndOfDocument);
+        const QTextBlock Last = document()->lastBlock();
+        const bool IsEndLaidOut = Last.layout() == nullptr || Last.layout()->lineCount() > 0 || !Last.isVisible();
+        if (!IsToEnd || _page_count_walk == nullptr || document()->pageSize().isNull() || IsEndLaidOut) {
+            return false;
+        }
+    }
+    _keys_held_for_count.emplace_back(static_cast<QKeyEvent*>(Event.clone()));
+    return true;
+}
+
+void ProposalEditor::_handle_held_keys() {
+    for (const std::unique_ptr<QKeyEvent>& Key : std::exchange(_keys_held_for_count, {})) {
+        keyPressEvent(Key.get());
     }
 }
 

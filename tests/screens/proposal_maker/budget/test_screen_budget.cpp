@@ -24,6 +24,7 @@
 #include "screens/proposal_maker/budget_dialog/budget_table_model.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/chrome/header_bar.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/donor_reqs_controller.h"
@@ -98,6 +99,13 @@ protected:
         QApplication::processEvents();
     }
 
+    // The donor requirements judged again, and their judgment shown.
+    void judge_donor_reqs() const {
+        DonorReqsController& DonorReqs = ProposalMakerProbe::donor_reqs(*_screen);
+        DonorReqs.refresh_donor_reqs();
+        QTRY_VERIFY(!DonorReqs.is_judging());
+    }
+
     std::optional<ProposalBudget> stored_budget() const {
         return BudgetRepository().get_budget_for_proposal(*ProposalMakerProbe::open(_screen).record()->Id);
     }
@@ -138,13 +146,44 @@ TEST_F(MakerBudgetTest, DonorReqsCountMetPointsOnTheTabAndPendingOnesInTheStatus
                QStringLiteral("\u26A0 2 donor requirement(s) pending")}}) {
         SCOPED_TRACE(Each.Name);
         open(Text, Each.Call);
-        ProposalMakerProbe::donor_reqs(*_screen).refresh_donor_reqs();
+        judge_donor_reqs();
         EXPECT_EQ(maker_rail(_screen.get())->tabText(ProposalMakerProbe::panel(*_screen).donor_reqs_tab_index()),
                   Each.Label);
         EXPECT_EQ(maker_widget<QLabel>(_screen.get(), "ProposalDonorReqsWarning")->text(), Each.Warning);
         EXPECT_EQ(maker_donor_reqs_panel(_screen.get())->list_widget()->count(),
                   std::max<qsizetype>(1, Each.Call ? Each.Call->Checklist.size() : 0));
     }
+}
+
+// With a call linked, the requirements follow the writer's text a moment after each change:
+// words that meet a point, and a section's words counted, both as they stand after the last
+// key, on the tab and in the status band.
+TEST_F(MakerBudgetTest, DonorReqsFollowTheTextAMomentAfterItChanges) {
+    open(QStringLiteral("<h1>Executive Summary</h1><p>Water for all.</p><h1>Methodology</h1><p>We dig.</p>"),
+         call_with(QString(), {QStringLiteral("Describe the monitoring framework"),
+                               QStringLiteral("Executive summary: 5 words")}));
+    const auto Label = [this] {
+        return maker_rail(_screen.get())->tabText(ProposalMakerProbe::panel(*_screen).donor_reqs_tab_index());
+    };
+    QTRY_COMPARE(Label(), QStringLiteral("Donor Reqs (1/2)"));
+    ProposalEditor* Editor = maker_editor(_screen.get());
+    QTextCursor Caret = Editor->document()->find(QStringLiteral("We dig."));
+    Caret.clearSelection();
+    Editor->setTextCursor(Caret);
+    Editor->setFocus();
+    QTest::keyClicks(Editor, QStringLiteral(" A monitoring framework"));
+    QTRY_COMPARE(Label(), QStringLiteral("Donor Reqs (2/2)"));
+    Caret = Editor->document()->find(QStringLiteral("Water for all."));
+    Caret.clearSelection();
+    Editor->setTextCursor(Caret);
+    QTest::keyClicks(Editor, QStringLiteral(" And for every school"));
+    QTRY_COMPARE(Label(), QStringLiteral("Donor Reqs (1/2)"));
+    EXPECT_EQ(maker_widget<QLabel>(_screen.get(), "ProposalDonorReqsWarning")->text(),
+              QStringLiteral("\u26A0 1 donor requirement(s) pending"));
+    QListWidget* List = maker_donor_reqs_panel(_screen.get())->list_widget();
+    ASSERT_EQ(List->count(), 2);
+    EXPECT_TRUE(List->item(1)->text().endsWith(QStringLiteral("7 words \u2014 the call allows 5.")))
+        << List->item(1)->text().toStdString();
 }
 
 // A required section is judged by the section: found by its heading and its words
@@ -159,7 +198,7 @@ TEST_F(MakerBudgetTest, DonorReqsJudgeARequiredSectionByTheSection) {
              .arg(Summary.join(u' ')),
          call_with(QString(), {QStringLiteral("Executive summary: 20 words"),
                                QStringLiteral("Budget narrative: 50 words"), QStringLiteral("Cover page (1 page)")}));
-    ProposalMakerProbe::donor_reqs(*_screen).refresh_donor_reqs();
+    judge_donor_reqs();
     QListWidget* List = maker_donor_reqs_panel(_screen.get())->list_widget();
     ASSERT_EQ(List->count(), 3);
     EXPECT_TRUE(List->item(0)->text().endsWith(QStringLiteral("40 words \u2014 the call allows 20.")))
@@ -679,7 +718,7 @@ TEST_F(MakerBudgetTest, DonorReqsJudgeACapFromTheStoredBudget) {
     ProposalMakerProbe::save_budget(ProposalMakerProbe::budget(_screen));
     // Opened again, the budget comes from the store.
     ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(*ProposalMakerProbe::open(_screen).record()->Id)));
-    ProposalMakerProbe::donor_reqs(*_screen).refresh_donor_reqs();
+    judge_donor_reqs();
     QListWidget* List = maker_donor_reqs_panel(_screen.get())->list_widget();
     ASSERT_EQ(List->count(), 1);
     EXPECT_TRUE(List->item(0)->text().endsWith(QStringLiteral("Admin 40.0% \u2014 over the cap in Budget (cap 10%)")))

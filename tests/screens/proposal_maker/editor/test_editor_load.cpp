@@ -347,6 +347,45 @@ TEST(EditorLoad, ACaretBelowTheTextLaidOutShowsOnceTheCountReachesIt) {
     EXPECT_TRUE(Editor->viewport()->rect().contains(Editor->caret_rect(Editor->textCursor()).center()));
 }
 
+// Ctrl+End, or Ctrl+Shift+End, while the pages are counted, and keys typed after it (a
+// restyle of the text coming between them): the move does not lay the text out down to its
+// end in that turn; once the count reaches the end the caret stands there (the selection
+// reaching back to where it stood), the view shows it, and the keys landed where the move
+// put the caret.
+TEST(EditorLoad, AMoveToTheEndWhileThePagesAreCountedWaitsForTheCount) {
+    struct Case {
+        const char* Name;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Typed;
+        bool IsRestyledMeanwhile = false;
+    };
+    for (const Case& Each : {Case{"Ctrl+End, then keys", Qt::ControlModifier, "xy"},
+                             Case{"Ctrl+Shift+End", Qt::ControlModifier | Qt::ShiftModifier, ""},
+                             Case{"Ctrl+End, a restyle, then keys", Qt::ControlModifier, "xy", true}}) {
+        SCOPED_TRACE(Each.Name);
+        auto Editor = shown_editor();
+        proposal_fixture::load_into_editor(*Editor, long_proposal());
+        ASSERT_FALSE(Editor->is_page_count_settled());
+        Editor->setFocus();
+        const QTextDocument& Document = *Editor->document();
+        const int Before = Editor->textCursor().position();
+        QTest::keyClick(Editor.get(), Qt::Key_End, Each.Modifiers);
+        if (Each.IsRestyledMeanwhile) {
+            const ProposalEditor::RestyleScope Restyle(*Editor);
+            Editor->set_body_font(proposal_fixture::BODY_FONT_FAMILY, proposal_fixture::FIXTURE_BODY_POINT_SIZE + 4);
+        }
+        QTest::keyClicks(Editor.get(), QString::fromLatin1(Each.Typed));
+        EXPECT_FALSE(is_laid_out(Document.lastBlock())) << "the move laid the whole text out at once";
+        QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), SETTLE_TIMEOUT_MS);
+        const QTextCursor Caret = Editor->textCursor();
+        EXPECT_EQ(Caret.position(), Document.characterCount() - 1);
+        EXPECT_EQ(Caret.anchor(), Each.Modifiers & Qt::ShiftModifier ? Before : Caret.position());
+        EXPECT_TRUE(Document.lastBlock().text().endsWith(QString::fromLatin1(Each.Typed)))
+            << Document.lastBlock().text().toStdString();
+        EXPECT_TRUE(Editor->viewport()->rect().contains(Editor->caret_rect(Caret).center()));
+    }
+}
+
 namespace {
 
 class EditorLoadInTheMaker : public ProposalMakerScreensTest {
