@@ -324,6 +324,10 @@ QSplitter* GrantCallForm::_build_form_splitter() {
     _form_splitter->setObjectName(QStringLiteral("formSplitter"));
     _form_splitter->addWidget(_build_details_form());
     _form_splitter->addWidget(_build_key_points_panel());
+    // A splitter gives its panes heights from their minimum sizes alone: the rows of chips
+    // that wrap in a narrow window would be cut below their first rows.
+    follow_height_for_width(_form_splitter->widget(0));
+    follow_height_for_width(_form_splitter->widget(1));
     _form_splitter->setStretchFactor(0, 45);
     _form_splitter->setStretchFactor(1, 55);
     return _form_splitter;

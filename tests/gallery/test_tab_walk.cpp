@@ -448,11 +448,6 @@ const QStringList KIT_SHEETS{QStringLiteral("widget-kit"),    QStringLiteral("fo
 // "sheet" or "sheet@window width": the sheet is walked and its counts printed, and the case
 // fails once the walk finds nothing there, so that each leaves the list as it is mended.
 const QHash<QString, QString> KNOWN_AT_SCALE{
-    {QStringLiteral("grant_call_form@911"), QStringLiteral("Call Intake scrolls sideways; Tab to the last SDG chip "
-                                                           "leaves it out of sight")},
-    {QStringLiteral("grant_call_form_inr_ceiling@911"), QStringLiteral("as grant_call_form")},
-    {QStringLiteral("grant_call_form_inr_ceiling_usd_app@911"), QStringLiteral("as grant_call_form")},
-    {QStringLiteral("call_intake_overflow@911"), QStringLiteral("as grant_call_form")},
     {QStringLiteral("profile-legal-dialog-neutral"), QStringLiteral("two rows' type fields, both empty, said alike")},
     {QStringLiteral("ai-preferences-structure"), QStringLiteral("two drop-downs said by their value, \"(default)\"")},
     {QStringLiteral("ai-preferences-facts"), QStringLiteral("each proof point's fields said alike")},

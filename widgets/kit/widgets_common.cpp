@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -44,6 +45,37 @@ QString link_label_sheet(const QString& Declarations) {
     return QStringLiteral("QLabel{") + Declarations + QStringLiteral(" border:") + QString::number(FOCUS_RING_WIDTH) +
            QStringLiteral("px solid transparent; border-radius:") + QString::number(LINK_FOCUS_RADIUS_PX) +
            QStringLiteral("px;}QLabel:focus{border-color:") + COLORS["focus_ring"] + QStringLiteral(";}");
+}
+
+namespace {
+
+class HeightForWidthFollower : public QObject {
+public:
+    explicit HeightForWidthFollower(QWidget* Watched) : QObject(Watched), _watched(Watched) {
+        Watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* Object, QEvent* Event) override {
+        if (Object == _watched && (Event->type() == QEvent::Resize || Event->type() == QEvent::LayoutRequest)) {
+            const QLayout* Layout = _watched->layout();
+            if (Layout != nullptr && Layout->hasHeightForWidth()) {
+                const int Needed = Layout->totalHeightForWidth(_watched->width());
+                if (Needed > 0 && Needed != _watched->minimumHeight()) {
+                    _watched->setMinimumHeight(Needed);
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* _watched;
+};
+
+}  // namespace
+
+void follow_height_for_width(QWidget* Widget) {
+    new HeightForWidthFollower(Widget);
 }
 
 namespace {

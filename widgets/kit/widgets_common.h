@@ -66,6 +66,10 @@ QString focus_ring_rule(const QString& Selector, const QString& Padding,
 // size), and a ring about the label while it has the focus, in a border kept transparent
 // otherwise so that the label neither grows nor moves its text.
 QString link_label_sheet(const QString& Declarations = QString());
+// Keeps Widget's minimum height at the height its layout needs at its width. A holder that
+// asks only minimum and preferred sizes (a splitter's pane, say) otherwise gives rows that
+// wrap (chips, wrapped labels) the height of one width and cuts the rows past it.
+void follow_height_for_width(QWidget* Widget);
 // A pill-shaped label of the kind "default", "on", "sdg" or "danger" (any other name
 // gives "default"), without a parent, in the small text size of the moment.
 QLabel* make_chip_label(const QString& Text, const QString& Kind = QStringLiteral("default"));

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,8 @@
 #include <functional>
 #include <new>
 
+#include "desktop/look/application_look.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "platform/locale/locale_service.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
@@ -1101,4 +1104,43 @@ TEST_F(GrantCallFormTest, AFormClosedWhileItsDialogIsOpenStopsQuietly) {
 TEST_F(GrantCallFormTest, GoesDownWholeWithACeilingHalfTyped) {
     QLineEdit* Ceiling = max_funding_input(*_form);
     destroy_while_typing(std::move(_form), Ceiling, QStringLiteral("25"));
+}
+
+// In a window at 150 % on a 1366x768 screen, beside the folded rail, the form is some 850 px
+// wide, with the Large text setting too: it shows every section whole without a sideways
+// scroll, and rows that wrap get the height of their rows.
+TEST_F(GrantCallFormTest, ANarrowWindowShowsTheFormWithoutASidewaysScroll) {
+    AppConfig Before = AppConfig::load();
+    AppConfig Large = Before;
+    Large.base_font_tier = QStringLiteral("large");
+    Large.save();
+    apply_application_look(*qApp, Large);
+    const auto Restore = qScopeGuard([&Before]() mutable {
+        Before.save();
+        apply_application_look(*qApp, Before);
+        qApp->setStyleSheet(QString());
+    });
+    // Built for the narrow window, as the gallery shows it, then made narrower and wider.
+    _form = std::make_unique<GrantCallForm>(*_repository);
+    _form->resize(911, 512);
+    _form->show();
+    for (const int Width : {911, 850, 1280}) {
+        SCOPED_TRACE(Width);
+        _form->resize(Width, 512);
+        QApplication::processEvents();
+        EXPECT_LE(_form->minimumSizeHint().width(), Width);
+        // Rows that wrap get the height of their rows: no chip is cut below its field.
+        for (const QWidget* Each : _form->findChildren<QWidget*>()) {
+            const QLayout* Layout = Each->layout();
+            if (Each->isVisible() && Layout != nullptr && Layout->hasHeightForWidth()) {
+                EXPECT_GE(Each->height(), Layout->totalHeightForWidth(Each->width()))
+                    << Each->metaObject()->className() << " " << Each->objectName().toStdString();
+            }
+        }
+        for (const char* Name : {"importSection", "detailsSection", "checklistSection", "formSplitter"}) {
+            const QWidget* Part = _form->findChild<QWidget*>(QString::fromLatin1(Name));
+            ASSERT_NE(Part, nullptr) << Name;
+            EXPECT_LE(Part->minimumSizeHint().width(), Width - 40) << Name;
+        }
+    }
 }
