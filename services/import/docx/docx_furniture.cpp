@@ -429,13 +429,15 @@ QString _empty_frame_uri(const QSize& FramePx) {
 namespace {
 
 // The extent's attribute Name ("cx" or "cy") in pixels at 96 per inch; 0 when not given.
+// The picture's own drawing is the innermost: a picture in a text box stands inside the
+// box's drawing, whose extent comes first.
 int extent_px(_xmlNode* Blip, const docx_reader::XPathQuery& Extents) {
     const QStringList Values = Extents.texts(Blip);
     if (Values.isEmpty()) {
         return 0;
     }
     bool IsNumber = false;
-    const qlonglong Emu = Values.first().trimmed().toLongLong(&IsNumber);
+    const qlonglong Emu = Values.last().trimmed().toLongLong(&IsNumber);
     if (!IsNumber) {
         return 0;
     }
