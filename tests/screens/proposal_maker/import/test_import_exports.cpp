@@ -256,6 +256,7 @@ TEST_F(ImportExportsTest, BodyPicturesKeepTheirDrawnShapeAndStayInTheColumn) {
         {"in a wide text box", {800, 600}, {4.0, 3.0}, Holder::DrawingBox},
         {"in a wide old-style text box", {640, 480}, {5.0, 3.75}, Holder::VmlBox},
     };
+    using SizesByPixels = QMap<std::pair<int, int>, QSizeF>;
     constexpr double PT_PER_CM = 72.0 / CM_PER_INCH;
     constexpr double EMU_PER_CM = 360000.0;
     WordFixture Fixture;
@@ -264,7 +265,10 @@ TEST_F(ImportExportsTest, BodyPicturesKeepTheirDrawnShapeAndStayInTheColumn) {
         "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>";
     Fixture.Body = word_paragraph("Clean Water for Twelve Villages", "<w:jc w:val=\"center\"/>") +
                    "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" +
-                   word_paragraph("1. Summary", "<w:pStyle w:val=\"Heading1\"/>");
+                   word_paragraph("1. Summary", "<w:pStyle w:val=\"Heading1\"/>") +
+                   word_paragraph("Twelve villages get a protected spring each.") +
+                   "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" +
+                   word_paragraph("2. The springs", "<w:pStyle w:val=\"Heading1\"/>");
     for (qsizetype Index = 0; Index < Cases.size(); ++Index) {
         const Case& Each = Cases.at(Index);
         const QByteArray Id = "rIdImg" + QByteArray::number(Index + 1);
@@ -301,7 +305,7 @@ TEST_F(ImportExportsTest, BodyPicturesKeepTheirDrawnShapeAndStayInTheColumn) {
         }
         Fixture.Body += word_paragraph("Village water committees protect and maintain each spring.");
     }
-    Fixture.Body += word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") +
+    Fixture.Body += word_paragraph("3. Budget", "<w:pStyle w:val=\"Heading1\"/>") +
                     word_paragraph("The total cost is 48,000 euros over two years.");
     const Proposal Stored = land(write_word_fixture(Fixture, _files.filePath(QStringLiteral("body.docx"))));
     ASSERT_FALSE(Stored.ContentHtml.isEmpty());
@@ -310,21 +314,31 @@ TEST_F(ImportExportsTest, BodyPicturesKeepTheirDrawnShapeAndStayInTheColumn) {
         return Each.DrawnCm * std::min(1.0, ColumnCm / Each.DrawnCm.width());
     };
 
-    // The PDF's pictures, each known by its pixels.
-    const PdfDocumentText Printed = printed(Stored, QStringLiteral("body.pdf"));
-    ASSERT_FALSE(Printed.Pages.isEmpty()) << Printed.Error.toStdString();
-    QMap<std::pair<int, int>, QSizeF> PrintedCm;
-    for (const PdfPage& Sheet : Printed.Pages) {
-        for (const PdfPicture& Picture : Sheet.Pictures) {
-            PrintedCm[{Picture.Pixels.width(), Picture.Pixels.height()}] = Picture.Box.size() / PT_PER_CM;
+    // The PDF's pictures, each known by its pixels: painted by one painter, and in parts cut
+    // before the second page break, whose later part is laid out on its own.
+    const auto printed_cm = [&](int Painters) {
+        const QString Pdf = _files.filePath(QStringLiteral("body-%1.pdf").arg(Painters));
+        PdfExporter Exporter(Painters);
+        Exporter.export_proposal(Stored, Pdf);
+        EXPECT_EQ(Exporter.painted_parts(), Painters == 1 ? 0 : Painters);
+        const PdfDocumentText Printed = read_pdf(Pdf);
+        EXPECT_FALSE(Printed.Pages.isEmpty()) << Printed.Error.toStdString();
+        SizesByPixels Sizes;
+        for (const PdfPage& Sheet : Printed.Pages) {
+            for (const PdfPicture& Picture : Sheet.Pictures) {
+                Sizes[{Picture.Pixels.width(), Picture.Pixels.height()}] = Picture.Box.size() / PT_PER_CM;
+            }
         }
-    }
+        return Sizes;
+    };
+    const SizesByPixels PrintedCm = printed_cm(1);
+    const SizesByPixels PrintedInPartsCm = printed_cm(2);
     // The Word file's, each known by the pixels of the media part it shows.
     const QString Word = _files.filePath(QStringLiteral("body-export.docx"));
     DocxExporter().export_proposal(Stored, Word);
     const XmlQuery Body(docx_part(Word, QStringLiteral("word/document.xml")));
     const XmlQuery Relations(docx_part(Word, QStringLiteral("word/_rels/document.xml.rels")));
-    QMap<std::pair<int, int>, QSizeF> WrittenCm;
+    SizesByPixels WrittenCm;
     for (int Index = 1; Index <= Body.count(QStringLiteral("//wp:inline")); ++Index) {
         const QString Inline = QStringLiteral("(//wp:inline)[%1]").arg(Index);
         const QString Target =
@@ -340,7 +354,8 @@ TEST_F(ImportExportsTest, BodyPicturesKeepTheirDrawnShapeAndStayInTheColumn) {
     for (const Case& Each : Cases) {
         const std::pair<int, int> Key{Each.Pixels.width(), Each.Pixels.height()};
         const QSizeF Expected = expected_cm(Each);
-        for (const auto& [Export, Sizes] : {std::pair{"PDF", &PrintedCm}, std::pair{"Word file", &WrittenCm}}) {
+        for (const auto& [Export, Sizes] : std::initializer_list<std::pair<const char*, const SizesByPixels*>>{
+                 {"PDF", &PrintedCm}, {"PDF painted in parts", &PrintedInPartsCm}, {"Word file", &WrittenCm}}) {
             ASSERT_TRUE(Sizes->contains(Key)) << Each.Name << " is not in the " << Export;
             const QSizeF Got = Sizes->value(Key);
             EXPECT_NEAR(Got.width(), Expected.width(), Expected.width() * 0.02)
