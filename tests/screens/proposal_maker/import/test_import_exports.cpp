@@ -237,11 +237,12 @@ TEST_F(ImportExportsTest, TheWritersOwnCoverTextPrintsAtItsWrittenSizeAndPlace) 
 
 // Pictures in the body as writers leave them in Word: stretched out of their pixels' shape,
 // drawn a little wider than the text column (which a 16.4 cm picture is at 2.5 cm margins),
-// and standing in a text box far wider than themselves, of DrawingML and of VML. Each
-// prints in the PDF and is written in the Word file at the size it is drawn in the file, in
-// that shape, and no wider than the column, narrowed in its drawn proportions.
+// standing in a text box far wider than themselves, of DrawingML and of VML, and grouped
+// with a caption's box in a group drawn at half its units. Each prints in the PDF and is
+// written in the Word file at the size it is drawn in the file, in that shape, and no wider
+// than the column, narrowed in its drawn proportions.
 TEST_F(ImportExportsTest, BodyPicturesKeepTheirDrawnShapeAndStayInTheColumn) {
-    enum class Holder { Line, DrawingBox, VmlBox };
+    enum class Holder { Line, DrawingBox, VmlBox, Group };
     struct Case {
         const char* Name;
         QSize Pixels;
@@ -255,6 +256,7 @@ TEST_F(ImportExportsTest, BodyPicturesKeepTheirDrawnShapeAndStayInTheColumn) {
         {"stretched past the column", {1200, 600}, {16.2, 4.05}, Holder::Line},
         {"in a wide text box", {800, 600}, {4.0, 3.0}, Holder::DrawingBox},
         {"in a wide old-style text box", {640, 480}, {5.0, 3.75}, Holder::VmlBox},
+        {"grouped with its caption", {500, 500}, {3.0, 2.0}, Holder::Group},
     };
     using SizesByPixels = QMap<std::pair<int, int>, QSizeF>;
     constexpr double PT_PER_CM = 72.0 / CM_PER_INCH;
@@ -293,6 +295,31 @@ TEST_F(ImportExportsTest, BodyPicturesKeepTheirDrawnShapeAndStayInTheColumn) {
                     "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor>"
                     "</w:drawing></w:r></w:p>";
                 break;
+            case Holder::Group: {
+                // A group 12 x 5 cm drawn at half its units: the picture's own size in them is
+                // twice its drawn size.
+                const QByteArray Cx = QByteArray::number(qint64(Each.DrawnCm.width() * 2 * 360000));
+                const QByteArray Cy = QByteArray::number(qint64(Each.DrawnCm.height() * 2 * 360000));
+                Fixture.Body +=
+                    "<w:p><w:r><w:drawing><wp:anchor simplePos=\"0\" relativeHeight=\"4\" behindDoc=\"0\" locked=\"0\" "
+                    "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH "
+                    "relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH><wp:positionV "
+                    "relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx=\"4320000\" "
+                    "cy=\"1800000\"/><wp:wrapTopAndBottom/><wp:docPr id=\"8\" name=\"Group 8\"/><a:graphic>"
+                    "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+                    "<wpg:wgp xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+                    "<wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"4320000\" "
+                    "cy=\"1800000\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"8640000\" cy=\"3600000\"/></a:xfrm>"
+                    "</wpg:grpSpPr><pic:pic><pic:nvPicPr><pic:cNvPr id=\"9\" name=\"Picture 9\"/><pic:cNvPicPr/>"
+                    "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" +
+                    Id + "\"/></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + Cx + "\" cy=\"" +
+                    Cy + "\"/></a:xfrm></pic:spPr></pic:pic><wps:wsp><wps:spPr><a:xfrm><a:off x=\"" + Cx +
+                    "\" y=\"0\"/><a:ext cx=\"2000000\" cy=\"1000000\"/></a:xfrm></wps:spPr><wps:txbx><w:txbxContent>" +
+                    Caption +
+                    "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></wpg:wgp></a:graphicData></a:graphic>"
+                    "</wp:anchor></w:drawing></w:r></w:p>";
+                break;
+            }
             case Holder::VmlBox:
                 Fixture.Body +=
                     "<w:p><w:r><w:pict><v:shape id=\"Box2\" type=\"#_x0000_t202\" style=\"width:420pt;height:160pt\">"
