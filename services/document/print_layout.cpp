@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "models/proposal.h"
+#include "services/document/block_rules.h"
 #include "services/document/char_format_state.h"
 #include "services/document/contents_fit.h"
 #include "services/document/cover_fit.h"
@@ -327,8 +328,38 @@ int read_symbol_font_text(QTextDocument& Document) {
     return int(Runs.size());
 }
 
+int narrow_pictures_to_column(QTextDocument& Document, double ColumnWidthPx) {
+    struct WidePicture {
+        int Position = 0;
+        int Length = 0;
+        QTextImageFormat Format;
+    };
+    QList<WidePicture> Wide;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            if (!Fragment.isValid() || !Fragment.charFormat().isImageFormat()) {
+                continue;
+            }
+            QTextImageFormat Image = Fragment.charFormat().toImageFormat();
+            const auto [Width, Height] = cover_fit::_image_size(Document, Image);
+            if (Width <= ColumnWidthPx + 0.5 || Height <= 0.0) {
+                continue;
+            }
+            Image.setWidth(ColumnWidthPx);
+            Image.setHeight(Height * ColumnWidthPx / Width);
+            Wide.append({Fragment.position(), Fragment.length(), Image});
+        }
+    }
+    for (const WidePicture& Picture : std::as_const(Wide)) {
+        block_rules::_set_range_format(Document, Picture.Position, Picture.Length, Picture.Format);
+    }
+    return int(Wide.size());
+}
+
 void typeset_for_print(QTextDocument& Document, const Proposal& Record) {
     read_symbol_font_text(Document);
+    narrow_pictures_to_column(Document, export_content_size(Record).width());
     apply_printed_type(Document, theme_for(Record), Record.PreserveSourceFormatting);
     // The typography resets the Contents rows' reduced sizes and the cover's type, and its
     // type is not the editor's: fit both first pages again to the printed text area.

@@ -181,6 +181,11 @@ void typeset_for_print(QTextDocument& Document, const Proposal& Record);
 // would not read back as the page shows it. Returns how many fragments changed.
 int read_symbol_font_text(QTextDocument& Document);
 
+// Every picture wider than the text column, ColumnWidthPx in layout px, narrowed to it in
+// its own proportions (the shape it is drawn in): a line cannot hold it, and it would print
+// into the margin. Returns how many pictures changed.
+int narrow_pictures_to_column(QTextDocument& Document, double ColumnWidthPx);
+
 // The printed type of a proposal's text: the Word typography of Theme, or, for a proposal
 // that keeps its source formatting, only the headings' size steps cleared. Formats only:
 // it reads no layout, so it may run on a document that no widget shows yet.

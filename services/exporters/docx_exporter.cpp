@@ -500,8 +500,10 @@ void embed_picture(WordDocument& Output, xmlNodePtr DocxRun, const TextRun& Run)
     qint64 Cx = 0;
     qint64 Cy = 0;
     if (Run.ImageWidthPx > 0) {
+        // Drawn at the page's width and height, which need not be the pixels' shape.
         Cx = static_cast<qint64>(Run.ImageWidthPx / DOCUMENT_DPI * EMU_PER_INCH);
-        Cy = static_cast<qint64>(static_cast<double>(Cx) * Pixels.height() / Pixels.width());
+        Cy = Run.ImageHeightPx > 0 ? static_cast<qint64>(Run.ImageHeightPx / DOCUMENT_DPI * EMU_PER_INCH)
+                                   : static_cast<qint64>(static_cast<double>(Cx) * Pixels.height() / Pixels.width());
     } else {
         const QSizeF Dpi = stated_dpi(Bytes);
         Cx = static_cast<qint64>(Pixels.width() / Dpi.width() * EMU_PER_INCH);

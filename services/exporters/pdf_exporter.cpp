@@ -373,6 +373,7 @@ void _lay_out_part(const Proposal& Record, PartPainter& Painter) {
         if (!OpensASheet(Document.firstBlock()) || cover_page_count(Document) != 0 || has_contents_table(Document)) {
             return;
         }
+        narrow_pictures_to_column(Document, export_content_size(Record).width());
         apply_printed_type(Document, theme_for(Record), Record.PreserveSourceFormatting);
     }
     Painter.PageSize = prepare_printed_layout(Document, *Painter.Writer, &Record);

@@ -293,8 +293,17 @@ QString _images_html(const Block& Picture) {
         const QString Alt = Pictures.size() == 1 && !Picture.ImageDescription.isEmpty()
                                 ? QStringLiteral(" alt=\"") + Picture.ImageDescription.toHtmlEscaped() + u'"'
                                 : QString();
+        // A picture alone keeps the height it is drawn at, in the width's scale: a picture
+        // stretched out of its pixels' shape stays in the shape it is drawn in.
+        const QString Height =
+            Picture.Images.isEmpty() && Picture.ImageWidthPx > 0 && Picture.ImageHeightPx > 0
+                ? QStringLiteral(" height=\"") +
+                      QString::number(std::max<qint64>(
+                          1, std::llround(double(Picture.ImageHeightPx) * double(Width) / Widths.at(Index)))) +
+                      u'"'
+                : QString();
         Html += QStringLiteral("<img src=\"") + Pictures.at(Index).first + QStringLiteral("\" width=\"") +
-                QString::number(Width) + u'"' + Alt + u'>';
+                QString::number(Width) + u'"' + Height + Alt + u'>';
     }
     return Html + QStringLiteral("</p>");
 }

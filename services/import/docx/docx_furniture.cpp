@@ -428,19 +428,63 @@ QString _empty_frame_uri(const QSize& FramePx) {
 
 namespace {
 
-// The extent's attribute Name ("cx" or "cy") in pixels at 96 per inch; 0 when not given.
-int extent_px(_xmlNode* Blip, const docx_reader::XPathQuery& Extents) {
-    const QStringList Values = Extents.texts(Blip);
-    if (Values.isEmpty()) {
-        return 0;
-    }
+// A length in EMU in pixels at 96 per inch.
+int emu_px(double Emu) {
+    return int(std::clamp(std::round(Emu * 96.0 / 914400.0), 0.0, double(std::numeric_limits<int>::max() / 2)));
+}
+
+// The number Query finds from Context, the last one when it finds several; 0 when none.
+double query_number(const docx_reader::XPathQuery& Query, _xmlNode* Context) {
+    const QStringList Values = Query.texts(Context);
     bool IsNumber = false;
-    const qlonglong Emu = Values.first().trimmed().toLongLong(&IsNumber);
-    if (!IsNumber) {
-        return 0;
+    const double Value = Values.isEmpty() ? 0.0 : Values.last().trimmed().toDouble(&IsNumber);
+    return IsNumber && std::isfinite(Value) ? std::max(Value, 0.0) : 0.0;
+}
+
+// The size a DrawingML picture is drawn at along one axis, in pixels at 96 per inch; 0 when
+// not given. It is the extent of the picture's own drawing, the innermost: a picture in a
+// text box stands inside the box's drawing, whose extent comes first. A picture grouped
+// with other shapes (a caption's box) has its own size in the group's units, and each group
+// around it draws those units at its own size, the outermost at the drawing's extent.
+int drawn_px(_xmlNode* Blip, bool IsHeight) {
+    static const docx_reader::XPathQuery WIDTHS("ancestor::*/wp:extent/@cx");
+    static const docx_reader::XPathQuery HEIGHTS("ancestor::*/wp:extent/@cy");
+    static const docx_reader::XPathQuery OWN_WIDTHS("pic:spPr/a:xfrm/a:ext/@cx");
+    static const docx_reader::XPathQuery OWN_HEIGHTS("pic:spPr/a:xfrm/a:ext/@cy");
+    static const docx_reader::XPathQuery GROUP_WIDTHS("*[local-name()='grpSpPr']/a:xfrm/a:ext/@cx");
+    static const docx_reader::XPathQuery GROUP_HEIGHTS("*[local-name()='grpSpPr']/a:xfrm/a:ext/@cy");
+    static const docx_reader::XPathQuery UNIT_WIDTHS("*[local-name()='grpSpPr']/a:xfrm/a:chExt/@cx");
+    static const docx_reader::XPathQuery UNIT_HEIGHTS("*[local-name()='grpSpPr']/a:xfrm/a:chExt/@cy");
+    const double Extent = query_number(IsHeight ? HEIGHTS : WIDTHS, Blip);
+    // The picture and the groups between it and its drawing, innermost first.
+    xmlNode* Picture = nullptr;
+    QList<xmlNode*> Groups;
+    for (xmlNode* Up = Blip->parent; Up != nullptr && Up->type == XML_ELEMENT_NODE; Up = Up->parent) {
+        const QString Name = docx_reader::local_name(Up);
+        if (Name == u"inline" || Name == u"anchor" || Name == u"drawing") {
+            break;
+        }
+        if (Name == u"pic" && Picture == nullptr) {
+            Picture = Up;
+        } else if (Name == u"wgp" || Name == u"grpSp") {
+            Groups.append(Up);
+        }
     }
-    const double Pixels = std::round(double(Emu) * 96.0 / 914400.0);
-    return int(std::clamp(Pixels, 0.0, double(std::numeric_limits<int>::max() / 2)));
+    double Emu =
+        Picture != nullptr && !Groups.isEmpty() ? query_number(IsHeight ? OWN_HEIGHTS : OWN_WIDTHS, Picture) : 0.0;
+    if (Emu <= 0.0) {
+        return emu_px(Extent);
+    }
+    for (qsizetype Index = 0; Index < Groups.size(); ++Index) {
+        const double Units = query_number(IsHeight ? UNIT_HEIGHTS : UNIT_WIDTHS, Groups.at(Index));
+        const double Size = Index + 1 == Groups.size() && Extent > 0.0
+                                ? Extent
+                                : query_number(IsHeight ? GROUP_HEIGHTS : GROUP_WIDTHS, Groups.at(Index));
+        if (Units > 0.0 && Size > 0.0) {
+            Emu *= Size / Units;
+        }
+    }
+    return emu_px(Emu);
 }
 
 // A length of a VML style ("width:1.5in") in pixels at 96 per inch; 0 when not given.
@@ -479,26 +523,23 @@ QString vml_shape_style(_xmlNode* ImageData) {
 }  // namespace
 
 int _blip_width_px(_xmlNode* Blip) {
-    static const docx_reader::XPathQuery WIDTHS("ancestor::*/wp:extent/@cx");
     if (docx_reader::local_name(Blip) == u"imagedata") {
         return std::min(vml_style_px(vml_shape_style(Blip), QStringLiteral("width")), MAX_IMAGE_WIDTH_PX);
     }
-    return std::min(extent_px(Blip, WIDTHS), MAX_IMAGE_WIDTH_PX);
+    return std::min(drawn_px(Blip, false), MAX_IMAGE_WIDTH_PX);
 }
 
 QSize _blip_size_px(_xmlNode* Blip) {
-    static const docx_reader::XPathQuery HEIGHTS("ancestor::*/wp:extent/@cy");
     if (docx_reader::local_name(Blip) == u"imagedata") {
         return {_blip_width_px(Blip), vml_style_px(vml_shape_style(Blip), QStringLiteral("height"))};
     }
-    return {_blip_width_px(Blip), extent_px(Blip, HEIGHTS)};
+    return {_blip_width_px(Blip), drawn_px(Blip, true)};
 }
 
 int _blip_height_px(_xmlNode* Blip) {
-    static const docx_reader::XPathQuery WIDTHS("ancestor::*/wp:extent/@cx");
     const bool IsVml = docx_reader::local_name(Blip) == u"imagedata";
     const QString Style = IsVml ? vml_shape_style(Blip) : QString();
-    const int Width = IsVml ? vml_style_px(Style, QStringLiteral("width")) : extent_px(Blip, WIDTHS);
+    const int Width = IsVml ? vml_style_px(Style, QStringLiteral("width")) : drawn_px(Blip, false);
     const int Height = _blip_size_px(Blip).height();
     return Width > MAX_IMAGE_WIDTH_PX ? int(std::lround(double(Height) * MAX_IMAGE_WIDTH_PX / Width)) : Height;
 }

@@ -5,14 +5,17 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QMap>
 #include <QTextDocument>
 #include <algorithm>
 
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/print_layout.h"
+#include "services/exporters/docx_exporter.h"
 #include "services/exporters/pdf_exporter.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
+#include "tests/support/docx_reader.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/word_fixture.h"
@@ -230,4 +233,163 @@ TEST_F(ImportExportsTest, TheWritersOwnCoverTextPrintsAtItsWrittenSizeAndPlace) 
     // The name stands a few lines below the title, not at the foot of the sheet.
     EXPECT_LT(Name.first().Box.top() - Title.first().Box.top(), 120.0)
         << "title at " << Title.first().Box.top() << ", name at " << Name.first().Box.top();
+}
+
+// Pictures in the body as writers leave them in Word: stretched out of their pixels' shape,
+// drawn a little wider than the text column (which a 16.4 cm picture is at 2.5 cm margins),
+// standing in a text box far wider than themselves, of DrawingML and of VML, and grouped
+// with a caption's box in a group drawn at half its units. Each prints in the PDF and is
+// written in the Word file at the size it is drawn in the file, in that shape, and no wider
+// than the column, narrowed in its drawn proportions.
+TEST_F(ImportExportsTest, BodyPicturesKeepTheirDrawnShapeAndStayInTheColumn) {
+    enum class Holder { Line, DrawingBox, VmlBox, Group };
+    struct Case {
+        const char* Name;
+        QSize Pixels;
+        QSizeF DrawnCm;
+        Holder In;
+    };
+    const QList<Case> Cases = {
+        {"square drawn twice as wide", {400, 400}, {8.0, 4.0}, Holder::Line},
+        {"tall drawn square", {300, 600}, {4.0, 4.0}, Holder::Line},
+        {"banner just past the column", {1600, 400}, {16.3, 4.075}, Holder::Line},
+        {"stretched past the column", {1200, 600}, {16.2, 4.05}, Holder::Line},
+        {"in a wide text box", {800, 600}, {4.0, 3.0}, Holder::DrawingBox},
+        {"in a wide old-style text box", {640, 480}, {5.0, 3.75}, Holder::VmlBox},
+        {"grouped with its caption", {500, 500}, {3.0, 2.0}, Holder::Group},
+    };
+    using SizesByPixels = QMap<std::pair<int, int>, QSizeF>;
+    constexpr double PT_PER_CM = 72.0 / CM_PER_INCH;
+    constexpr double EMU_PER_CM = 360000.0;
+    WordFixture Fixture;
+    Fixture.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+        "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>";
+    Fixture.Body = word_paragraph("Clean Water for Twelve Villages", "<w:jc w:val=\"center\"/>") +
+                   "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" +
+                   word_paragraph("1. Summary", "<w:pStyle w:val=\"Heading1\"/>") +
+                   word_paragraph("Twelve villages get a protected spring each.") +
+                   "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" +
+                   word_paragraph("2. The springs", "<w:pStyle w:val=\"Heading1\"/>");
+    for (qsizetype Index = 0; Index < Cases.size(); ++Index) {
+        const Case& Each = Cases.at(Index);
+        const QByteArray Id = "rIdImg" + QByteArray::number(Index + 1);
+        Fixture.Media.append(
+            {QStringLiteral("image%1.png").arg(Index + 1), png_bytes(Each.Pixels.width(), Each.Pixels.height())});
+        const QByteArray Picture = picture_run(Id, Each.DrawnCm / CM_PER_INCH);
+        const QByteArray Caption = word_paragraph("The spring box at Kothrud after the works.");
+        switch (Each.In) {
+            case Holder::Line:
+                Fixture.Body += "<w:p>" + Picture + "</w:p>";
+                break;
+            case Holder::DrawingBox:
+                Fixture.Body +=
+                    "<w:p><w:r><w:drawing><wp:anchor simplePos=\"0\" relativeHeight=\"3\" behindDoc=\"0\" locked=\"0\" "
+                    "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH "
+                    "relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH><wp:positionV "
+                    "relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx=\"5400000\" "
+                    "cy=\"2160000\"/><wp:wrapTopAndBottom/><wp:docPr id=\"7\" name=\"Text Box 7\"/><a:graphic>"
+                    "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>"
+                    "<wps:txbx><w:txbxContent><w:p>" +
+                    Picture + "</w:p>" + Caption +
+                    "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor>"
+                    "</w:drawing></w:r></w:p>";
+                break;
+            case Holder::Group: {
+                // A group 12 x 5 cm drawn at half its units: the picture's own size in them is
+                // twice its drawn size.
+                const QByteArray Cx = QByteArray::number(qint64(Each.DrawnCm.width() * 2 * 360000));
+                const QByteArray Cy = QByteArray::number(qint64(Each.DrawnCm.height() * 2 * 360000));
+                Fixture.Body +=
+                    "<w:p><w:r><w:drawing><wp:anchor simplePos=\"0\" relativeHeight=\"4\" behindDoc=\"0\" locked=\"0\" "
+                    "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH "
+                    "relativeFrom=\"column\"><wp:posOffset>0</wp:posOffset></wp:positionH><wp:positionV "
+                    "relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV><wp:extent cx=\"4320000\" "
+                    "cy=\"1800000\"/><wp:wrapTopAndBottom/><wp:docPr id=\"8\" name=\"Group 8\"/><a:graphic>"
+                    "<a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+                    "<wpg:wgp xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+                    "<wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"4320000\" "
+                    "cy=\"1800000\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"8640000\" cy=\"3600000\"/></a:xfrm>"
+                    "</wpg:grpSpPr><pic:pic><pic:nvPicPr><pic:cNvPr id=\"9\" name=\"Picture 9\"/><pic:cNvPicPr/>"
+                    "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" +
+                    Id + "\"/></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + Cx + "\" cy=\"" +
+                    Cy + "\"/></a:xfrm></pic:spPr></pic:pic><wps:wsp><wps:spPr><a:xfrm><a:off x=\"" + Cx +
+                    "\" y=\"0\"/><a:ext cx=\"2000000\" cy=\"1000000\"/></a:xfrm></wps:spPr><wps:txbx><w:txbxContent>" +
+                    Caption +
+                    "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></wpg:wgp></a:graphicData></a:graphic>"
+                    "</wp:anchor></w:drawing></w:r></w:p>";
+                break;
+            }
+            case Holder::VmlBox:
+                Fixture.Body +=
+                    "<w:p><w:r><w:pict><v:shape id=\"Box2\" type=\"#_x0000_t202\" style=\"width:420pt;height:160pt\">"
+                    "<v:textbox><w:txbxContent><w:p><w:r><w:pict><v:shape style=\"width:" +
+                    QByteArray::number(Each.DrawnCm.width() * PT_PER_CM) +
+                    "pt;height:" + QByteArray::number(Each.DrawnCm.height() * PT_PER_CM) + "pt\"><v:imagedata r:id=\"" +
+                    Id + "\" o:title=\"\"/></v:shape></w:pict></w:r></w:p>" + Caption +
+                    "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>";
+                break;
+        }
+        Fixture.Body += word_paragraph("Village water committees protect and maintain each spring.");
+    }
+    Fixture.Body += word_paragraph("3. Budget", "<w:pStyle w:val=\"Heading1\"/>") +
+                    word_paragraph("The total cost is 48,000 euros over two years.");
+    const Proposal Stored = land(write_word_fixture(Fixture, _files.filePath(QStringLiteral("body.docx"))));
+    ASSERT_FALSE(Stored.ContentHtml.isEmpty());
+    const double ColumnCm = PAGE_WIDTH_CM - Stored.MarginLeftCm - Stored.MarginRightCm;
+    const auto expected_cm = [&](const Case& Each) {
+        return Each.DrawnCm * std::min(1.0, ColumnCm / Each.DrawnCm.width());
+    };
+
+    // The PDF's pictures, each known by its pixels: painted by one painter, and in parts cut
+    // before the second page break, whose later part is laid out on its own.
+    const auto printed_cm = [&](int Painters) {
+        const QString Pdf = _files.filePath(QStringLiteral("body-%1.pdf").arg(Painters));
+        PdfExporter Exporter(Painters);
+        Exporter.export_proposal(Stored, Pdf);
+        EXPECT_EQ(Exporter.painted_parts(), Painters == 1 ? 0 : Painters);
+        const PdfDocumentText Printed = read_pdf(Pdf);
+        EXPECT_FALSE(Printed.Pages.isEmpty()) << Printed.Error.toStdString();
+        SizesByPixels Sizes;
+        for (const PdfPage& Sheet : Printed.Pages) {
+            for (const PdfPicture& Picture : Sheet.Pictures) {
+                Sizes[{Picture.Pixels.width(), Picture.Pixels.height()}] = Picture.Box.size() / PT_PER_CM;
+            }
+        }
+        return Sizes;
+    };
+    const SizesByPixels PrintedCm = printed_cm(1);
+    const SizesByPixels PrintedInPartsCm = printed_cm(2);
+    // The Word file's, each known by the pixels of the media part it shows.
+    const QString Word = _files.filePath(QStringLiteral("body-export.docx"));
+    DocxExporter().export_proposal(Stored, Word);
+    const XmlQuery Body(docx_part(Word, QStringLiteral("word/document.xml")));
+    const XmlQuery Relations(docx_part(Word, QStringLiteral("word/_rels/document.xml.rels")));
+    SizesByPixels WrittenCm;
+    for (int Index = 1; Index <= Body.count(QStringLiteral("//wp:inline")); ++Index) {
+        const QString Inline = QStringLiteral("(//wp:inline)[%1]").arg(Index);
+        const QString Target =
+            Relations.text(QStringLiteral("string(//rel:Relationship[@Id='%1']/@Target)")
+                               .arg(Body.text(QStringLiteral("string(%1//a:blip/@r:embed)").arg(Inline))));
+        const QImage Media = QImage::fromData(docx_part(Word, QStringLiteral("word/") + Target));
+        WrittenCm[{Media.width(), Media.height()}] =
+            QSizeF(Body.text(QStringLiteral("string(%1/wp:extent/@cx)").arg(Inline)).toDouble(),
+                   Body.text(QStringLiteral("string(%1/wp:extent/@cy)").arg(Inline)).toDouble()) /
+            EMU_PER_CM;
+    }
+
+    for (const Case& Each : Cases) {
+        const std::pair<int, int> Key{Each.Pixels.width(), Each.Pixels.height()};
+        const QSizeF Expected = expected_cm(Each);
+        for (const auto& [Export, Sizes] : std::initializer_list<std::pair<const char*, const SizesByPixels*>>{
+                 {"PDF", &PrintedCm}, {"PDF painted in parts", &PrintedInPartsCm}, {"Word file", &WrittenCm}}) {
+            ASSERT_TRUE(Sizes->contains(Key)) << Each.Name << " is not in the " << Export;
+            const QSizeF Got = Sizes->value(Key);
+            EXPECT_NEAR(Got.width(), Expected.width(), Expected.width() * 0.02)
+                << Each.Name << " in the " << Export << ": " << Got.width() << " x " << Got.height() << " cm";
+            EXPECT_NEAR(Got.height(), Expected.height(), Expected.height() * 0.02)
+                << Each.Name << " in the " << Export << ": " << Got.width() << " x " << Got.height() << " cm";
+            EXPECT_LE(Got.width(), ColumnCm + 0.01) << Each.Name << " in the " << Export;
+        }
+    }
 }

@@ -789,6 +789,30 @@ TEST_F(DocxImport, PicturesComeInWithTheirDrawnHeight) {
         Sizes.append({Item.ImageWidthPx, Item.ImageHeightPx});
     }
     EXPECT_EQ(Sizes, (QList<std::pair<int, int>>{{192, 288}, {620, 310}, {160, 120}}));
+    // A picture in a text box is drawn at its own extent, not at the box's around it.
+    const ImportedProposal Boxed = import(
+        {.Body = "<w:p><w:r><w:drawing><wp:anchor><wp:extent cx=\"5400000\" cy=\"2160000\"/><a:graphic>"
+                 "<a:graphicData><wps:wsp><wps:txbx><w:txbxContent><w:p>" +
+                 drawing("914400", "685800") +
+                 "</w:p></w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing>"
+                 "</w:r></w:p>",
+         .Media = {{"image1.png", png_bytes(40, 20)}}});
+    ASSERT_EQ(Boxed.Blocks.size(), 1);
+    EXPECT_EQ(std::make_pair(Boxed.Blocks[0].ImageWidthPx, Boxed.Blocks[0].ImageHeightPx), std::make_pair(96, 72));
+    // So is one grouped with its caption: its own size, in the group's units, scaled as the
+    // group is drawn (here at half its units).
+    const ImportedProposal Grouped = import(
+        {.Body = "<w:p><w:r><w:drawing><wp:anchor><wp:extent cx=\"5400000\" cy=\"2160000\"/><a:graphic>"
+                 "<a:graphicData><wpg:wgp xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/"
+                 "wordprocessingGroup\"><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"5400000\" "
+                 "cy=\"2160000\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"10800000\" cy=\"4320000\"/></a:xfrm>"
+                 "</wpg:grpSpPr><pic:pic><pic:blipFill><a:blip r:embed=\"rIdImg1\"/></pic:blipFill><pic:spPr><a:xfrm>"
+                 "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"1371600\"/></a:xfrm></pic:spPr></pic:pic>"
+                 "<wps:wsp><wps:txbx><w:txbxContent><w:p><w:r><w:t>The spring box</w:t></w:r></w:p></w:txbxContent>"
+                 "</wps:txbx></wps:wsp></wpg:wgp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>",
+         .Media = {{"image1.png", png_bytes(40, 20)}}});
+    ASSERT_FALSE(Grouped.Blocks.isEmpty());
+    EXPECT_EQ(std::make_pair(Grouped.Blocks[0].ImageWidthPx, Grouped.Blocks[0].ImageHeightPx), std::make_pair(96, 72));
 }
 
 // A picture in a table cell, or in a cell of a table nested in one, is never dropped: it
