@@ -34,6 +34,9 @@
 
 namespace {
 
+// The pipe a reading child answers through, and the most taken from it at a time.
+constexpr int READING_PIPE_BYTES = 1024 * 1024;
+
 QString kind_of_errno(int Error) {
     switch (Error) {
         case ENOENT:
@@ -550,6 +553,12 @@ StartedReadingChild start_reading_child(const QString& ProgramPath, const QStrin
         ::close(InputPair[1]);
         throw_errno(Error, QStringLiteral("no pipe"));
     }
+#ifdef F_SETPIPE_SZ
+    // Room for a whole reading's answer: the child writes it at once, without waiting for
+    // this process to take it 64 KB at a time. Where the system allows less, the pipe keeps
+    // the size it has.
+    ::fcntl(OutputPipe[1], F_SETPIPE_SZ, READING_PIPE_BYTES);
+#endif
     int ErrorPipe[2];
     if (::pipe2(ErrorPipe, O_CLOEXEC) != 0) {
         const int Error = errno;
@@ -662,6 +671,12 @@ ChildExchange exchange_with_started_child(StartedReadingChild Child, const QByte
                 ssize_t Read = 0;
                 while ((Read = ::read(OutputPipe[0], Buffer, sizeof(Buffer))) > 0) {
                     Result.Output.append(Buffer, Read);
+                    if (Limits.MostOutputBytes > 0 && Result.Output.size() > Limits.MostOutputBytes) {
+                        Result.Output.clear();
+                        Result.Output.squeeze();
+                        Result.Ending = ChildEnding::TooMuchOutput;
+                        break;
+                    }
                 }
                 break;
             }
@@ -681,11 +696,25 @@ ChildExchange exchange_with_started_child(StartedReadingChild Child, const QByte
             }
         }
         if ((Waiting[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            char Buffer[65536];
-            const ssize_t Read = ::read(OutputPipe[0], Buffer, sizeof(Buffer));
+            // Read straight into the output, as much as the pipe holds.
+            const qsizetype Held = Result.Output.size();
+            if (Result.Output.capacity() < Held + READING_PIPE_BYTES) {
+                // Grown by doubling, so that a long output is copied a few times, not once a read.
+                Result.Output.reserve(std::max<qsizetype>(2 * Result.Output.capacity(), Held + READING_PIPE_BYTES));
+            }
+            Result.Output.resize(Held + READING_PIPE_BYTES);
+            const ssize_t Read = ::read(OutputPipe[0], Result.Output.data() + Held, READING_PIPE_BYTES);
+            Result.Output.resize(Held + std::max<ssize_t>(Read, 0));
+            if (Read > 0 && Limits.MostOutputBytes > 0 && Result.Output.size() > Limits.MostOutputBytes) {
+                Result.Output.clear();
+                Result.Output.squeeze();
+                Result.Ending = ChildEnding::TooMuchOutput;
+                break;
+            }
             if (Read > 0) {
-                Result.Output.append(Buffer, Read);
-            } else if (Read == 0 || errno != EINTR) {
+                continue;
+            }
+            if (Read == 0 || errno != EINTR) {
                 IsOutputOpen = false;
                 if (Read == 0 && Limits.OutputEnded) {
                     Limits.OutputEnded(Result.Output);
@@ -694,7 +723,8 @@ ChildExchange exchange_with_started_child(StartedReadingChild Child, const QByte
         }
     }
     close_ours();
-    if (!IsCollected && (Result.Ending == ChildEnding::Stopped || Result.Ending == ChildEnding::TimedOut)) {
+    if (!IsCollected && (Result.Ending == ChildEnding::Stopped || Result.Ending == ChildEnding::TimedOut ||
+                         Result.Ending == ChildEnding::TooMuchOutput)) {
         // Asked to stop first, so that the commands it leads in groups of their own go too;
         // a child that does not end at once is killed with its group.
         ::kill(Pid, SIGTERM);
@@ -714,7 +744,7 @@ ChildExchange exchange_with_started_child(StartedReadingChild Child, const QByte
         }
         IsCollected = false;  // its status tells nothing more than the ending
     }
-    if (IsCollected) {
+    if (IsCollected && Result.Ending != ChildEnding::TooMuchOutput) {
         if (WIFEXITED(Status)) {
             Result.Ending = ChildEnding::Exited;
             Result.ExitCode = WEXITSTATUS(Status);

@@ -102,12 +102,15 @@ struct ChildLimits {
     // Not called for a child stopped or timed out first, nor for one whose output something
     // it started still held when it ended.
     std::function<void(const QByteArray& Output)> OutputEnded;
+    // The most output taken from the child: one that writes more is killed as it passes it
+    // (ChildEnding::TooMuchOutput), and what it wrote is let go; 0 for no bound.
+    qint64 MostOutputBytes = 0;
     // Set in the child's environment beside this process's own.
     QMap<QString, QString> Environment;
 };
 
 // How a reading child ended.
-enum class ChildEnding { Exited, Signalled, TimedOut, Stopped };
+enum class ChildEnding { Exited, Signalled, TimedOut, Stopped, TooMuchOutput };
 
 struct ChildExchange {
     ChildEnding Ending = ChildEnding::Exited;

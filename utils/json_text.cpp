@@ -196,22 +196,33 @@ private:
     QString parse_string() {
         ++_pos;  // opening quote
         QString Result;
+        const QChar* Data = _text.constData();
+        const qsizetype Size = _text.size();
         while (true) {
-            if (_pos >= _text.size()) {
+            // The characters that stand for themselves are taken a run at a time: a long text
+            // (a document's HTML) is copied once, not grown a character at a time.
+            qsizetype End = _pos;
+            while (End < Size) {
+                const char16_t U = Data[End].unicode();
+                if (U == u'"' || U == u'\\' || U < 0x20) {
+                    break;
+                }
+                ++End;
+            }
+            if (End > _pos) {
+                Result.append(Data + _pos, End - _pos);
+                _pos = End;
+            }
+            if (_pos >= Size) {
                 fail(QStringLiteral("Unterminated string"));
             }
-            const QChar C = _text.at(_pos);
+            const QChar C = Data[_pos];
             if (C == u'"') {
                 ++_pos;
                 return Result;
             }
             if (C.unicode() < 0x20) {
                 fail(QStringLiteral("Invalid control character"));
-            }
-            if (C != u'\\') {
-                Result.append(C);
-                ++_pos;
-                continue;
             }
             ++_pos;
             if (_pos >= _text.size()) {

@@ -95,6 +95,37 @@ TEST_F(ReadingChildTest, TheOutputIsHandedOverBeforeTheExitIsWaitedFor) {
     EXPECT_EQ(Done.Output, Handed);
 }
 
+// The child is outside input: an output past the bound is not taken in, the child and what it
+// started are killed as it passes it (not at the watchdog), and an output up to the bound is
+// taken whole. The output here passes the pipe's room, so it crosses in several reads.
+TEST_F(ReadingChildTest, AnOutputPastTheBoundEndsTheChildAndIsLetGo) {
+    constexpr qint64 BOUND = 3 * 1024 * 1024;
+    const struct {
+        const char* Script;
+        ChildEnding Ending;
+        qsizetype Size;
+    } Cases[] = {
+        {"head -c 3145728 /dev/zero", ChildEnding::Exited, BOUND},
+        {"head -c 3145729 /dev/zero; sleep 600", ChildEnding::TooMuchOutput, 0},
+        {"sleep 600 & head -c 9000000 /dev/zero; wait", ChildEnding::TooMuchOutput, 0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Script);
+        ChildLimits Limits;
+        Limits.WallSeconds = 120;
+        Limits.MostOutputBytes = BOUND;
+        bool IsHanded = false;
+        Limits.OutputEnded = [&IsHanded](const QByteArray&) { IsHanded = true; };
+        QElapsedTimer Clock;
+        Clock.start();
+        const ChildExchange Done = shell(Case.Script, QByteArray(), Limits);
+        EXPECT_EQ(Done.Ending, Case.Ending);
+        EXPECT_EQ(Done.Output.size(), Case.Size);
+        EXPECT_EQ(IsHanded, Case.Ending == ChildEnding::Exited);
+        EXPECT_LT(Clock.elapsed(), 60000);
+    }
+}
+
 // The watchdog, the processor limit and a stop each end the child, and whatever it started
 // in its group goes with it; a child's own end is its exit status or its signal.
 TEST_F(ReadingChildTest, TheWatchdogTheProcessorLimitAndAStopEndTheChildAndItsGroup) {

@@ -117,6 +117,34 @@ TEST(JsonText, RejectsMalformedText) {
     EXPECT_EQ(parse_json(QStringLiteral("\"\\u00e9\\ud83d\\ude00\"")).to_string(), QStringLiteral("\u00e9\U0001F600"));
 }
 
+// A string is read a run of plain characters at a time: escapes at either end of a run, next
+// to each other, alone, and a long text between them all read back as written; a control
+// character anywhere in a run is refused where it stands.
+TEST(JsonText, StringsReadWholeAroundTheirEscapes) {
+    const QString Long = QStringLiteral("<p>Wells for the valley\u2026</p>").repeated(20000);
+    for (const QString& Text : {QString(), QStringLiteral("\""), QStringLiteral("\\\"\n"), QStringLiteral("\"a\""),
+                                QStringLiteral("run\tthen\u0001escape"), QStringLiteral("\U0001F600 end\\"), Long,
+                                Long + QStringLiteral("\n") + Long}) {
+        JsonValue Value = JsonValue::array();
+        Value.append(Text);
+        Value.append(QStringLiteral("next"));
+        EXPECT_EQ(parse_json(write_json(Value, JsonStyle::Plan)), Value) << Text.left(40).toStdString();
+        EXPECT_EQ(parse_json_utf8(write_json(Value, JsonStyle::Plan).toUtf8()), Value);
+    }
+    for (const auto& [Text, Position] :
+         {std::pair{"\"abc\x01"
+                    "def\"",
+                    4},
+          std::pair{"[\"ab\", \"c\nd\"]", 9}, std::pair{"\"abc", 4}, std::pair{"\"abc\\", 5}}) {
+        try {
+            parse_json(QString::fromUtf8(Text));
+            ADD_FAILURE() << Text;
+        } catch (const JsonParseError& Error) {
+            EXPECT_EQ(Error.position(), Position) << Text;
+        }
+    }
+}
+
 TEST(JsonText, TruthFollowsTheValueNotItsPresence) {
     const struct {
         const char* Text;

@@ -441,6 +441,8 @@ ChildLimits limits_of(const ReadingBounds& Bounds, const QTemporaryDir& Folder) 
     Limits.AddressSpaceCeilingBytes = std::max(Bounds.AddressSpaceBytes, CONVERTER_ADDRESS_SPACE_BYTES);
     Limits.CpuSeconds = Bounds.CpuSeconds;
     Limits.WallSeconds = Bounds.WallSeconds;
+    // The child is outside input too: an answer past what any reading gives is not taken in.
+    Limits.MostOutputBytes = MOST_REQUEST_BYTES;
     Limits.Environment.insert(QStringLiteral("TMPDIR"), Folder.path());
     return Limits;
 }
@@ -554,6 +556,8 @@ OutsideReadingResult read_outside_file(const QString& Kind, const QString& FileP
                 throw OutsideReadingError(reading_killed_text(FilePath));
             }
 #endif
+            throw OutsideReadingError(reading_crash_text(FilePath));
+        case ChildEnding::TooMuchOutput:
             throw OutsideReadingError(reading_crash_text(FilePath));
         case ChildEnding::Exited:
             break;

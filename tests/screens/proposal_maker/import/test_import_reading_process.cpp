@@ -217,6 +217,9 @@ TEST_F(ImportReadingProcessTest, AReadingThatEndsWithoutAnAnswerIsToldByName) {
         {"sleep 600", reading_time_text(File)},
         {"while :; do :; done", reading_time_text(File)},
         {"cat >/dev/null; printf '{\"error\": {\"kind\": \"memory\", \"message\": \"\"}}'", reading_memory_text(File)},
+        // An answer past any reading's size is not taken in.
+        {"cat >/dev/null; printf '{\"reading\": \"'; head -c 70000000 /dev/zero | tr '\\0' a; printf '\"}'",
+         reading_crash_text(File)},
     };
     int Index = 0;
     for (const auto& Case : Cases) {
