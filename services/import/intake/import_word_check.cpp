@@ -242,6 +242,14 @@ bool is_bare_number(const QString& Word) {
     return NUMBER.match(Word).hasMatch();
 }
 
+// Whether a word is a number of the kind a page or a list prints: figures, or a Roman numeral
+// ("iv", "xii", as a preface's pages are numbered).
+bool is_numeral(const QString& Word) {
+    static const QRegularExpression ROMAN(
+        QStringLiteral(R"(^(?=[ivxlcdm])m{0,3}(?:cm|cd|d?c{0,3})(?:xc|xl|l?x{0,3})(?:ix|iv|v?i{0,3})$)"));
+    return is_bare_number(Word) || ROMAN.match(Word).hasMatch();
+}
+
 // The words of Paragraph around its Index-th word, marked as cut where they are.
 QString words_around(const QStringList& Pieces, qsizetype Index) {
     constexpr qsizetype AROUND = 3;
@@ -364,6 +372,7 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
         IsParagraphShown = false;
         int Words = 0;
         int MissingHere = 0;
+        int NumbersHere = 0;
         const QStringList Pieces = split_whitespace(Paragraph);
         for (qsizetype Index = 0; Index < Pieces.size(); ++Index) {
             // A list's label a PDF prints ("1.", "b)", "(iv)", "•") is the list's, not a word.
@@ -403,11 +412,15 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                     continue;
                 }
             }
-            if (FiguresLeft > 0 && is_bare_number(Word)) {
+            const bool IsNumber = is_bare_number(Word);
+            if (FiguresLeft > 0 && IsNumber) {
                 --FiguresLeft;
                 continue;
             }
             ++Shortfall.Missing;
+            const int Numeral = is_numeral(Word) ? 1 : 0;
+            Shortfall.MissingNumbers += Numeral;
+            NumbersHere += Numeral;
             ++MissingHere;
             if (Shortfall.Examples.size() < 2 && !IsParagraphShown) {
                 Shortfall.Examples.append(Pieces.size() <= 8 ? Pieces.join(u' ') : words_around(Pieces, Index));
@@ -418,6 +431,7 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
         if (MissingHere > 0 && MissingHere == Words && ParagraphsLeft > 0) {
             --ParagraphsLeft;
             Shortfall.Missing -= MissingHere;
+            Shortfall.MissingNumbers -= NumbersHere;
             if (IsParagraphShown) {
                 Shortfall.Examples.removeLast();
             }
@@ -427,13 +441,21 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
 }
 
 QString word_shortfall_note(const WordShortfall& Shortfall) {
-    // A word or two, or a thousandth of a long file, is the noise of any two readings.
-    if (Shortfall.Missing <= std::max(2, Shortfall.FileWords / 1000)) {
+    // A number or two, or a thousandth of a long file, is the noise of any two readings: a
+    // Contents' page numbers, the labels Word draws for a list, a page number typed in a box.
+    // A word of the writer's (a line of a header, say) is told however few.
+    if (Shortfall.Missing == 0 || (Shortfall.Missing == Shortfall.MissingNumbers &&
+                                   Shortfall.Missing <= std::max(2, Shortfall.FileWords / 1000))) {
         return QString();
     }
     QStringList Quoted;
     for (const QString& Example : Shortfall.Examples) {
         Quoted.append(QStringLiteral("\u201C") + Example + QStringLiteral("\u201D"));
+    }
+    if (Shortfall.Missing == 1) {
+        return QStringLiteral("1 word of the file is not on the page") +
+               (Quoted.isEmpty() ? QString() : QStringLiteral(", in ") + Quoted.first()) +
+               QStringLiteral(". Check it against the original (\U0001F552 History).");
     }
     return QString::number(Shortfall.Missing) + QStringLiteral(" words of the file are not on the page") +
            (Quoted.isEmpty() ? QString() : QStringLiteral(", among them ") + Quoted.join(QStringLiteral(" and "))) +
@@ -444,13 +466,17 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
     // A running line stands once in the page's header or footer, its page number a field,
     // however many pages of the file print it; its paragraphs stand in it one after another,
     // its columns (tabs) and its lines parted by any white space.
-    static const QRegularExpression NUMBERS(QStringLiteral(R"(\{pages?\}|\d+)"));
+    // A number stands apart in the shape, however the line sets it: Word prints a page field
+    // where it stands ("Safeassign1", "III-15", "49/49"), and the line read from the file has a
+    // "{page}" with white space around it.
+    static const QRegularExpression NUMBERS(QStringLiteral(R"(\s*(?:\{pages?\}|\d+)\s*)"));
     static const QRegularExpression SPACES(QStringLiteral(R"(\s+)"));
     const auto shape = [](const QString& Line) {
         return u' ' +
                fold_case(trim_unicode(Line))
-                   .replace(NUMBERS, QStringLiteral("#"))
-                   .replace(SPACES, QStringLiteral(" ")) +
+                   .replace(NUMBERS, QStringLiteral(" # "))
+                   .replace(SPACES, QStringLiteral(" "))
+                   .trimmed() +
                u' ';
     };
     QStringList Running;
