@@ -440,12 +440,14 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
     return Shortfall;
 }
 
-QString word_shortfall_note(const WordShortfall& Shortfall) {
+QString word_shortfall_note(const WordShortfall& Shortfall, bool IsEveryWordHeld) {
     // A number or two, or a thousandth of a long file, is the noise of any two readings: a
     // Contents' page numbers, the labels Word draws for a list, a page number typed in a box.
-    // A word of the writer's (a line of a header, say) is told however few.
-    if (Shortfall.Missing == 0 || (Shortfall.Missing == Shortfall.MissingNumbers &&
-                                   Shortfall.Missing <= std::max(2, Shortfall.FileWords / 1000))) {
+    // On a page that holds every word, a word of the writer's (a line of a header, say) is
+    // told however few; one that holds the lines picked by their look is let off a word or two.
+    const bool IsNoise = Shortfall.Missing <= std::max(2, Shortfall.FileWords / 1000) &&
+                         (Shortfall.Missing == Shortfall.MissingNumbers || !IsEveryWordHeld);
+    if (Shortfall.Missing == 0 || IsNoise) {
         return QString();
     }
     QStringList Quoted;
@@ -548,8 +550,8 @@ void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagra
         }
         Paragraphs.removeIf([](const QString& Paragraph) { return !reads_as_heading_line(Paragraph); });
     }
-    const QString Note =
-        word_shortfall_note(word_shortfall(Paragraphs, PageText, named_figures(Plan), NamedParagraphs));
+    const QString Note = word_shortfall_note(word_shortfall(Paragraphs, PageText, named_figures(Plan), NamedParagraphs),
+                                             Plan.Kind != KIND_TEMPLATE && !IsBuiltAnew);
     if (!Note.isEmpty()) {
         Plan.Notes.append(Note);
     }

@@ -272,6 +272,8 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     EXPECT_EQ(word_shortfall_note(word_shortfall(File, Cases[4].Page)),
               QStringLiteral("1 word of the file is not on the page, in \u201C\u2026 Nigeria on 2 January 2026.\u201D. "
                              "Check it against the original (\U0001F552 History)."));
+    // A page that holds only the lines picked by their look (an outline's) is let off a word.
+    EXPECT_EQ(word_shortfall_note(word_shortfall(File, Cases[4].Page), false), QString());
     EXPECT_EQ(word_shortfall_note(word_shortfall(File, Cases[3].Page)),
               QStringLiteral("16 words of the file are not on the page, among them \u201CExchange rate of the "
                              "\u2026\u201D and \u201CBirths attended 38% 60%\u201D. Check them against the original "
