@@ -360,7 +360,13 @@ bool is_outside_conversion(const QString& ConverterName) {
 WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures,
                              int NamedParagraphs) {
     QHash<QString, int> OnPage;
-    for (const QString& Word : words_of(PageText)) {
+    // A note's mark the page sets close to the word after it, as Word prints it ("tilaka [1]or
+    // 'tika'"), is not that word's: the file's run holds the word alone.
+    static const QRegularExpression MARK_BEFORE_WORD(QStringLiteral(R"((\[\d{1,4}\])(?=\w))"),
+                                                     QRegularExpression::UseUnicodePropertiesOption);
+    const QString Page =
+        PageText.contains(u'[') ? QString(PageText).replace(MARK_BEFORE_WORD, QStringLiteral("\\1 ")) : PageText;
+    for (const QString& Word : words_of(Page)) {
         ++OnPage[Word];
     }
     WordShortfall Shortfall;

@@ -295,6 +295,11 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     const QStringList Marked = {QStringLiteral("(USD 1,500) e-mail: ~50%, \"Kano\"")};
     EXPECT_EQ(word_shortfall(Marked, QStringLiteral("usd 1,500 E-MAIL 50 kano")).Missing, 0);
     EXPECT_EQ(word_shortfall(Marked, QStringLiteral("usd 1500 email 50 kano")).Missing, 2);
+    // A note's mark set close to the word after it on the page is not that word's.
+    EXPECT_EQ(word_shortfall({QStringLiteral("the red spot (tilaka or 'tika')")},
+                             QStringLiteral("the red spot (tilaka [1]or 'tika')"))
+                  .Missing,
+              0);
 
     // A symbol font's glyph ends a word in the file as its private code (Symbol's U+F028) and
     // on the page as the character the reader gives it: the word is the same.
