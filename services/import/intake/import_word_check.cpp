@@ -222,6 +222,9 @@ QString comparable_word(QString Word) {
         }
     }
     Word = Word.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    // Word's non-breaking hyphen (U+2011, U+2010 in its compatibility form) is the hyphen the
+    // plain reading gives it.
+    Word.replace(QChar(0x2010), u'-');
     Word.remove(EDGES);
     return Word;
 }

@@ -295,6 +295,8 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     const QStringList Marked = {QStringLiteral("(USD 1,500) e-mail: ~50%, \"Kano\"")};
     EXPECT_EQ(word_shortfall(Marked, QStringLiteral("usd 1,500 E-MAIL 50 kano")).Missing, 0);
     EXPECT_EQ(word_shortfall(Marked, QStringLiteral("usd 1500 email 50 kano")).Missing, 2);
+    // Word's non-breaking hyphen is a hyphen.
+    EXPECT_EQ(word_shortfall({QStringLiteral("co-operative")}, QStringLiteral("co\u2011operative")).Missing, 0);
     // A note's mark set close to the word after it on the page is not that word's.
     EXPECT_EQ(word_shortfall({QStringLiteral("the red spot (tilaka or 'tika')")},
                              QStringLiteral("the red spot (tilaka [1]or 'tika')"))
