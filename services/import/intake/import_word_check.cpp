@@ -477,25 +477,31 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
     // A running line stands once in the page's header or footer, its page number a field,
     // however many pages of the file print it; its paragraphs stand in it one after another,
     // its columns (tabs) and its lines parted by any white space.
-    // A number stands apart in the shape, however the line sets it: Word prints a page field
-    // where it stands ("Safeassign1", "III-15", "49/49"), and the line read from the file has a
-    // "{page}" with white space around it.
-    static const QRegularExpression NUMBERS(QStringLiteral(R"(\s*(?:\{pages?\}|\d+)\s*)"));
+    static const QRegularExpression NUMBERS(QStringLiteral(R"(\{pages?\}|\d+)"));
     static const QRegularExpression SPACES(QStringLiteral(R"(\s+)"));
     const auto shape = [](const QString& Line) {
         return u' ' +
                fold_case(trim_unicode(Line))
-                   .replace(NUMBERS, QStringLiteral(" # "))
-                   .replace(SPACES, QStringLiteral(" "))
-                   .trimmed() +
+                   .replace(NUMBERS, QStringLiteral("#"))
+                   .replace(SPACES, QStringLiteral(" ")) +
                u' ';
     };
+    // A page field prints its number where it stands, close to the words around it
+    // ("Safeassign1", "III-15", "49/49"), where the line read from the file sets its "{page}"
+    // apart: such a line stands in the file either way.
+    static const QRegularExpression SPACED_FIELD(QStringLiteral(R"(\s*(\{pages?\})\s*)"));
     QStringList Running;
     qsizetype Longest = 0;
     for (const QString& Line : RunningLines) {
-        if (!trim_unicode(Line).isEmpty()) {
-            Running.append(shape(Line));
-            Longest = std::max(Longest, Running.last().size());
+        if (trim_unicode(Line).isEmpty()) {
+            continue;
+        }
+        Running.append(shape(Line));
+        if (Line.contains(SPACED_FIELD)) {
+            Running.append(shape(QString(Line).replace(SPACED_FIELD, QStringLiteral("\\1"))));
+        }
+        for (const QString& Shape : Running) {
+            Longest = std::max(Longest, Shape.size());
         }
     }
     if (Running.isEmpty()) {

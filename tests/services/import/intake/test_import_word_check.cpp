@@ -458,4 +458,8 @@ TEST(ImportWordCheck, AFootersWordsAreOnThePageOrTold) {
         EXPECT_EQ(Checked.Notes.size() - Prepared.Plan.Notes.size(), Each.IsTold ? 1 : 0)
             << Checked.Notes.join(u'\n').toStdString();
     }
+    // Typed figures keep their marks: a list's "1." is not the "10.06" of a typed footer.
+    EXPECT_EQ(without_running_lines({QStringLiteral("1."), QStringLiteral("A 9510 10.06"), QStringLiteral("Page 3")},
+                                    {QStringLiteral("A 9510\t10.06"), QStringLiteral("Page {page}")}),
+              QStringList({QStringLiteral("1.")}));
 }
