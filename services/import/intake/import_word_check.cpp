@@ -486,10 +486,12 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
                    .replace(SPACES, QStringLiteral(" ")) +
                u' ';
     };
-    // A page field prints its number where it stands, close to the words around it
-    // ("Safeassign1", "III-15", "49/49"), where the line read from the file sets its "{page}"
-    // apart: such a line stands in the file either way.
+    // A page field prints its number where it stands, close to the words or the mark before
+    // it ("Safeassign1", "III-15", "49/49"), where the line read from the file sets its
+    // "{page}" apart: such a line stands in the file either way.
     static const QRegularExpression SPACED_FIELD(QStringLiteral(R"(\s*(\{pages?\})\s*)"));
+    static const QRegularExpression FIELD_AFTER_MARK(QStringLiteral(R"((?<=[^\s\w])\s+(\{pages?\}))"),
+                                                     QRegularExpression::UseUnicodePropertiesOption);
     QStringList Running;
     qsizetype Longest = 0;
     for (const QString& Line : RunningLines) {
@@ -499,6 +501,7 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
         Running.append(shape(Line));
         if (Line.contains(SPACED_FIELD)) {
             Running.append(shape(QString(Line).replace(SPACED_FIELD, QStringLiteral("\\1"))));
+            Running.append(shape(QString(Line).replace(FIELD_AFTER_MARK, QStringLiteral("\\1"))));
         }
         for (const QString& Shape : Running) {
             Longest = std::max(Longest, Shape.size());

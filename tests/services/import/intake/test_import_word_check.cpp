@@ -409,8 +409,9 @@ TEST(ImportWordCheck, AFootersWordsAreOnThePageOrTold) {
          0,
          false},
         {"a field after a typed prefix", "<w:p>" + run("III-") + field("PAGE", "15") + "</w:p>", {}, 0, false},
-        {"a page of pages",
-         "<w:p>" + field("PAGE", "49") + run("/") + field("NUMPAGES", "49") + "</w:p>",
+        {"a page of pages after the writer's name",
+         "<w:p>" + run("Guillaume Barraud") + "</w:p><w:p>" + field("PAGE", "49") + run("/") + field("NUMPAGES", "49") +
+             "</w:p>",
          {},
          0,
          false},
