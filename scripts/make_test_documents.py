@@ -652,6 +652,28 @@ class Proposal:
         header = f'{XML_HEAD}<w:hdr {W_NS}>{styled("Header", f"{org} - Grant proposal")}</w:hdr>'
         footer = (f'{XML_HEAD}<w:ftr {W_NS}><w:p><w:pPr><w:pStyle w:val="Footer"/></w:pPr>{run("Page ")}'
                   '<w:fldSimple w:instr=" PAGE "><w:r><w:t>1</w:t></w:r></w:fldSimple></w:p></w:ftr>')
+        if self.seed % 2 == 1:
+            # The page number in a text box beside the footer's words, after a typed prefix,
+            # as a converted PDF or a designed template sets it.
+            number = (para(run("III-") + '<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText '
+                           'xml:space="preserve"> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/>'
+                           '</w:r>' + run("1") + '<w:r><w:fldChar w:fldCharType="end"/></w:r>'))
+            drawing = ('<w:drawing><wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight="1" '
+                       'behindDoc="1" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/>'
+                       '<wp:positionH relativeFrom="page"><wp:posOffset>3800000</wp:posOffset></wp:positionH>'
+                       '<wp:positionV relativeFrom="page"><wp:posOffset>9800000</wp:posOffset></wp:positionV>'
+                       '<wp:extent cx="457200" cy="152400"/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/>'
+                       '<wp:docPr id="90" name="Page number"/><wp:cNvGraphicFramePr/>'
+                       '<a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">'
+                       '<wps:wsp><wps:cNvSpPr txBox="1"/><wps:spPr><a:xfrm><a:off x="0" y="0"/>'
+                       '<a:ext cx="457200" cy="152400"/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></wps:spPr>'
+                       f'<wps:txbx><w:txbxContent>{number}</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp>'
+                       '</a:graphicData></a:graphic></wp:anchor></w:drawing>')
+            fallback = ('<w:pict><v:shape id="PageNumber" style="position:absolute;width:36pt;height:12pt">'
+                        f'<v:textbox><w:txbxContent>{number}</w:txbxContent></v:textbox></v:shape></w:pict>')
+            footer = (f'{XML_HEAD}<w:ftr {W_NS}><w:p><w:pPr><w:pStyle w:val="Footer"/></w:pPr>{run(org)}'
+                      f'<w:r><mc:AlternateContent><mc:Choice Requires="wps">{drawing}</mc:Choice>'
+                      f'<mc:Fallback>{fallback}</mc:Fallback></mc:AlternateContent></w:r></w:p></w:ftr>')
         parts = [("[Content_Types].xml", content_types), ("_rels/.rels", package_rels), ("docProps/core.xml", core),
                  ("word/document.xml", self.document_xml()),
                  ("word/_rels/document.xml.rels",

@@ -12,6 +12,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include "services/import/base/import_file_kind.h"
 #include "services/import/base/word_count.h"
@@ -908,24 +909,29 @@ QString with_list_labels_marked(const QString& Text) {
 }
 
 // The text without what tracked changes struck out (\\deleted, in force to the end of its
-// group or to \\deleted0): its characters go, and a struck-out paragraph end becomes a blank
-// so that the paragraph runs on into the next one. Control words and groups stay.
+// group or to \\deleted0) and what is hidden (\\v, to \\v0, \\plain or its group's end): its
+// characters go, and a struck-out paragraph end becomes a blank so that the paragraph runs
+// on into the next one. Control words and groups stay.
 QString without_struck_out(const QString& Text) {
-    if (!Text.contains(QStringLiteral("\\deleted"))) {
+    if (!Text.contains(QStringLiteral("\\deleted")) && !Text.contains(QStringLiteral("\\v"))) {
         return Text;
     }
     static const QRegularExpression WORD = unicode_pattern(QStringLiteral("\\\\([a-zA-Z]+)(-?\\d+)? ?"));
     QString Out;
     Out.reserve(Text.size());
-    QList<bool> Outer;
+    // Struck out or hidden (\\v): text Word does not show.
+    QList<std::pair<bool, bool>> Outer;
+    bool IsDeleted = false;
+    bool IsHidden = false;
     bool IsStruck = false;
     for (qsizetype At = 0; At < Text.size();) {
         const QChar C = Text.at(At);
         if (C == u'{' || C == u'}') {
             if (C == u'{') {
-                Outer.append(IsStruck);
+                Outer.append({IsDeleted, IsHidden});
             } else if (!Outer.isEmpty()) {
-                IsStruck = Outer.takeLast();
+                std::tie(IsDeleted, IsHidden) = Outer.takeLast();
+                IsStruck = IsDeleted || IsHidden;
             }
             Out += C;
             ++At;
@@ -950,8 +956,13 @@ QString without_struck_out(const QString& Text) {
             continue;
         }
         const QStringView Name = Word.capturedView(1);
-        if (Name == u"deleted") {
-            IsStruck = Word.capturedLength(2) == 0 || Word.capturedView(2).toInt() != 0;
+        if (Name == u"deleted" || Name == u"v") {
+            (Name == u"v" ? IsHidden : IsDeleted) = Word.capturedLength(2) == 0 || Word.capturedView(2).toInt() != 0;
+            IsStruck = IsDeleted || IsHidden;
+        } else if (Name == u"plain" && IsHidden) {
+            IsHidden = false;
+            IsStruck = IsDeleted;
+            Out += Word.captured();
         } else if (IsStruck && (Name == u"par" || Name == u"u")) {
             // A struck-out paragraph end joins; a struck-out Unicode character goes with the
             // one stand-in after it.

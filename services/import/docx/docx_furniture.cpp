@@ -656,6 +656,18 @@ QString _header_part_text(_xmlNode* PartRoot) {
 QString _paragraph_text_with_fields(_xmlNode* Paragraph) {
     FieldLine Walk;
     Walk.walk(Paragraph);
+    // The lines of a text box the paragraph anchors (a page number set in a box beside the
+    // footer's words), once: the box's copy for older readers is not read.
+    for (xmlNode* Box : docx_reader::text_boxes(Paragraph)) {
+        QStringList BoxLines;
+        append_part_lines(Box, BoxLines);
+        if (!BoxLines.isEmpty()) {
+            if (!Walk.Line.isEmpty() && !Walk.Line.back().isSpace()) {
+                Walk.Line += u' ';
+            }
+            Walk.Line += BoxLines.join(u' ');
+        }
+    }
     QString Line = trim_unicode(_replace_ligatures(Walk.Line));
     // Instructions anywhere below the paragraph, a text box's included.
     static const docx_reader::XPathQuery INSTRUCTIONS(".//w:instrText/text()");

@@ -222,6 +222,9 @@ QString comparable_word(QString Word) {
         }
     }
     Word = Word.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    // Word's non-breaking hyphen (U+2011, U+2010 in its compatibility form) is the hyphen the
+    // plain reading gives it.
+    Word.replace(QChar(0x2010), u'-');
     Word.remove(EDGES);
     return Word;
 }
@@ -240,6 +243,14 @@ bool is_bare_number(const QString& Word) {
     static const QRegularExpression NUMBER(QStringLiteral(R"(^\d[\d.,']*%?$)"),
                                            QRegularExpression::UseUnicodePropertiesOption);
     return NUMBER.match(Word).hasMatch();
+}
+
+// Whether a word is a number of the kind a page or a list prints: figures, or a Roman numeral
+// ("iv", "xii", as a preface's pages are numbered).
+bool is_numeral(const QString& Word) {
+    static const QRegularExpression ROMAN(
+        QStringLiteral(R"(^(?=[ivxlcdm])m{0,3}(?:cm|cd|d?c{0,3})(?:xc|xl|l?x{0,3})(?:ix|iv|v?i{0,3})$)"));
+    return is_bare_number(Word) || ROMAN.match(Word).hasMatch();
 }
 
 // The words of Paragraph around its Index-th word, marked as cut where they are.
@@ -352,7 +363,13 @@ bool is_outside_conversion(const QString& ConverterName) {
 WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures,
                              int NamedParagraphs) {
     QHash<QString, int> OnPage;
-    for (const QString& Word : words_of(PageText)) {
+    // A note's mark the page sets close to the word after it, as Word prints it ("tilaka [1]or
+    // 'tika'"), is not that word's: the file's run holds the word alone.
+    static const QRegularExpression MARK_BEFORE_WORD(QStringLiteral(R"((\[\d{1,4}\])(?=\w))"),
+                                                     QRegularExpression::UseUnicodePropertiesOption);
+    const QString Page =
+        PageText.contains(u'[') ? QString(PageText).replace(MARK_BEFORE_WORD, QStringLiteral("\\1 ")) : PageText;
+    for (const QString& Word : words_of(Page)) {
         ++OnPage[Word];
     }
     WordShortfall Shortfall;
@@ -364,6 +381,7 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
         IsParagraphShown = false;
         int Words = 0;
         int MissingHere = 0;
+        int NumbersHere = 0;
         const QStringList Pieces = split_whitespace(Paragraph);
         for (qsizetype Index = 0; Index < Pieces.size(); ++Index) {
             // A list's label a PDF prints ("1.", "b)", "(iv)", "•") is the list's, not a word.
@@ -403,11 +421,15 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                     continue;
                 }
             }
-            if (FiguresLeft > 0 && is_bare_number(Word)) {
+            const bool IsNumber = is_bare_number(Word);
+            if (FiguresLeft > 0 && IsNumber) {
                 --FiguresLeft;
                 continue;
             }
             ++Shortfall.Missing;
+            const int Numeral = is_numeral(Word) ? 1 : 0;
+            Shortfall.MissingNumbers += Numeral;
+            NumbersHere += Numeral;
             ++MissingHere;
             if (Shortfall.Examples.size() < 2 && !IsParagraphShown) {
                 Shortfall.Examples.append(Pieces.size() <= 8 ? Pieces.join(u' ') : words_around(Pieces, Index));
@@ -418,6 +440,7 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
         if (MissingHere > 0 && MissingHere == Words && ParagraphsLeft > 0) {
             --ParagraphsLeft;
             Shortfall.Missing -= MissingHere;
+            Shortfall.MissingNumbers -= NumbersHere;
             if (IsParagraphShown) {
                 Shortfall.Examples.removeLast();
             }
@@ -426,14 +449,24 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
     return Shortfall;
 }
 
-QString word_shortfall_note(const WordShortfall& Shortfall) {
-    // A word or two, or a thousandth of a long file, is the noise of any two readings.
-    if (Shortfall.Missing <= std::max(2, Shortfall.FileWords / 1000)) {
+QString word_shortfall_note(const WordShortfall& Shortfall, bool IsEveryWordHeld) {
+    // A number or two, or a thousandth of a long file, is the noise of any two readings: a
+    // Contents' page numbers, the labels Word draws for a list, a page number typed in a box.
+    // On a page that holds every word, a word of the writer's (a line of a header, say) is
+    // told however few; one that holds the lines picked by their look is let off a word or two.
+    const bool IsNoise = Shortfall.Missing <= std::max(2, Shortfall.FileWords / 1000) &&
+                         (Shortfall.Missing == Shortfall.MissingNumbers || !IsEveryWordHeld);
+    if (Shortfall.Missing == 0 || IsNoise) {
         return QString();
     }
     QStringList Quoted;
     for (const QString& Example : Shortfall.Examples) {
         Quoted.append(QStringLiteral("\u201C") + Example + QStringLiteral("\u201D"));
+    }
+    if (Shortfall.Missing == 1) {
+        return QStringLiteral("1 word of the file is not on the page") +
+               (Quoted.isEmpty() ? QString() : QStringLiteral(", in ") + Quoted.first()) +
+               QStringLiteral(". Check it against the original (\U0001F552 History).");
     }
     return QString::number(Shortfall.Missing) + QStringLiteral(" words of the file are not on the page") +
            (Quoted.isEmpty() ? QString() : QStringLiteral(", among them ") + Quoted.join(QStringLiteral(" and "))) +
@@ -453,12 +486,25 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
                    .replace(SPACES, QStringLiteral(" ")) +
                u' ';
     };
+    // A page field prints its number where it stands, close to the words or the mark before
+    // it ("Safeassign1", "III-15", "49/49"), where the line read from the file sets its
+    // "{page}" apart: such a line stands in the file either way.
+    static const QRegularExpression SPACED_FIELD(QStringLiteral(R"(\s*(\{pages?\})\s*)"));
+    static const QRegularExpression FIELD_AFTER_MARK(QStringLiteral(R"((?<=[^\s\w])\s+(\{pages?\}))"),
+                                                     QRegularExpression::UseUnicodePropertiesOption);
     QStringList Running;
     qsizetype Longest = 0;
     for (const QString& Line : RunningLines) {
-        if (!trim_unicode(Line).isEmpty()) {
-            Running.append(shape(Line));
-            Longest = std::max(Longest, Running.last().size());
+        if (trim_unicode(Line).isEmpty()) {
+            continue;
+        }
+        Running.append(shape(Line));
+        if (Line.contains(SPACED_FIELD)) {
+            Running.append(shape(QString(Line).replace(SPACED_FIELD, QStringLiteral("\\1"))));
+            Running.append(shape(QString(Line).replace(FIELD_AFTER_MARK, QStringLiteral("\\1"))));
+        }
+        for (const QString& Shape : Running) {
+            Longest = std::max(Longest, Shape.size());
         }
     }
     if (Running.isEmpty()) {
@@ -522,8 +568,8 @@ void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagra
         }
         Paragraphs.removeIf([](const QString& Paragraph) { return !reads_as_heading_line(Paragraph); });
     }
-    const QString Note =
-        word_shortfall_note(word_shortfall(Paragraphs, PageText, named_figures(Plan), NamedParagraphs));
+    const QString Note = word_shortfall_note(word_shortfall(Paragraphs, PageText, named_figures(Plan), NamedParagraphs),
+                                             Plan.Kind != KIND_TEMPLATE && !IsBuiltAnew);
     if (!Note.isEmpty()) {
         Plan.Notes.append(Note);
     }

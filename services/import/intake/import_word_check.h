@@ -29,6 +29,9 @@ bool is_outside_conversion(const QString& ConverterName);
 struct WordShortfall {
     int FileWords = 0;  // all the file's words
     int Missing = 0;    // those not on the page
+    // Those of the missing that are numbers (a Contents' page number, a list's label), in
+    // figures or Roman numerals.
+    int MissingNumbers = 0;
     // Up to two of the missing words, each with the words around it in the file.
     QStringList Examples{};
 };
@@ -40,11 +43,13 @@ struct WordShortfall {
 WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures = 0,
                              int NamedParagraphs = 0);
 
-// The plan's note of a shortfall above the noise (a word or two, or a thousandth of a long
-// file): "37 words of the file are not on the page, among them “… CO2 emissions …” and
-// “This is endnote text in a table”. Check them against the original (🕒 History)."; empty
-// when there is none to tell.
-QString word_shortfall_note(const WordShortfall& Shortfall);
+// The plan's note of a shortfall above the noise: "37 words of the file are not on the page,
+// among them “… CO2 emissions …” and “This is endnote text in a table”. Check them against
+// the original (🕒 History)."; empty when there is none to tell. The noise is a number or
+// two, or a thousandth of a long file, all of them numbers; on a page that holds only the
+// lines picked by their look (an outline's headings, a form's lines: not IsEveryWordHeld),
+// a word or two of any kind.
+QString word_shortfall_note(const WordShortfall& Shortfall, bool IsEveryWordHeld = true);
 
 // FileParagraphs without those that stand in one of RunningLines (the page's header and
 // footer, "{page}" standing for any number, white space of any kind between their words).

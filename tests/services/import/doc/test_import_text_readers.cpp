@@ -367,6 +367,18 @@ TEST(RtfTrackedChanges, StruckOutWordsAndParagraphMarksAreNotShown) {
     EXPECT_EQ(Texts, QStringList({"Kept words. More.", "First part and the rest.", "Before after."}));
 }
 
+// Hidden text (\v) is not shown either, to its group's end, \v0 or \plain.
+TEST(RtfTrackedChanges, HiddenWordsAreNotShown) {
+    const QByteArray Rtf =
+        "{\\rtf1\\ansi\\pard Shown{\\v hidden words} text,{\\v  gone\\v0  back} again.\\par"
+        "\\pard Seen\\v  unseen\\plain  after all.\\par}";
+    QStringList Texts;
+    for (const ImportItem& Item : _rtf_items(Rtf)) {
+        Texts << Item.Text;
+    }
+    EXPECT_EQ(Texts, QStringList({"Shown text, back again.", "Seen after all."}));
+}
+
 namespace {
 
 // The shortest of a few readings of the RTF, in nanoseconds: a loaded machine slows a

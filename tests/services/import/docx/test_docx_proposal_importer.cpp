@@ -672,6 +672,17 @@ TEST_F(DocxImport, HeaderAndFooterLinesCarryPageTokensWhereTheFieldsStand) {
     const auto text = [](const QByteArray& Words) {
         return "<w:r><w:t xml:space=\"preserve\">" + Words + "</w:t></w:r>";
     };
+    // A text box as Word writes one in a footer: the shape, and the same box in VML for older
+    // readers.
+    const auto box = [](const QByteArray& Inner) {
+        const QByteArray Content = "<w:txbxContent><w:p>" + Inner + "</w:p></w:txbxContent>";
+        return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><a:graphic><a:graphicData>"
+               "<wps:wsp><wps:txbx>" +
+               Content +
+               "</wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice><mc:Fallback>"
+               "<w:pict><v:shape><v:textbox>" +
+               Content + "</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+    };
     struct Case {
         QByteArray Footer;
         QString Expected;
@@ -703,6 +714,10 @@ TEST_F(DocxImport, HeaderAndFooterLinesCarryPageTokensWhereTheFieldsStand) {
              "</w:p></w:txbxContent></wp:anchor></w:drawing>"
              "</w:r></w:p>",
          "Boxed {page}"},
+        // A page number typed or set as a field in a text box is the footer's line.
+        {"<w:p>" + box(text("-2")) + "</w:p>", "-2"},
+        {"<w:p>" + box(text("Page ") + complex("PAGE", "4")) + "</w:p>", "Page {page}"},
+        {"<w:p>" + text("Kestrel Valley") + box(text("Draft")) + "</w:p>", "Kestrel Valley Draft"},
     };
     const QByteArray Section =
         "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"

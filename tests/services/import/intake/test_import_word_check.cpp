@@ -258,6 +258,10 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
          3, 0, false},
         {"a note left out", QStringLiteral("Arewa Community Health Initiative requests USD 148,500 over 24 months."), 0,
          16, true},
+        {"a word of the writer's short is told however few",
+         QStringLiteral("Arewa Community Health Initiative requests USD 148,500 over 24 months. Exchange rate of the "
+                        "Central Bank of Nigeria on 2 2026. Births attended 38% 60%"),
+         0, 1, true},
     };
     for (const auto& Each : Cases) {
         const WordShortfall Shortfall = word_shortfall(File, Each.Page, Each.NamedFigures);
@@ -265,6 +269,11 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
         EXPECT_EQ(Shortfall.Missing, Each.Missing) << Each.Name;
         EXPECT_EQ(!word_shortfall_note(Shortfall).isEmpty(), Each.IsTold) << Each.Name;
     }
+    EXPECT_EQ(word_shortfall_note(word_shortfall(File, Cases[4].Page)),
+              QStringLiteral("1 word of the file is not on the page, in \u201C\u2026 Nigeria on 2 January 2026.\u201D. "
+                             "Check it against the original (\U0001F552 History)."));
+    // A page that holds only the lines picked by their look (an outline's) is let off a word.
+    EXPECT_EQ(word_shortfall_note(word_shortfall(File, Cases[4].Page), false), QString());
     EXPECT_EQ(word_shortfall_note(word_shortfall(File, Cases[3].Page)),
               QStringLiteral("16 words of the file are not on the page, among them \u201CExchange rate of the "
                              "\u2026\u201D and \u201CBirths attended 38% 60%\u201D. Check them against the original "
@@ -286,6 +295,13 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     const QStringList Marked = {QStringLiteral("(USD 1,500) e-mail: ~50%, \"Kano\"")};
     EXPECT_EQ(word_shortfall(Marked, QStringLiteral("usd 1,500 E-MAIL 50 kano")).Missing, 0);
     EXPECT_EQ(word_shortfall(Marked, QStringLiteral("usd 1500 email 50 kano")).Missing, 2);
+    // Word's non-breaking hyphen is a hyphen.
+    EXPECT_EQ(word_shortfall({QStringLiteral("co-operative")}, QStringLiteral("co\u2011operative")).Missing, 0);
+    // A note's mark set close to the word after it on the page is not that word's.
+    EXPECT_EQ(word_shortfall({QStringLiteral("the red spot (tilaka or 'tika')")},
+                             QStringLiteral("the red spot (tilaka [1]or 'tika')"))
+                  .Missing,
+              0);
 
     // A symbol font's glyph ends a word in the file as its private code (Symbol's U+F028) and
     // on the page as the character the reader gives it: the word is the same.
@@ -350,4 +366,101 @@ TEST(ImportWordCheck, RunningLinesAreOnThePage) {
     EXPECT_EQ(Checked.Notes, Prepared.Plan.Notes)
         << Checked.Notes.join(u'\n').toStdString() << "\nheader: " << Analysis.Imported.HeaderText.toStdString()
         << "\nfooter: " << Analysis.Imported.FooterText.toStdString();
+}
+
+// A footer's page number is on the page wherever Word prints its field (glued to a word,
+// after a typed prefix, over the count of pages) and when it stands in a text box (a Roman
+// one is a number the check lets pass); a footer the page does not keep (the first page's
+// own) is told, however few its words.
+TEST(ImportWordCheck, AFootersWordsAreOnThePageOrTold) {
+    const QByteArray Field =
+        "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> %1 </w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+        run("%2") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    const auto field = [&Field](const char* Instruction, const char* Shown) {
+        return QString::fromLatin1(Field).arg(QLatin1String(Instruction), QLatin1String(Shown)).toLatin1();
+    };
+    const auto box = [](const QByteArray& Inner) {
+        const QByteArray Content = "<w:txbxContent><w:p>" + Inner + "</w:p></w:txbxContent>";
+        return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><a:graphic><a:graphicData>"
+               "<wps:wsp><wps:txbx>" +
+               Content +
+               "</wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice><mc:Fallback>"
+               "<w:pict><v:shape><v:textbox>" +
+               Content + "</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+    };
+    QByteArray Body;
+    // Long enough that a few words are below the noise of a long file.
+    for (int Index = 0; Index < 400; ++Index) {
+        Body += word_paragraph("The committees of the delta agreed this part of the work at their meeting.");
+    }
+    const QByteArray Default = "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/>";
+    const QByteArray First = "<w:footerReference w:type=\"first\" r:id=\"rIdFirst\"/><w:titlePg/>";
+    const struct {
+        const char* Name;
+        QByteArray Footer;
+        QByteArray FirstFooter;
+        int Missing;
+        bool IsTold;
+    } Cases[] = {
+        {"a field glued to a word",
+         "<w:p>" + run("Safeassign") + field("PAGE \\* MERGEFORMAT", "1") + "</w:p>",
+         {},
+         0,
+         false},
+        {"a field after a typed prefix", "<w:p>" + run("III-") + field("PAGE", "15") + "</w:p>", {}, 0, false},
+        {"a page of pages after the writer's name",
+         "<w:p>" + run("Guillaume Barraud") + "</w:p><w:p>" + field("PAGE", "49") + run("/") + field("NUMPAGES", "49") +
+             "</w:p>",
+         {},
+         0,
+         false},
+        {"a number typed in a text box", "<w:p>" + box(run("-2")) + "</w:p>", {}, 0, false},
+        {"a line and field in a text box",
+         "<w:p>" + box(run("Parental Involvement Guidance")) + "</w:p><w:p>" + box(field("PAGE", "v")) + "</w:p>",
+         {},
+         1,
+         false},
+        {"a first page's own footer", "<w:p>" + run("Kestrel Valley") + "</w:p>",
+         "<w:p>" + run("Rapport de stage") + "</w:p>", 3, true},
+    };
+    for (const auto& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        QTemporaryDir Folder;
+        WordFixture Fixture;
+        Fixture.Body =
+            Body + "<w:sectPr>" + Default + (Each.FirstFooter.isEmpty() ? QByteArray() : First) + "</w:sectPr>";
+        Fixture.Footer = Each.Footer;
+        if (!Each.FirstFooter.isEmpty()) {
+            Fixture.ExtraParts = {{QStringLiteral("word/footer2.xml"),
+                                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:ftr "
+                                   "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" +
+                                       Each.FirstFooter + "</w:ftr>"}};
+            Fixture.ExtraRelationships =
+                "<Relationship Id=\"rIdFirst\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/footer\" Target=\"footer2.xml\"/>";
+        }
+        const QString Path = write_word_fixture(Fixture, Folder.filePath(QStringLiteral("footer.docx")));
+
+        ImportAnalysis Analysis = analyse_import(Path);
+        Analysis.IsKeepAsked = true;
+        const NGOProfile Profile;
+        const PreparedImport Prepared =
+            prepare_import(Analysis, KIND_PROPOSAL, build_org_outline(OrgContext{&Profile}), Profile);
+        QTextDocument Page;
+        Page.setHtml(Prepared.Build.Html);
+        const QStringList Running = {Analysis.Imported.HeaderText, Analysis.Imported.FooterText};
+        const WordShortfall Shortfall =
+            word_shortfall(without_running_lines(*plain_file_paragraphs(Path), Running), Page.toPlainText());
+        EXPECT_EQ(Shortfall.Missing, Each.Missing) << Shortfall.Examples.join(u'\n').toStdString()
+                                                   << "\nfooter: " << Analysis.Imported.FooterText.toStdString();
+        ImportPlan Checked = Prepared.Plan;
+        note_import_word_shortfall(Checked, *plain_file_paragraphs(Path), Page.toPlainText(), Running);
+        EXPECT_EQ(Checked.Notes.size() - Prepared.Plan.Notes.size(), Each.IsTold ? 1 : 0)
+            << Checked.Notes.join(u'\n').toStdString();
+    }
+    // Typed figures keep their marks: a list's "1." is not the "10.06" of a typed footer.
+    EXPECT_EQ(without_running_lines({QStringLiteral("1."), QStringLiteral("A 9510 10.06"), QStringLiteral("Page 3")},
+                                    {QStringLiteral("A 9510\t10.06"), QStringLiteral("Page {page}")}),
+              QStringList({QStringLiteral("1.")}));
 }
