@@ -1278,8 +1278,26 @@ std::pair<QString, ImportItems> with_pictures_taken_out(const QString& Text) {
     return {Out, Pictures};
 }
 
+// The spans (from the opening brace to the closing one) of the header and footer groups of
+// Text, in order: their text is dropped whole later, so what they hold is not taken out as
+// the body's.
+QList<std::pair<qsizetype, qsizetype>> running_line_groups(const QString& Text) {
+    static const QRegularExpression RUNNING =
+        unicode_pattern(QStringLiteral("\\{\\\\(?:header|footer)[a-z]*(?![a-z])"));
+    QList<std::pair<qsizetype, qsizetype>> Spans;
+    for (auto Found = RUNNING.globalMatch(Text); Found.hasNext();) {
+        const qsizetype Open = Found.next().capturedStart();
+        if (!Spans.isEmpty() && Open <= Spans.last().second) {
+            continue;
+        }
+        Spans.append({Open, group_end(Text, Open)});
+    }
+    return Spans;
+}
+
 // The text with each shape that holds text (\\shptxt) replaced by SHAPE_TEXT_MARK, and each
-// shape's paragraphs in order.
+// shape's paragraphs in order. A shape in a header or footer stays, dropped with its group:
+// the marks left are the body's, one for each box taken out.
 std::pair<QString, QList<QStringList>> with_shape_texts_taken_out(const QString& Text) {
     static const QRegularExpression SHAPE = unicode_pattern(QStringLiteral("\\{\\\\shp(?![a-z])"));
     static const QRegularExpression SHAPE_TEXT = unicode_pattern(QStringLiteral("\\{\\\\shptxt(?![a-z])"));
@@ -1290,9 +1308,17 @@ std::pair<QString, QList<QStringList>> with_shape_texts_taken_out(const QString&
     qsizetype Passed = 0;
     const QList<qsizetype> Opens = match_starts(SHAPE, Text);
     const QList<qsizetype> Ends = group_ends(Text, Opens);
+    const QList<std::pair<qsizetype, qsizetype>> Running = running_line_groups(Text);
+    qsizetype NextRunning = 0;
     for (qsizetype Index = 0; Index < Opens.size(); ++Index) {
         const qsizetype Open = Opens.at(Index);
         if (Open < Done || Open < Passed) {
+            continue;
+        }
+        while (NextRunning < Running.size() && Running.at(NextRunning).second < Open) {
+            ++NextRunning;
+        }
+        if (NextRunning < Running.size() && Running.at(NextRunning).first < Open) {
             continue;
         }
         const qsizetype End = std::min(Ends.at(Index), Text.size() - 1);

@@ -277,6 +277,21 @@ TEST(RtfShapes, ATextBoxsWordsLand) {
     EXPECT_EQ(Texts, QStringList({"p:Our reach this year.", "p:Key figure: 2100 people reached.", "p:The end."}));
     // A converter's copy is counted without its text boxes: the reference leaves them out.
     EXPECT_EQ(_rtf_shape_word_count(Rtf), 5);
+
+    // A page number set in a text box of the footer goes with the footer: the body's own box
+    // keeps its words, not the footer's.
+    const QByteArray WithFooterBox =
+        "{\\rtf1\\ansi{\\footer\\pard Water Society {\\shp{\\*\\shpinst{\\shptxt\\pard III-{\\field{\\*\\fldinst "
+        "PAGE }{\\fldrslt 4}}\\par}}}\\par}"
+        "\\pard {\\shp{\\*\\shpinst{\\shptxt\\pard Clean water for Kisumu\\par\\pard A proposal by Green Hands\\par}}}"
+        "\\par\\pard The end.\\par}";
+    QStringList Body;
+    for (const ImportItem& Item : _rtf_items(WithFooterBox)) {
+        if (Item.Kind == u"p") {
+            Body << Item.Text;
+        }
+    }
+    EXPECT_EQ(Body, QStringList({"Clean water for Kisumu", "A proposal by Green Hands", "The end."}));
 }
 
 // A footnote group written without the ignorable mark, as older writers do, is a note of its
