@@ -4,6 +4,8 @@
 // settings (mode, width, active tab).
 #include "screens/proposal_maker/panel/right_panel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -62,6 +64,28 @@ private:
     QTabBar* _bar;
     Qt::TextElideMode _saved;
 };
+
+// The shorter word a tab name takes in a panel too narrow for every name whole: the long
+// name first, then, where even that does not fit, every name abbreviated. The whole name
+// stays the tab's tooltip and what a screen reader says.
+QString short_tab_name(const QString& Name, bool IsAbbreviated) {
+    if (Name == DONOR_REQS_TAB_LABEL) {
+        return QStringLiteral("Reqs");
+    }
+    if (!IsAbbreviated) {
+        return Name;
+    }
+    if (Name == SECTIONS_TAB_LABEL) {
+        return QStringLiteral("Sect.");
+    }
+    if (Name == TAB_LABEL_EMPTY) {
+        return QStringLiteral("Budg.");
+    }
+    if (Name == ANSWERS_TAB_LABEL) {
+        return QStringLiteral("Ans.");
+    }
+    return Name;
+}
 
 }  // namespace
 
@@ -180,6 +204,9 @@ QSplitter* RightPanel::_build_editor_splitter(QWidget* Editor, QWidget* BudgetPa
     _donor_reqs_tab_index = _right_tabs->indexOf(_donor_reqs_panel);
     _budget_tab_index = _right_tabs->indexOf(_budget_panel);
     _answers_tab_index = _right_tabs->indexOf(_answer_panel);
+    for (int Index = 0; Index < _right_tabs->count(); ++Index) {
+        _tab_names.append(_right_tabs->tabText(Index));
+    }
     RightLayout->addWidget(_right_tabs);
 
     _right_panel_frame = Frame;
@@ -239,16 +266,10 @@ void RightPanel::set_tab_label(int Index, const QString& Label) {
         return;
     }
     _tab_state_labels[Index] = Label;
-    const TabStateLabel Parts = split_tab_state_label(Label);
-    _right_tabs->setTabText(Index,
-                            Parts.NeedsAttention ? Parts.Name + QStringLiteral(" ") + TAB_ATTENTION_DOT : Parts.Name);
-    const QString Said = Parts.State.isEmpty() ? Parts.Name : Parts.Name + QStringLiteral(" \u2014 ") + Parts.State;
-    _right_tabs->setTabToolTip(Index, Said);
-    // A screen reader says what the dot means, not the dot; the tab list's name follows.
-    _right_tabs->tabBar()->setAccessibleTabName(Index, Said);
     if (_right_panel_rail) {
         _right_panel_rail->set_labels(tab_labels());
     }
+    // The strip shows the new label in the fit the panel's width asks.
     _apply_right_panel_floor();
     // A label that grew widens the panel to the labels again, as a larger window does.
     if (!_is_default_split_pending_flag) {
@@ -257,16 +278,57 @@ void RightPanel::set_tab_label(int Index, const QString& Label) {
     }
 }
 
+QString RightPanel::_full_label(int Index) const {
+    const QString Stored = _tab_state_labels.value(Index);
+    return Stored.isEmpty() ? _tab_names.value(Index) : Stored;
+}
+
 QStringList RightPanel::tab_labels() const {
     QStringList Labels;
     if (!_right_tabs) {
         return Labels;
     }
     for (int Index = 0; Index < _right_tabs->count(); ++Index) {
-        const QString Stored = _tab_state_labels.value(Index);
-        Labels.append(Stored.isEmpty() ? _right_tabs->tabText(Index) : Stored);
+        Labels.append(_full_label(Index));
     }
     return Labels;
+}
+
+void RightPanel::_show_strip_fit(StripFit Fit) {
+    QTabBar* Bar = _right_tabs->tabBar();
+    bool IsChanged = Fit != _strip_fit;
+    if (Fit != _strip_fit) {
+        Bar->setStyleSheet(Fit == StripFit::Whole ? QString() : screen_style::_side_tabs_tight_sides_stylesheet());
+        _strip_fit = Fit;
+    }
+    for (int Index = 0; Index < _right_tabs->count(); ++Index) {
+        const TabStateLabel Parts = split_tab_state_label(_full_label(Index));
+        const QString Name = Fit == StripFit::Whole || Fit == StripFit::TightSides
+                                 ? Parts.Name
+                                 : short_tab_name(Parts.Name, Fit == StripFit::AbbreviatedNames);
+        const QString Text = Parts.NeedsAttention ? Name + QStringLiteral(" ") + TAB_ATTENTION_DOT : Name;
+        if (_right_tabs->tabText(Index) != Text) {
+            _right_tabs->setTabText(Index, Text);
+            IsChanged = true;
+        }
+        // A screen reader says what the dot means, not the dot, and the whole name of a tab
+        // that shows its short one; the tooltip tells the same.
+        const QString Said = Parts.State.isEmpty() ? Parts.Name : Parts.Name + QStringLiteral(" \u2014 ") + Parts.State;
+        const bool IsSaid = _tab_state_labels.contains(Index) || Name != Parts.Name;
+        _right_tabs->setTabToolTip(Index, IsSaid ? Said : QString());
+        Bar->setAccessibleTabName(Index, IsSaid ? Said : QString());
+    }
+    // The tab widget places its bar again at the bar's new width at once; left to itself it
+    // could keep the bar at the width of a fit shown before.
+    if (IsChanged) {
+        QEvent Request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(_right_tabs, &Request);
+    }
+}
+
+int RightPanel::_measure_strip_at(StripFit Fit) {
+    _show_strip_fit(Fit);
+    return _measure_right_panel_strip();
 }
 
 // ---- Widths ---------------------------------------------------------------------------
@@ -300,8 +362,13 @@ void RightPanel::_apply_right_panel_floor() {
     if (!_right_tabs || !_right_panel_frame) {
         return;
     }
-    _right_panel_strip_width = _measure_right_panel_strip();
+    const StripFit Shown = _strip_fit;
+    _abbreviated_names_strip_width = _measure_strip_at(StripFit::AbbreviatedNames);
+    _short_names_strip_width = _measure_strip_at(StripFit::ShortNames);
+    _tight_sides_strip_width = _measure_strip_at(StripFit::TightSides);
+    _right_panel_strip_width = _measure_strip_at(StripFit::Whole);
     _right_panel_drag_floor = std::max(RIGHT_PANEL_DRAG_MIN_WIDTH, _measure_compressed_right_panel_strip());
+    _show_strip_fit(Shown);
     _right_panel_frame->setMinimumWidth(_right_panel_drag_floor);
     apply_tab_elide();
 }
@@ -344,8 +411,25 @@ void RightPanel::apply_tab_elide(std::optional<int> Width) {
     }
     QTabBar* Bar = _right_tabs->tabBar();
     // A label is never cut: its state mark ends it. Narrower than the whole strip, the tabs
-    // give way by scrolling, each label whole.
-    const bool IsTight = PanelWidth < _right_panel_strip_width;
+    // narrow their sides, then the long name takes its short word, then every name its
+    // abbreviation; only a panel dragged narrower still gives way by scrolling, each label
+    // whole.
+    const std::pair<StripFit, int> Fits[] = {
+        {StripFit::Whole, _right_panel_strip_width},
+        {StripFit::TightSides, _tight_sides_strip_width},
+        {StripFit::ShortNames, _short_names_strip_width},
+        {StripFit::AbbreviatedNames, _abbreviated_names_strip_width},
+    };
+    auto [Fit, FitWidth] = Fits[std::size(Fits) - 1];
+    for (const auto& [Each, EachWidth] : Fits) {
+        if (PanelWidth >= EachWidth) {
+            Fit = Each;
+            FitWidth = EachWidth;
+            break;
+        }
+    }
+    _show_strip_fit(Fit);
+    const bool IsTight = PanelWidth < FitWidth;
     if (Bar->elideMode() != Qt::ElideNone) {
         Bar->setElideMode(Qt::ElideNone);
     }

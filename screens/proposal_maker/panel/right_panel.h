@@ -86,6 +86,13 @@ private:
     QSplitter* _build_editor_splitter(QWidget* Editor, QWidget* BudgetPage, QWidget* AnswersPage);
     void _build_rail_column();
     int _measure_right_panel_strip();
+    // The ways the strip gives way beside a narrow page, each label whole: none, narrower
+    // sides, then with them the long name's short word, then every name abbreviated.
+    enum class StripFit { Whole, TightSides, ShortNames, AbbreviatedNames };
+    void _show_strip_fit(StripFit Fit);
+    int _measure_strip_at(StripFit Fit);
+    // The label a tab was last given, its state included (a tab never labelled: its name).
+    QString _full_label(int Index) const;
     int _measure_compressed_right_panel_strip();
     void _on_rail_tab_activated(int TabIndex);
     void _on_right_tab_changed(int TabIndex);
@@ -124,6 +131,11 @@ private:
     QPushButton* _expand_panel_button = nullptr;
     SplitterHandleGestures* _splitter_gestures = nullptr;
     QMap<int, QString> _tab_state_labels;
+    QStringList _tab_names;
+    StripFit _strip_fit = StripFit::Whole;
+    int _tight_sides_strip_width = 0;
+    int _short_names_strip_width = 0;
+    int _abbreviated_names_strip_width = 0;
     int _right_panel_strip_width = 0;
     int _right_panel_drag_floor = 0;
     bool _is_right_panel_collapsed = false;

@@ -127,9 +127,10 @@ TEST_F(RightPanelTest, ALabelGoesShortToTheStripAndWholeToTheRail) {
     EXPECT_EQ(Widgets.Rail->tabText(1), QStringLiteral("Donor Reqs (7/7)"));
 }
 
-// Below the strip's width the tabs give way by scrolling, each label whole with the mark that
-// ends it; they are never cut.
-TEST_F(RightPanelTest, TheStripIsMeasuredAndBelowItTheTabsScrollWholeNeverCut) {
+// Below the strip's width the tabs narrow their sides and take short names; a panel dragged
+// narrower still gives way by scrolling, each label whole with the mark that ends it; they
+// are never cut.
+TEST_F(RightPanelTest, TheStripIsMeasuredAndBelowItTheTabsGiveWayWholeNeverCut) {
     ProposalMakerScreen* Screen = open_screen();
     RightPanel& Panel = ProposalMakerProbe::panel(*Screen);
     const PanelWidgets Widgets(Screen);
@@ -143,12 +144,12 @@ TEST_F(RightPanelTest, TheStripIsMeasuredAndBelowItTheTabsScrollWholeNeverCut) {
     EXPECT_FALSE(Bar->usesScrollButtons());
     Panel.apply_tab_elide(Strip - 1);
     EXPECT_EQ(Bar->elideMode(), Qt::ElideNone);
-    EXPECT_TRUE(Bar->usesScrollButtons());
+    EXPECT_FALSE(Bar->usesScrollButtons()) << "narrower sides hold the strip";
 
-    // A panel dragged narrower than the strip keeps its whole labels when a new label
-    // re-measures it, its mark included.
+    // A panel dragged narrower than the shortest strip keeps its whole labels when a new
+    // label re-measures it, its mark included.
     const int Total = Widgets.Splitter->width() - Widgets.Splitter->handleWidth();
-    const int Narrow = std::max(Widgets.Frame->minimumWidth(), Strip - 60);
+    const int Narrow = std::max(Widgets.Frame->minimumWidth(), RIGHT_PANEL_DRAG_MIN_WIDTH);
     ASSERT_LT(Narrow, Strip);
     Widgets.Splitter->setSizes({Total - Narrow, Narrow});
     Panel.on_splitter_moved();
@@ -165,6 +166,45 @@ TEST_F(RightPanelTest, TheStripIsMeasuredAndBelowItTheTabsScrollWholeNeverCut) {
     Widgets.Splitter->setSizes({Total - Wider, Wider});
     Panel.on_splitter_moved();
     EXPECT_FALSE(Bar->usesScrollButtons());
+}
+
+// Beside the folded rail of a scaled screen (1366 x 768 at 150 %, 1920 x 1080 at 200 %) the
+// page keeps its minimum and the panel gets some 250-270 px, less than the four tabs' whole
+// strip: every tab still shows whole, with nothing to scroll, and a tab that shows a shorter
+// word keeps its whole name in its tooltip and in what a screen reader says.
+TEST_F(RightPanelTest, BesideAScaledScreensPageEveryTabShowsWholeWithoutScrolling) {
+    store_proposal();
+    ProposalMakerScreen* Screen = make_screen();
+    const PanelWidgets Widgets(Screen);
+    QTabBar* Bar = Widgets.Tabs->tabBar();
+    const QStringList Names{"Sections", "Donor Reqs", "Budget", "Answers"};
+    for (const int Width : {855, 904}) {
+        SCOPED_TRACE(std::to_string(Width));
+        show(Screen, QSize(Width, 540));
+        QApplication::processEvents();
+        ASSERT_LT(Widgets.panel_width(), ProposalMakerProbe::tab_strip_width(*Screen)) << "not narrower than the strip";
+        EXPECT_FALSE(Bar->usesScrollButtons());
+        const QRect Shown(Bar->mapTo(Widgets.Frame, QPoint(0, 0)), Bar->size());
+        for (int Index = 0; Index < Bar->count(); ++Index) {
+            const QRect Tab = Bar->tabRect(Index);
+            EXPECT_TRUE(Bar->rect().contains(Tab)) << Index << " cut by the bar";
+            EXPECT_TRUE(Widgets.Frame->rect().contains(Tab.translated(Shown.topLeft())))
+                << Index << " cut by the panel";
+            EXPECT_GE(Tab.width(), Bar->fontMetrics().horizontalAdvance(Bar->tabText(Index)));
+            if (Bar->tabText(Index) != Names.at(Index)) {
+                EXPECT_EQ(Bar->accessibleTabName(Index), Names.at(Index));
+                EXPECT_EQ(Widgets.Tabs->tabToolTip(Index), Names.at(Index));
+            }
+        }
+        // The rail and the stored labels keep the whole names.
+        EXPECT_EQ(ProposalMakerProbe::panel(*Screen).tab_labels(), Names);
+    }
+    // Wide again, the strip shows the whole names as before.
+    show(Screen, QSize(1280, 800));
+    QApplication::processEvents();
+    for (int Index = 0; Index < Bar->count(); ++Index) {
+        EXPECT_EQ(Bar->tabText(Index), Names.at(Index));
+    }
 }
 
 // The panel's collapse and expand buttons reached with Tab show the focus ring at 3:1 and
