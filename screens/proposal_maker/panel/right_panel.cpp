@@ -30,6 +30,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/hairline_splitter.h"
 #include "widgets/interaction_polish.h"
+#include "widgets/kit/widgets_common.h"
 #include "widgets/panel_toggle_icons.h"
 
 namespace {
@@ -117,18 +118,60 @@ int clamp_panel_width(const QVariant& Width, int Floor, int Available) {
 
 // ---- Construction ---------------------------------------------------------------------
 
-RightPanel::RightPanel(MakerContext& Document, QWidget* PageView, QObject* Parent, QWidget* BudgetPage,
-                       QWidget* AnswersPage)
+RightPanel::RightPanel(MakerContext& Document, QWidget* PageView, QObject* Parent, PageMaker BudgetPage,
+                       PageMaker AnswersPage)
     : QObject(Parent), _document(Document), _screen(Document.Screen) {
-    _editor_splitter = _build_editor_splitter(PageView, BudgetPage, AnswersPage);
+    _editor_splitter = _build_editor_splitter(PageView);
+    if (BudgetPage) {
+        _page_makers.insert(_budget_tab_index, std::move(BudgetPage));
+    }
+    if (AnswersPage) {
+        _page_makers.insert(_answers_tab_index, std::move(AnswersPage));
+    }
     _build_rail_column();
+}
+
+QWidget* RightPanel::page(int Index) {
+    if (!_right_tabs || Index < 0 || Index >= _right_tabs->count()) {
+        return nullptr;
+    }
+    if (!_page_makers.contains(Index)) {
+        return _right_tabs->widget(Index);
+    }
+    const PageMaker Make = _page_makers.take(Index);
+    QWidget* const Waiting = _right_tabs->widget(Index);
+    QWidget* const Page = Make();
+    if (Page == nullptr || Page == Waiting) {
+        return Waiting;
+    }
+    QTabBar* Bar = _right_tabs->tabBar();
+    const QString Text = _right_tabs->tabText(Index);
+    const QString ToolTip = _right_tabs->tabToolTip(Index);
+    const QString Said = Bar->accessibleTabName(Index);
+    const int Current = _right_tabs->currentIndex();
+    {
+        // The page changes, not the tab the writer looks at.
+        const QSignalBlocker Blocker(_right_tabs);
+        _right_tabs->removeTab(Index);
+        _right_tabs->insertTab(Index, Page, Text);
+        _right_tabs->setTabToolTip(Index, ToolTip);
+        Bar->setAccessibleTabName(Index, Said);
+        _right_tabs->setCurrentIndex(Current);
+    }
+    Page->setContentsMargins(Waiting->contentsMargins());
+    Page->setEnabled(Waiting->isEnabled());
+    // A page made late joins the window's Tab ring at its end: Tab meets it after the tabs.
+    follow_in_tab_order(Bar, {Page});
+    Waiting->deleteLater();
+    _fit_tabs_to_current_page();
+    return Page;
 }
 
 bool RightPanel::_is_alive() const {
     return _document.is_alive();
 }
 
-QSplitter* RightPanel::_build_editor_splitter(QWidget* Editor, QWidget* BudgetPage, QWidget* AnswersPage) {
+QSplitter* RightPanel::_build_editor_splitter(QWidget* Editor) {
     QSplitter* Splitter = make_splitter(Qt::Horizontal);
     Splitter->setObjectName(QStringLiteral("ProposalEditorSplitter"));
 
@@ -182,28 +225,28 @@ QSplitter* RightPanel::_build_editor_splitter(QWidget* Editor, QWidget* BudgetPa
     _right_tabs->setObjectName(QStringLiteral("ProposalRightTabs"));
     _right_tabs->setStyleSheet(screen_style::_side_tabs_stylesheet());
 
-    // The Budget and Answers pages come with their features; without one, an empty page
-    // stands under its label.
+    // The Budget and Answers pages come with their features, made when their tab first
+    // shows; until then, and without a feature, an empty page stands under the label.
     _sections_panel = new SectionsPanel;
     _sections_panel->setObjectName(QStringLiteral("SectionsPanel"));
     _donor_reqs_panel = new DonorReqsPanel;
     _donor_reqs_panel->setObjectName(QStringLiteral("DonorReqsPanel"));
-    _budget_panel = BudgetPage ? BudgetPage : new QWidget;
-    _answer_panel = AnswersPage ? AnswersPage : new QWidget;
+    auto* BudgetWaiting = new QWidget;
+    auto* AnswersWaiting = new QWidget;
     _right_tabs->addTab(_sections_panel, SECTIONS_TAB_LABEL);
     _right_tabs->addTab(_donor_reqs_panel, DONOR_REQS_TAB_LABEL);
-    _right_tabs->addTab(_budget_panel, TAB_LABEL_EMPTY);
-    _right_tabs->addTab(_answer_panel, ANSWERS_TAB_LABEL);
+    _right_tabs->addTab(BudgetWaiting, TAB_LABEL_EMPTY);
+    _right_tabs->addTab(AnswersWaiting, ANSWERS_TAB_LABEL);
     _right_tabs->tabBar()->setUsesScrollButtons(false);
     _right_tabs->tabBar()->setDrawBase(false);
     for (QWidget* Page :
-         std::initializer_list<QWidget*>{_sections_panel, _donor_reqs_panel, _budget_panel, _answer_panel}) {
+         std::initializer_list<QWidget*>{_sections_panel, _donor_reqs_panel, BudgetWaiting, AnswersWaiting}) {
         Page->setContentsMargins(8, 8, 8, 8);
     }
     _right_tabs->tabBar()->setElideMode(Qt::ElideNone);
     _donor_reqs_tab_index = _right_tabs->indexOf(_donor_reqs_panel);
-    _budget_tab_index = _right_tabs->indexOf(_budget_panel);
-    _answers_tab_index = _right_tabs->indexOf(_answer_panel);
+    _budget_tab_index = _right_tabs->indexOf(BudgetWaiting);
+    _answers_tab_index = _right_tabs->indexOf(AnswersWaiting);
     for (int Index = 0; Index < _right_tabs->count(); ++Index) {
         _tab_names.append(_right_tabs->tabText(Index));
     }
@@ -574,6 +617,8 @@ void RightPanel::_fit_tabs_to_current_page() {
 }
 
 void RightPanel::_on_right_tab_changed(int TabIndex) {
+    // A tab shown for the first time gets its page.
+    page(TabIndex);
     _fit_tabs_to_current_page();
     QSettings().setValue(RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY, TabIndex);
     if (_right_panel_rail && TabIndex >= 0 && TabIndex < _right_panel_rail->count()) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -36,13 +37,17 @@ class RightPanel : public QObject {
     Q_OBJECT
 
 public:
+    // A tab's page, made when the tab is first shown or asked for.
+    using PageMaker = std::function<QWidget*()>;
+
     // Builds the splitter around PageView (the page view's widget), the panel and the rail
     // column. The
     // document's screen is the widget whose visibility decides whether a proposal shows.
-    // The Budget and Answers tabs show the pages their features give; an empty page where
-    // none is given.
-    RightPanel(MakerContext& Document, QWidget* PageView, QObject* Parent, QWidget* BudgetPage = nullptr,
-               QWidget* AnswersPage = nullptr);
+    // The Budget and Answers tabs show the pages their features give, each made by its
+    // maker when the tab first shows (or its page is asked for); an empty page where none
+    // is given.
+    RightPanel(MakerContext& Document, QWidget* PageView, QObject* Parent, PageMaker BudgetPage = {},
+               PageMaker AnswersPage = {});
 
     QSplitter* editor_splitter() const { return _editor_splitter; }
     QWidget* editor_area() const { return _editor_area; }
@@ -50,8 +55,13 @@ public:
     QTabWidget* tabs() const { return _right_tabs; }
     SectionsPanel* sections_panel() const { return _sections_panel; }
     DonorReqsPanel* donor_reqs_panel() const { return _donor_reqs_panel; }
-    QWidget* budget_page() const { return _budget_panel; }
-    QWidget* answer_page() const { return _answer_panel; }
+    // The Budget and Answers tabs' pages, made now if their tab has not shown yet.
+    QWidget* budget_page() { return page(_budget_tab_index); }
+    QWidget* answer_page() { return page(_answers_tab_index); }
+    // The page of the tab at Index, made now if it waits for its first show.
+    QWidget* page(int Index);
+    // Whether the tab at Index still waits for its page.
+    bool is_page_waiting(int Index) const { return _page_makers.contains(Index); }
     int donor_reqs_tab_index() const { return _donor_reqs_tab_index; }
     int budget_tab_index() const { return _budget_tab_index; }
     int answers_tab_index() const { return _answers_tab_index; }
@@ -83,7 +93,7 @@ public:
 
 private:
     void _apply_default_split();
-    QSplitter* _build_editor_splitter(QWidget* Editor, QWidget* BudgetPage, QWidget* AnswersPage);
+    QSplitter* _build_editor_splitter(QWidget* Editor);
     void _build_rail_column();
     int _measure_right_panel_strip();
     // The ways the strip gives way beside a narrow page, each label whole: none, narrower
@@ -121,8 +131,7 @@ private:
     QTabWidget* _right_tabs = nullptr;
     SectionsPanel* _sections_panel = nullptr;
     DonorReqsPanel* _donor_reqs_panel = nullptr;
-    QWidget* _budget_panel = nullptr;
-    QWidget* _answer_panel = nullptr;
+    QMap<int, PageMaker> _page_makers;
     int _donor_reqs_tab_index = -1;
     int _budget_tab_index = -1;
     int _answers_tab_index = -1;

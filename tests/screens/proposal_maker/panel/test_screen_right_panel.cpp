@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "desktop/look/theme.h"
@@ -169,7 +170,7 @@ TEST_F(RightPanelTest, TheStripIsMeasuredAndBelowItTheTabsGiveWayWholeNeverCut) 
 }
 
 // Beside the folded rail of a scaled screen (1366 x 768 at 150 %, 1920 x 1080 at 200 %) the
-// page keeps its minimum and the panel gets some 250-270 px, less than the four tabs' whole
+// page keeps its minimum and the panel gets some 220-260 px, less than the four tabs' whole
 // strip: every tab still shows whole, with nothing to scroll, and a tab that shows a shorter
 // word keeps its whole name in its tooltip and in what a screen reader says.
 TEST_F(RightPanelTest, BesideAScaledScreensPageEveryTabShowsWholeWithoutScrolling) {
@@ -205,6 +206,44 @@ TEST_F(RightPanelTest, BesideAScaledScreensPageEveryTabShowsWholeWithoutScrollin
     for (int Index = 0; Index < Bar->count(); ++Index) {
         EXPECT_EQ(Bar->tabText(Index), Names.at(Index));
     }
+}
+
+// The maker's first show makes only the page of the tab it shows; another tab's page is
+// made when that tab first shows, or when its page is asked for, under its own label.
+TEST_F(RightPanelTest, OnlyTheShownTabsPageIsMadeUntilAnotherTabShows) {
+    const auto made = [](QWidget* Screen, const char* ClassName) {
+        const QList<QWidget*> All = Screen->findChildren<QWidget*>();
+        return std::count_if(All.cbegin(), All.cend(), [ClassName](const QWidget* Each) {
+            return QLatin1String(Each->metaObject()->className()) == QLatin1String(ClassName);
+        });
+    };
+    ProposalMakerScreen* Screen = open_screen();
+    RightPanel& Panel = ProposalMakerProbe::panel(*Screen);
+    const PanelWidgets Widgets(Screen);
+    ASSERT_EQ(Widgets.Tabs->currentIndex(), 0);
+    EXPECT_EQ(made(Screen, "BudgetPanel"), 0);
+    EXPECT_EQ(made(Screen, "AnswerPanel"), 0);
+    Panel.set_tab_label(Panel.budget_tab_index(), QStringLiteral("Budget \u26A0"));
+
+    Widgets.Tabs->setCurrentIndex(Panel.budget_tab_index());
+    QApplication::processEvents();
+    EXPECT_EQ(made(Screen, "BudgetPanel"), 1);
+    EXPECT_EQ(made(Screen, "AnswerPanel"), 0);
+    QWidget* Budget = Widgets.Tabs->currentWidget();
+    EXPECT_STREQ(Budget->metaObject()->className(), "BudgetPanel");
+    EXPECT_TRUE(Budget->isVisible());
+    EXPECT_TRUE(Budget->isEnabled());
+    EXPECT_EQ(Budget->contentsMargins(), QMargins(8, 8, 8, 8));
+    EXPECT_EQ(Widgets.Tabs->tabText(Panel.budget_tab_index()), QStringLiteral("Budget \u2022"));
+    EXPECT_EQ(Widgets.Tabs->tabToolTip(Panel.budget_tab_index()), QStringLiteral("Budget \u2014 does not add up"));
+    EXPECT_EQ(Widgets.Tabs->tabBar()->accessibleTabName(Panel.budget_tab_index()),
+              QStringLiteral("Budget \u2014 does not add up"));
+    EXPECT_EQ(Panel.budget_page(), Budget);
+    // Asked for, the Answers page is made without its tab showing.
+    QWidget* Answers = Panel.answer_page();
+    EXPECT_STREQ(Answers->metaObject()->className(), "AnswerPanel");
+    EXPECT_EQ(Widgets.Tabs->widget(Panel.answers_tab_index()), Answers);
+    EXPECT_EQ(Widgets.Tabs->currentWidget(), Budget);
 }
 
 // The panel's collapse and expand buttons reached with Tab show the focus ring at 3:1 and
