@@ -27,6 +27,10 @@ int FlowLayout::heightForWidth(int Width) const {
     return _lay_out(QRect(0, 0, Width, 0), true);
 }
 
+int FlowLayout::height_for_width_showing(int Width, const std::function<bool(const QWidget*)>& IsShown) const {
+    return _lay_out(QRect(0, 0, Width, 0), true, &IsShown);
+}
+
 void FlowLayout::setGeometry(const QRect& Rect) {
     QLayout::setGeometry(Rect);
     _lay_out(Rect, false);
@@ -56,7 +60,7 @@ QSize FlowLayout::minimumSize() const {
     return QSize(Widest + Margins.left() + Margins.right(), Tallest + Margins.top() + Margins.bottom());
 }
 
-int FlowLayout::_lay_out(const QRect& Rect, bool IsTestOnly) const {
+int FlowLayout::_lay_out(const QRect& Rect, bool IsTestOnly, const std::function<bool(const QWidget*)>* IsShown) const {
     const QMargins Margins = contentsMargins();
     const QRect Effective = Rect.adjusted(Margins.left(), Margins.top(), -Margins.right(), -Margins.bottom());
     const int RowEnd = Effective.right() + 1;
@@ -67,7 +71,9 @@ int FlowLayout::_lay_out(const QRect& Rect, bool IsTestOnly) const {
     QList<QLayoutItem*> VisibleItems;
     VisibleItems.reserve(_items.size());
     for (QLayoutItem* Item : _items) {
-        if (Item->widget() == nullptr || !Item->widget()->isHidden()) {
+        const bool IsItemShown = Item->widget() == nullptr ||
+                                 (IsShown != nullptr ? (*IsShown)(Item->widget()) : !Item->widget()->isHidden());
+        if (IsItemShown) {
             VisibleItems.append(Item);
         }
     }
@@ -75,7 +81,9 @@ int FlowLayout::_lay_out(const QRect& Rect, bool IsTestOnly) const {
 
     for (QLayoutItem* Item : VisibleItems) {
         auto* Group = qobject_cast<ToolbarGroup*>(Item->widget());
-        QSize Hint = Item->sizeHint();
+        // A hidden widget's item answers an empty size: measured as shown, it takes its own.
+        QSize Hint =
+            Item->widget() != nullptr && Item->widget()->isHidden() ? Item->widget()->sizeHint() : Item->sizeHint();
         bool IsRowStart = X == Effective.x();
         // A group that stays beside the item before it shows its separator, so the row
         // break is decided on that width, whatever the last pass left the separator at.

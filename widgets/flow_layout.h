@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMargins>
 #include <QWidget>
+#include <functional>
 
 #include "widgets/item_list_layout.h"
 
@@ -36,6 +37,9 @@ public:
     Qt::Orientations expandingDirections() const override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int Width) const override;
+    // The height heightForWidth would answer were the widgets IsShown accepts the ones shown,
+    // whatever they show now: a bar that moves items out of its rows measures with it.
+    int height_for_width_showing(int Width, const std::function<bool(const QWidget*)>& IsShown) const;
     void setGeometry(const QRect& Rect) override;
     // Everything side by side on one row; hidden items count with their spacing.
     QSize sizeHint() const override;
@@ -45,7 +49,9 @@ public:
 private:
     // Lays the items out over Rect and answers the height the layout needs at its width.
     // The measuring pass (IsTestOnly) applies nothing and tells no group anything.
-    int _lay_out(const QRect& Rect, bool IsTestOnly) const;
+    // With IsShown (measuring only), the items it accepts count as the ones shown.
+    int _lay_out(const QRect& Rect, bool IsTestOnly,
+                 const std::function<bool(const QWidget*)>* IsShown = nullptr) const;
     int _item_spacing;
     int _row_spacing;
     bool _is_last_item_right_aligned;

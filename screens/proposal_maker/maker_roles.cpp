@@ -22,6 +22,7 @@
 #include "screens/proposal_maker/templates/templates_feature.h"
 
 #include <QSplitter>
+#include <QTabWidget>
 
 // ---- Status band ----------------------------------------------------------------------
 
@@ -191,7 +192,8 @@ void MakerRoles::show_editor(bool IsShown) {
         Splitter->hide();
         _empty->show();
     }
-    _budget->tab_page()->setEnabled(IsShown);
+    // The tab's page, or the one standing in for it until the tab first shows.
+    _panel->tabs()->widget(_panel->budget_tab_index())->setEnabled(IsShown);
     _panel->apply_right_panel_mode();
 }
 

@@ -153,7 +153,10 @@ void ProposalMakerScreen::_build_ui() {
 
     _empty = new EmptyState(*_document, Roles);
     BodyLayout->addWidget(_empty, 0);
-    _panel = new RightPanel(*_document, _view->widget(), Parts, _budget->tab_page(), _answers->tab_page());
+    // The Budget and Answers pages are made when their tab first shows.
+    _panel = new RightPanel(
+        *_document, _view->widget(), Parts, [this] { return _budget->tab_page(); },
+        [this] { return _answers->tab_page(); });
     BodyLayout->addWidget(_panel->editor_splitter(), 1);
     _panel->editor_splitter()->hide();
     BodyRow->addWidget(_panel->rail_column(), 0);

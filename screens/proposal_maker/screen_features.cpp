@@ -38,7 +38,8 @@ std::unique_ptr<FeatureType> take_over(QObject* Owner, FeatureType*& Slot, std::
 
 void ProposalMakerScreen::_set_budget(std::unique_ptr<BudgetFeature> Feature) {
     const std::unique_ptr<BudgetFeature> Old = take_over(_part_owner.get(), _budget, std::move(Feature));
-    if (_panel) {
+    // A tab that has not shown yet takes the new feature's page when it first shows.
+    if (_panel && !_panel->is_page_waiting(_panel->budget_tab_index())) {
         _replace_tab_page(_panel->budget_tab_index(), _budget->tab_page());
     }
     connect(_budget, &BudgetFeature::TabLabelChanged, this, [this](const QString& Label) {
@@ -61,7 +62,8 @@ void ProposalMakerScreen::_set_budget(std::unique_ptr<BudgetFeature> Feature) {
 
 void ProposalMakerScreen::_set_answers(std::unique_ptr<AnswersFeature> Feature) {
     const std::unique_ptr<AnswersFeature> Old = take_over(_part_owner.get(), _answers, std::move(Feature));
-    if (_panel) {
+    // A tab that has not shown yet takes the new feature's page when it first shows.
+    if (_panel && !_panel->is_page_waiting(_panel->answers_tab_index())) {
         _replace_tab_page(_panel->answers_tab_index(), _answers->tab_page());
     }
     connect(_answers, &AnswersFeature::TabLabelChanged, this, [this](const QString& Label) {

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -562,6 +563,62 @@ TEST_F(MainWindowTest, ALaptopScreenShowsTheWholeSheetAndWholeLabels) {
     for (int Index = 0; Index < Bar->count(); ++Index) {
         EXPECT_GE(Bar->tabRect(Index).width(), Bar->fontMetrics().horizontalAdvance(Bar->tabText(Index)))
             << Bar->tabText(Index).toStdString();
+    }
+    Window->close();
+}
+
+// A laptop screen at 150 % (911 x 512 logical pixels) or a full-HD one at 200 % (960 x 540),
+// the rail folded, the page at its minimum: the panel's four tabs show whole with nothing
+// to scroll, and the ribbon's tools are each whole in its two rows or behind its "More".
+TEST_F(MainWindowTest, AScaledScreenShowsEveryPanelTabAndRibbonToolWhole) {
+    apply_application_look(*qApp);
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean water for twelve villages");
+    Record.ContentHtml = QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p>");
+    ProposalRepository().save(Record);
+    auto Window = make_window();
+    CrossFadeStackedWidget* Stack = content_stack(*Window);
+    MainWindowProbe::apply_screen_geometry(*Window, QRect(0, 0, 1366, 768), true);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Stack->setCurrentIndex(3);
+    QWidget* Maker = Stack->currentWidget();
+    auto* Editor = Maker->findChild<ProposalEditor*>();
+    ASSERT_NE(Editor, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(Editor->isVisible() && Editor->toPlainText().contains(QStringLiteral("Too few wells")),
+                             10000);
+    auto* Tabs = Maker->findChild<QTabWidget*>(QStringLiteral("ProposalRightTabs"));
+    auto* Tools = Maker->findChild<QScrollArea*>(QStringLiteral("RibbonToolsScroll"));
+    ASSERT_NE(Tabs, nullptr);
+    ASSERT_NE(Tools, nullptr);
+    QTabBar* Bar = Tabs->tabBar();
+    for (const QSize Logical : {QSize(911, 512), QSize(960, 540)}) {
+        SCOPED_TRACE(std::to_string(Logical.width()));
+        Window->resize(Logical);
+        for (int Round = 0; Round < 20; ++Round) {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(named<QWidget>(*Window, "widgetLeftSideIconsText")->isHidden()) << "the rail folded";
+        ASSERT_TRUE(Tabs->isVisible());
+        EXPECT_FALSE(Bar->usesScrollButtons());
+        for (int Index = 0; Index < Bar->count(); ++Index) {
+            const QRect Tab = Bar->tabRect(Index);
+            EXPECT_TRUE(Bar->rect().contains(Tab)) << Bar->tabText(Index).toStdString() << " cut";
+            EXPECT_TRUE(Tabs->rect().contains(QRect(Bar->mapTo(Tabs, Tab.topLeft()), Tab.size())))
+                << Bar->tabText(Index).toStdString() << " cut";
+        }
+        EXPECT_FALSE(Tools->horizontalScrollBar()->isVisible());
+        const QRect Seen = Tools->viewport()->rect();
+        for (QPushButton* Tool : Tools->widget()->findChildren<QPushButton*>()) {
+            if (Tool->isVisibleTo(Maker)) {
+                EXPECT_TRUE(Seen.contains(QRect(Tool->mapTo(Tools->viewport(), QPoint(0, 0)), Tool->size())))
+                    << Tool->objectName().toStdString() << " cut";
+            } else {
+                auto* More = Maker->findChild<QPushButton*>(QStringLiteral("RibbonMore"));
+                EXPECT_TRUE(More != nullptr && More->isVisibleTo(Maker)) << Tool->objectName().toStdString();
+            }
+        }
     }
     Window->close();
 }

@@ -89,7 +89,8 @@ QWidget* AnswersController::tab_page() {
         connect(_panel, &AnswerPanel::ManageRequested, this, &AnswersController::_on_answer_manage_requested);
         // The search text is read back from the tab.
         connect(_panel, &AnswerPanel::SearchChanged, this, &AnswersController::_refresh_for_caret);
-        refresh_answer_panel(QString());
+        // Made when its tab first shows: it shows the answers for where the caret is.
+        refresh_answer_panel(_caret_section_name());
     }
     return _panel;
 }

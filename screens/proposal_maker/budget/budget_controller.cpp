@@ -78,12 +78,16 @@ QWidget* BudgetController::tab_page() {
         connect(_page, &BudgetPanel::InsertRequested, this, &BudgetController::_on_insert_budget_clicked);
         // Templates are made and deleted on the Budget Templates screen: the list is read
         // again whenever the tab comes into view.
-        connect(_page, &BudgetPanel::Shown, this, [this] {
+        const auto ShowOpenBudget = [this] {
             if (_document.is_alive() && _document.Open.is_open()) {
                 _show_budget_panel(_document.Services.Budgets.list_templates(_document.Open.organization_id()),
                                    _document.Open.budget() ? _document.Open.budget()->SourceTemplateName : QString());
             }
-        });
+        };
+        connect(_page, &BudgetPanel::Shown, this, ShowOpenBudget);
+        // Made when its tab first shows or its page is asked for: it shows the open budget
+        // from the start.
+        ShowOpenBudget();
     }
     return _page;
 }

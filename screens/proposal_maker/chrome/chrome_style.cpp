@@ -127,4 +127,12 @@ QString _side_tabs_stylesheet() {
            number(CARD_RADIUS_PX) + QStringLiteral("px; top:4px;}");
 }
 
+QString _side_tabs_tight_sides_stylesheet() {
+    // The tab bar's own sheet, over the tab widget's: every side 4 px narrower in each state,
+    // the 2 px edge kept, so the four labels fit whole in a panel beside a scaled screen's page.
+    return QStringLiteral(
+        "QTabBar::tab{padding:7px 3px;}QTabBar::tab:hover{padding:8px 4px;}QTabBar::tab:selected{padding:8px 4px;}"
+        "QTabBar::tab:focus{padding:7px 3px;}");
+}
+
 }  // namespace screen_style

@@ -27,5 +27,7 @@ void _add_leading_icon(QPushButton* Button, const QString& Glyph, const QString&
 QString _status_chip_stylesheet(const QString& Background, const QString& Border, const QString& TextColor);
 QString _muted_label_stylesheet();
 QString _side_tabs_stylesheet();
+// The side tabs with narrower sides, for a panel too narrow for the whole strip.
+QString _side_tabs_tight_sides_stylesheet();
 
 }  // namespace screen_style

@@ -1,6 +1,7 @@
 // The ribbon under the header bar: tool groups that wrap whole onto a second row on a
-// narrow window and scroll sideways on a narrower one, with Export pinned at the top right; the AI status chip in it;
-// and the keyboard's way through the maker's chrome.
+// narrow window and on a narrower one hand the last groups to a "More" menu, with Export
+// pinned at the top right; the AI status chip in it; and the keyboard's way through the
+// maker's chrome.
 #include "screens/proposal_maker/chrome/ribbon.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -22,6 +24,7 @@
 #include <QTextListFormat>
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
@@ -34,6 +37,7 @@
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "utils/text_utils.h"
 #include "widgets/accessibility.h"
+#include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/ribbon_icons.h"
@@ -87,10 +91,11 @@ QPushButton* GhostButton(const QString& Text, const QString& Kind, const QString
     return Button;
 }
 
-// The tool groups wrap onto at most two rows; on a window narrower still they keep two rows
-// and scroll sideways, so the ribbon is never taller than two rows and no row is cut by the
-// page below. A tool reached with the keyboard is scrolled into view, and the first tools
-// come back into view once the keyboard leaves.
+// The tool groups wrap onto at most two rows. On a window too narrow for that, the last
+// groups, in order, leave the rows for the "More" menu at the second row's end, so no tool
+// is cut or scrolled out of sight; only a window too narrow for the first group and "More"
+// on two rows scrolls them sideways, and a tool reached with the keyboard is then scrolled
+// into view, the first tools coming back once the keyboard leaves.
 class RibbonToolsScroll : public QScrollArea {
 public:
     explicit RibbonToolsScroll(QWidget* Tools) {
@@ -116,6 +121,25 @@ public:
                 horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
             }
         });
+    }
+
+    // Groups, in the order they flow, that may leave the rows for More (the first stays),
+    // and More's own group, the flow's last.
+    void set_overflow(const QList<ToolbarGroup*>& Groups, ToolbarGroup* More) {
+        _groups = Groups;
+        _more = More;
+        fit_tools();
+    }
+
+    // The groups that do not fit the rows, in order.
+    QList<ToolbarGroup*> overflowing_groups() const {
+        QList<ToolbarGroup*> Left;
+        for (ToolbarGroup* Group : _groups) {
+            if (Group->isHidden()) {
+                Left.append(Group);
+            }
+        }
+        return Left;
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -149,9 +173,52 @@ protected:
     }
 
 private:
+    // The groups' height at Width were the first Kept groups shown, and More with them.
+    int height_showing(int Width, qsizetype Kept, bool IsMoreShown) const {
+        const auto* Flow = static_cast<const FlowLayout*>(widget()->layout());
+        return Flow->height_for_width_showing(Width, [this, Kept, IsMoreShown](const QWidget* Each) {
+            if (Each == _more) {
+                return IsMoreShown;
+            }
+            const auto Found =
+                std::find_if(_groups.cbegin(), _groups.cend(), [Each](const QWidget* Group) { return Group == Each; });
+            return Found == _groups.cend() || Found - _groups.cbegin() < Kept;
+        });
+    }
+
+    // As many groups in the rows as two rows hold at the area's width, the rest in More.
+    void fit_overflow() {
+        if (_more == nullptr || _groups.isEmpty()) {
+            return;
+        }
+        const int Width = width();
+        const qsizetype Count = _groups.size();
+        // Two rows of the tallest group, as every group shares the rows' height.
+        const int OneRow = height_showing(std::numeric_limits<int>::max() / 2, Count, false);
+        const int TwoRows = 2 * OneRow + DEFAULT_ROW_SPACING;
+        qsizetype Kept = Count;
+        bool IsMoreShown = false;
+        if (height_showing(Width, Count, false) > TwoRows) {
+            IsMoreShown = true;
+            Kept = Count - 1;
+            while (Kept > 1 && height_showing(Width, Kept, true) > TwoRows) {
+                --Kept;
+            }
+        }
+        for (qsizetype Index = 0; Index < Count; ++Index) {
+            if (_groups.at(Index)->isHidden() != (Index >= Kept)) {
+                _groups.at(Index)->setHidden(Index >= Kept);
+            }
+        }
+        if (_more->isHidden() == IsMoreShown) {
+            _more->setHidden(!IsMoreShown);
+        }
+    }
+
     // The groups get the width on which they take two rows at most; on a width they fill in
     // fewer, the area's own.
     void fit_tools() {
+        fit_overflow();
         const int Inner = tools_width(width());
         if (Inner != widget()->minimumWidth()) {
             widget()->setMinimumWidth(Inner);
@@ -186,7 +253,43 @@ private:
     int tools_width(int Viewport) const {
         return narrowest_width(Viewport, std::max(Viewport, 2 * widget()->sizeHint().width()), two_rows_height());
     }
+
+    QList<ToolbarGroup*> _groups;
+    ToolbarGroup* _more = nullptr;
 };
+
+// What an entry of the "More" menu is called: the tool's label without its menu mark, or
+// the name of a tool that shows a glyph.
+QString overflow_entry_text(const QPushButton* Tool) {
+    QString Text = Tool->text();
+    Text.remove(QStringLiteral(" \u25BE"));
+    return Text.isEmpty() ? Tool->accessibleName() : Text;
+}
+
+// The "More" menu: the tools of the groups that left the rows, in order, a line between
+// groups; each entry does what its tool does and is enabled and checked as it is.
+void fill_overflow_menu(QMenu& Menu, const QList<ToolbarGroup*>& Groups) {
+    for (ToolbarGroup* Group : Groups) {
+        if (!Menu.isEmpty()) {
+            Menu.addSeparator();
+        }
+        for (int Index = 0; Index < Group->layout()->count(); ++Index) {
+            QWidget* Member = Group->layout()->itemAt(Index)->widget();
+            if (auto* Tool = qobject_cast<QPushButton*>(Member)) {
+                QAction* Entry = Menu.addAction(Tool->icon(), overflow_entry_text(Tool));
+                Entry->setToolTip(Tool->toolTip());
+                Entry->setEnabled(Tool->isEnabled());
+                Entry->setCheckable(Tool->isCheckable());
+                Entry->setChecked(Tool->isChecked());
+                QObject::connect(Entry, &QAction::triggered, Tool, [Tool] { Tool->click(); });
+            } else if (auto* Chip = qobject_cast<QLabel*>(Member)) {
+                // The AI chip tells a state: shown, not chosen.
+                Menu.addAction(Chip->accessibleName())->setEnabled(false);
+            }
+        }
+    }
+    Menu.setToolTipsVisible(true);
+}
 
 template <class WidgetType>
 WidgetType* named(WidgetType* Widget, const char* ObjectName) {
@@ -206,6 +309,10 @@ public:
         for (QPushButton* Tool : _tools) {
             Tool->setFocusPolicy(Qt::NoFocus);
             Tool->installEventFilter(this);
+            // A group that leaves the rows for More takes its tools out of the walk.
+            if (auto* Group = qobject_cast<ToolbarGroup*>(Tool->parentWidget())) {
+                Group->installEventFilter(this);
+            }
         }
         _settle();
     }
@@ -217,7 +324,7 @@ protected:
             _settle();
             return QObject::eventFilter(Watched, Event);
         }
-        if (Event->type() != QEvent::KeyPress) {
+        if (Event->type() != QEvent::KeyPress || !_tools.contains(qobject_cast<QPushButton*>(Watched))) {
             return QObject::eventFilter(Watched, Event);
         }
         const auto* Key = static_cast<QKeyEvent*>(Event);
@@ -254,7 +361,10 @@ protected:
     }
 
 private:
-    static bool is_usable(const QPushButton* Tool) { return Tool->isEnabled() && !Tool->isHidden(); }
+    static bool is_usable(const QPushButton* Tool) {
+        const auto* Group = qobject_cast<const ToolbarGroup*>(Tool->parentWidget());
+        return Tool->isEnabled() && !Tool->isHidden() && (Group == nullptr || !Group->isHidden());
+    }
 
     // From the tool at Index on in Step's direction to the next usable one, which takes the
     // Tab stop and the focus; at either end the focus stays.
@@ -373,7 +483,8 @@ Ribbon::Ribbon(MakerContext& Document, MakerImport& Import, FormatCommands& Comm
     _ribbon_tools_container = named(new QWidget, "RibbonTools");
     apply_flow_size_policy(_ribbon_tools_container);
     auto* Flow = new FlowLayout(_ribbon_tools_container, QMargins(8, 0, 8, 0));
-    Outer->addWidget(new RibbonToolsScroll(_ribbon_tools_container), 1);
+    auto* ToolsScroll = new RibbonToolsScroll(_ribbon_tools_container);
+    Outer->addWidget(ToolsScroll, 1);
 
     Flow->addWidget(build_toolbar_group({_font_family_combo, _font_size_combo}, DEFAULT_ITEM_SPACING, false));
 
@@ -499,6 +610,14 @@ Ribbon::Ribbon(MakerContext& Document, MakerImport& Import, FormatCommands& Comm
         "RibbonHistory");
     Flow->addWidget(build_toolbar_group({_save_version_button, _history_button}));
 
+    _more_button = named(GhostButton(QStringLiteral("More \u25BE"), QStringLiteral("ghost"),
+                                     QStringLiteral("The tools this window has no room for"), not_yet),
+                         "RibbonMore");
+    name_control(_more_button, QStringLiteral("More"), QStringLiteral("The tools this window has no room for"));
+    ToolbarGroup* MoreGroup = build_toolbar_group({_more_button});
+    MoreGroup->hide();
+    Flow->addWidget(MoreGroup);
+
     _export_button = named(make_button(QStringLiteral("Export \u25BE"), QStringLiteral("primary")), "RibbonExport");
     _export_button->setStyleSheet(
         // No vertical padding: at the ribbon's 26 px the kit's padding would cut the
@@ -510,6 +629,18 @@ Ribbon::Ribbon(MakerContext& Document, MakerImport& Import, FormatCommands& Comm
     screen_style::_compact(_export_button, RIBBON_BUTTON_HEIGHT_PX);
     _export_button->setEnabled(false);
     Outer->addWidget(_export_button, 0, Qt::AlignTop | Qt::AlignRight);
+
+    QList<ToolbarGroup*> Groups = _ribbon_tools_container->findChildren<ToolbarGroup*>(Qt::FindDirectChildrenOnly);
+    Groups.removeOne(MoreGroup);
+    // The font boxes always stay in the rows.
+    Groups.removeFirst();
+    ToolsScroll->set_overflow(Groups, MoreGroup);
+    connect(_more_button, &QPushButton::clicked, this, [this, ToolsScroll] {
+        QMenu Menu(_more_button);
+        Menu.setObjectName(QStringLiteral("RibbonMoreMenu"));
+        fill_overflow_menu(Menu, ToolsScroll->overflowing_groups());
+        exec_menu(Menu, _more_button->mapToGlobal(QPoint(0, _more_button->height())));
+    });
 
     // Every tool in the order seen: the tool groups as they flow, then Export.
     for (QPushButton* Tool : _ribbon_tools_container->findChildren<QPushButton*>()) {

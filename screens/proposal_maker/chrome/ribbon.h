@@ -12,7 +12,8 @@ class QLabel;
 class QPushButton;
 
 // The ribbon under the header bar: tool groups that wrap whole onto a second row on a
-// narrow window and scroll sideways on a narrower one, with Export pinned at the top right, and the AI status chip. The
+// narrow window and on a narrower one hand the last groups to a "More" menu at the second
+// row's end, with Export pinned at the top right, and the AI status chip. The
 // formatting tools never take the keyboard focus, so after a command the caret is where
 // it was and typing goes on; the labelled commands are reached with Tab. GUI thread only.
 class Ribbon : public QFrame {
@@ -37,6 +38,8 @@ public:
     QPushButton* preview_button() const { return _preview_button; }
     QPushButton* save_version_button() const { return _save_version_button; }
     QPushButton* history_button() const { return _history_button; }
+    // At the second row's end while some tools have no room in the rows: their menu.
+    QPushButton* more_button() const { return _more_button; }
 
     // The chip's text behind a dot, green while the model is ready.
     void style_ai_status_chip(const QString& Text, bool IsReady);
@@ -77,5 +80,6 @@ private:
     QPushButton* _save_version_button = nullptr;
     QPushButton* _history_button = nullptr;
     QPushButton* _export_button = nullptr;
+    QPushButton* _more_button = nullptr;
     QList<QPushButton*> _tools;
 };

@@ -4,6 +4,8 @@
 // settings (mode, width, active tab).
 #include "screens/proposal_maker/panel/right_panel.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -28,6 +30,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/hairline_splitter.h"
 #include "widgets/interaction_polish.h"
+#include "widgets/kit/widgets_common.h"
 #include "widgets/panel_toggle_icons.h"
 
 namespace {
@@ -63,6 +66,28 @@ private:
     Qt::TextElideMode _saved;
 };
 
+// The shorter word a tab name takes in a panel too narrow for every name whole: the long
+// name first, then, where even that does not fit, every name abbreviated. The whole name
+// stays the tab's tooltip and what a screen reader says.
+QString short_tab_name(const QString& Name, bool IsAbbreviated) {
+    if (Name == DONOR_REQS_TAB_LABEL) {
+        return QStringLiteral("Reqs");
+    }
+    if (!IsAbbreviated) {
+        return Name;
+    }
+    if (Name == SECTIONS_TAB_LABEL) {
+        return QStringLiteral("Sect.");
+    }
+    if (Name == TAB_LABEL_EMPTY) {
+        return QStringLiteral("Budg.");
+    }
+    if (Name == ANSWERS_TAB_LABEL) {
+        return QStringLiteral("Ans.");
+    }
+    return Name;
+}
+
 }  // namespace
 
 std::pair<int, int> split_sizes_for(int Total, int Comfortable, int Floor) {
@@ -93,18 +118,60 @@ int clamp_panel_width(const QVariant& Width, int Floor, int Available) {
 
 // ---- Construction ---------------------------------------------------------------------
 
-RightPanel::RightPanel(MakerContext& Document, QWidget* PageView, QObject* Parent, QWidget* BudgetPage,
-                       QWidget* AnswersPage)
+RightPanel::RightPanel(MakerContext& Document, QWidget* PageView, QObject* Parent, PageMaker BudgetPage,
+                       PageMaker AnswersPage)
     : QObject(Parent), _document(Document), _screen(Document.Screen) {
-    _editor_splitter = _build_editor_splitter(PageView, BudgetPage, AnswersPage);
+    _editor_splitter = _build_editor_splitter(PageView);
+    if (BudgetPage) {
+        _page_makers.insert(_budget_tab_index, std::move(BudgetPage));
+    }
+    if (AnswersPage) {
+        _page_makers.insert(_answers_tab_index, std::move(AnswersPage));
+    }
     _build_rail_column();
+}
+
+QWidget* RightPanel::page(int Index) {
+    if (!_right_tabs || Index < 0 || Index >= _right_tabs->count()) {
+        return nullptr;
+    }
+    if (!_page_makers.contains(Index)) {
+        return _right_tabs->widget(Index);
+    }
+    const PageMaker Make = _page_makers.take(Index);
+    QWidget* const Waiting = _right_tabs->widget(Index);
+    QWidget* const Page = Make();
+    if (Page == nullptr || Page == Waiting) {
+        return Waiting;
+    }
+    QTabBar* Bar = _right_tabs->tabBar();
+    const QString Text = _right_tabs->tabText(Index);
+    const QString ToolTip = _right_tabs->tabToolTip(Index);
+    const QString Said = Bar->accessibleTabName(Index);
+    const int Current = _right_tabs->currentIndex();
+    {
+        // The page changes, not the tab the writer looks at.
+        const QSignalBlocker Blocker(_right_tabs);
+        _right_tabs->removeTab(Index);
+        _right_tabs->insertTab(Index, Page, Text);
+        _right_tabs->setTabToolTip(Index, ToolTip);
+        Bar->setAccessibleTabName(Index, Said);
+        _right_tabs->setCurrentIndex(Current);
+    }
+    Page->setContentsMargins(Waiting->contentsMargins());
+    Page->setEnabled(Waiting->isEnabled());
+    // A page made late joins the window's Tab ring at its end: Tab meets it after the tabs.
+    follow_in_tab_order(Bar, {Page});
+    Waiting->deleteLater();
+    _fit_tabs_to_current_page();
+    return Page;
 }
 
 bool RightPanel::_is_alive() const {
     return _document.is_alive();
 }
 
-QSplitter* RightPanel::_build_editor_splitter(QWidget* Editor, QWidget* BudgetPage, QWidget* AnswersPage) {
+QSplitter* RightPanel::_build_editor_splitter(QWidget* Editor) {
     QSplitter* Splitter = make_splitter(Qt::Horizontal);
     Splitter->setObjectName(QStringLiteral("ProposalEditorSplitter"));
 
@@ -158,28 +225,31 @@ QSplitter* RightPanel::_build_editor_splitter(QWidget* Editor, QWidget* BudgetPa
     _right_tabs->setObjectName(QStringLiteral("ProposalRightTabs"));
     _right_tabs->setStyleSheet(screen_style::_side_tabs_stylesheet());
 
-    // The Budget and Answers pages come with their features; without one, an empty page
-    // stands under its label.
+    // The Budget and Answers pages come with their features, made when their tab first
+    // shows; until then, and without a feature, an empty page stands under the label.
     _sections_panel = new SectionsPanel;
     _sections_panel->setObjectName(QStringLiteral("SectionsPanel"));
     _donor_reqs_panel = new DonorReqsPanel;
     _donor_reqs_panel->setObjectName(QStringLiteral("DonorReqsPanel"));
-    _budget_panel = BudgetPage ? BudgetPage : new QWidget;
-    _answer_panel = AnswersPage ? AnswersPage : new QWidget;
+    auto* BudgetWaiting = new QWidget;
+    auto* AnswersWaiting = new QWidget;
     _right_tabs->addTab(_sections_panel, SECTIONS_TAB_LABEL);
     _right_tabs->addTab(_donor_reqs_panel, DONOR_REQS_TAB_LABEL);
-    _right_tabs->addTab(_budget_panel, TAB_LABEL_EMPTY);
-    _right_tabs->addTab(_answer_panel, ANSWERS_TAB_LABEL);
+    _right_tabs->addTab(BudgetWaiting, TAB_LABEL_EMPTY);
+    _right_tabs->addTab(AnswersWaiting, ANSWERS_TAB_LABEL);
     _right_tabs->tabBar()->setUsesScrollButtons(false);
     _right_tabs->tabBar()->setDrawBase(false);
     for (QWidget* Page :
-         std::initializer_list<QWidget*>{_sections_panel, _donor_reqs_panel, _budget_panel, _answer_panel}) {
+         std::initializer_list<QWidget*>{_sections_panel, _donor_reqs_panel, BudgetWaiting, AnswersWaiting}) {
         Page->setContentsMargins(8, 8, 8, 8);
     }
     _right_tabs->tabBar()->setElideMode(Qt::ElideNone);
     _donor_reqs_tab_index = _right_tabs->indexOf(_donor_reqs_panel);
-    _budget_tab_index = _right_tabs->indexOf(_budget_panel);
-    _answers_tab_index = _right_tabs->indexOf(_answer_panel);
+    _budget_tab_index = _right_tabs->indexOf(BudgetWaiting);
+    _answers_tab_index = _right_tabs->indexOf(AnswersWaiting);
+    for (int Index = 0; Index < _right_tabs->count(); ++Index) {
+        _tab_names.append(_right_tabs->tabText(Index));
+    }
     RightLayout->addWidget(_right_tabs);
 
     _right_panel_frame = Frame;
@@ -239,16 +309,10 @@ void RightPanel::set_tab_label(int Index, const QString& Label) {
         return;
     }
     _tab_state_labels[Index] = Label;
-    const TabStateLabel Parts = split_tab_state_label(Label);
-    _right_tabs->setTabText(Index,
-                            Parts.NeedsAttention ? Parts.Name + QStringLiteral(" ") + TAB_ATTENTION_DOT : Parts.Name);
-    const QString Said = Parts.State.isEmpty() ? Parts.Name : Parts.Name + QStringLiteral(" \u2014 ") + Parts.State;
-    _right_tabs->setTabToolTip(Index, Said);
-    // A screen reader says what the dot means, not the dot; the tab list's name follows.
-    _right_tabs->tabBar()->setAccessibleTabName(Index, Said);
     if (_right_panel_rail) {
         _right_panel_rail->set_labels(tab_labels());
     }
+    // The strip shows the new label in the fit the panel's width asks.
     _apply_right_panel_floor();
     // A label that grew widens the panel to the labels again, as a larger window does.
     if (!_is_default_split_pending_flag) {
@@ -257,16 +321,57 @@ void RightPanel::set_tab_label(int Index, const QString& Label) {
     }
 }
 
+QString RightPanel::_full_label(int Index) const {
+    const QString Stored = _tab_state_labels.value(Index);
+    return Stored.isEmpty() ? _tab_names.value(Index) : Stored;
+}
+
 QStringList RightPanel::tab_labels() const {
     QStringList Labels;
     if (!_right_tabs) {
         return Labels;
     }
     for (int Index = 0; Index < _right_tabs->count(); ++Index) {
-        const QString Stored = _tab_state_labels.value(Index);
-        Labels.append(Stored.isEmpty() ? _right_tabs->tabText(Index) : Stored);
+        Labels.append(_full_label(Index));
     }
     return Labels;
+}
+
+void RightPanel::_show_strip_fit(StripFit Fit) {
+    QTabBar* Bar = _right_tabs->tabBar();
+    bool IsChanged = Fit != _strip_fit;
+    if (Fit != _strip_fit) {
+        Bar->setStyleSheet(Fit == StripFit::Whole ? QString() : screen_style::_side_tabs_tight_sides_stylesheet());
+        _strip_fit = Fit;
+    }
+    for (int Index = 0; Index < _right_tabs->count(); ++Index) {
+        const TabStateLabel Parts = split_tab_state_label(_full_label(Index));
+        const QString Name = Fit == StripFit::Whole || Fit == StripFit::TightSides
+                                 ? Parts.Name
+                                 : short_tab_name(Parts.Name, Fit == StripFit::AbbreviatedNames);
+        const QString Text = Parts.NeedsAttention ? Name + QStringLiteral(" ") + TAB_ATTENTION_DOT : Name;
+        if (_right_tabs->tabText(Index) != Text) {
+            _right_tabs->setTabText(Index, Text);
+            IsChanged = true;
+        }
+        // A screen reader says what the dot means, not the dot, and the whole name of a tab
+        // that shows its short one; the tooltip tells the same.
+        const QString Said = Parts.State.isEmpty() ? Parts.Name : Parts.Name + QStringLiteral(" \u2014 ") + Parts.State;
+        const bool IsSaid = _tab_state_labels.contains(Index) || Name != Parts.Name;
+        _right_tabs->setTabToolTip(Index, IsSaid ? Said : QString());
+        Bar->setAccessibleTabName(Index, IsSaid ? Said : QString());
+    }
+    // The tab widget places its bar again at the bar's new width at once; left to itself it
+    // could keep the bar at the width of a fit shown before.
+    if (IsChanged) {
+        QEvent Request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(_right_tabs, &Request);
+    }
+}
+
+int RightPanel::_measure_strip_at(StripFit Fit) {
+    _show_strip_fit(Fit);
+    return _measure_right_panel_strip();
 }
 
 // ---- Widths ---------------------------------------------------------------------------
@@ -300,8 +405,13 @@ void RightPanel::_apply_right_panel_floor() {
     if (!_right_tabs || !_right_panel_frame) {
         return;
     }
-    _right_panel_strip_width = _measure_right_panel_strip();
+    const StripFit Shown = _strip_fit;
+    _abbreviated_names_strip_width = _measure_strip_at(StripFit::AbbreviatedNames);
+    _short_names_strip_width = _measure_strip_at(StripFit::ShortNames);
+    _tight_sides_strip_width = _measure_strip_at(StripFit::TightSides);
+    _right_panel_strip_width = _measure_strip_at(StripFit::Whole);
     _right_panel_drag_floor = std::max(RIGHT_PANEL_DRAG_MIN_WIDTH, _measure_compressed_right_panel_strip());
+    _show_strip_fit(Shown);
     _right_panel_frame->setMinimumWidth(_right_panel_drag_floor);
     apply_tab_elide();
 }
@@ -344,8 +454,25 @@ void RightPanel::apply_tab_elide(std::optional<int> Width) {
     }
     QTabBar* Bar = _right_tabs->tabBar();
     // A label is never cut: its state mark ends it. Narrower than the whole strip, the tabs
-    // give way by scrolling, each label whole.
-    const bool IsTight = PanelWidth < _right_panel_strip_width;
+    // narrow their sides, then the long name takes its short word, then every name its
+    // abbreviation; only a panel dragged narrower still gives way by scrolling, each label
+    // whole.
+    const std::pair<StripFit, int> Fits[] = {
+        {StripFit::Whole, _right_panel_strip_width},
+        {StripFit::TightSides, _tight_sides_strip_width},
+        {StripFit::ShortNames, _short_names_strip_width},
+        {StripFit::AbbreviatedNames, _abbreviated_names_strip_width},
+    };
+    auto [Fit, FitWidth] = Fits[std::size(Fits) - 1];
+    for (const auto& [Each, EachWidth] : Fits) {
+        if (PanelWidth >= EachWidth) {
+            Fit = Each;
+            FitWidth = EachWidth;
+            break;
+        }
+    }
+    _show_strip_fit(Fit);
+    const bool IsTight = PanelWidth < FitWidth;
     if (Bar->elideMode() != Qt::ElideNone) {
         Bar->setElideMode(Qt::ElideNone);
     }
@@ -490,6 +617,8 @@ void RightPanel::_fit_tabs_to_current_page() {
 }
 
 void RightPanel::_on_right_tab_changed(int TabIndex) {
+    // A tab shown for the first time gets its page.
+    page(TabIndex);
     _fit_tabs_to_current_page();
     QSettings().setValue(RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY, TabIndex);
     if (_right_panel_rail && TabIndex >= 0 && TabIndex < _right_panel_rail->count()) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -36,13 +37,17 @@ class RightPanel : public QObject {
     Q_OBJECT
 
 public:
+    // A tab's page, made when the tab is first shown or asked for.
+    using PageMaker = std::function<QWidget*()>;
+
     // Builds the splitter around PageView (the page view's widget), the panel and the rail
     // column. The
     // document's screen is the widget whose visibility decides whether a proposal shows.
-    // The Budget and Answers tabs show the pages their features give; an empty page where
-    // none is given.
-    RightPanel(MakerContext& Document, QWidget* PageView, QObject* Parent, QWidget* BudgetPage = nullptr,
-               QWidget* AnswersPage = nullptr);
+    // The Budget and Answers tabs show the pages their features give, each made by its
+    // maker when the tab first shows (or its page is asked for); an empty page where none
+    // is given.
+    RightPanel(MakerContext& Document, QWidget* PageView, QObject* Parent, PageMaker BudgetPage = {},
+               PageMaker AnswersPage = {});
 
     QSplitter* editor_splitter() const { return _editor_splitter; }
     QWidget* editor_area() const { return _editor_area; }
@@ -50,8 +55,13 @@ public:
     QTabWidget* tabs() const { return _right_tabs; }
     SectionsPanel* sections_panel() const { return _sections_panel; }
     DonorReqsPanel* donor_reqs_panel() const { return _donor_reqs_panel; }
-    QWidget* budget_page() const { return _budget_panel; }
-    QWidget* answer_page() const { return _answer_panel; }
+    // The Budget and Answers tabs' pages, made now if their tab has not shown yet.
+    QWidget* budget_page() { return page(_budget_tab_index); }
+    QWidget* answer_page() { return page(_answers_tab_index); }
+    // The page of the tab at Index, made now if it waits for its first show.
+    QWidget* page(int Index);
+    // Whether the tab at Index still waits for its page.
+    bool is_page_waiting(int Index) const { return _page_makers.contains(Index); }
     int donor_reqs_tab_index() const { return _donor_reqs_tab_index; }
     int budget_tab_index() const { return _budget_tab_index; }
     int answers_tab_index() const { return _answers_tab_index; }
@@ -83,9 +93,16 @@ public:
 
 private:
     void _apply_default_split();
-    QSplitter* _build_editor_splitter(QWidget* Editor, QWidget* BudgetPage, QWidget* AnswersPage);
+    QSplitter* _build_editor_splitter(QWidget* Editor);
     void _build_rail_column();
     int _measure_right_panel_strip();
+    // The ways the strip gives way beside a narrow page, each label whole: none, narrower
+    // sides, then with them the long name's short word, then every name abbreviated.
+    enum class StripFit { Whole, TightSides, ShortNames, AbbreviatedNames };
+    void _show_strip_fit(StripFit Fit);
+    int _measure_strip_at(StripFit Fit);
+    // The label a tab was last given, its state included (a tab never labelled: its name).
+    QString _full_label(int Index) const;
     int _measure_compressed_right_panel_strip();
     void _on_rail_tab_activated(int TabIndex);
     void _on_right_tab_changed(int TabIndex);
@@ -114,8 +131,7 @@ private:
     QTabWidget* _right_tabs = nullptr;
     SectionsPanel* _sections_panel = nullptr;
     DonorReqsPanel* _donor_reqs_panel = nullptr;
-    QWidget* _budget_panel = nullptr;
-    QWidget* _answer_panel = nullptr;
+    QMap<int, PageMaker> _page_makers;
     int _donor_reqs_tab_index = -1;
     int _budget_tab_index = -1;
     int _answers_tab_index = -1;
@@ -124,6 +140,11 @@ private:
     QPushButton* _expand_panel_button = nullptr;
     SplitterHandleGestures* _splitter_gestures = nullptr;
     QMap<int, QString> _tab_state_labels;
+    QStringList _tab_names;
+    StripFit _strip_fit = StripFit::Whole;
+    int _tight_sides_strip_width = 0;
+    int _short_names_strip_width = 0;
+    int _abbreviated_names_strip_width = 0;
     int _right_panel_strip_width = 0;
     int _right_panel_drag_floor = 0;
     bool _is_right_panel_collapsed = false;

@@ -136,6 +136,8 @@ TEST_F(MakerFeaturesTest, AFeatureInPlaceOfTheNullOneTakesItsTabAndReachesTheScr
     auto Answers = std::make_unique<FakeAnswers>();
     FakeAnswers* const AnswersSeen = Answers.get();
     ProposalMakerProbe::set_answers(*Screen, std::move(Answers));
+    // The tab has not shown yet: its page is the new feature's once asked for.
+    EXPECT_EQ(ProposalMakerProbe::panel(*Screen).answer_page(), AnswersSeen->tab_page());
     EXPECT_EQ(Tabs->widget(Index), AnswersSeen->tab_page());
     EXPECT_EQ(Tabs->tabText(Index), ANSWERS_TAB_LABEL);
     EXPECT_EQ(Tabs->currentIndex(), Current);

@@ -63,10 +63,7 @@ protected:
 
     ProposalEditor* editor() const { return maker_editor(_screen.get()); }
     QTextDocument* document() const { return editor()->document(); }
-    AnswerPanel* panel() const {
-        return qobject_cast<AnswerPanel*>(
-            maker_right_tabs(_screen.get())->widget(ProposalMakerProbe::panel(*_screen).answers_tab_index()));
-    }
+    AnswerPanel* panel() const { return qobject_cast<AnswerPanel*>(ProposalMakerProbe::panel(*_screen).answer_page()); }
     QTextBlock block(const QString& Text) const {
         for (QTextBlock Each = document()->begin(); Each.isValid(); Each = Each.next()) {
             if (Each.text() == Text) {
@@ -295,6 +292,8 @@ TEST_F(MakerAnswersTest, AnAnswerDeletedMeanwhileInsertsNothing) {
     open_stored_proposal(SECTIONS);
     put_caret(QStringLiteral("Summary text."));
     const QStringList Before = block_texts();
+    // The row is in the tab when the answer goes from the store.
+    ASSERT_NE(row(QStringLiteral("Mission")), nullptr);
     _store->delete_snippet(Id);
     QTest::mouseClick(row(QStringLiteral("Mission"))->insert_button(), Qt::LeftButton);
     EXPECT_EQ(block_texts(), Before);

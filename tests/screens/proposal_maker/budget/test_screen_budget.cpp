@@ -348,6 +348,8 @@ TEST_F(MakerBudgetTest, ACallsStoredCeilingSeedsTheBudgetOnlyInTheProgramsCurren
         ASSERT_TRUE(ProposalMakerProbe::open(_screen).budget());
         EXPECT_DOUBLE_EQ(ProposalMakerProbe::open(_screen).budget()->TotalAmount, Case.Total);
         EXPECT_EQ(ProposalMakerProbe::open(_screen).budget()->CurrencyCode, QStringLiteral("INR"));
+        // The Budget tab's page, made now if the tab has not shown yet.
+        ProposalMakerProbe::panel(*_screen).budget_page();
         auto* Note = maker_widget<QLabel>(_screen.get(), "BudgetSeedNote");
         ASSERT_NE(Note, nullptr);
         EXPECT_EQ(Note->text(), Case.Note);
@@ -731,7 +733,7 @@ TEST_F(MakerBudgetTest, DonorReqsJudgeACapFromTheStoredBudget) {
 // another screen shows once the tab comes into view again.
 TEST_F(MakerBudgetTest, TheBudgetEditorOpensWithoutATemplateAndTheListFollowsTheStore) {
     open(QStringLiteral("<p>Text</p>"), call_with(QStringLiteral("10,000")));
-    auto* Panel = dynamic_cast<BudgetPanel*>(ProposalMakerProbe::budget(_screen).tab_page());
+    auto* Panel = dynamic_cast<BudgetPanel*>(ProposalMakerProbe::panel(*_screen).budget_page());
     ASSERT_NE(Panel, nullptr);
     _screen->resize(1280, 800);
     _screen->show();

@@ -59,7 +59,8 @@ TEST_F(ProposalRibbonTest, GroupsWrapWholeOnTwoRowsAtMostAndExportStaysTopRightA
     auto* Ribbon = maker_widget<QFrame>(Maker, "ProposalRibbon");
     QPushButton* Export = maker_widget(Maker, "RibbonExport");
     const QList<ToolbarGroup*> Groups = maker_widget<QWidget>(Maker, "RibbonTools")->findChildren<ToolbarGroup*>();
-    ASSERT_EQ(Groups.size(), 10);
+    // The tools' ten groups and More's.
+    ASSERT_EQ(Groups.size(), 11);
     for (const int Width : {700, 900, 1280, 1600}) {
         Maker->resize(Width, 800);
         Maker->show();
@@ -68,8 +69,8 @@ TEST_F(ProposalRibbonTest, GroupsWrapWholeOnTwoRowsAtMostAndExportStaysTopRightA
         // The ribbon never holds the screen wider than the window.
         EXPECT_EQ(Maker->width(), Width);
         EXPECT_LE(rect_in(Ribbon, Maker).right(), Width - 1) << Width;
-        // The groups take two rows at most, in an area that ends before Export; a window
-        // too narrow for that scrolls them sideways.
+        // The groups take two rows at most, in an area that ends before Export; on a window
+        // too narrow for that the last ones go behind More, and nothing scrolls.
         auto* Tools = maker_widget<QScrollArea>(Maker, "RibbonToolsScroll");
         const auto is_scrolling = [Tools] { return Tools->widget()->width() > Tools->viewport()->width(); };
         QTRY_VERIFY_WITH_TIMEOUT(Tools->viewport()->height() >= Tools->widget()->height() &&
@@ -78,6 +79,9 @@ TEST_F(ProposalRibbonTest, GroupsWrapWholeOnTwoRowsAtMostAndExportStaysTopRightA
         EXPECT_LE(rect_in(Tools, Ribbon).right(), Export->x()) << Width;
         QSet<int> Rows;
         for (ToolbarGroup* Group : Groups) {
+            if (Group->isHidden()) {
+                continue;
+            }
             Rows.insert(Group->y());
             // A group never splits: its members share one row.
             for (QWidget* Member : Group->findChildren<QPushButton*>()) {
@@ -85,17 +89,18 @@ TEST_F(ProposalRibbonTest, GroupsWrapWholeOnTwoRowsAtMostAndExportStaysTopRightA
             }
         }
         EXPECT_LE(Rows.size(), 2) << Width;
-        EXPECT_EQ(is_scrolling(), Width < 1280) << Width;
+        EXPECT_FALSE(is_scrolling()) << Width;
+        EXPECT_EQ(Groups.last()->isHidden(), Width >= 1280) << Width << ": More";
         const QRect ExportBox = rect_in(Export, Ribbon);
         EXPECT_EQ(ExportBox.top(), CHROME_BAR_VERTICAL_MARGIN_PX) << Width;
         EXPECT_EQ(ExportBox.right(), Ribbon->width() - 1 - 8) << Width;
     }
 }
 
-// Every tool is whole in sight at every width, or the ribbon scrolls sideways to it: none is
-// cut off below a row the ribbon has no room for (Save version and History at the default
-// 1689 x 950 window). Once the focus leaves the ribbon, its first tools show again.
-TEST_F(ProposalRibbonTest, EveryToolIsInSightOrScrolledToAtEveryWidthAndTheRibbonReturnsToItsStart) {
+// Every tool is whole in sight at every width, or behind More: none is cut off below a row
+// the ribbon has no room for (Save version and History at the default 1689 x 950 window).
+// The keyboard walking the tools leaves the ribbon at its start.
+TEST_F(ProposalRibbonTest, EveryToolIsInSightOrBehindMoreAtEveryWidthAndTheRibbonStaysAtItsStart) {
     ProposalMakerScreen* Maker = make_screen();
     auto* Tools = maker_widget<QScrollArea>(Maker, "RibbonToolsScroll");
     const QList<QPushButton*>& Each = ProposalMakerProbe::ribbon(*Maker).tools();
@@ -125,6 +130,14 @@ TEST_F(ProposalRibbonTest, EveryToolIsInSightOrScrolledToAtEveryWidthAndTheRibbo
                 continue;
             }
             const QRect Box(Tool->mapTo(Tools->viewport(), QPoint(0, 0)), Tool->size());
+            // A tool behind More is in its menu (ToolsWithoutRoomGoInOrderBehindMoreAndNothingScrolls).
+            if (Tool->parentWidget()->isHidden()) {
+                if (Tool->objectName() != QLatin1String("RibbonMore")) {
+                    auto* More = Maker->findChild<QPushButton*>(QStringLiteral("RibbonMore"));
+                    EXPECT_TRUE(More != nullptr && More->isVisibleTo(Maker)) << Width;
+                }
+                continue;
+            }
             EXPECT_TRUE(Tool->isVisibleTo(Maker)) << Width << " " << Tool->objectName().toStdString();
             EXPECT_GE(Box.top(), Seen.top()) << Width << " " << Tool->objectName().toStdString();
             EXPECT_LE(Box.bottom(), Seen.bottom()) << Width << " " << Tool->objectName().toStdString();
@@ -134,18 +147,112 @@ TEST_F(ProposalRibbonTest, EveryToolIsInSightOrScrolledToAtEveryWidthAndTheRibbo
         }
     }
 
-    // Walked by keyboard to History on a narrow window, then out to the page: the formatting
-    // tools show again.
+    // Walked by keyboard to the last tool on a narrow window, then out to the page: the
+    // formatting tools never left the view.
     Maker->resize(800, 950);
     QApplication::setActiveWindow(Maker);
     ASSERT_TRUE(QTest::qWaitForWindowActive(Maker));
     ASSERT_TRUE(Maker->open_blank_proposal());
-    ASSERT_TRUE(QTest::qWaitFor([Tools] { return Tools->horizontalScrollBar()->isVisible(); }, 10000));
-    maker_widget(Maker, "RibbonHistory")->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([Tools] { return Tools->horizontalScrollBar()->value() > 0; }, 10000));
+    QApplication::processEvents();
+    auto* More = Maker->findChild<QPushButton*>(QStringLiteral("RibbonMore"));
+    ASSERT_NE(More, nullptr);
+    More->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(Tools->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(Tools->horizontalScrollBar()->value(), 0);
     maker_editor(Maker)->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(QTest::qWaitFor([Tools] { return Tools->horizontalScrollBar()->value() == 0; }, 5000))
-        << "the ribbon stays scrolled to " << Tools->horizontalScrollBar()->value();
+    EXPECT_EQ(Tools->horizontalScrollBar()->value(), 0);
+}
+
+// Beside the folded rail of a scaled screen (1366 x 768 at 150 %, 1920 x 1080 at 200 %) and
+// narrower, the ribbon keeps its two rows and nothing scrolls: every tool is whole in sight
+// or, the last groups in order, behind "More" at the second row's end, whose menu names
+// each and does what it does. At the default window every tool is in the rows.
+TEST_F(ProposalRibbonTest, ToolsWithoutRoomGoInOrderBehindMoreAndNothingScrolls) {
+    ProposalMakerScreen* Maker = make_screen();
+    auto* Tools = maker_widget<QScrollArea>(Maker, "RibbonToolsScroll");
+    const QList<QPushButton*>& Each = ProposalMakerProbe::ribbon(*Maker).tools();
+    auto* More = Maker->findChild<QPushButton*>(QStringLiteral("RibbonMore"));
+    ASSERT_TRUE(Maker->open_blank_proposal());
+    Maker->show();
+    QStringList Entries;
+    QList<QAction*> Chosen;
+    QString Picked;
+    DialogHandlers Handlers;
+    Handlers.Menu = [&](QMenu& Menu, const QPoint&) -> QAction* {
+        for (QAction* Entry : Menu.actions()) {
+            if (!Entry->isSeparator()) {
+                Entries.append(Entry->text());
+                if (Entry->text() == Picked && Entry->isEnabled()) {
+                    Entry->trigger();
+                }
+            }
+        }
+        return nullptr;
+    };
+    // What History opens is not looked at here.
+    Handlers.Exec = [](QDialog&) { return 0; };
+    const ScopedDialogHandlers Installed(Handlers);
+    for (const int Width : {1689, 904, 855, 700}) {
+        SCOPED_TRACE(std::to_string(Width));
+        Maker->resize(Width, 700);
+        for (int Round = 0; Round < 20; ++Round) {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(Tools->horizontalScrollBar()->isVisible());
+        EXPECT_LE(Tools->widget()->width(), Tools->viewport()->width());
+        EXPECT_LE(Tools->widget()->height(), Tools->viewport()->height()) << "a row cut off";
+        const QRect Seen = Tools->viewport()->rect();
+        QStringList Behind;
+        bool IsBehindSeen = false;
+        for (QPushButton* Tool : Each) {
+            if (Tool == More || Tool->objectName() == QLatin1String("RibbonExport")) {
+                continue;
+            }
+            const QRect Box(Tool->mapTo(Tools->viewport(), QPoint(0, 0)), Tool->size());
+            if (Tool->isVisibleTo(Maker)) {
+                EXPECT_TRUE(Seen.contains(Box)) << Tool->objectName().toStdString() << " cut";
+                EXPECT_FALSE(IsBehindSeen) << Tool->objectName().toStdString() << " after a tool behind More";
+            } else {
+                IsBehindSeen = true;
+                Behind.append(Tool->text().isEmpty() ? Tool->accessibleName()
+                                                     : Tool->text().remove(QStringLiteral(" \u25BE")));
+            }
+        }
+        if (Width == 1689) {
+            EXPECT_TRUE(Behind.isEmpty()) << Behind.join(", ").toStdString();
+            EXPECT_TRUE(More == nullptr || !More->isVisibleTo(Maker));
+            continue;
+        }
+        ASSERT_NE(More, nullptr);
+        ASSERT_FALSE(Behind.isEmpty()) << "every tool fits this width: not a narrow window";
+        ASSERT_TRUE(More->isVisibleTo(Maker));
+        EXPECT_TRUE(Seen.contains(QRect(More->mapTo(Tools->viewport(), QPoint(0, 0)), More->size())));
+        // The menu lists the tools behind More, in order, each by its name.
+        Entries.clear();
+        Picked.clear();
+        More->click();
+        for (const QString& Name : Behind) {
+            EXPECT_TRUE(Entries.contains(Name)) << Name.toStdString() << " not in " << Entries.join(", ").toStdString();
+        }
+    }
+    // An entry does what its tool does, and the keyboard reaches More among the tools.
+    QPushButton* History = maker_widget(Maker, "RibbonHistory");
+    ASSERT_FALSE(History->isVisibleTo(Maker));
+    int Clicks = 0;
+    QObject::connect(History, &QPushButton::clicked, Maker, [&Clicks] { ++Clicks; });
+    Picked = QStringLiteral("History");
+    More->click();
+    EXPECT_EQ(Clicks, 1);
+    QApplication::setActiveWindow(Maker);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Maker));
+    maker_widget(Maker, "RibbonBold")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    if (QApplication::focusWidget() == maker_widget(Maker, "RibbonExport")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), More);
 }
 
 // The chip's text changes with no resize of the window, on the shown screen or on a hidden

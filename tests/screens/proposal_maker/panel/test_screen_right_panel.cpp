@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "desktop/look/theme.h"
@@ -127,9 +128,10 @@ TEST_F(RightPanelTest, ALabelGoesShortToTheStripAndWholeToTheRail) {
     EXPECT_EQ(Widgets.Rail->tabText(1), QStringLiteral("Donor Reqs (7/7)"));
 }
 
-// Below the strip's width the tabs give way by scrolling, each label whole with the mark that
-// ends it; they are never cut.
-TEST_F(RightPanelTest, TheStripIsMeasuredAndBelowItTheTabsScrollWholeNeverCut) {
+// Below the strip's width the tabs narrow their sides and take short names; a panel dragged
+// narrower still gives way by scrolling, each label whole with the mark that ends it; they
+// are never cut.
+TEST_F(RightPanelTest, TheStripIsMeasuredAndBelowItTheTabsGiveWayWholeNeverCut) {
     ProposalMakerScreen* Screen = open_screen();
     RightPanel& Panel = ProposalMakerProbe::panel(*Screen);
     const PanelWidgets Widgets(Screen);
@@ -143,12 +145,12 @@ TEST_F(RightPanelTest, TheStripIsMeasuredAndBelowItTheTabsScrollWholeNeverCut) {
     EXPECT_FALSE(Bar->usesScrollButtons());
     Panel.apply_tab_elide(Strip - 1);
     EXPECT_EQ(Bar->elideMode(), Qt::ElideNone);
-    EXPECT_TRUE(Bar->usesScrollButtons());
+    EXPECT_FALSE(Bar->usesScrollButtons()) << "narrower sides hold the strip";
 
-    // A panel dragged narrower than the strip keeps its whole labels when a new label
-    // re-measures it, its mark included.
+    // A panel dragged narrower than the shortest strip keeps its whole labels when a new
+    // label re-measures it, its mark included.
     const int Total = Widgets.Splitter->width() - Widgets.Splitter->handleWidth();
-    const int Narrow = std::max(Widgets.Frame->minimumWidth(), Strip - 60);
+    const int Narrow = std::max(Widgets.Frame->minimumWidth(), RIGHT_PANEL_DRAG_MIN_WIDTH);
     ASSERT_LT(Narrow, Strip);
     Widgets.Splitter->setSizes({Total - Narrow, Narrow});
     Panel.on_splitter_moved();
@@ -165,6 +167,83 @@ TEST_F(RightPanelTest, TheStripIsMeasuredAndBelowItTheTabsScrollWholeNeverCut) {
     Widgets.Splitter->setSizes({Total - Wider, Wider});
     Panel.on_splitter_moved();
     EXPECT_FALSE(Bar->usesScrollButtons());
+}
+
+// Beside the folded rail of a scaled screen (1366 x 768 at 150 %, 1920 x 1080 at 200 %) the
+// page keeps its minimum and the panel gets some 220-260 px, less than the four tabs' whole
+// strip: every tab still shows whole, with nothing to scroll, and a tab that shows a shorter
+// word keeps its whole name in its tooltip and in what a screen reader says.
+TEST_F(RightPanelTest, BesideAScaledScreensPageEveryTabShowsWholeWithoutScrolling) {
+    store_proposal();
+    ProposalMakerScreen* Screen = make_screen();
+    const PanelWidgets Widgets(Screen);
+    QTabBar* Bar = Widgets.Tabs->tabBar();
+    const QStringList Names{"Sections", "Donor Reqs", "Budget", "Answers"};
+    for (const int Width : {855, 904}) {
+        SCOPED_TRACE(std::to_string(Width));
+        show(Screen, QSize(Width, 540));
+        QApplication::processEvents();
+        ASSERT_LT(Widgets.panel_width(), ProposalMakerProbe::tab_strip_width(*Screen)) << "not narrower than the strip";
+        EXPECT_FALSE(Bar->usesScrollButtons());
+        const QRect Shown(Bar->mapTo(Widgets.Frame, QPoint(0, 0)), Bar->size());
+        for (int Index = 0; Index < Bar->count(); ++Index) {
+            const QRect Tab = Bar->tabRect(Index);
+            EXPECT_TRUE(Bar->rect().contains(Tab)) << Index << " cut by the bar";
+            EXPECT_TRUE(Widgets.Frame->rect().contains(Tab.translated(Shown.topLeft())))
+                << Index << " cut by the panel";
+            EXPECT_GE(Tab.width(), Bar->fontMetrics().horizontalAdvance(Bar->tabText(Index)));
+            if (Bar->tabText(Index) != Names.at(Index)) {
+                EXPECT_EQ(Bar->accessibleTabName(Index), Names.at(Index));
+                EXPECT_EQ(Widgets.Tabs->tabToolTip(Index), Names.at(Index));
+            }
+        }
+        // The rail and the stored labels keep the whole names.
+        EXPECT_EQ(ProposalMakerProbe::panel(*Screen).tab_labels(), Names);
+    }
+    // Wide again, the strip shows the whole names as before.
+    show(Screen, QSize(1280, 800));
+    QApplication::processEvents();
+    for (int Index = 0; Index < Bar->count(); ++Index) {
+        EXPECT_EQ(Bar->tabText(Index), Names.at(Index));
+    }
+}
+
+// The maker's first show makes only the page of the tab it shows; another tab's page is
+// made when that tab first shows, or when its page is asked for, under its own label.
+TEST_F(RightPanelTest, OnlyTheShownTabsPageIsMadeUntilAnotherTabShows) {
+    const auto made = [](QWidget* Screen, const char* ClassName) {
+        const QList<QWidget*> All = Screen->findChildren<QWidget*>();
+        return std::count_if(All.cbegin(), All.cend(), [ClassName](const QWidget* Each) {
+            return QLatin1String(Each->metaObject()->className()) == QLatin1String(ClassName);
+        });
+    };
+    ProposalMakerScreen* Screen = open_screen();
+    RightPanel& Panel = ProposalMakerProbe::panel(*Screen);
+    const PanelWidgets Widgets(Screen);
+    ASSERT_EQ(Widgets.Tabs->currentIndex(), 0);
+    EXPECT_EQ(made(Screen, "BudgetPanel"), 0);
+    EXPECT_EQ(made(Screen, "AnswerPanel"), 0);
+    Panel.set_tab_label(Panel.budget_tab_index(), QStringLiteral("Budget \u26A0"));
+
+    Widgets.Tabs->setCurrentIndex(Panel.budget_tab_index());
+    QApplication::processEvents();
+    EXPECT_EQ(made(Screen, "BudgetPanel"), 1);
+    EXPECT_EQ(made(Screen, "AnswerPanel"), 0);
+    QWidget* Budget = Widgets.Tabs->currentWidget();
+    EXPECT_STREQ(Budget->metaObject()->className(), "BudgetPanel");
+    EXPECT_TRUE(Budget->isVisible());
+    EXPECT_TRUE(Budget->isEnabled());
+    EXPECT_EQ(Budget->contentsMargins(), QMargins(8, 8, 8, 8));
+    EXPECT_EQ(Widgets.Tabs->tabText(Panel.budget_tab_index()), QStringLiteral("Budget \u2022"));
+    EXPECT_EQ(Widgets.Tabs->tabToolTip(Panel.budget_tab_index()), QStringLiteral("Budget \u2014 does not add up"));
+    EXPECT_EQ(Widgets.Tabs->tabBar()->accessibleTabName(Panel.budget_tab_index()),
+              QStringLiteral("Budget \u2014 does not add up"));
+    EXPECT_EQ(Panel.budget_page(), Budget);
+    // Asked for, the Answers page is made without its tab showing.
+    QWidget* Answers = Panel.answer_page();
+    EXPECT_STREQ(Answers->metaObject()->className(), "AnswerPanel");
+    EXPECT_EQ(Widgets.Tabs->widget(Panel.answers_tab_index()), Answers);
+    EXPECT_EQ(Widgets.Tabs->currentWidget(), Budget);
 }
 
 // The panel's collapse and expand buttons reached with Tab show the focus ring at 3:1 and
