@@ -76,14 +76,15 @@ bool is_text_page(const QWidget* Widget) {
     return false;
 }
 
-// Sheets that keep the focus on themselves so that their picture shows every control at rest.
-const QStringList AT_REST_SHEETS{QStringLiteral("button-states")};
+// Sheets whose window does not hold the keys: one keeps the focus on itself so that its
+// picture shows every control at rest, one shows a menu open over the window.
+const QStringList AT_REST_SHEETS{QStringLiteral("button-states"), QStringLiteral("proposal_maker_insert_menu")};
 
 }  // namespace
 
 TEST_P(FocusShowsOnSheets, EveryTabStopShowsItsFocus) {
     if (AT_REST_SHEETS.contains(QString::fromStdString(GetParam().Name))) {
-        GTEST_SKIP() << "the sheet shows its controls at rest";
+        GTEST_SKIP() << "the sheet's window does not hold the keys";
     }
     std::unique_ptr<QWidget> Widget = gallery::shown_sheet(GetParam());
     QWidget* Window = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : Widget.get();
