@@ -699,6 +699,8 @@ void MainWindow::_apply_screen_geometry(const QRect& Available, bool IsInitial) 
     const WindowFit Fit = fit_window_to(Available, Frame, FrameNow, size(), minimumSizeHint(), IsInitial);
     // The content's own minimum gives way to the screen: a window larger than the screen
     // hides its edges and its buttons where nobody can reach them.
+    _fitted_room = QSize(std::max(1, Available.width() - Frame.left() - Frame.right()),
+                         std::max(1, Available.height() - Frame.top() - Frame.bottom()));
     const QSize Least = minimumSize();
     if (Least.width() > Fit.ClientSize.width() || Least.height() > Fit.ClientSize.height()) {
         setMinimumSize(Least.boundedTo(Fit.ClientSize));
@@ -733,6 +735,30 @@ void MainWindow::_on_screen_changed(QScreen* Screen) {
 
 void MainWindow::_on_available_geometry_changed(const QRect& Available) {
     _apply_screen_geometry(Available, false);
+}
+
+bool MainWindow::event(QEvent* Event) {
+    const bool Handled = QMainWindow::event(Event);
+    if (Event->type() == QEvent::LayoutRequest) {
+        _keep_minimum_within_screen();
+    }
+    return Handled;
+}
+
+void MainWindow::_keep_minimum_within_screen() {
+    // A screen shown later (the maker's two-row header and ribbon with the Large text
+    // setting, say) can ask more than the screen has: the window stays within it, and the
+    // content's own layout gives way inside.
+    if (!_fitted_room.isValid() || layout() == nullptr) {
+        return;
+    }
+    const QSize Least = layout()->totalMinimumSize().boundedTo(_fitted_room);
+    if (minimumSize() != Least) {
+        setMinimumSize(Least);
+    }
+    if (width() > _fitted_room.width() || height() > _fitted_room.height()) {
+        resize(size().boundedTo(_fitted_room));
+    }
 }
 
 void MainWindow::showEvent(QShowEvent* Event) {

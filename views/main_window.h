@@ -52,6 +52,7 @@ public:
     ~MainWindow() override;
 
 protected:
+    bool event(QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
@@ -275,6 +276,10 @@ private:
     QMetaObject::Connection _watched_screen_connection;
     // The usable area the window was last fitted to.
     QRect _fitted_area;
+    // The most the window may ask of the screen it was fitted to: its client area there.
+    QSize _fitted_room;
+    // Holds the window's minimum to what its content asks, within _fitted_room.
+    void _keep_minimum_within_screen();
     // Page index to its screen; null until the page's first use.
     QList<QWidget*> _screens;
     // Set once the window's set-up has wired the screens built by then: a screen built

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -619,6 +620,54 @@ TEST_F(MainWindowTest, AScaledScreenShowsEveryPanelTabAndRibbonToolWhole) {
                 EXPECT_TRUE(More != nullptr && More->isVisibleTo(Maker)) << Tool->objectName().toStdString();
             }
         }
+    }
+    Window->close();
+}
+
+// With the Large text setting on those scaled screens, the maker with its panel open fits
+// the screen: the window never asks more width than the screen has.
+TEST_F(MainWindowTest, WithLargeTextTheMakerFitsAScaledScreen) {
+    AppConfig Before = AppConfig::load();
+    AppConfig Large = Before;
+    Large.base_font_tier = QStringLiteral("large");
+    Large.save();
+    apply_application_look(*qApp, Large);
+    const auto Restore = qScopeGuard([&Before]() mutable {
+        Before.save();
+        apply_application_look(*qApp, Before);
+    });
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean water for twelve villages");
+    Record.ContentHtml = QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p>");
+    ProposalRepository().save(Record);
+    auto Window = make_window();
+    CrossFadeStackedWidget* Stack = content_stack(*Window);
+    MainWindowProbe::apply_screen_geometry(*Window, QRect(0, 0, 911, 512), true);
+    Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Stack->setCurrentIndex(3);
+    QWidget* Maker = Stack->currentWidget();
+    auto* Editor = Maker->findChild<ProposalEditor*>();
+    ASSERT_NE(Editor, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(Editor->isVisible() && Editor->toPlainText().contains(QStringLiteral("Too few wells")),
+                             10000);
+    for (const QSize Logical : {QSize(911, 512), QSize(960, 540)}) {
+        SCOPED_TRACE(std::to_string(Logical.width()));
+        MainWindowProbe::apply_screen_geometry(*Window, QRect(QPoint(0, 0), Logical), true);
+        for (int Round = 0; Round < 20; ++Round) {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+        // The maker's content, laid out after the window was fitted, asks no more of it.
+        EXPECT_LE(Window->minimumSize().width(), Logical.width());
+        EXPECT_LE(Window->minimumSize().height(), Logical.height());
+        EXPECT_LE(Window->width(), Logical.width());
+        EXPECT_LE(Window->height(), Logical.height());
+        // The page gives way, not the band under it: the status band shows whole.
+        auto* Band = Maker->findChild<QWidget*>(QStringLiteral("ProposalStatusBar"));
+        ASSERT_NE(Band, nullptr);
+        EXPECT_TRUE(Window->rect().contains(QRect(Band->mapTo(Window.get(), QPoint(0, 0)), Band->size())))
+            << Band->mapTo(Window.get(), QPoint(0, 0)).y() << " + " << Band->height();
     }
     Window->close();
 }
