@@ -47,6 +47,7 @@
 #include "screens/funder_finder/screen.h"
 #include "screens/ngo_profile/screen.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/register_screens.h"
 #include "screens/settings/screen.h"
@@ -668,6 +669,16 @@ TEST_F(MainWindowTest, WithLargeTextTheMakerFitsAScaledScreen) {
         ASSERT_NE(Band, nullptr);
         EXPECT_TRUE(Window->rect().contains(QRect(Band->mapTo(Window.get(), QPoint(0, 0)), Band->size())))
             << Band->mapTo(Window.get(), QPoint(0, 0)).y() << " + " << Band->height();
+        // The side panel's commands under the sections show their words whole: the page's
+        // hint makes way for them.
+        auto* Sections = Maker->findChild<SectionsPanel*>();
+        ASSERT_NE(Sections, nullptr);
+        for (QPushButton* Button : Sections->findChildren<QPushButton*>()) {
+            if (Button->isVisible() && !Button->text().isEmpty() &&
+                Button->height() < Button->fontMetrics().height() + 6) {
+                ADD_FAILURE() << "cut: " << Button->text().toStdString() << " " << Button->height();
+            }
+        }
     }
     Window->close();
 }

@@ -1188,6 +1188,26 @@ void SectionsPanel::set_ai_drafting_off(bool IsOff) {
 void SectionsPanel::resizeEvent(QResizeEvent* Event) {
     QWidget::resizeEvent(Event);
     _refresh_generate_button_text();
+    _fit_hint_to_height();
+}
+
+void SectionsPanel::_fit_hint_to_height() {
+    // On a short screen (150 % with the Large text) the page has less height than its rows,
+    // list, buttons and hint ask: the hint goes to the list's tooltip, so the buttons under
+    // it show whole; it comes back once the page has room for it.
+    if (_hint_label == nullptr || layout() == nullptr) {
+        return;
+    }
+    const int HintHeight = _hint_label->heightForWidth(std::max(1, width())) + layout()->spacing();
+    const int Needed = layout()->minimumSize().height() + (_is_hint_folded ? HintHeight : 0);
+    const bool IsShort = height() < Needed;
+    if (IsShort == _is_hint_folded) {
+        return;
+    }
+    _is_hint_folded = IsShort;
+    _hint_label->setVisible(!IsShort);
+    _list_widget->setToolTip(IsShort ? SECTIONS_HINT_TEXT + u'\n' + SECTION_MOVE_KEYS_TOOLTIP
+                                     : SECTION_MOVE_KEYS_TOOLTIP);
 }
 
 void SectionsPanel::_on_generate_clicked() {

@@ -367,6 +367,9 @@ private:
     QPointer<QPushButton> _cancel_button;
     QPointer<QPushButton> _add_custom_section_button;
     QLabel* _hint_label = nullptr;
+    // Whether the hint is folded into the list's tooltip for want of height.
+    bool _is_hint_folded = false;
+    void _fit_hint_to_height();
 
     void _build_ui();
     // Alt+Up / Alt+Down: the current row's section one draggable row up or down; false when
