@@ -230,6 +230,8 @@ void FormatCommands::insert_image() {
     if (Path.isEmpty()) {
         return;
     }
+    // The writer goes on in the page while the picture is copied; it lands where the caret was.
+    Editor->setFocus(Qt::OtherFocusReason);
     // The document keeps its own copy, so the picture stays when the chosen file moves. A
     // photo of a phone or a drone takes a while to decode and scale: the copy is made on a
     // worker while the window goes on, and the picture lands where the caret was (a cursor
@@ -413,4 +415,8 @@ void FormatCommands::insert_table() {
         QList<QTextLength>(*Columns, QTextLength(QTextLength::PercentageLength, 100.0 / *Columns)));
     QTextCursor Cursor = Editor->textCursor();
     Cursor.insertTable(*Rows, *Columns, Format);
+    // The writer goes on in the table's first cell, where the insert left the cursor, with the
+    // keys back on the page from the ribbon and its questions.
+    Editor->setTextCursor(Cursor);
+    Editor->setFocus(Qt::OtherFocusReason);
 }

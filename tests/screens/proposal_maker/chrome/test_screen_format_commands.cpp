@@ -206,6 +206,8 @@ TEST_F(FormatCommandsTest, TablesAskRowsThenColumnsWithinTheirBounds) {
             return int(QDialog::Accepted);
         }});
         place(6);
+        // Reached by the keys, as a keyboard user reaches the ribbon's tools.
+        maker_widget(_maker, "RibbonInsertTable")->setFocus();
         click("RibbonInsertTable");
         QTextTable* Table = nullptr;
         for (QTextBlock Block = document()->begin(); Block.isValid() && !Table; Block = Block.next()) {
@@ -220,6 +222,10 @@ TEST_F(FormatCommandsTest, TablesAskRowsThenColumnsWithinTheirBounds) {
         EXPECT_EQ(Asked.value(1), QStringLiteral("Insert Table Columns: 3")) << Each.Name;
         EXPECT_EQ(Table->rows(), Each.ExpectedRows) << Each.Name;
         EXPECT_EQ(Table->columns(), Each.ExpectedColumns) << Each.Name;
+        // The writer goes on typing in the table's first cell, as in a word processor.
+        EXPECT_EQ(maker_editor(_maker)->textCursor().position(), Table->cellAt(0, 0).firstCursorPosition().position())
+            << Each.Name;
+        EXPECT_EQ(maker_editor(_maker)->window()->focusWidget(), maker_editor(_maker)) << Each.Name;
         EXPECT_EQ(Table->format().border(), 1.0);
         EXPECT_EQ(Table->format().cellPadding(), 4.0);
         // As in a word processor, a new table spans the text width in equal columns, on the
@@ -272,8 +278,11 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
                                       }});
     maker_editor(_maker)->setHtml(QStringLiteral("<p>Photo: </p>"));
     place(7);
+    maker_widget(_maker, "RibbonInsertImage")->setFocus();
     click("RibbonInsertImage");
     EXPECT_EQ(Asked, QStringLiteral("Insert Image | Images (*.png *.jpg *.jpeg *.gif)"));
+    // The keys go back to the page while the picture is copied.
+    EXPECT_EQ(maker_editor(_maker)->window()->focusWidget(), maker_editor(_maker));
     // The copy is made on a worker; the picture lands, and its description is asked, after.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Boxes.contains(PICTURE_DESCRIPTION_TITLE); }, 10000));
 
