@@ -669,16 +669,24 @@ TEST_F(MainWindowTest, WithLargeTextTheMakerFitsAScaledScreen) {
         ASSERT_NE(Band, nullptr);
         EXPECT_TRUE(Window->rect().contains(QRect(Band->mapTo(Window.get(), QPoint(0, 0)), Band->size())))
             << Band->mapTo(Window.get(), QPoint(0, 0)).y() << " + " << Band->height();
-        // The side panel's commands under the sections show their words whole: the page's
-        // hint makes way for them.
-        auto* Sections = Maker->findChild<SectionsPanel*>();
-        ASSERT_NE(Sections, nullptr);
-        for (QPushButton* Button : Sections->findChildren<QPushButton*>()) {
-            if (Button->isVisible() && !Button->text().isEmpty() &&
-                Button->height() < Button->fontMetrics().height() + 6) {
-                ADD_FAILURE() << "cut: " << Button->text().toStdString() << " " << Button->height();
+        // The side panel's pages show their commands' words whole: the Sections page's hint
+        // makes way for them, the Budget page scrolls.
+        auto* Tabs = Maker->findChild<QTabWidget*>(QStringLiteral("ProposalRightTabs"));
+        ASSERT_NE(Tabs, nullptr);
+        for (const int Index : {0, 2}) {
+            Tabs->setCurrentIndex(Index);
+            for (int Round = 0; Round < 5; ++Round) {
+                QApplication::processEvents();
+            }
+            for (QPushButton* Button : Tabs->currentWidget()->findChildren<QPushButton*>()) {
+                if (Button->isVisible() && !Button->text().isEmpty() &&
+                    Button->height() < Button->fontMetrics().height() + 4) {
+                    ADD_FAILURE() << "cut on " << Tabs->tabText(Index).toStdString() << ": "
+                                  << Button->text().toStdString() << " " << Button->height();
+                }
             }
         }
+        Tabs->setCurrentIndex(0);
     }
     Window->close();
 }

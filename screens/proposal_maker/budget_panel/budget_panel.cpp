@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -117,7 +118,26 @@ BudgetPanel::BudgetPanel(QWidget* Parent)
 }
 
 void BudgetPanel::_build_ui() {
-    auto* Layout = new QVBoxLayout(this);
+    // On a short screen (150 % with the Large text setting) the page is shorter than its
+    // words and buttons: they scroll up and down instead of being squeezed over each other.
+    auto* Outer = new QVBoxLayout(this);
+    Outer->setContentsMargins(0, 0, 0, 0);
+    auto* Scroll = new QScrollArea;
+    Scroll->setObjectName(QStringLiteral("BudgetPanelScroll"));
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setWidgetResizable(true);
+    Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroll->setFocusPolicy(Qt::NoFocus);
+    auto* Content = new QWidget;
+    Content->setObjectName(QStringLiteral("BudgetPanelContent"));
+    Content->setAutoFillBackground(false);
+    Scroll->viewport()->setAutoFillBackground(false);
+    Scroll->setStyleSheet(
+        QStringLiteral("QScrollArea#BudgetPanelScroll, QWidget#BudgetPanelContent"
+                       "{background:transparent;}"));
+    Scroll->setWidget(Content);
+    Outer->addWidget(Scroll);
+    auto* Layout = new QVBoxLayout(Content);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(6);
 
