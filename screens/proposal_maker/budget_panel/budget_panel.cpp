@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -117,12 +118,40 @@ BudgetPanel::BudgetPanel(QWidget* Parent)
     _render_template_list();
 }
 
+namespace {
+
+// A scroll area that scrolls up and down only and keeps its content as wide as what it
+// shows, so the words wrap where the page ends instead of running under the scroll bar.
+class WidthKeepingScrollArea : public QScrollArea {
+protected:
+    void resizeEvent(QResizeEvent* Event) override {
+        QScrollArea::resizeEvent(Event);
+        _keep_width();
+    }
+    bool viewportEvent(QEvent* Event) override {
+        const bool Handled = QScrollArea::viewportEvent(Event);
+        if (Event->type() == QEvent::Resize) {
+            _keep_width();
+        }
+        return Handled;
+    }
+
+private:
+    void _keep_width() {
+        if (widget() != nullptr && widget()->maximumWidth() != viewport()->width()) {
+            widget()->setFixedWidth(viewport()->width());
+        }
+    }
+};
+
+}  // namespace
+
 void BudgetPanel::_build_ui() {
     // On a short screen (150 % with the Large text setting) the page is shorter than its
     // words and buttons: they scroll up and down instead of being squeezed over each other.
     auto* Outer = new QVBoxLayout(this);
     Outer->setContentsMargins(0, 0, 0, 0);
-    auto* Scroll = new QScrollArea;
+    auto* Scroll = new WidthKeepingScrollArea;
     Scroll->setObjectName(QStringLiteral("BudgetPanelScroll"));
     Scroll->setFrameShape(QFrame::NoFrame);
     Scroll->setWidgetResizable(true);
