@@ -20,6 +20,7 @@
 #include "desktop/look/theme.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "services/document/column_pictures.h"
 #include "services/document/document_anchors.h"
 #include "services/document/page_map.h"
 #include "services/document/print_layout.h"
@@ -1252,6 +1253,9 @@ void ProposalEditor::offer_built_document(const QString& Html, std::unique_ptr<Q
 }
 
 void ProposalEditor::_connect_document() {
+    // A picture drawn wider than the column shows at the column's width, as it prints; its
+    // stored size stays the writer's.
+    show_pictures_within_column(*document());
     connect(document(), &QTextDocument::contentsChanged, viewport(), qOverload<>(&QWidget::update));
     connect(document(), &QTextDocument::contentsChange, this, &ProposalEditor::_count_words_of_change);
     connect(document(), &QTextDocument::contentsChange, this, &ProposalEditor::_note_change_for_placeholders);

@@ -609,12 +609,21 @@ ResultFurniture _docx_margins(const DocxDocument& Document) {
 }
 
 std::tuple<QString, QString, std::optional<bool>> _docx_header_footer(const DocxDocument& Document) {
-    xmlNode* Section = Document.first_section();
-    if (Section == nullptr) {
-        return {QString(), QString(), std::nullopt};
+    // A title page or a one-column opening often has no running line; the document's line
+    // is then the first one a later section prints, the header and the footer each.
+    QString Header;
+    QString Footer;
+    for (xmlNode* Section : Document.sections()) {
+        if (Header.isEmpty()) {
+            Header = _header_part_text(Document.section_part_root(Section, "headerReference"));
+        }
+        if (Footer.isEmpty()) {
+            Footer = _header_part_text(Document.section_part_root(Section, "footerReference"));
+        }
+        if (!Header.isEmpty() && !Footer.isEmpty()) {
+            break;
+        }
     }
-    const QString Header = _header_part_text(Document.section_part_root(Section, "headerReference"));
-    const QString Footer = _header_part_text(Document.section_part_root(Section, "footerReference"));
     if (Header.isEmpty() && Footer.isEmpty()) {
         return {QString(), QString(), std::nullopt};
     }

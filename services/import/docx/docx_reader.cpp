@@ -651,6 +651,11 @@ _xmlNode* DocxDocument::first_section() const {
     return first_w_descendant(_state->Body, "sectPr");
 }
 
+QList<_xmlNode*> DocxDocument::sections() const {
+    static const docx_reader::XPathQuery SECTIONS(".//w:sectPr[not(ancestor::w:sectPrChange)]");
+    return SECTIONS.nodes(_state->Body);
+}
+
 _xmlNode* DocxDocument::section_part_root(_xmlNode* Section, const char* Kind) const {
     for (xmlNode* Reference : docx_reader::w_children(Section, Kind)) {
         if (w_attribute(Reference, "type").value_or(QString()) != u"default") {

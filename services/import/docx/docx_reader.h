@@ -195,6 +195,9 @@ public:
 
     // The first w:sectPr of the body in document order; null when there is none.
     _xmlNode* first_section() const;
+    // Every w:sectPr that ends a section of the body, in document order: those in a
+    // paragraph's properties and the body's own last one (not a tracked change's old ones).
+    QList<_xmlNode*> sections() const;
     // The root (w:hdr or w:ftr) of the section's header or footer of type "default";
     // Kind is "headerReference" or "footerReference". Null when there is none or its part
     // cannot be read.

@@ -39,6 +39,7 @@
 #include "tests/support/maker_widgets.h"
 #include "tests/support/page_break_fixture.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/proposal_in_editor.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
@@ -696,6 +697,55 @@ TEST_F(PrintedPageView, ContentPutInLaterTakesThePrintedTypeInItsOwnUndoStep) {
         EXPECT_EQ(Editor->page_count(), pdf_page_count(Printed)) << Case.Name;
         close_maker_screen(_screen);
     }
+}
+
+// A picture drawn wider than the printed column, stored with its width only as proposals
+// stored before were, shows on the sheet at the column's width in its own proportions, as the
+// PDF prints it; one pasted wider shows so too. The stored HTML keeps the drawn widths: the
+// load changes nothing, and a save stores the pasted picture as it came.
+TEST_F(PrintedPageView, WidePicturesShowAtTheColumnWidthAndKeepTheirDrawnSize) {
+    const QString Uri = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png_bytes(80, 40).toBase64());
+    Proposal Record = fixture();
+    const double Column = export_content_size(Record).width();
+    const int Drawn = static_cast<int>(std::ceil(Column)) + 40;
+    Record.ContentHtml +=
+        QStringLiteral("<p><img src=\"%1\" width=\"%2\"></p><p>After the chart.</p>").arg(Uri).arg(Drawn);
+    ProposalEditor* Editor = open_stored(Record);
+    ASSERT_NE(Editor, nullptr);
+    QTextDocument& Document = *Editor->document();
+    auto* Copied = new QMimeData;
+    Copied->setHtml(QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\"></p>")
+                        .arg(Uri)
+                        .arg(Drawn + 100)
+                        .arg(Drawn + 100));
+    QApplication::clipboard()->setMimeData(Copied);
+    Editor->moveCursor(QTextCursor::End);
+    Editor->paste();
+
+    // The pictures' lines as the page view lays them out: width and height.
+    QList<QSizeF> Shown;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            if (It.fragment().charFormat().isImageFormat()) {
+                Document.documentLayout()->blockBoundingRect(Block);
+                const QTextLine Line = Block.layout()->lineForTextPosition(It.fragment().position() - Block.position());
+                Shown.append({Line.naturalTextWidth(), Line.ascent()});
+            }
+        }
+    }
+    ASSERT_EQ(Shown.size(), 2);
+    EXPECT_NEAR(Shown[0].width(), Column, 1.0);
+    EXPECT_NEAR(Shown[0].height(), Column / 2, 1.0);
+    EXPECT_NEAR(Shown[1].width(), Column, 1.0);
+    EXPECT_NEAR(Shown[1].height(), Column, 1.0);
+    const QString Html = Editor->toHtml();
+    Proposal Printed = Record;
+    Printed.ContentHtml = Html;
+    Editor->recompute_page_breaks();
+    EXPECT_EQ(Editor->page_count(), pdf_page_count(Printed));
+    EXPECT_TRUE(Html.contains(QStringLiteral("width=\"%1\"").arg(Drawn))) << Html.toStdString();
+    EXPECT_TRUE(Html.contains(QStringLiteral("width=\"%1\" height=\"%1\"").arg(Drawn + 100)));
+    close_maker_screen(_screen);
 }
 
 // A template proposal's guide lines show on the sheets but never print: they take no room

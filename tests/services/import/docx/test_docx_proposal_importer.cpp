@@ -735,6 +735,51 @@ TEST_F(DocxImport, HeaderAndFooterLinesCarryPageTokensWhereTheFieldsStand) {
     EXPECT_EQ(FirstOnly.HeaderText, "");
 }
 
+// A document whose opening section (a title page, a one-column part before two columns) has
+// no running line of its own takes it from the first section that has one: Word ends each
+// section but the last with a w:sectPr in its last paragraph.
+TEST_F(DocxImport, HeaderAndFooterLinesComeFromTheFirstSectionThatHasThem) {
+    const QByteArray Header = "<w:p><w:r><w:t>Kestrel Valley Trust</w:t></w:r></w:p>";
+    const QByteArray Footer =
+        "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r><w:fldSimple w:instr=\" PAGE \"><w:r><w:t>2</w:t>"
+        "</w:r></w:fldSimple></w:p>";
+    const QByteArray HeaderRef = "<w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>";
+    const QByteArray FooterRef = "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/>";
+    const QByteArray FirstPageHeaderRef = "<w:headerReference w:type=\"first\" r:id=\"rIdHeader\"/>";
+    const QByteArray Columns = "<w:cols w:num=\"2\" w:space=\"720\"/>";
+    // A section's last paragraph, which carries the section's properties.
+    const auto ending = [](const QByteArray& Text, const QByteArray& Section) {
+        return "<w:p><w:pPr><w:sectPr>" + Section + "</w:sectPr></w:pPr><w:r><w:t>" + Text + "</w:t></w:r></w:p>";
+    };
+    struct Case {
+        const char* Name;
+        QByteArray Body;
+        QString Header, Footer;
+    };
+    const QList<Case> Cases = {
+        {"a plain title section, then two columns with both lines",
+         ending("Title page", "<w:pgMar w:top=\"1440\"/>") + word_paragraph("Body") + "<w:sectPr>" + HeaderRef +
+             FooterRef + Columns + "</w:sectPr>",
+         "Kestrel Valley Trust", "Page {page}"},
+        {"the footer in the first section, the header in the second",
+         ending("Title page", FooterRef) + word_paragraph("Body") + "<w:sectPr>" + HeaderRef + "</w:sectPr>",
+         "Kestrel Valley Trust", "Page {page}"},
+        {"three sections, the lines in the middle one",
+         ending("Title page", QByteArray()) + ending("Summary", HeaderRef + FooterRef) + word_paragraph("Body") +
+             "<w:sectPr>" + Columns + "</w:sectPr>",
+         "Kestrel Valley Trust", "Page {page}"},
+        {"a first-page header only in the opening section",
+         ending("Title page", FirstPageHeaderRef + "<w:titlePg/>") + word_paragraph("Body") + "<w:sectPr>" + HeaderRef +
+             "</w:sectPr>",
+         "Kestrel Valley Trust", ""},
+    };
+    for (const Case& Item : Cases) {
+        const ImportedProposal Result = import({.Body = Item.Body, .Header = Header, .Footer = Footer});
+        EXPECT_EQ(std::pair(Result.HeaderText, Result.FooterText), std::pair(Item.Header, Item.Footer)) << Item.Name;
+        EXPECT_EQ(Result.ShowPageNumbers, std::optional<bool>(false)) << Item.Name;
+    }
+}
+
 TEST_F(DocxImport, MarginsComeFromTheFirstSectionInCentimetres) {
     const auto section = [](const QByteArray& Margins) { return "<w:sectPr><w:pgMar " + Margins + "/></w:sectPr>"; };
     struct Case {
