@@ -449,8 +449,6 @@ const QStringList KIT_SHEETS{QStringLiteral("widget-kit"),    QStringLiteral("fo
 // fails once the walk finds nothing there, so that each leaves the list as it is mended.
 const QHash<QString, QString> KNOWN_AT_SCALE{
     {QStringLiteral("profile-legal-dialog-neutral"), QStringLiteral("two rows' type fields, both empty, said alike")},
-    {QStringLiteral("ai-preferences-facts"), QStringLiteral("each proof point's fields said alike")},
-    {QStringLiteral("ai-preferences-narrow"), QStringLiteral("as ai-preferences-facts")},
 };
 
 // The walk with the "Large" text size, as a writer who needs the larger type has it.
