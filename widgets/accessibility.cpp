@@ -338,6 +338,34 @@ QLabel* _form_label_for(QWidget* Field) {
 
 namespace {
 
+// Where Qt says a box by the value it holds and not by its name (Linux and macOS), the name
+// leads the box's description, so that a screen reader still says which box it is. The
+// description given by others is kept after it, and a later name replaces the earlier one.
+constexpr const char* OWN_DESCRIPTION_PROPERTY = "AccessibleOwnDescription";
+constexpr const char* NAMED_DESCRIPTION_PROPERTY = "AccessibleNamedDescription";
+
+void describe_by_name(QComboBox* Combo) {
+#ifdef Q_OS_UNIX
+    const QVariant ByValue = Combo->property(NAMED_BY_VALUE_PROPERTY);
+    const QString Name = Combo->accessibleName();
+    if (Name.isEmpty() || (ByValue.isValid() && ByValue.toString() == Name)) {
+        return;
+    }
+    const QString Current = Combo->accessibleDescription();
+    const QVariant Named = Combo->property(NAMED_DESCRIPTION_PROPERTY);
+    const QString Own =
+        Named.isValid() && Named.toString() == Current ? Combo->property(OWN_DESCRIPTION_PROPERTY).toString() : Current;
+    const QString Described = Own.isEmpty() || Own == Name ? Name : Name + QStringLiteral(". ") + Own;
+    Combo->setProperty(OWN_DESCRIPTION_PROPERTY, Own);
+    Combo->setProperty(NAMED_DESCRIPTION_PROPERTY, Described);
+    if (Described != Current) {
+        Combo->setAccessibleDescription(Described);
+    }
+#else
+    static_cast<void>(Combo);
+#endif
+}
+
 // The label that names Field as its buddy, anywhere in Field's window.
 const QLabel* buddy_label_for(const QWidget* Field) {
     for (const QLabel* Label : Field->window()->findChildren<QLabel*>()) {
@@ -359,10 +387,11 @@ void ComboNamePolicy::apply(QWidget* Widget) const {
     // label's name once shown beside one.
     const QVariant ByValue = Widget->property(NAMED_BY_VALUE_PROPERTY);
     const bool IsNamedByValue = ByValue.isValid() && ByValue.toString() == Widget->accessibleName();
+    auto* Combo = static_cast<QComboBox*>(Widget);
     if (has_name(Widget) && !IsNamedByValue) {
+        describe_by_name(Combo);
         return;
     }
-    auto* Combo = static_cast<QComboBox*>(Widget);
     Combo->setProperty(NAMED_BY_VALUE_PROPERTY, QVariant());
     const QLabel* Label = accessibility::_form_label_for(Combo);
     if (Label == nullptr) {
@@ -382,6 +411,7 @@ void ComboNamePolicy::apply(QWidget* Widget) const {
         derive_name(Combo, strip_decoration(Combo->currentText()));
         Combo->setProperty(NAMED_BY_VALUE_PROPERTY, Combo->accessibleName());
     }
+    describe_by_name(Combo);
 }
 
 bool ButtonNamePolicy::matches(QWidget* Widget) const {

@@ -205,6 +205,7 @@ CertificateRowWidget::CertificateRowWidget(const LegalCertificate& Certificate, 
     } else {
         _type_input = line_input(Certificate.CertType, QStringLiteral("Registration"));
         _type_input->setFixedWidth(120);
+        name_control(_type_input, QStringLiteral("Certificate type"));
         _type_label = _type_input;
     }
     _number_input = line_input(Certificate.Number, QStringLiteral("Number"));
@@ -398,6 +399,10 @@ LegalComplianceDialog::LegalComplianceDialog(const NGOProfile& Profile, QWidget*
 CertificateRowWidget* LegalComplianceDialog::_add_row(const LegalCertificate& Certificate) {
     auto* Row = new CertificateRowWidget(Certificate, nullptr, _is_fixed_set);
     _rows.append(Row);
+    // Every row's type box is called alike: each says its row (rows are only ever added).
+    if (Row->_type_input != nullptr) {
+        Row->_type_input->setAccessibleDescription(QStringLiteral("Row ") + QString::number(_rows.size()));
+    }
     // Below the header row and the rows before it.
     form_layout()->insertWidget(static_cast<int>(_rows.size()), Row);
     Row->show();

@@ -29,12 +29,12 @@ QLabel* caption(const QString& Text) {
     return Label;
 }
 
-QComboBox* funder_combo() {
+QComboBox* funder_combo(const QString& Name = QStringLiteral("Funder")) {
     auto* Combo = new QComboBox;
     Combo->addItems({QStringLiteral("Asha Foundation"), QStringLiteral("Water for All Trust"),
                      QStringLiteral("Rural Schools Fund"), QStringLiteral("Clean Energy Grants")});
     Combo->setCurrentIndex(1);
-    Combo->setAccessibleName(QStringLiteral("Funder"));
+    Combo->setAccessibleName(Name);
     return Combo;
 }
 
@@ -144,7 +144,7 @@ std::unique_ptr<QWidget> build_stock_controls_sheet() {
     QComboBox* Disabled = funder_combo();
     Disabled->setEnabled(false);
     Combos->addWidget(Disabled);
-    QComboBox* Editable = funder_combo();
+    QComboBox* Editable = funder_combo(QStringLiteral("Funder, or type a new one"));
     Editable->setEditable(true);
     Combos->addWidget(Editable);
     Combos->addStretch(1);

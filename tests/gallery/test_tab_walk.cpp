@@ -447,13 +447,7 @@ const QStringList KIT_SHEETS{QStringLiteral("widget-kit"),    QStringLiteral("fo
 // What the walk still finds on a scaled display, each a fault of its own not yet mended, as
 // "sheet" or "sheet@window width": the sheet is walked and its counts printed, and the case
 // fails once the walk finds nothing there, so that each leaves the list as it is mended.
-const QHash<QString, QString> KNOWN_AT_SCALE{
-    {QStringLiteral("profile-legal-dialog-neutral"), QStringLiteral("two rows' type fields, both empty, said alike")},
-    {QStringLiteral("ai-preferences-structure"), QStringLiteral("two drop-downs said by their value, \"(default)\"")},
-    {QStringLiteral("ai-preferences-facts"), QStringLiteral("each proof point's fields said alike")},
-    {QStringLiteral("ai-preferences-narrow"), QStringLiteral("as ai-preferences-facts")},
-    {QStringLiteral("stock-controls"), QStringLiteral("two drop-downs said by their value, \"Water for All Trust\"")},
-};
+const QHash<QString, QString> KNOWN_AT_SCALE{};
 
 // The walk with the "Large" text size, as a writer who needs the larger type has it.
 class TabWalkAtScale : public ::testing::TestWithParam<ScaledSheet> {

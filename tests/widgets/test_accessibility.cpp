@@ -245,7 +245,11 @@ TEST(AccessibilityPolicies, NameCombosAndItemViews) {
         polish_and_show(Filter, Widget);
     }
     EXPECT_EQ(Country->accessibleName(), QStringLiteral("Country"));
+#ifdef Q_OS_UNIX
+    EXPECT_EQ(Country->accessibleDescription(), QStringLiteral("Country. Required"));
+#else
     EXPECT_EQ(Country->accessibleDescription(), QStringLiteral("Required"));
+#endif
     EXPECT_EQ(GlyphLabelled->accessibleName(), QStringLiteral("Monthly"));
     EXPECT_TRUE(Empty.accessibleName().isEmpty());
     EXPECT_FALSE(derived_mark(&Empty).isValid());
@@ -286,6 +290,47 @@ TEST(AccessibilityPolicies, NameBoxesByWhatTheyChoose) {
     polish_and_show(Filter, Styled->view());
     EXPECT_EQ(Styled->view()->accessibleName(), QStringLiteral("Font Style"));
 }
+
+#ifdef Q_OS_UNIX
+// Qt says a box by its value here: two boxes both on "(default)" sound apart only by their
+// descriptions, which lead with each box's name, however often the box is shown, and keep
+// what else the box was described by. A box named by its value is described by nothing.
+TEST(AccessibilityPolicies, BoxesSaidByTheirValueAreDescribedByTheirName) {
+    AccessibilityFilter Filter;
+    QWidget Form;
+    auto* Layout = new QFormLayout(&Form);
+    auto* Tone = new QComboBox;
+    Tone->addItems({QStringLiteral("(default)"), QStringLiteral("Warm")});
+    name_control(Tone, QStringLiteral("Tone for Executive Summary"));
+    auto* Length = new QComboBox;
+    Length->addItems({QStringLiteral("(default)"), QStringLiteral("Short")});
+    name_control(Length, QStringLiteral("Length for Executive Summary"), QStringLiteral("Words at most"));
+    auto* Labelled = new QComboBox;
+    Labelled->addItem(QStringLiteral("(default)"));
+    Layout->addRow(QStringLiteral("Voice"), Labelled);
+    QComboBox ByValue;
+    ByValue.addItem(QStringLiteral("Monthly"));
+    for (int Round = 0; Round < 2; ++Round) {
+        for (QWidget* Widget : {static_cast<QWidget*>(Tone), static_cast<QWidget*>(Length),
+                                static_cast<QWidget*>(Labelled), static_cast<QWidget*>(&ByValue)}) {
+            polish_and_show(Filter, Widget);
+        }
+    }
+    EXPECT_EQ(Tone->accessibleDescription(), QStringLiteral("Tone for Executive Summary"));
+    EXPECT_EQ(Length->accessibleDescription(), QStringLiteral("Length for Executive Summary. Words at most"));
+    EXPECT_EQ(Labelled->accessibleDescription(), QStringLiteral("Voice"));
+    EXPECT_EQ(ByValue.accessibleName(), QStringLiteral("Monthly"));
+    EXPECT_TRUE(ByValue.accessibleDescription().isEmpty());
+
+    // A new name takes the old one's place; a description set since is kept after it.
+    Tone->setAccessibleName(QStringLiteral("Tone for Budget"));
+    polish_and_show(Filter, Tone);
+    EXPECT_EQ(Tone->accessibleDescription(), QStringLiteral("Tone for Budget"));
+    Length->setAccessibleDescription(QStringLiteral("Pages at most"));
+    polish_and_show(Filter, Length);
+    EXPECT_EQ(Length->accessibleDescription(), QStringLiteral("Length for Executive Summary. Pages at most"));
+}
+#endif
 
 TEST(AccessibilityPolicies, FilterIgnoresOtherEventsAndObjects) {
     AccessibilityFilter Filter;

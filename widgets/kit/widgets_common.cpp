@@ -760,8 +760,10 @@ void DynamicRowsTable::_remove_row(QWidget* RowContainer) {
 
 namespace {
 
-// Set on a row's field whose description is the row's place, to be renumbered as rows go.
+// Set on a row's field whose description is the row's place, to be renumbered as rows go:
+// the description given there, and the field's own description it leads.
 constexpr const char* ROW_PLACE_PROPERTY = "DescribedByRowPlace";
+constexpr const char* OWN_DESCRIPTION_PROPERTY = "RowFieldOwnDescription";
 
 }  // namespace
 
@@ -784,15 +786,26 @@ void DynamicRowsTable::_name_remove_buttons() {
         }
         name_control(RemoveButton, QStringLiteral("Remove row ") + QString::number(Index + 1),
                      Held.isEmpty() ? QStringLiteral("An empty row") : QStringLiteral("The row of ") + Held);
-        // Every row's fields are called alike ("Year", "Name"): each says its row too, unless
-        // its row already says what it belongs to.
+        // Every row's fields are called alike ("Year", "Name", "Figure"): each says its row
+        // first, then what else it is described by (its example).
         for (QWidget* Field : RowWidget->findChildren<QWidget*>()) {
             const bool IsText = is_text_entry(Field) &&
                                 qobject_cast<QAbstractSpinBox*>(Field->parentWidget()) == nullptr &&
                                 qobject_cast<QComboBox*>(Field->parentWidget()) == nullptr;
-            if (IsText && (Field->accessibleDescription().isEmpty() || Field->property(ROW_PLACE_PROPERTY).toBool())) {
-                Field->setAccessibleDescription(QStringLiteral("Row ") + QString::number(Index + 1));
-                Field->setProperty(ROW_PLACE_PROPERTY, true);
+            if (!IsText) {
+                continue;
+            }
+            const QString Current = Field->accessibleDescription();
+            const QVariant Placed = Field->property(ROW_PLACE_PROPERTY);
+            const QString Own = Placed.isValid() && Placed.toString() == Current
+                                    ? Field->property(OWN_DESCRIPTION_PROPERTY).toString()
+                                    : Current;
+            const QString Place = QStringLiteral("Row ") + QString::number(Index + 1);
+            const QString Described = Own.isEmpty() ? Place : Place + QStringLiteral(". ") + Own;
+            Field->setProperty(OWN_DESCRIPTION_PROPERTY, Own);
+            Field->setProperty(ROW_PLACE_PROPERTY, Described);
+            if (Described != Current) {
+                Field->setAccessibleDescription(Described);
             }
         }
     }

@@ -40,6 +40,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"
+#include "widgets/menu_anchor.h"
 #include "widgets/ribbon_icons.h"
 
 namespace {
@@ -635,6 +636,12 @@ Ribbon::Ribbon(MakerContext& Document, MakerImport& Import, FormatCommands& Comm
     // The font boxes always stay in the rows.
     Groups.removeFirst();
     ToolsScroll->set_overflow(Groups, MoreGroup);
+    // A tool chosen from More drops its own menu at More.
+    for (ToolbarGroup* Group : Groups) {
+        for (QPushButton* Tool : Group->findChildren<QPushButton*>()) {
+            set_menu_stand_in(Tool, _more_button);
+        }
+    }
     connect(_more_button, &QPushButton::clicked, this, [this, ToolsScroll] {
         QMenu Menu(_more_button);
         Menu.setObjectName(QStringLiteral("RibbonMoreMenu"));

@@ -32,6 +32,7 @@
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
+#include "widgets/menu_anchor.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void InsertPageCommand::on_insert_page_menu() {
         Entry->setData(Type.Key);
         connect(Entry, &QAction::triggered, this, [this, Key = Type.Key](bool /*Checked*/) { on_insert_page(Key); });
     }
-    exec_menu(*Menu, _menu_button->mapToGlobal(QPoint(0, _menu_button->height())));
+    exec_menu(*Menu, drop_down_position(_menu_button));
     Menu->close();
     Menu->deleteLater();
 }

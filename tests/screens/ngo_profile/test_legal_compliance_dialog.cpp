@@ -175,6 +175,12 @@ TEST_F(LegalComplianceDialogTest, ANeutralTerritoryNamesItsRowsAndAddsThemAboveT
     EXPECT_EQ(Form->indexOf(IdentityDialogsProbe::rows(Dialog).last()), ButtonIndex - 1);
     EXPECT_EQ(Form->indexOf(Dialog.findChild<QLabel*>(QStringLiteral("LegalHint"))), ButtonIndex + 1)
         << "the hint follows the button";
+    // Two "Charity" rows and a blank one: each type box says its row, the added one too.
+    for (int Index = 0; Index < 4; ++Index) {
+        const QLineEdit* Type = IdentityDialogsProbe::type_input(*IdentityDialogsProbe::rows(Dialog).at(Index));
+        EXPECT_EQ(Type->accessibleName(), QStringLiteral("Certificate type"));
+        EXPECT_EQ(Type->accessibleDescription(), QStringLiteral("Row ") + QString::number(Index + 1));
+    }
 
     IdentityDialogsProbe::type_input(*IdentityDialogsProbe::rows(Dialog).last())
         ->setText(QStringLiteral("  Trust deed  "));

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -693,6 +694,34 @@ QPushButton* remove_button_of(QWidget* RowWidget) {
 }
 
 }  // namespace
+
+// Each row's fields are called alike: each says its row, before its own example, and the
+// numbers close up as a row leaves.
+TEST_F(WidgetKitTest, RowFieldsSayTheirRowBeforeTheirOwnDescription) {
+    DynamicRowsTable Table;
+    QList<QPair<QLineEdit*, QLineEdit*>> Fields;
+    for (int Index = 0; Index < 3; ++Index) {
+        auto* Row = new QWidget;
+        auto* Layout = new QHBoxLayout(Row);
+        auto* Claim = new QLineEdit;
+        auto* Figure = new QLineEdit;
+        Figure->setAccessibleDescription(QStringLiteral("Example: 12,400"));
+        Layout->addWidget(Claim);
+        Layout->addWidget(Figure);
+        Table.add_row(Row);
+        Fields.append(qMakePair(Claim, Figure));
+    }
+    Table.show();
+    QApplication::processEvents();
+    for (int Index = 0; Index < 3; ++Index) {
+        const QString Place = QStringLiteral("Row ") + QString::number(Index + 1);
+        EXPECT_EQ(Fields.at(Index).first->accessibleDescription(), Place);
+        EXPECT_EQ(Fields.at(Index).second->accessibleDescription(), Place + QStringLiteral(". Example: 12,400"));
+    }
+    QTest::mouseClick(remove_button_of(Fields.at(0).first->parentWidget()), Qt::LeftButton);
+    EXPECT_EQ(Fields.at(2).first->accessibleDescription(), QStringLiteral("Row 2"));
+    EXPECT_EQ(Fields.at(2).second->accessibleDescription(), QStringLiteral("Row 2. Example: 12,400"));
+}
 
 TEST_F(WidgetKitTest, RowsLeaveOneByOneThroughTheirOwnButton) {
     DynamicRowsTable Table;

@@ -255,6 +255,61 @@ TEST_F(ProposalRibbonTest, ToolsWithoutRoomGoInOrderBehindMoreAndNothingScrolls)
     EXPECT_EQ(QApplication::focusWidget(), More);
 }
 
+// A tool behind More that drops a menu of its own opens it at More, where the writer chose
+// it, not where the hidden tool last stood in the rows.
+TEST_F(ProposalRibbonTest, AToolChosenFromMoreOpensItsOwnMenuAtMore) {
+    ProposalMakerScreen* Maker = make_screen();
+    auto* More = Maker->findChild<QPushButton*>(QStringLiteral("RibbonMore"));
+    QPushButton* InsertPage = maker_widget(Maker, "RibbonInsertPage");
+    ASSERT_NE(More, nullptr);
+    ASSERT_TRUE(Maker->open_blank_proposal());
+    Maker->show();
+    const auto settled = [] {
+        for (int Round = 0; Round < 20; ++Round) {
+            QCoreApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+    };
+    // Laid out wide first, so that Insert page has a place in the rows to have left.
+    Maker->resize(1689, 700);
+    settled();
+    int Width = 1689;
+    for (; Width >= 400 && InsertPage->isVisibleTo(Maker); Width -= 20) {
+        Maker->resize(Width, 700);
+        settled();
+    }
+    ASSERT_FALSE(InsertPage->isVisibleTo(Maker)) << "Insert page stays in the rows at every width";
+    ASSERT_TRUE(More->isVisibleTo(Maker));
+
+    QStringList PageTypes;
+    QRect Opened;
+    DialogHandlers Handlers;
+    Handlers.Menu = [&](QMenu& Menu, const QPoint& Position) -> QAction* {
+        if (Menu.objectName() == QLatin1String("RibbonMoreMenu")) {
+            for (QAction* Entry : Menu.actions()) {
+                if (Entry->text() == QLatin1String("Insert page")) {
+                    Entry->trigger();
+                }
+            }
+            return nullptr;
+        }
+        Opened = QRect(Position, Menu.sizeHint());
+        for (QAction* Entry : Menu.actions()) {
+            PageTypes.append(Entry->text());
+        }
+        return nullptr;
+    };
+    const ScopedDialogHandlers Installed(Handlers);
+    More->click();
+    ASSERT_FALSE(PageTypes.isEmpty()) << "Insert page's menu never opened";
+    // Under More, from its left edge or, where the screen has no room on the right, moved
+    // left no further than to keep it under More.
+    const QRect MoreBox(More->mapToGlobal(QPoint(0, 0)), More->size());
+    EXPECT_EQ(Opened.top(), MoreBox.bottom() + 1) << Width;
+    EXPECT_LE(Opened.left(), MoreBox.left()) << Width;
+    EXPECT_GE(Opened.right(), MoreBox.left()) << Width;
+}
+
 // The chip's text changes with no resize of the window, on the shown screen or on a hidden
 // one: a longer state widens its row, a shorter one gives the room back, and the ribbon's
 // rows and sideways scroll bar are then the ones a fresh layout at that width has.
