@@ -404,7 +404,9 @@ void ImportRun::_keep_unwritten_sections_waiting() {
             if (Open.import_plan() != RunPlan) {
                 mark_sections_waiting(*Open.import_plan(), Unwritten, IsAiOff);
             }
-            _landing.save_plan_in_background();
+            // At once: the proposal is being left (another opened, or the program quits), and
+            // what reads it next must find the sections waiting.
+            _landing.save_plan();
             _review.repaint_markers();
         } else if (RunProposalId) {
             _document.Services.Proposals.update_import_plan(*RunProposalId, RunPlan->to_json());

@@ -723,7 +723,12 @@ TEST_F(ImportRunTest, WhileTheModelDownloadsTheSectionsWaitWithoutACheck) {
     ASSERT_EQ(manager().state(), AiModelState::DOWNLOADING);
 
     start_all();
-    EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2"}));
+    // The plan is stored on the save's worker.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return waiting_import_sections(stored_plan(Id)) == QStringList{"s1", "s2"};
+        },
+        WAIT_MS));
     EXPECT_EQ(status_text(),
               QStringLiteral("The AI model is downloading \u2014 the sections will be written as soon as "
                              "it is ready."));
