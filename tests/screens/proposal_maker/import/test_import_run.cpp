@@ -22,9 +22,11 @@
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/import/display/import_progress_overlay.h"
 #include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import/import_run.h"
 #include "screens/proposal_maker/import/writing/import_generation_controller.h"
 #include "screens/proposal_maker/import/writing/section_visuals.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/versions/version_commands.h"
@@ -711,6 +713,45 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
         EXPECT_TRUE(slot_text("s1").contains(QStringLiteral("mentors visit")));
         ASSERT_TRUE(wait_for_run_end());
     }
+}
+
+// A run switched off midway stores its plan on the save's worker; a plan changed and a save
+// made right after it follow it there, so the stored plan is the newest, never the switch's.
+TEST_F(ImportRunTest, ThePlanStoredAfterARunSwitchedOffMidwayIsTheNewest) {
+    const auto switch_ai = [](bool IsOn) {
+        AppConfig Config = AppConfig::load();
+        Config.use_slm = IsOn;
+        Config.save();
+    };
+    switch_ai(true);
+    Server.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
+    make_model_ready();
+    hold_replies();
+    const int ChatsBefore = chat_requests();
+    const qint64 Id = store_import(sections(2));
+    ImportController& Import = open(Id);
+    start_all();
+    ASSERT_TRUE(wait_until([&] { return chat_requests() > ChatsBefore; }, WAIT_MS));
+    switch_ai(false);
+    ASSERT_FALSE(is_writing());
+    OpenProposal& Open = ProposalMakerProbe::open(*_screen);
+    Open.import_plan()->Notes.append(QStringLiteral("Looked over after the switch."));
+    ImportProbe::landing(Import).save_plan_in_background();
+    Open.edit_record([](Proposal& Record) { Record.Title = QStringLiteral("Switched off midway"); });
+    ProposalMakerProbe::saving(_screen.get()).save_now();
+    release_replies();
+    ASSERT_TRUE(wait_for_run_end());
+    ProposalMakerProbe::saving(_screen.get()).wait_for_pending_writes();
+
+    const std::optional<Proposal> Row = ProposalRepository().get_by_id(Id);
+    ASSERT_TRUE(Row);
+    EXPECT_EQ(Row->Title, QStringLiteral("Switched off midway"));
+    // Compared whole: a plan's text is too long to print.
+    EXPECT_TRUE(Row->ImportPlanJson == Open.import_plan()->to_json());
+    EXPECT_TRUE(Open.record()->ImportPlanJson == Row->ImportPlanJson);
+    const ImportPlan Stored = stored_plan(Id);
+    EXPECT_TRUE(Stored.Notes.contains(QStringLiteral("Looked over after the switch.")));
+    EXPECT_EQ(Stored.item("s2")->Reason, AI_OFF_REASON);
 }
 
 TEST_F(ImportRunTest, WhileTheModelDownloadsTheSectionsWaitWithoutACheck) {
