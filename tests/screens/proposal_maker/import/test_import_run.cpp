@@ -108,7 +108,13 @@ protected:
         return dynamic_cast<ImportController*>(&ProposalMakerProbe::import_feature(*_screen));
     }
     const std::shared_ptr<ImportPlan>& plan() const { return ProposalMakerProbe::open(*_screen).import_plan(); }
-    static ImportPlan stored_plan(qint64 Id) { return *load_plan(*ProposalRepository().get_by_id(Id)); }
+    // The plan as stored once the writes on the save's worker have landed.
+    ImportPlan stored_plan(qint64 Id) {
+        if (_screen) {
+            ProposalMakerProbe::saving(_screen.get()).wait_for_write();
+        }
+        return *load_plan(*ProposalRepository().get_by_id(Id));
+    }
     QString status_text() const { return ProposalMakerProbe::status(*_screen).ai_action_label()->text(); }
     ImportProgressOverlay* overlay() const { return maker_editor(_screen.get())->findChild<ImportProgressOverlay*>(); }
     QString slot_text(const QString& SourceId) const {
@@ -665,7 +671,8 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
         ImportController& Import = open(Id);
         start_all();
         if (Case == While::OFF_FROM_THE_START) {
-            EXPECT_EQ(stored_plan(Id).item("s1")->Reason, AI_OFF_REASON);
+            // The plan is stored on the save's worker.
+            EXPECT_TRUE(wait_until([&] { return stored_plan(Id).item("s1")->Reason == AI_OFF_REASON; }, WAIT_MS));
             EXPECT_EQ(chat_requests(), 0);
         } else {
             if (Case == While::WAITING_FOR_THE_MODEL) {
