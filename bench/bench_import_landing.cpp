@@ -82,6 +82,7 @@
 #include "bench/machine_load.h"
 #include "bench/ready_model.h"
 #include "bench/shown_maker.h"
+#include "platform/config.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/display/import_progress_overlay.h"
 #include "screens/proposal_maker/import/display/review_markers.h"
@@ -89,6 +90,7 @@
 #include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import/import_worker.h"
 #include "screens/proposal_maker/import/writing/import_generation_controller.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
@@ -272,7 +274,12 @@ std::string busiest_text(const TimedApplication& App, qint64 FromNs, qint64 ToNs
     return Parts.join(QStringLiteral("; ")).toStdString();
 }
 
-enum class Road { LAND, LAND_AND_WRITE, REFUSE, LAND_OR_REFUSE };
+// LAND_AI_OFF lands with the model switched off: the sections are marked waiting and the
+// plan stored, no run starts, and the road ends once every write has landed.
+enum class Road { LAND, LAND_AND_WRITE, REFUSE, LAND_OR_REFUSE, LAND_AI_OFF };
+
+// The longest turn a landing's end may hold the window.
+constexpr double LANDING_END_GOAL_MS = 50;
 
 // The landing of the file at Path (Paragraphs long), then its writing, or its refusal.
 void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs, bool IsHeaded, Road Kind) {
@@ -357,6 +364,10 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
                 }
                 // A donor's form is landed for the writer to answer: no writing run follows it.
                 const ImportGenerationController* Run = ImportProbe::import_generation(Import);
+                if (Kind == Road::LAND_AI_OFF) {
+                    return !ImportProbe::is_reading(Import) && !Landing.is_unfinished() && SavesAfterLanding > 0 &&
+                           !ProposalMakerProbe::saving(Screen.get()).has_pending_write();
+                }
                 const bool IsRunStarted =
                     Kind == Road::LAND_OR_REFUSE || (Run && (!Run->active_ids().isEmpty() || !Run->is_running()));
                 return IsRunStarted && !ImportProbe::is_reading(Import) && !Landing.is_unfinished() &&
@@ -428,6 +439,14 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
     State.counters["landing_stretch_ms"] = LandingStretchMs;
     State.counters["landing_whole_ms"] = LandingWholeMs;
     State.counters["load_avg"] = load_average();
+    if (Kind == Road::LAND_AI_OFF) {
+        // From the click to the stored plan, the end's turns among them.
+        State.counters["goal_ms"] = LANDING_END_GOAL_MS;
+        if (LandingStretchMs > LANDING_END_GOAL_MS) {
+            State.SkipWithError(("a turn of the landing held the window past its goal: " + Turns).c_str());
+            return;
+        }
+    }
     if (Kind == Road::LAND || Kind == Road::LAND_AND_WRITE) {
         State.counters["landing_stretch_growth"] =
             growth_per_doubling(Key + "landing_stretch", Paragraphs, LandingStretchMs);
@@ -495,6 +514,20 @@ BENCHMARK(BM_LandHeadedWordFile)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The headed file landed with the model switched off, as a writer without AI lands it: the
+// landing's longest turn, its end and the plan's store among them, against a goal of 50 ms.
+void BM_LandHeadedWordFileWithAiOff(benchmark::State& State) {
+    AppConfig Config = AppConfig::load();
+    const bool WasOn = Config.use_slm;
+    Config.use_slm = false;
+    Config.save();
+    land_long_word_file(State, static_cast<int>(State.range(0)), true, Road::LAND_AI_OFF);
+    Config = AppConfig::load();
+    Config.use_slm = WasOn;
+    Config.save();
+}
+BENCHMARK(BM_LandHeadedWordFileWithAiOff)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The landing of Word files as pandoc makes them from Markdown (paragraphs of ordinary
 // sentences, a heading every twelve or none), from the click to the landed document saved.

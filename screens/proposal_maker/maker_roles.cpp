@@ -79,6 +79,14 @@ void MakerRoles::store_version_in_background(const Proposal& Record, const QStri
     _autosave->store_version_in_background(Record, Label, Trigger);
 }
 
+void MakerRoles::store_import_plan_in_background(std::function<QString()> MakeText) {
+    _autosave->store_import_plan_in_background(std::move(MakeText));
+}
+
+void MakerRoles::wait_for_write() {
+    _autosave->wait_for_write();
+}
+
 // ---- The printed page -----------------------------------------------------------------
 
 std::optional<QSizeF> MakerRoles::page_content_size(const Proposal* Record) const {

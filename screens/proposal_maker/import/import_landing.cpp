@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "platform/background.h"
@@ -696,6 +697,9 @@ void ImportLanding::save_plan() {
     if (!Open.record() || !Open.import_plan()) {
         return;
     }
+    // A plan write still on the worker lands and settles first: its older text would
+    // otherwise follow this one into the store and the record.
+    _saving.wait_for_write();
     // The record as last stored lets go of its copy of the plan's text from before, which a
     // long import's outline makes large: without it, the proposal only counts as changed until
     // the plan is stored, below or by the whole record's save that follows.
@@ -723,4 +727,20 @@ void ImportLanding::save_plan() {
         // The stored row holds this plan now, and so does the record as last stored.
         Open.mark_plan_text_stored();
     }
+}
+
+void ImportLanding::save_plan_in_background() {
+    OpenProposal& Open = _document.Open;
+    if (!Open.record() || !Open.import_plan()) {
+        return;
+    }
+    if (!Open.record()->Id) {
+        // A record never stored takes the plan for its first save.
+        save_plan();
+        return;
+    }
+    // A copy of the plan as it stands: the lists and the packed outline are shared with the
+    // open one until the GUI thread changes them, and its text is made on the worker.
+    auto Plan = std::make_shared<const ImportPlan>(*Open.import_plan());
+    _saving.store_import_plan_in_background([Plan] { return Plan->to_json(); });
 }

@@ -57,6 +57,10 @@ public:
     int refresh_contents(ContentsEdit Edit = ContentsEdit::IMPORTS_OWN);
     // Stores the open proposal's import plan.
     void save_plan();
+    // The same on the autosave's worker, the plan's text made there from a copy of the plan,
+    // after any write on its way: for the turns that must not hold the window (a long
+    // import's plan text is many megabytes). A failure is told as a failed save's.
+    void save_plan_in_background();
     // The source's shingle hashes of the last landing, for the checks of what is written.
     const QSet<quint64>& source_hashes() const { return _source_hashes; }
 

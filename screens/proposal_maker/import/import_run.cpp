@@ -201,7 +201,8 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
         // The jobs hold the sections' source outlines: they go before the plan is stored.
         Jobs.clear();
         mark_sections_waiting(*Plan, Ids, !_is_ai_on());
-        _landing.save_plan();
+        // A long import's plan text takes a while to make: it is made and stored on the worker.
+        _landing.save_plan_in_background();
         _review.repaint_markers();
         if (!_is_ai_on()) {
             // The model is not touched: nothing is started, checked or polled.
@@ -403,6 +404,8 @@ void ImportRun::_keep_unwritten_sections_waiting() {
             if (Open.import_plan() != RunPlan) {
                 mark_sections_waiting(*Open.import_plan(), Unwritten, IsAiOff);
             }
+            // At once: the proposal is being left (another opened, or the program quits), and
+            // what reads it next must find the sections waiting.
             _landing.save_plan();
             _review.repaint_markers();
         } else if (RunProposalId) {
@@ -448,7 +451,7 @@ void ImportRun::_end_round_on_memory_refusal(const QString& SourceId) {
             Item->Reason = Reason;
         }
     }
-    _landing.save_plan();
+    _landing.save_plan_in_background();
     _schedule_import_finish();
 }
 
@@ -494,7 +497,7 @@ void ImportRun::_follow_ai_switch() {
     const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
     const QStringList Waiting = _waiting_import_sections();
     if (Plan && mark_sections_waiting(*Plan, Waiting, true) > 0) {
-        _landing.save_plan();
+        _landing.save_plan_in_background();
         _review.repaint_markers();
     }
     if (WasWriting || !Waiting.isEmpty()) {

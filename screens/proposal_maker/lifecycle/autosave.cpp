@@ -4,6 +4,7 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <condition_variable>
@@ -133,6 +134,12 @@ void Autosave::save_in_background() {
     }
     if (_html_writer) {
         // The save on its way takes the page and the record as they are when its slices end.
+        return;
+    }
+    if (_pending && _document.Open.record()->Id) {
+        // One write at a time: this save starts when the one on its way ends, and takes the
+        // page and the record as they are then.
+        _is_background_save_deferred = true;
         return;
     }
     wait_for_pending_writes();
@@ -311,6 +318,45 @@ void Autosave::store_version_in_background(const Proposal& Record, const QString
                  std::nullopt, std::nullopt, {});
 }
 
+void Autosave::store_import_plan_in_background(std::function<QString()> MakeText) {
+    const std::optional<Proposal>& Record = _document.Open.record();
+    if (!_document.Open.is_open() || !Record || !Record->Id) {
+        return;
+    }
+    // One write at a time, in the order they were taken.
+    wait_for_write();
+    const qint64 Id = *Record->Id;
+    const quint64 Number = ++_plan_writes;
+    const ProposalRepository Store = _document.Services.Proposals;
+    auto Text = std::make_shared<QString>();
+    _start_write(
+        [Store, Id, Text, MakeText = std::move(MakeText)] {
+            *Text = MakeText();
+            // The plan column alone, in one transaction: the document and the update time stay
+            // as they are, and a quit meanwhile leaves the stored plan whole.
+            Store.update_import_plan(Id, *Text);
+        },
+        std::nullopt, std::nullopt,
+        [this, Id, Number, Text] {
+            OpenProposal& Open = _document.Open;
+            // A later plan write brings its own text; another proposal has its own.
+            if (Number != _plan_writes || !Open.is_open() || Open.id() != Id) {
+                return;
+            }
+            const QScopedValueRollback<bool> Taking(_is_taking_page, true);
+            Open.edit_record([&Text](Proposal& Changed) { Changed.ImportPlanJson = std::move(*Text); });
+            // The stored row holds this plan now, and so does the record as last stored.
+            Open.mark_plan_text_stored();
+        });
+}
+
+void Autosave::wait_for_write() {
+    if (_pending) {
+        _pending->wait();
+        _settle_pending_write();
+    }
+}
+
 void Autosave::_start_write(std::function<void()> Write, const std::optional<Proposal>& Record,
                             const std::optional<QDateTime>& At, std::function<void()> OnWritten) {
     auto Pending = std::make_shared<PendingWrite>();
@@ -340,11 +386,13 @@ void Autosave::_start_write(std::function<void()> Write, const std::optional<Pro
 void Autosave::wait_for_pending_writes() {
     // Slices on their way are finished now, and their write is waited for below.
     _write_html_slices(true);
-    if (!_pending) {
-        return;
+    // A save put off behind the write starts as it settles: its slices and write are
+    // finished here too.
+    while (_pending) {
+        _pending->wait();
+        _settle_pending_write();
+        _write_html_slices(true);
     }
-    _pending->wait();
-    _settle_pending_write();
 }
 
 void Autosave::_settle_pending_write() {
@@ -353,6 +401,17 @@ void Autosave::_settle_pending_write() {
     const std::optional<Proposal> Written = std::exchange(_pending_record, std::nullopt);
     const bool IsDeferred = std::exchange(_is_save_deferred, false);
     const std::function<void()> OnWritten = std::exchange(_pending_on_written, nullptr);
+    // A background save put off behind this write starts once it is settled, either way.
+    const auto Deferred = qScopeGuard([this, IsSaveWaiting = std::exchange(_is_background_save_deferred, false)] {
+        if (!IsSaveWaiting || !_document.is_alive()) {
+            return;
+        }
+        try {
+            save_in_background();
+        } catch (...) {
+            handle_unhandled_exception(std::current_exception());
+        }
+    });
     if (Ended->Error) {
         // Told as any failed save; the change stays marked, so the next tick tries again.
         handle_unhandled_exception(Ended->Error);

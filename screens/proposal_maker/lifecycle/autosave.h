@@ -77,6 +77,15 @@ public:
     // Writes a snapshot of a proposal already stored (Record.Id set) on the same worker,
     // after any write still on its way; the open proposal is left as it is.
     void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger);
+    // Stores the open proposal's import plan text alone on the same worker, after any write
+    // still on its way; MakeText makes the text there (from a copy of the plan, which the GUI
+    // thread goes on changing). Once stored, the record and the record as last stored take
+    // the text, unless a later plan write was started meanwhile: the last one started is the
+    // last to land and the one the record keeps. A proposal never stored is left alone (its
+    // first save stores the plan).
+    void store_import_plan_in_background(std::function<QString()> MakeText);
+    // Waits for a write on the worker and settles it; slices on their way go on.
+    void wait_for_write();
     // The main window's flush before it closes or signs out; store errors propagate.
     QStringList save_pending_changes();
     // The open proposal is dropped unsaved (after a reset): a pending save never runs.
@@ -142,6 +151,11 @@ private:
     std::optional<QDateTime> _pending_at;
     std::function<void()> _pending_on_written;
     quint64 _pending_change_count = 0;
+    // Moves on with every plan write started, so that only the last one's text goes into the
+    // record.
+    quint64 _plan_writes = 0;
+    // A background save asked for while a write was on its way: it starts when that ends.
+    bool _is_background_save_deferred = false;
     // A timer fired while a write was on its way: the pause's save runs when it ends.
     bool _is_save_deferred = false;
     // A save is taking the page's HTML into the record.

@@ -36,4 +36,11 @@ public:
                                           std::function<void()> OnWritten = {}) = 0;
     // A version of a proposal already stored (Record.Id set), on the same worker.
     virtual void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) = 0;
+    // Stores the open proposal's import plan text alone on the same worker, after any write
+    // still on its way: MakeText makes the text there, from a copy of the plan taken now. The
+    // record takes the text once it is stored, unless a later plan write was started.
+    virtual void store_import_plan_in_background(std::function<QString()> MakeText) = 0;
+    // Waits for a write still on its way on the worker and settles it, so that a write made
+    // here next lands after it.
+    virtual void wait_for_write() = 0;
 };

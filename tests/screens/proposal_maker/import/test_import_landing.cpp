@@ -1322,6 +1322,54 @@ TEST_F(ImportLandingTest, APlanWhoseTextCannotBeMadeLeavesTheRecordWithTheStored
     EXPECT_EQ(Open.record()->ImportPlanJson, StoredText);
 }
 
+// A plan stored on the worker and the saves around it land in the order they were taken: a
+// record save asked for while the plan is on its way follows it, a plan stored at once after
+// one on its way is not overwritten by the older, and the record keeps the newest text.
+TEST_F(ImportLandingTest, PlanWritesOnTheWorkerAndTheSavesAroundThemLandInOrder) {
+    ProposalMakerScreen* Maker = land_small_proposal_with_its_plan_stored();
+    ASSERT_TRUE(Maker);
+    OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    Autosave& Saving = ProposalMakerProbe::saving(Maker);
+    ImportLanding& Landing = ImportProbe::landing(import_part());
+    const qint64 Id = *Open.record()->Id;
+    const QString Stored = Open.record()->ImportPlanJson;
+
+    // The plan's write waits on the store while a record save is asked for behind it.
+    SqliteConnection Holder(maker_db_path());
+    Holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const QString First = mark_written(Open, 0);
+    Landing.save_plan_in_background();
+    ASSERT_TRUE(Saving.has_pending_write());
+    Open.edit_record([](Proposal& Record) { Record.Title = QStringLiteral("Retitled while the plan was stored"); });
+    Saving.save_in_background();
+    QTest::qWait(5 * ImportRun::WRITE_LOOK_MS);
+    EXPECT_TRUE(Open.record()->ImportPlanJson == Stored);
+    Holder.exec(QStringLiteral("COMMIT"));
+    Saving.wait_for_pending_writes();
+    std::optional<Proposal> Row = ProposalRepository().get_by_id(Id);
+    ASSERT_TRUE(Row);
+    EXPECT_EQ(Row->Title, QStringLiteral("Retitled while the plan was stored"));
+    // Compared whole: a plan's text is too long to print.
+    EXPECT_TRUE(Row->ImportPlanJson == First);
+    EXPECT_TRUE(Open.record()->ImportPlanJson == First);
+    EXPECT_TRUE(Open.is_plan_text_stored());
+    EXPECT_FALSE(Open.has_unsaved_changes());
+
+    // Twice on the worker, then at once: the last plan taken is the one stored and kept.
+    for (int Round = 0; Round < 3; ++Round) {
+        mark_written(Open, 1);
+        Open.import_plan()->Notes.append(QStringLiteral("Round %1.").arg(Round));
+        Landing.save_plan_in_background();
+    }
+    Open.import_plan()->Notes.append(QStringLiteral("Stored at once."));
+    Landing.save_plan();
+    const QString Last = Open.import_plan()->to_json();
+    Saving.wait_for_pending_writes();
+    EXPECT_TRUE(ProposalRepository().get_by_id(Id)->ImportPlanJson == Last);
+    EXPECT_TRUE(Open.record()->ImportPlanJson == Last);
+    EXPECT_TRUE(Open.is_plan_text_stored());
+}
+
 // A file that does not say plainly whose proposal it is lands as written, and the writer is
 // asked once: keeping it stands for its later readings; the rewrite reads it again for a
 // rewrite, its words kept on the page until the drafts replace them.

@@ -22,9 +22,11 @@
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/import/display/import_progress_overlay.h"
 #include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import/import_run.h"
 #include "screens/proposal_maker/import/writing/import_generation_controller.h"
 #include "screens/proposal_maker/import/writing/section_visuals.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/versions/version_commands.h"
@@ -106,7 +108,13 @@ protected:
         return dynamic_cast<ImportController*>(&ProposalMakerProbe::import_feature(*_screen));
     }
     const std::shared_ptr<ImportPlan>& plan() const { return ProposalMakerProbe::open(*_screen).import_plan(); }
-    static ImportPlan stored_plan(qint64 Id) { return *load_plan(*ProposalRepository().get_by_id(Id)); }
+    // The plan as stored once the writes on the save's worker have landed.
+    ImportPlan stored_plan(qint64 Id) {
+        if (_screen) {
+            ProposalMakerProbe::saving(_screen.get()).wait_for_write();
+        }
+        return *load_plan(*ProposalRepository().get_by_id(Id));
+    }
     QString status_text() const { return ProposalMakerProbe::status(*_screen).ai_action_label()->text(); }
     ImportProgressOverlay* overlay() const { return maker_editor(_screen.get())->findChild<ImportProgressOverlay*>(); }
     QString slot_text(const QString& SourceId) const {
@@ -663,7 +671,8 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
         ImportController& Import = open(Id);
         start_all();
         if (Case == While::OFF_FROM_THE_START) {
-            EXPECT_EQ(stored_plan(Id).item("s1")->Reason, AI_OFF_REASON);
+            // The plan is stored on the save's worker.
+            EXPECT_TRUE(wait_until([&] { return stored_plan(Id).item("s1")->Reason == AI_OFF_REASON; }, WAIT_MS));
             EXPECT_EQ(chat_requests(), 0);
         } else {
             if (Case == While::WAITING_FOR_THE_MODEL) {
@@ -713,6 +722,45 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
     }
 }
 
+// A run switched off midway stores its plan on the save's worker; a plan changed and a save
+// made right after it follow it there, so the stored plan is the newest, never the switch's.
+TEST_F(ImportRunTest, ThePlanStoredAfterARunSwitchedOffMidwayIsTheNewest) {
+    const auto switch_ai = [](bool IsOn) {
+        AppConfig Config = AppConfig::load();
+        Config.use_slm = IsOn;
+        Config.save();
+    };
+    switch_ai(true);
+    Server.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
+    make_model_ready();
+    hold_replies();
+    const int ChatsBefore = chat_requests();
+    const qint64 Id = store_import(sections(2));
+    ImportController& Import = open(Id);
+    start_all();
+    ASSERT_TRUE(wait_until([&] { return chat_requests() > ChatsBefore; }, WAIT_MS));
+    switch_ai(false);
+    ASSERT_FALSE(is_writing());
+    OpenProposal& Open = ProposalMakerProbe::open(*_screen);
+    Open.import_plan()->Notes.append(QStringLiteral("Looked over after the switch."));
+    ImportProbe::landing(Import).save_plan_in_background();
+    Open.edit_record([](Proposal& Record) { Record.Title = QStringLiteral("Switched off midway"); });
+    ProposalMakerProbe::saving(_screen.get()).save_now();
+    release_replies();
+    ASSERT_TRUE(wait_for_run_end());
+    ProposalMakerProbe::saving(_screen.get()).wait_for_pending_writes();
+
+    const std::optional<Proposal> Row = ProposalRepository().get_by_id(Id);
+    ASSERT_TRUE(Row);
+    EXPECT_EQ(Row->Title, QStringLiteral("Switched off midway"));
+    // Compared whole: a plan's text is too long to print.
+    EXPECT_TRUE(Row->ImportPlanJson == Open.import_plan()->to_json());
+    EXPECT_TRUE(Open.record()->ImportPlanJson == Row->ImportPlanJson);
+    const ImportPlan Stored = stored_plan(Id);
+    EXPECT_TRUE(Stored.Notes.contains(QStringLiteral("Looked over after the switch.")));
+    EXPECT_EQ(Stored.item("s2")->Reason, AI_OFF_REASON);
+}
+
 TEST_F(ImportRunTest, WhileTheModelDownloadsTheSectionsWaitWithoutACheck) {
     ModelServerStub::Reply Pull = ModelServerStub::stream({});
     Pull.IsHeld = true;
@@ -723,7 +771,12 @@ TEST_F(ImportRunTest, WhileTheModelDownloadsTheSectionsWaitWithoutACheck) {
     ASSERT_EQ(manager().state(), AiModelState::DOWNLOADING);
 
     start_all();
-    EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2"}));
+    // The plan is stored on the save's worker.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return waiting_import_sections(stored_plan(Id)) == QStringList{"s1", "s2"};
+        },
+        WAIT_MS));
     EXPECT_EQ(status_text(),
               QStringLiteral("The AI model is downloading \u2014 the sections will be written as soon as "
                              "it is ready."));
