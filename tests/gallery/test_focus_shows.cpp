@@ -12,6 +12,7 @@
 
 #include "desktop/look/application_look.h"
 #include "platform/config.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "tests/gallery/sheet_walk.h"
 #include "tests/support/tab_walk.h"
 #include "widgets/accessibility.h"
@@ -52,8 +53,12 @@ QImage shown_about(QWidget* Stop) {
 }
 
 // Whether Stop looks different with the focus than once the focus has left it for a
-// control of no look of its own.
+// control of no look of its own. A page still counting its sheets holds its caret back until
+// the count reaches it: it is looked at once the count is done.
 bool focus_shows_on(QWidget* Stop, QWidget* Elsewhere) {
+    if (auto* Page = qobject_cast<ProposalEditor*>(Stop)) {
+        static_cast<void>(QTest::qWaitFor([Page] { return Page->is_page_count_settled(); }, 10000));
+    }
     QApplication::processEvents();
     const QImage Focused = shown_about(Stop);
     Elsewhere->setFocus(Qt::OtherFocusReason);
