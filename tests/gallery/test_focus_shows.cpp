@@ -72,6 +72,12 @@ bool focus_shows_on(QWidget* Stop, QWidget* Elsewhere) {
 // The page keeps Tab for the writer's text (Ctrl+Tab leaves it) and shows its focus by its
 // caret.
 bool is_text_page(const QWidget* Widget) {
+    // The maker's page is the writer's page whatever it is held to for a moment (read-only
+    // while an opening or a draft runs): its caret shows its focus. The preview's, in a
+    // window of its own, only scrolls and is ringed.
+    if (qobject_cast<const ProposalEditor*>(Widget) != nullptr && !Widget->window()->inherits("QDialog")) {
+        return true;
+    }
     if (const auto* Edit = qobject_cast<const QTextEdit*>(Widget)) {
         return !Edit->tabChangesFocus() && !Edit->isReadOnly();
     }
