@@ -25,6 +25,7 @@
 #include "desktop/look/application_look.h"
 #include "platform/config.h"
 #include "tests/gallery/sheet_walk.h"
+#include "tests/support/large_text.h"
 #include "tests/support/tab_walk.h"
 #include "widgets/accessibility.h"
 #include "widgets/chip_field.h"
@@ -453,23 +454,18 @@ const QHash<QString, QString> KNOWN_AT_SCALE{};
 class TabWalkAtScale : public ::testing::TestWithParam<ScaledSheet> {
 protected:
     static void SetUpTestSuite() {
-        saved_config() = AppConfig::load();
-        AppConfig Large = *saved_config();
-        Large.base_font_tier = QStringLiteral("large");
-        Large.save();
-        apply_application_look(*qApp, Large);
+        large_text().emplace();
         install_interaction_polish(qApp);
         install_accessibility(qApp);
         MotionFactory::set_reduced_motion(true);
     }
     static void TearDownTestSuite() {
-        saved_config()->save();
-        apply_application_look(*qApp, *saved_config());
+        large_text().reset();
         qApp->setStyleSheet(QString());
     }
-    static std::optional<AppConfig>& saved_config() {
-        static std::optional<AppConfig> Saved;
-        return Saved;
+    static std::optional<ScopedLargeText>& large_text() {
+        static std::optional<ScopedLargeText> Large;
+        return Large;
     }
 };
 

@@ -57,6 +57,7 @@
 #include "storage/repositories/proposal_repository.h"
 #include "tests/support/dashboard_screen_probe.h"
 #include "tests/support/funder_finder_stand_ins.h"
+#include "tests/support/large_text.h"
 #include "tests/support/main_window_probe.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/model_server_stub.h"
@@ -122,6 +123,26 @@ protected:
         AuthService::reset_instance_for_tests();
         _service.reset();
         TempHomeTest::TearDown();
+    }
+
+    // A stored proposal with a heading and a line, shown in the maker of Window fitted to a
+    // screen of Available: Maker is the maker once the page shows the proposal, else null.
+    static void show_a_proposal_in_the_maker(MainWindow& Window, const QRect& Available, QWidget*& Maker) {
+        Proposal Record;
+        Record.Title = QStringLiteral("Clean water for twelve villages");
+        Record.ContentHtml = QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p>");
+        ProposalRepository().save(Record);
+        MainWindowProbe::apply_screen_geometry(Window, Available, true);
+        Window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+        CrossFadeStackedWidget* Stack = content_stack(Window);
+        Stack->setCurrentIndex(3);
+        QWidget* Shown = Stack->currentWidget();
+        auto* Editor = Shown->findChild<ProposalEditor*>();
+        ASSERT_NE(Editor, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(Editor->isVisible() && Editor->toPlainText().contains(QStringLiteral("Too few wells")),
+                                 10000);
+        Maker = Shown;
     }
 
     std::unique_ptr<MainWindow> make_window() {
@@ -574,21 +595,10 @@ TEST_F(MainWindowTest, ALaptopScreenShowsTheWholeSheetAndWholeLabels) {
 // to scroll, and the ribbon's tools are each whole in its two rows or behind its "More".
 TEST_F(MainWindowTest, AScaledScreenShowsEveryPanelTabAndRibbonToolWhole) {
     apply_application_look(*qApp);
-    Proposal Record;
-    Record.Title = QStringLiteral("Clean water for twelve villages");
-    Record.ContentHtml = QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p>");
-    ProposalRepository().save(Record);
     auto Window = make_window();
-    CrossFadeStackedWidget* Stack = content_stack(*Window);
-    MainWindowProbe::apply_screen_geometry(*Window, QRect(0, 0, 1366, 768), true);
-    Window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    Stack->setCurrentIndex(3);
-    QWidget* Maker = Stack->currentWidget();
-    auto* Editor = Maker->findChild<ProposalEditor*>();
-    ASSERT_NE(Editor, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(Editor->isVisible() && Editor->toPlainText().contains(QStringLiteral("Too few wells")),
-                             10000);
+    QWidget* Maker = nullptr;
+    show_a_proposal_in_the_maker(*Window, QRect(0, 0, 1366, 768), Maker);
+    ASSERT_NE(Maker, nullptr);
     auto* Tabs = Maker->findChild<QTabWidget*>(QStringLiteral("ProposalRightTabs"));
     auto* Tools = Maker->findChild<QScrollArea*>(QStringLiteral("RibbonToolsScroll"));
     ASSERT_NE(Tabs, nullptr);
@@ -628,30 +638,11 @@ TEST_F(MainWindowTest, AScaledScreenShowsEveryPanelTabAndRibbonToolWhole) {
 // With the Large text setting on those scaled screens, the maker with its panel open fits
 // the screen: the window never asks more width than the screen has.
 TEST_F(MainWindowTest, WithLargeTextTheMakerFitsAScaledScreen) {
-    AppConfig Before = AppConfig::load();
-    AppConfig Large = Before;
-    Large.base_font_tier = QStringLiteral("large");
-    Large.save();
-    apply_application_look(*qApp, Large);
-    const auto Restore = qScopeGuard([&Before]() mutable {
-        Before.save();
-        apply_application_look(*qApp, Before);
-    });
-    Proposal Record;
-    Record.Title = QStringLiteral("Clean water for twelve villages");
-    Record.ContentHtml = QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p>");
-    ProposalRepository().save(Record);
+    const ScopedLargeText Large;
     auto Window = make_window();
-    CrossFadeStackedWidget* Stack = content_stack(*Window);
-    MainWindowProbe::apply_screen_geometry(*Window, QRect(0, 0, 911, 512), true);
-    Window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-    Stack->setCurrentIndex(3);
-    QWidget* Maker = Stack->currentWidget();
-    auto* Editor = Maker->findChild<ProposalEditor*>();
-    ASSERT_NE(Editor, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(Editor->isVisible() && Editor->toPlainText().contains(QStringLiteral("Too few wells")),
-                             10000);
+    QWidget* Maker = nullptr;
+    show_a_proposal_in_the_maker(*Window, QRect(0, 0, 911, 512), Maker);
+    ASSERT_NE(Maker, nullptr);
     for (const QSize Logical : {QSize(911, 512), QSize(960, 540)}) {
         SCOPED_TRACE(std::to_string(Logical.width()));
         MainWindowProbe::apply_screen_geometry(*Window, QRect(QPoint(0, 0), Logical), true);

@@ -23,8 +23,6 @@
 #include <functional>
 #include <new>
 
-#include "desktop/look/application_look.h"
-#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "platform/locale/locale_service.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
@@ -35,6 +33,7 @@
 #include "tests/screens/grant_call_intake/grant_call_form_fixture.h"
 #include "tests/support/destroy_while_typing.h"
 #include "tests/support/grant_call_form_probe.h"
+#include "tests/support/large_text.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/sample_call_texts.h"
 #include "tests/support/tab_walk.h"
@@ -1110,16 +1109,10 @@ TEST_F(GrantCallFormTest, GoesDownWholeWithACeilingHalfTyped) {
 // wide, with the Large text setting too: it shows every section whole without a sideways
 // scroll, and rows that wrap get the height of their rows.
 TEST_F(GrantCallFormTest, ANarrowWindowShowsTheFormWithoutASidewaysScroll) {
-    AppConfig Before = AppConfig::load();
-    AppConfig Large = Before;
-    Large.base_font_tier = QStringLiteral("large");
-    Large.save();
-    apply_application_look(*qApp, Large);
-    const auto Restore = qScopeGuard([&Before]() mutable {
-        Before.save();
-        apply_application_look(*qApp, Before);
-        qApp->setStyleSheet(QString());
-    });
+    // The application's sheet goes after the look is put back, as the form's other cases have
+    // none.
+    const auto NoSheet = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    const ScopedLargeText Large;
     // Built for the narrow window, as the gallery shows it, then made narrower and wider.
     _form = std::make_unique<GrantCallForm>(*_repository);
     _form->resize(911, 512);
