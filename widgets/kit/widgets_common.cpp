@@ -41,10 +41,15 @@ QString focus_ring_rule(const QString& Selector, const QString& Padding, const Q
            QStringLiteral(";}");
 }
 
+QString ring_in_border_sheet(const QString& Selector, const QString& Declarations) {
+    return Selector + QStringLiteral("{") + Declarations + QStringLiteral(" border:") +
+           QString::number(FOCUS_RING_WIDTH) + QStringLiteral("px solid transparent; border-radius:") +
+           QString::number(LINK_FOCUS_RADIUS_PX) + QStringLiteral("px;}") + Selector +
+           QStringLiteral(":focus{border-color:") + COLORS["focus_ring"] + QStringLiteral(";}");
+}
+
 QString link_label_sheet(const QString& Declarations) {
-    return QStringLiteral("QLabel{") + Declarations + QStringLiteral(" border:") + QString::number(FOCUS_RING_WIDTH) +
-           QStringLiteral("px solid transparent; border-radius:") + QString::number(LINK_FOCUS_RADIUS_PX) +
-           QStringLiteral("px;}QLabel:focus{border-color:") + COLORS["focus_ring"] + QStringLiteral(";}");
+    return ring_in_border_sheet(QStringLiteral("QLabel"), Declarations);
 }
 
 namespace {

@@ -66,6 +66,10 @@ QString focus_ring_rule(const QString& Selector, const QString& Padding,
 // size), and a ring about the label while it has the focus, in a border kept transparent
 // otherwise so that the label neither grows nor moves its text.
 QString link_label_sheet(const QString& Declarations = QString());
+// The style sheet rule of Selector with Declarations and a border as wide as the focus ring,
+// transparent until the widget has the focus: the focus only colours it, so the widget
+// neither grows nor moves.
+QString ring_in_border_sheet(const QString& Selector, const QString& Declarations = QString());
 // Keeps Widget's minimum height at the height its layout needs at its width. A holder that
 // asks only minimum and preferred sizes (a splitter's pane, say) otherwise gives rows that
 // wrap (chips, wrapped labels) the height of one width and cuts the rows past it.

@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "desktop/look/stylesheet.h"
 #include "desktop/look/theme.h"
 #include "platform/background.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
@@ -369,11 +368,9 @@ QHBoxLayout* StatusBand::_build_zoom_control(QWidget* ShortcutScope) {
     _zoom_slider->setToolTip(QStringLiteral("Zoom the page, ") + QString::number(ZOOM_MIN_PERCENT) +
                              QStringLiteral("\u2013") + QString::number(ZOOM_MAX_PERCENT) +
                              QStringLiteral("% (Ctrl/Cmd + scroll)"));
-    // A transparent border as wide as the ring: the focus only colours it.
     _zoom_slider->setStyleSheet(
-        QStringLiteral("QSlider{border:") + QString::number(FOCUS_RING_WIDTH) +
-        QStringLiteral("px solid transparent; border-radius:4px;}QSlider:focus{border-color:") + COLORS["focus_ring"] +
-        QStringLiteral(";}QSlider::groove:horizontal{height:4px; background:") + COLORS["surface_sunken"] +
+        ring_in_border_sheet(QStringLiteral("QSlider")) +
+        QStringLiteral("QSlider::groove:horizontal{height:4px; background:") + COLORS["surface_sunken"] +
         QStringLiteral("; border-radius:2px;}QSlider::sub-page:horizontal{background:") + COLORS["accent"] +
         QStringLiteral("; border-radius:2px;}QSlider::handle:horizontal{width:12px; height:12px; margin:-5px 0; "
                        "border-radius:6px; background:") +
