@@ -1,8 +1,10 @@
 #include "widgets/optional_date_edit.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -52,8 +54,29 @@ OptionalDateEdit::OptionalDateEdit(const std::optional<QDate>& Value, QWidget* P
     set_date(Value);
     clear_action->setVisible(is_set());
     connect(this, &QDateEdit::dateChanged, this, &OptionalDateEdit::_on_base_date_changed);
-    // The pop-up window that holds the calendar.
-    calendarWidget()->window()->installEventFilter(this);
+}
+
+// The calendar is made when the writer first opens it (the base makes it then). Its day grid
+// tells the accessibility layer of every move of its current day as a focus change, shown or
+// not: made with the field, a screen reader would read out days whenever the field was made
+// or its date set. Made late, and quiet while closed, it is heard only while the writer is in
+// it; the calendar keeps its date all the same.
+void OptionalDateEdit::childEvent(QChildEvent* Event) {
+    // The pop-up window that holds the calendar, polished just before it first shows.
+    if (Event->type() == QEvent::ChildPolished && !_is_calendar_watched) {
+        if (auto* Popup = qobject_cast<QWidget*>(Event->child());
+            Popup != nullptr && Popup->isWindow() && Popup->findChild<QCalendarWidget*>() != nullptr) {
+            _is_calendar_watched = true;
+            Popup->installEventFilter(this);
+        }
+    }
+    QDateEdit::childEvent(Event);
+}
+
+void OptionalDateEdit::_quiet_days(QCalendarWidget& Calendar, bool IsQuiet) {
+    if (auto* Days = Calendar.findChild<QAbstractItemView*>(); Days != nullptr && Days->selectionModel() != nullptr) {
+        Days->selectionModel()->blockSignals(IsQuiet);
+    }
 }
 
 std::optional<QDate> OptionalDateEdit::date() const {
@@ -120,9 +143,20 @@ void OptionalDateEdit::keyPressEvent(QKeyEvent* Event) {
 
 bool OptionalDateEdit::eventFilter(QObject* Watched, QEvent* Event) {
     // The pop-up would open on the far-back month that stands for "unset".
-    if (Watched == calendarWidget()->window() && Event->type() == QEvent::Show && !is_set()) {
-        const QDate Today = local_today();
-        calendarWidget()->setCurrentPage(Today.year(), Today.month());
+    if (_is_calendar_watched && Watched == calendarWidget()->window()) {
+        if (Event->type() == QEvent::Show) {
+            _quiet_days(*calendarWidget(), false);
+            // The grid missed the moves made while it was quiet: it goes to the day held.
+            if (auto* Days = calendarWidget()->findChild<QAbstractItemView*>(); Days != nullptr) {
+                Days->update();
+            }
+            if (!is_set()) {
+                const QDate Today = local_today();
+                calendarWidget()->setCurrentPage(Today.year(), Today.month());
+            }
+        } else if (Event->type() == QEvent::Hide) {
+            _quiet_days(*calendarWidget(), true);
+        }
     }
     return QDateEdit::eventFilter(Watched, Event);
 }

@@ -49,8 +49,11 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void childEvent(QChildEvent* Event) override;
     bool focusNextPrevChild(bool Next) override;
 
 private:
+    static void _quiet_days(QCalendarWidget& Calendar, bool IsQuiet);
+    bool _is_calendar_watched = false;
     void _on_base_date_changed();
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -252,4 +254,50 @@ TEST(OptionalDateEdit, TabAndShiftTabLeaveItInOnePress) {
         EXPECT_EQ(Shown.Set.date(), SetBefore);
         EXPECT_EQ(Shown.Unset.text() == QStringLiteral("Not set"), Start != &Shown.Unset);
     }
+}
+
+namespace {
+
+// The calendar's day grid: its current day moving is what a screen reader announces as focus.
+QItemSelectionModel* day_grid(OptionalDateEdit& Editor) {
+    auto* Grid = Editor.calendarWidget()->findChild<QAbstractItemView*>();
+    return Grid != nullptr ? Grid->selectionModel() : nullptr;
+}
+
+}  // namespace
+
+// A closed calendar is not heard: its days move only while the writer is in it.
+TEST(OptionalDateEdit, AClosedCalendarsDaysDoNotMoveWhenTheDateChanges) {
+    PinnedClock Clock(QDateTime(TODAY, QTime(10, 0)));
+    EditorsInAWindow Shown;
+    QTRY_VERIFY(Shown.Other.hasFocus());
+    Shown.Set.set_date(QDate(2027, 4, 2));
+    Shown.Unset.clear_date();
+    EXPECT_EQ(Shown.Window.findChild<QCalendarWidget*>(), nullptr) << "no calendar before one is opened";
+
+    // Open, the calendar shows the field's day and follows the arrows; closed again, it is quiet.
+    OptionalDateEdit& Editor = Shown.Set;
+    QTest::mouseClick(&Editor, Qt::LeftButton, Qt::NoModifier, QPoint(Editor.width() - 6, Editor.height() / 2));
+    ASSERT_TRUE(Editor.calendarWidget()->isVisible());
+    EXPECT_EQ(Editor.calendarWidget()->selectedDate(), QDate(2027, 4, 2));
+    QItemSelectionModel* Days = day_grid(Editor);
+    ASSERT_NE(Days, nullptr);
+    QSignalSpy Moves(Days, &QItemSelectionModel::currentChanged);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_GT(Moves.count(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!Editor.calendarWidget()->isVisible());
+    EXPECT_EQ(Editor.date(), QDate(2027, 4, 3));
+    Moves.clear();
+    Editor.set_date(QDate(2027, 5, 9));
+    Editor.clear_date();
+    Editor.set_date(QDate(2026, 8, 30));
+    EXPECT_EQ(Moves.count(), 0);
+    EXPECT_EQ(Editor.calendarWidget()->selectedDate(), QDate(2026, 8, 30)) << "the calendar still knows the date";
+
+    // Open again, it shows the date set while it was closed.
+    QTest::mouseClick(&Editor, Qt::LeftButton, Qt::NoModifier, QPoint(Editor.width() - 6, Editor.height() / 2));
+    ASSERT_TRUE(Editor.calendarWidget()->isVisible());
+    EXPECT_EQ(Editor.calendarWidget()->monthShown(), 8);
+    Editor.calendarWidget()->window()->hide();
 }
