@@ -153,6 +153,7 @@ void ChoiceField::_build_capsule(QVBoxLayout* Layout, const QString& Current) {
     }
     const qsizetype Selected = qMax<qsizetype>(0, _values.indexOf(Current));
     _buttons.at(Selected).second->setChecked(true);
+    _keep_tab_on_chosen();
     connect(_button_group, &QButtonGroup::idToggled, this, &ChoiceField::_on_toggled);
     Layout->addWidget(Track);
 }
@@ -160,7 +161,16 @@ void ChoiceField::_build_capsule(QVBoxLayout* Layout, const QString& Current) {
 void ChoiceField::_on_toggled(int, bool IsChecked) {
     // The group reports the segment that lost its check too; only the gain counts.
     if (IsChecked) {
+        _keep_tab_on_chosen();
         emit Changed();
+    }
+}
+
+// The capsule is one stop of the Tab chain, as a set of radio buttons is: Tab lands on the
+// chosen segment, from either side, and the arrows move the choice among the segments.
+void ChoiceField::_keep_tab_on_chosen() {
+    for (const auto& [Value, Segment] : std::as_const(_buttons)) {
+        Segment->setFocusPolicy(Segment->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
     }
 }
 

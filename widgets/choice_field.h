@@ -63,6 +63,7 @@ private:
     QString _label_for(const QString& Value) const;
     void _build_dropdown(QVBoxLayout* Layout, const QString& Current);
     void _build_capsule(QVBoxLayout* Layout, const QString& Current);
+    void _keep_tab_on_chosen();
     void _on_toggled(int Id, bool IsChecked);
 
     QStringList _values;

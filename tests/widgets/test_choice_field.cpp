@@ -3,13 +3,16 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "desktop/look/theme.h"
+#include "tests/support/tab_walk.h"
 #include "widgets/choice_field.h"
 
 namespace {
@@ -227,9 +230,58 @@ TEST(ChoiceField, TheChosenSegmentShowsTheFocusRing) {
         const int Middle = Image.width() / 2;
         return contrast_ratio(QColor(Image.pixel(Middle, 0)).name(), QColor(Image.pixel(Middle, 3)).name());
     };
+    // The window gives its first Tab stop, the chosen segment, the focus as it shows.
+    Chosen->clearFocus();
+    ASSERT_FALSE(Chosen->hasFocus());
     const double Unfocused = edge_against_fill();
     Chosen->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(Chosen->hasFocus());
     EXPECT_GE(edge_against_fill(), 3.0);
     EXPECT_LT(Unfocused, 3.0);
+}
+
+// Tab into a capsule, from either side, lands on the chosen segment, as it does in a set of
+// radio buttons, whichever segment was chosen and however; the next Tab leaves the capsule.
+TEST(ChoiceField, TabIntoTheCapsuleLandsOnTheChosenSegment) {
+    struct Case {
+        const char* Name;
+        QString Chosen;
+        bool IsChosenLater;
+    };
+    const std::vector<Case> Cases{
+        {"the first, chosen when made", QStringLiteral("Small"), false},
+        {"the last, chosen when made", QStringLiteral("Large"), false},
+        {"the middle, chosen afterwards", QStringLiteral("Medium"), true},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        QWidget Window;
+        auto* Layout = new QHBoxLayout(&Window);
+        auto* Before = new QLineEdit;
+        Before->setObjectName(QStringLiteral("Before"));
+        const QStringList Values{QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")};
+        auto* Field = make_choice_field(Values, Each.IsChosenLater ? QStringLiteral("Small") : Each.Chosen);
+        auto* After = new QLineEdit;
+        After->setObjectName(QStringLiteral("After"));
+        Layout->addWidget(Before);
+        Layout->addWidget(Field);
+        Layout->addWidget(After);
+        Window.show();
+        QApplication::setActiveWindow(&Window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+        if (Each.IsChosenLater) {
+            Field->setCurrentText(Each.Chosen);
+        }
+        QRadioButton* Chosen = Field->buttons().at(Values.indexOf(Each.Chosen));
+        for (QRadioButton* Segment : Field->buttons()) {
+            Segment->setObjectName(Segment->text());
+        }
+        Before->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([Before] { return Before->hasFocus(); }));
+        const TabWalk Forward = walk_tab(2, true);
+        EXPECT_EQ(Forward.Stops, (QList<QWidget*>{Chosen, After})) << Forward.stop_names().join(u' ').toStdString();
+        const TabWalk Backward = walk_tab(2, false);
+        EXPECT_EQ(Backward.Stops, (QList<QWidget*>{Chosen, Before})) << Backward.stop_names().join(u' ').toStdString();
+        EXPECT_EQ(Field->currentText(), Each.Chosen) << "Tab chooses nothing";
+    }
 }
