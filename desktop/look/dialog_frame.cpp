@@ -68,10 +68,13 @@ void fit_dialog_frame(QWidget& Dialog) {
     if (Dialog.hasHeightForWidth()) {
         WantedSize.setHeight(std::max(WantedSize.height(), Dialog.heightForWidth(WantedSize.width())));
     }
+    // A dialog grows to its content and never past the screen: one sized larger than the
+    // screen (a fixed size under a large text setting) comes down to the screen's room. One
+    // that fits keeps the size it was given.
     if (const QScreen* Screen = Dialog.screen()) {
         WantedSize = WantedSize.boundedTo(Screen->availableGeometry().size());
     }
-    if (WantedSize != Dialog.size() && WantedSize.expandedTo(Dialog.size()) == WantedSize) {
+    if (WantedSize != Dialog.size()) {
         Dialog.resize(WantedSize);
     }
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <functional>
@@ -83,6 +85,29 @@ TEST_F(DialogFrame, ADialogOpensLargeEnoughForItsContent) {
     Roomy.show();
     QApplication::processEvents();
     EXPECT_EQ(Roomy.size(), QSize(500, 300));
+}
+
+// A dialog its code sized taller (or wider) than the screen, as a large text setting makes a
+// fixed size of a few hundred points, comes down to the screen's room, the other way kept.
+TEST_F(DialogFrame, ADialogLargerThanTheScreenComesDownToIt) {
+    const QSize Room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const struct {
+        const char* Name;
+        QSize Asked;
+        QSize Shown;
+    } Cases[] = {
+        {"too tall", QSize(Room.width() - 100, Room.height() + 40), QSize(Room.width() - 100, Room.height())},
+        {"too wide", QSize(Room.width() + 60, Room.height() - 80), QSize(Room.width(), Room.height() - 80)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QDialog Dialog;
+        (new QVBoxLayout(&Dialog))->addWidget(new QLabel(QStringLiteral("Changed sections: none")));
+        Dialog.resize(Case.Asked);
+        Dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(Dialog.size(), Case.Shown);
+    }
 }
 
 TEST(DialogFrameFlags, KeepWhatIsNotAButton) {
