@@ -81,8 +81,11 @@ QSize budget_editor_size_for(const std::optional<QRect>& Available, const QSize&
     if (!Available) {
         return {std::max(BaseHint.width(), MIN_DIALOG_WIDTH), std::max(BaseHint.height(), MIN_DIALOG_HEIGHT)};
     }
-    return {std::max(MIN_DIALOG_WIDTH, static_cast<int>(Available->width() * DIALOG_SCREEN_RATIO)),
-            std::max(MIN_DIALOG_HEIGHT, static_cast<int>(Available->height() * DIALOG_SCREEN_RATIO))};
+    // Never past the screen: at a large scale or with large text the smallest size the editor
+    // asks for elsewhere can be more than a screen holds, and its buttons would be cut off.
+    return QSize(std::max(MIN_DIALOG_WIDTH, static_cast<int>(Available->width() * DIALOG_SCREEN_RATIO)),
+                 std::max(MIN_DIALOG_HEIGHT, static_cast<int>(Available->height() * DIALOG_SCREEN_RATIO)))
+        .boundedTo(Available->size());
 }
 
 // ---- Construction, layout and section _tabs ----------------------------------------------
@@ -236,19 +239,23 @@ QHBoxLayout* BudgetEditorDialog::_build_top_row() {
     _total_input->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FontManager::apply_tabular_figures(_total_input);
     _total_input->setMaxLength(TOTAL_INPUT_MAX_LENGTH);
-    _total_input->setMinimumWidth(_total_input_width());
+    // As wide as the longest amount where the window has the room, and giving way down to a
+    // twelve-digit amount where it has not (large text on a small screen): the box scrolls a
+    // longer one rather than running past the window's edge.
+    _total_input->setMinimumWidth(_total_input_width(TOTAL_INPUT_LEAST_DIGITS));
+    _total_input->setMaximumWidth(_total_input_width(TOTAL_INPUT_MAX_DIGITS));
+    _total_input->setSizePolicy(QSizePolicy::Expanding, _total_input->sizePolicy().verticalPolicy());
     connect(_total_input, &QLineEdit::textEdited, this, &BudgetEditorDialog::_on_total_typed);
     _total_input->installEventFilter(this);
     connect(_total_input, &QLineEdit::editingFinished, this, &BudgetEditorDialog::_on_total_edited);
-    Row->addWidget(_total_input);
+    Row->addWidget(_total_input, 1);
     Row->addStretch(1);
     return Row;
 }
 
-int BudgetEditorDialog::_total_input_width() const {
-    // Room for a 30-digit amount written as money, with a separator per two digits.
-    const QString Sample =
-        _locale->format_currency(0) + QString(TOTAL_INPUT_MAX_DIGITS, u'8') + QString(TOTAL_INPUT_MAX_DIGITS / 2, u',');
+int BudgetEditorDialog::_total_input_width(int Digits) const {
+    // Room for an amount of Digits digits written as money, with a separator per two digits.
+    const QString Sample = _locale->format_currency(0) + QString(Digits, u'8') + QString(Digits / 2, u',');
     return _total_input->fontMetrics().horizontalAdvance(Sample) + TOTAL_INPUT_PADDING_PX;
 }
 
@@ -773,7 +780,9 @@ QSize BudgetEditorDialog::sizeHint() const {
 }
 
 void BudgetEditorDialog::_restore_geometry() {
-    setMinimumSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT);
+    const QScreen* Screen = screen();
+    const QSize Least(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT);
+    setMinimumSize(Screen != nullptr ? Least.boundedTo(Screen->availableGeometry().size()) : Least);
     const QVariant Saved = QSettings().value(SETTINGS_GEOMETRY_KEY);
     if (Saved.isValid()) {
         restoreGeometry(Saved.toByteArray());

@@ -36,6 +36,8 @@ class QTimer;
 namespace budget_dialog {
 
 inline constexpr int TOTAL_INPUT_MAX_DIGITS = 30;
+// The fewest digits the Total box shows whole when the window is short of room.
+inline constexpr int TOTAL_INPUT_LEAST_DIGITS = 12;
 inline constexpr int TOTAL_INPUT_MAX_LENGTH = 64;
 inline constexpr int TOTAL_INPUT_PADDING_PX = 28;
 inline constexpr int TOTAL_LIVE_RESCALE_DELAY_MS = 250;
@@ -54,7 +56,8 @@ extern const QString LOCK_ALL_TOOLTIP;
 }  // namespace budget_dialog
 
 // The dialog's preferred size on a screen whose free area is Available: 72 % of it, at
-// least 900 x 600. Without a screen, BaseHint raised to that minimum.
+// least 900 x 600 and never more than the area itself. Without a screen, BaseHint raised to
+// that minimum.
 QSize budget_editor_size_for(const std::optional<QRect>& Available, const QSize& BaseHint);
 
 // The modal Budget Editor: one table per section tab over a working copy of a budget, a
@@ -115,7 +118,7 @@ private:
     void _refresh_footer();
     bool _apply_typed_total();
     std::pair<QString, QString> _remaining_text_and_color(const QString& SectionTab) const;
-    int _total_input_width() const;
+    int _total_input_width(int Digits) const;
     QString _plain_total_text() const;
     bool _is_total_edit_under_way() const { return _total_edit_anchor.has_value(); }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -25,6 +27,7 @@
 #include "tests/support/budget_editor_dialog_probe.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/destroy_while_typing.h"
+#include "tests/support/large_text.h"
 #include "tests/support/qt_message_capture.h"
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
@@ -399,15 +402,44 @@ TEST_F(BudgetEditorDialogTest, TheWindowTakesItsShareOfTheScreenAndRemembersItsG
     EXPECT_EQ(budget_editor_size_for(QRect(0, 0, 1280, 775), {}), QSize(921, 600));
     EXPECT_EQ(budget_editor_size_for(QRect(0, 0, 1200, 800), {}), QSize(900, 600));
     EXPECT_EQ(budget_editor_size_for(std::nullopt, QSize(950, 400)), QSize(950, 600));
+    // A screen smaller than the least size (200 % on 1920x1080, 150 % on 1366x768): the screen.
+    EXPECT_EQ(budget_editor_size_for(QRect(0, 0, 960, 540), {}), QSize(900, 540));
+    EXPECT_EQ(budget_editor_size_for(QRect(0, 0, 880, 512), {}), QSize(880, 512));
 
     open();
-    EXPECT_GE(_dialog->width(), MIN_DIALOG_WIDTH);
-    EXPECT_EQ(_dialog->minimumSize(), QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT));
+    const QSize Room = _dialog->screen()->availableGeometry().size();
+    const QSize Least = QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT).boundedTo(Room);
+    EXPECT_GE(_dialog->width(), Least.width());
+    EXPECT_EQ(_dialog->minimumSize(), Least);
+    EXPECT_TRUE(QRect(QPoint(0, 0), Room).contains(QRect(QPoint(0, 0), _dialog->size())));
     _dialog->resize(1010, 700);
     QApplication::processEvents();
     _dialog->reject();
     open();
     EXPECT_EQ(_dialog->size(), QSize(1010, 700));
+}
+
+// With the Large text setting on a screen the editor only just fits, every control shows
+// whole inside the window: the Total box gives way to the room rather than running past it.
+TEST_F(BudgetEditorDialogTest, EveryControlShowsWholeWithLargeText) {
+    ScopedLargeText Large;
+    _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 600.0)});
+    open();
+    QApplication::processEvents();
+    const QRect Inside = _dialog->rect();
+    QStringList Cut;
+    for (QWidget* Each : _dialog->findChildren<QWidget*>()) {
+        if (!Each->isVisible() ||
+            (qobject_cast<QAbstractButton*>(Each) == nullptr && qobject_cast<QLineEdit*>(Each) == nullptr &&
+             qobject_cast<QComboBox*>(Each) == nullptr)) {
+            continue;
+        }
+        const QRect Shown(Each->mapTo(_dialog.get(), QPoint(0, 0)), Each->size());
+        if (!Inside.contains(Shown)) {
+            Cut << Each->accessibleName() + QStringLiteral(" ") + Each->metaObject()->className();
+        }
+    }
+    EXPECT_EQ(Cut, QStringList()) << _dialog->width() << "x" << _dialog->height();
 }
 
 // A row added by its button takes the keys in its name: a name with spaces adds one row,
