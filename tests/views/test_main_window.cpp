@@ -710,12 +710,14 @@ qint64 store_a_call_and_answers() {
     return GrantCallRepository().save(Call);
 }
 
-// The part of Control its window shows: its rectangle cut by every parent's.
-QRect shown_part(const QWidget* Control) {
+// The part of Control its window shows: its rectangle cut by every parent's, or with
+// IsAcrossOnly by their left and right edges alone.
+QRect shown_part(const QWidget* Control, bool IsAcrossOnly = false) {
     const QWidget* Window = Control->window();
     QRect Shown(Control->mapTo(Window, QPoint(0, 0)), Control->size());
     for (const QWidget* Up = Control->parentWidget(); Up != nullptr && Up != Window; Up = Up->parentWidget()) {
-        Shown &= QRect(Up->mapTo(Window, QPoint(0, 0)), Up->size());
+        const QRect Parent(Up->mapTo(Window, QPoint(0, 0)), Up->size());
+        Shown &= IsAcrossOnly ? QRect(Parent.left(), Shown.top(), Parent.width(), Shown.height()) : Parent;
     }
     return Shown;
 }
@@ -729,8 +731,8 @@ void settle() {
 
 // With the Large text setting on a laptop screen at 150 % (911 x 512 logical pixels, and the
 // 895 x 467 a framed window keeps of it), every control of each side panel page is reached by
-// Tab, shows whole at its own height and is in sight when Tab or Shift+Tab lands on it; the
-// Sections list keeps room for a few rows.
+// Tab, shows whole at its own height and width and is in sight when Tab or Shift+Tab lands on
+// it; the Sections list keeps room for a few rows.
 TEST_F(MainWindowTest, WithLargeTextEveryControlOfTheSidePanelsPagesShowsWholeWhenTabbedTo) {
     install_interaction_polish(qApp);
     const ScopedLargeText Large;
@@ -744,7 +746,7 @@ TEST_F(MainWindowTest, WithLargeTextEveryControlOfTheSidePanelsPagesShowsWholeWh
     for (const QSize Logical : {QSize(911, 512), QSize(895, 467)}) {
         MainWindowProbe::apply_screen_geometry(*Window, QRect(QPoint(0, 0), Logical), true);
         settle();
-        for (const int Index : {0, 1, 3}) {
+        for (int Index = 0; Index < Tabs->count(); ++Index) {
             Tabs->setCurrentIndex(Index);
             settle();
             QWidget* Page = Tabs->currentWidget();
@@ -774,11 +776,14 @@ TEST_F(MainWindowTest, WithLargeTextEveryControlOfTheSidePanelsPagesShowsWholeWh
                 if (!Control->isVisible() || (Control->focusPolicy() & Qt::TabFocus) == 0) {
                     continue;
                 }
-                // A list scrolls its own rows; every other control keeps its own height.
+                // A list scrolls its own rows; every other control keeps its own height. None
+                // runs past the page's side or under its scroll bar.
                 if (qobject_cast<QAbstractScrollArea*>(Control) == nullptr) {
                     EXPECT_GE(Control->height(), Control->minimumSizeHint().height())
                         << Where << ": " << tab_stop_name(Control).toStdString() << " squeezed";
                 }
+                EXPECT_EQ(shown_part(Control, true).width(), Control->width())
+                    << Where << ": " << tab_stop_name(Control).toStdString() << " cut at the side";
                 if (Control->isEnabled()) {
                     EXPECT_TRUE(Stops.contains(Control))
                         << Where << ": Tab never reaches " << tab_stop_name(Control).toStdString();

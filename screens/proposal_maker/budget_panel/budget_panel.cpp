@@ -13,6 +13,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/panel/page_scroll.h"
 #include "utils/numeric.h"
+#include "widgets/interaction_polish.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/teardown.h"
 
@@ -156,6 +157,9 @@ void BudgetPanel::_build_ui() {
 
     _open_editor_button = make_button(OPEN_EDITOR_LABEL, QStringLiteral("secondary"));
     _open_editor_button->setObjectName(QStringLiteral("BudgetPanelOpenEditor"));
+    // As wide as the page, whose narrowest (150 % with the Large text) holds the label but
+    // not the room its bold hover face would reserve: the label stays within the page.
+    _open_editor_button->setProperty(BUTTON_BOLD_WIDTH_RESERVED_PROPERTY, true);
     _open_editor_button->setToolTip(
         QStringLiteral("Edit this proposal's budget row by row, with or without a template"));
     Layout->addWidget(_open_editor_button);
@@ -182,6 +186,7 @@ void BudgetPanel::_build_ui() {
 
     _insert_button = make_button(INSERT_LABEL, QStringLiteral("link"));
     _insert_button->setObjectName(QStringLiteral("BudgetPanelInsert"));
+    _insert_button->setProperty(BUTTON_BOLD_WIDTH_RESERVED_PROPERTY, true);
     _insert_button->setToolTip(QStringLiteral("Writes the budget table into the proposal's Budget section"));
     Layout->addWidget(_insert_button);
 

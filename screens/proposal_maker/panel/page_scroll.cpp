@@ -1,6 +1,7 @@
 // The scroller a side panel page shows its content in.
 #include "screens/proposal_maker/panel/page_scroll.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QResizeEvent>
@@ -9,10 +10,13 @@
 
 namespace {
 
-// A scroll area that scrolls up and down only and keeps its content as wide as what it shows.
+// A scroll area that scrolls up and down only, keeps its content as wide as what it shows,
+// and brings a control of its content that takes the focus into sight whole.
 class WidthKeepingScrollArea : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    WidthKeepingScrollArea() {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) { _bring_whole(Now); });
+    }
 
 protected:
     void resizeEvent(QResizeEvent* Event) override {
@@ -28,6 +32,17 @@ protected:
     }
 
 private:
+    // Qt scrolls a text field only as far as its caret, leaving the rest of the field under
+    // the page's edge; a control as high as the page or higher keeps Qt's choice.
+    void _bring_whole(QWidget* Focused) {
+        if (Focused == nullptr || widget() == nullptr || !widget()->isAncestorOf(Focused)) {
+            return;
+        }
+        const QRect Whole(Focused->mapTo(widget(), QPoint(0, 0)), Focused->size());
+        if (Whole.height() < viewport()->height()) {
+            ensureVisible(Whole.left(), Whole.center().y(), 0, Whole.height() - Whole.height() / 2);
+        }
+    }
     void _keep_width() {
         if (widget() != nullptr && widget()->maximumWidth() != viewport()->width()) {
             widget()->setFixedWidth(viewport()->width());
