@@ -26,7 +26,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
