@@ -729,9 +729,9 @@ void settle() {
 }
 
 // With the Large text setting on a laptop screen at 150 % (911 x 512 logical pixels, and the
-// 895 x 467 a framed window keeps of it), every control of each side panel page is reached by
-// Tab, shows whole at its own height and width and is in sight when Tab or Shift+Tab lands on
-// it; the Sections list keeps room for a few rows.
+// 895 x 467 a framed window keeps of it) or a full-HD one at 200 % (960 x 540), every control
+// of each side panel page is reached by Tab, shows whole at its own height and width and is
+// in sight when Tab or Shift+Tab lands on it; the Sections list keeps room for a few rows.
 TEST_F(MainWindowTest, WithLargeTextEveryControlOfTheSidePanelsPagesShowsWholeWhenTabbedTo) {
     install_interaction_polish(qApp);
     const ScopedLargeText Large;
@@ -742,7 +742,7 @@ TEST_F(MainWindowTest, WithLargeTextEveryControlOfTheSidePanelsPagesShowsWholeWh
     ASSERT_NE(Maker, nullptr);
     auto* Tabs = Maker->findChild<QTabWidget*>(QStringLiteral("ProposalRightTabs"));
     ASSERT_NE(Tabs, nullptr);
-    for (const QSize Logical : {QSize(911, 512), QSize(895, 467)}) {
+    for (const QSize Logical : {QSize(911, 512), QSize(895, 467), QSize(960, 540)}) {
         MainWindowProbe::apply_screen_geometry(*Window, QRect(QPoint(0, 0), Logical), true);
         settle();
         for (int Index = 0; Index < Tabs->count(); ++Index) {
