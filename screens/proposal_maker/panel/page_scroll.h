@@ -11,6 +11,6 @@ class QWidget;
 // Puts a scroller named Name on Page, filling it, and answers the content it shows: the
 // page's own layout goes on that content (named ContentName). The content is kept as wide as
 // what the scroller shows, so its words wrap where the page ends instead of running under the
-// scroll bar. The scroller takes no focus of its own: Tab goes to the page's controls, and
-// the window brings the one it reaches into sight.
+// scroll bar. The scroller takes no focus of its own: Tab goes to the page's controls, and a
+// control that takes the focus is brought into sight whole.
 QWidget* make_page_scroll(QWidget* Page, const QString& Name, const QString& ContentName);
