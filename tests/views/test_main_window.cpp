@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "auth/auth_service.h"
@@ -36,6 +37,7 @@
 #include "desktop/registry/registry.h"
 #include "desktop/registry/screen_factory.h"
 #include "desktop/shortcuts.h"
+#include "models/answer_snippet.h"
 #include "models/grant_call.h"
 #include "models/proposal.h"
 #include "platform/ai/ai_model_manager.h"
@@ -53,6 +55,7 @@
 #include "screens/settings/screen.h"
 #include "services/local/connectivity_monitor.h"
 #include "storage/context/app_context.h"
+#include "storage/repositories/answer_repository.h"
 #include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/support/dashboard_screen_probe.h"
@@ -62,12 +65,14 @@
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/model_server_stub.h"
 #include "tests/support/settings_screen_probe.h"
+#include "tests/support/tab_walk.h"
 #include "tests/support/temp_home.h"
 #include "viewmodels/main_viewmodel.h"
 #include "views/main_window.h"
 #include "views/screen_contracts.h"
 #include "widgets/connectivity_indicator.h"
 #include "widgets/dialogs.h"
+#include "widgets/interaction_polish.h"
 #include "widgets/motion.h"
 
 namespace {
@@ -127,10 +132,12 @@ protected:
 
     // A stored proposal with a heading and a line, shown in the maker of Window fitted to a
     // screen of Available: Maker is the maker once the page shows the proposal, else null.
-    static void show_a_proposal_in_the_maker(MainWindow& Window, const QRect& Available, QWidget*& Maker) {
+    static void show_a_proposal_in_the_maker(MainWindow& Window, const QRect& Available, QWidget*& Maker,
+                                             std::optional<qint64> GrantCallId = std::nullopt) {
         Proposal Record;
         Record.Title = QStringLiteral("Clean water for twelve villages");
         Record.ContentHtml = QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p>");
+        Record.GrantCallId = GrantCallId;
         ProposalRepository().save(Record);
         MainWindowProbe::apply_screen_geometry(Window, Available, true);
         Window.show();
@@ -679,6 +686,148 @@ TEST_F(MainWindowTest, WithLargeTextTheMakerFitsAScaledScreen) {
         }
         Tabs->setCurrentIndex(0);
     }
+    Window->close();
+}
+
+// A linked call with a few requirements and a few saved answers, so that each side panel
+// page holds what it holds for a writer at work; answers the call's id.
+qint64 store_a_call_and_answers() {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Water and sanitation 2027");
+    for (const QString& Point : {QStringLiteral("Gender analysis of the water committees"),
+                                 QStringLiteral("Sustainability plan after the grant ends"),
+                                 QStringLiteral("Letters of support from two districts")}) {
+        Call.Checklist.append(make_checklist_item(Point, QStringLiteral("Content"), QString(), QString(), false));
+    }
+    for (const QString& Label : {QStringLiteral("Our water committees"), QStringLiteral("Twenty years of wells"),
+                                 QStringLiteral("Who we are")}) {
+        AnswerSnippet Snippet;
+        Snippet.Label = Label;
+        Snippet.BodyHtml = QStringLiteral("<p>") + Label + QStringLiteral(" answer.</p>");
+        AnswerRepository().save(Snippet);
+    }
+    return GrantCallRepository().save(Call);
+}
+
+// The part of Control its window shows: its rectangle cut by every parent's, or with
+// IsAcrossOnly by their left and right edges alone.
+QRect shown_part(const QWidget* Control, bool IsAcrossOnly = false) {
+    const QWidget* Window = Control->window();
+    QRect Shown(Control->mapTo(Window, QPoint(0, 0)), Control->size());
+    for (const QWidget* Up = Control->parentWidget(); Up != nullptr && Up != Window; Up = Up->parentWidget()) {
+        const QRect Parent(Up->mapTo(Window, QPoint(0, 0)), Up->size());
+        Shown &= IsAcrossOnly ? QRect(Parent.left(), Shown.top(), Parent.width(), Shown.height()) : Parent;
+    }
+    return Shown;
+}
+
+void settle() {
+    for (int Round = 0; Round < 10; ++Round) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+    }
+}
+
+// With the Large text setting on a laptop screen at 150 % (911 x 512 logical pixels, and the
+// 895 x 467 a framed window keeps of it) or a full-HD one at 200 % (960 x 540), every control
+// of each side panel page is reached by Tab, shows whole at its own height and width and is
+// in sight when Tab or Shift+Tab lands on it; the Sections list keeps room for a few rows.
+TEST_F(MainWindowTest, WithLargeTextEveryControlOfTheSidePanelsPagesShowsWholeWhenTabbedTo) {
+    install_interaction_polish(qApp);
+    const ScopedLargeText Large;
+    const qint64 CallId = store_a_call_and_answers();
+    auto Window = make_window();
+    QWidget* Maker = nullptr;
+    show_a_proposal_in_the_maker(*Window, QRect(0, 0, 911, 512), Maker, CallId);
+    ASSERT_NE(Maker, nullptr);
+    auto* Tabs = Maker->findChild<QTabWidget*>(QStringLiteral("ProposalRightTabs"));
+    ASSERT_NE(Tabs, nullptr);
+    for (const QSize Logical : {QSize(911, 512), QSize(895, 467), QSize(960, 540)}) {
+        MainWindowProbe::apply_screen_geometry(*Window, QRect(QPoint(0, 0), Logical), true);
+        settle();
+        for (int Index = 0; Index < Tabs->count(); ++Index) {
+            Tabs->setCurrentIndex(Index);
+            settle();
+            QWidget* Page = Tabs->currentWidget();
+            const std::string Where = std::to_string(Logical.height()) + " " + Tabs->tabText(Index).toStdString();
+            const auto expect_whole = [&](QWidget* Stop, const char* How) {
+                const QRect Whole(Stop->mapTo(Window.get(), QPoint(0, 0)), Stop->size());
+                const QRect Shown = shown_part(Stop);
+                // A list taller than the page shows its top rows, the current among them.
+                const bool IsInSight = qobject_cast<QAbstractScrollArea*>(Stop) != nullptr
+                                           ? !Shown.isEmpty() && Shown.top() == Whole.top()
+                                           : Shown == Whole;
+                EXPECT_TRUE(IsInSight) << Where << ": " << How << " to " << tab_stop_name(Stop).toStdString()
+                                       << " out of sight";
+            };
+            QList<QWidget*> Stops;
+            Tabs->tabBar()->setFocus(Qt::TabFocusReason);
+            for (QWidget* To = press_tab(true); To != nullptr && Page->isAncestorOf(To) && !Stops.contains(To);
+                 To = press_tab(true)) {
+                Stops.append(To);
+                expect_whole(To, "Tab");
+            }
+            ASSERT_FALSE(Stops.isEmpty()) << Where;
+            QWidget* Last = press_tab(false);
+            EXPECT_EQ(Last, Stops.last()) << Where;
+            expect_whole(Last, "Shift+Tab");
+            for (QWidget* Control : Page->findChildren<QWidget*>()) {
+                if (!Control->isVisible() || (Control->focusPolicy() & Qt::TabFocus) == 0) {
+                    continue;
+                }
+                // A list scrolls its own rows; every other control keeps its own height. None
+                // runs past the page's side or under its scroll bar.
+                if (qobject_cast<QAbstractScrollArea*>(Control) == nullptr) {
+                    EXPECT_GE(Control->height(), Control->minimumSizeHint().height())
+                        << Where << ": " << tab_stop_name(Control).toStdString() << " squeezed";
+                }
+                EXPECT_EQ(shown_part(Control, true).width(), Control->width())
+                    << Where << ": " << tab_stop_name(Control).toStdString() << " cut at the side";
+                if (Control->isEnabled()) {
+                    EXPECT_TRUE(Stops.contains(Control))
+                        << Where << ": Tab never reaches " << tab_stop_name(Control).toStdString();
+                }
+            }
+        }
+        auto* List = Maker->findChild<SectionsListWidget*>();
+        ASSERT_NE(List, nullptr);
+        ASSERT_GT(List->count(), 0);
+        EXPECT_GE(List->viewport()->height(), SECTIONS_LIST_MIN_ROWS * List->sizeHintForRow(0))
+            << Logical.height() << ": the Sections list shows too few rows";
+    }
+    Window->close();
+}
+
+// On a laptop screen with the normal text size the side panel's pages have room: none of them
+// scrolls, the Sections page shows its hint, and the lists take the height left over.
+TEST_F(MainWindowTest, OnATallScreenTheSidePanelsPagesDoNotScroll) {
+    const qint64 CallId = store_a_call_and_answers();
+    auto Window = make_window();
+    QWidget* Maker = nullptr;
+    show_a_proposal_in_the_maker(*Window, QRect(0, 0, 1366, 768), Maker, CallId);
+    ASSERT_NE(Maker, nullptr);
+    auto* Tabs = Maker->findChild<QTabWidget*>(QStringLiteral("ProposalRightTabs"));
+    ASSERT_NE(Tabs, nullptr);
+    for (int Index = 0; Index < Tabs->count(); ++Index) {
+        Tabs->setCurrentIndex(Index);
+        settle();
+        QWidget* Page = Tabs->currentWidget();
+        for (QScrollArea* Scroll : Page->findChildren<QScrollArea*>()) {
+            if (Scroll->objectName().endsWith(QStringLiteral("PanelScroll"))) {
+                EXPECT_EQ(Scroll->verticalScrollBar()->maximum(), 0) << Scroll->objectName().toStdString();
+            }
+        }
+    }
+    auto* Sections = Maker->findChild<SectionsPanel*>();
+    auto* List = Maker->findChild<SectionsListWidget*>();
+    ASSERT_NE(Sections, nullptr);
+    ASSERT_NE(List, nullptr);
+    bool IsHintShown = false;
+    for (QLabel* Label : Sections->findChildren<QLabel*>()) {
+        IsHintShown = IsHintShown || (Label->text() == SECTIONS_HINT_TEXT && Label->isVisibleTo(Sections));
+    }
+    EXPECT_TRUE(IsHintShown);
+    EXPECT_GT(List->height(), List->minimumHeight()) << "the list takes the height left over";
     Window->close();
 }
 

@@ -12,6 +12,7 @@
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
+#include "screens/proposal_maker/panel/page_scroll.h"
 #include "widgets/accessibility.h"
 #include "widgets/kit/widgets_common.h"
 
@@ -130,7 +131,10 @@ AnswerPanel::AnswerPanel(QWidget* Parent) : QWidget(Parent) {
 }
 
 void AnswerPanel::_build_ui() {
-    auto* Layout = new QVBoxLayout(this);
+    // On a short screen the search field, the answers and the library's link scroll together
+    // instead of being squeezed over each other.
+    auto* Layout = new QVBoxLayout(
+        make_page_scroll(this, QStringLiteral("AnswerPanelScroll"), QStringLiteral("AnswerPanelContent")));
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(6);
 

@@ -6,14 +6,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "desktop/look/font_manager.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/panel/page_scroll.h"
 #include "utils/numeric.h"
+#include "widgets/interaction_polish.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/teardown.h"
 
@@ -118,54 +118,9 @@ BudgetPanel::BudgetPanel(QWidget* Parent)
     _render_template_list();
 }
 
-namespace {
-
-// A scroll area that scrolls up and down only and keeps its content as wide as what it
-// shows, so the words wrap where the page ends instead of running under the scroll bar.
-class WidthKeepingScrollArea : public QScrollArea {
-protected:
-    void resizeEvent(QResizeEvent* Event) override {
-        QScrollArea::resizeEvent(Event);
-        _keep_width();
-    }
-    bool viewportEvent(QEvent* Event) override {
-        const bool Handled = QScrollArea::viewportEvent(Event);
-        if (Event->type() == QEvent::Resize) {
-            _keep_width();
-        }
-        return Handled;
-    }
-
-private:
-    void _keep_width() {
-        if (widget() != nullptr && widget()->maximumWidth() != viewport()->width()) {
-            widget()->setFixedWidth(viewport()->width());
-        }
-    }
-};
-
-}  // namespace
-
 void BudgetPanel::_build_ui() {
-    // On a short screen (150 % with the Large text setting) the page is shorter than its
-    // words and buttons: they scroll up and down instead of being squeezed over each other.
-    auto* Outer = new QVBoxLayout(this);
-    Outer->setContentsMargins(0, 0, 0, 0);
-    auto* Scroll = new WidthKeepingScrollArea;
-    Scroll->setObjectName(QStringLiteral("BudgetPanelScroll"));
-    Scroll->setFrameShape(QFrame::NoFrame);
-    Scroll->setWidgetResizable(true);
-    Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Scroll->setFocusPolicy(Qt::NoFocus);
-    auto* Content = new QWidget;
-    Content->setObjectName(QStringLiteral("BudgetPanelContent"));
-    Content->setAutoFillBackground(false);
-    Scroll->viewport()->setAutoFillBackground(false);
-    Scroll->setStyleSheet(
-        QStringLiteral("QScrollArea#BudgetPanelScroll, QWidget#BudgetPanelContent"
-                       "{background:transparent;}"));
-    Scroll->setWidget(Content);
-    Outer->addWidget(Scroll);
+    // On a short screen the page's words and buttons scroll instead of being squeezed.
+    auto* Content = make_page_scroll(this, QStringLiteral("BudgetPanelScroll"), QStringLiteral("BudgetPanelContent"));
     auto* Layout = new QVBoxLayout(Content);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(6);
@@ -202,6 +157,9 @@ void BudgetPanel::_build_ui() {
 
     _open_editor_button = make_button(OPEN_EDITOR_LABEL, QStringLiteral("secondary"));
     _open_editor_button->setObjectName(QStringLiteral("BudgetPanelOpenEditor"));
+    // As wide as the page, whose narrowest (150 % with the Large text) holds the label but
+    // not the room its bold hover face would reserve: the label stays within the page.
+    _open_editor_button->setProperty(BUTTON_BOLD_WIDTH_RESERVED_PROPERTY, true);
     _open_editor_button->setToolTip(
         QStringLiteral("Edit this proposal's budget row by row, with or without a template"));
     Layout->addWidget(_open_editor_button);
@@ -228,6 +186,7 @@ void BudgetPanel::_build_ui() {
 
     _insert_button = make_button(INSERT_LABEL, QStringLiteral("link"));
     _insert_button->setObjectName(QStringLiteral("BudgetPanelInsert"));
+    _insert_button->setProperty(BUTTON_BOLD_WIDTH_RESERVED_PROPERTY, true);
     _insert_button->setToolTip(QStringLiteral("Writes the budget table into the proposal's Budget section"));
     Layout->addWidget(_insert_button);
 

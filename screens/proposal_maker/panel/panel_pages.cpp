@@ -24,6 +24,7 @@
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/panel/page_scroll.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
 #include "widgets/interaction_polish.h"
@@ -396,6 +397,12 @@ QSize SectionRowDelegate::sizeHint(const QStyleOptionViewItem& Option, const QMo
     return {0, std::max(NameHeight, Measured.PartsHeight) + ROW_TOP_PX + ROW_BOTTOM_PX + 2 * ROW_ITEM_BORDER_PX};
 }
 
+int SectionRowDelegate::one_line_row_height(const QFont& Base) const {
+    const Fonts& Measured = _fonts(Base);
+    const int NameHeight = std::max(Measured.NameHeights[0][0], Measured.NameHeights[0][1]);
+    return std::max(NameHeight, Measured.PartsHeight) + ROW_TOP_PX + ROW_BOTTOM_PX + 2 * ROW_ITEM_BORDER_PX;
+}
+
 bool SectionRowDelegate::helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
                                    const QModelIndex& Index) {
     if (Event == nullptr || Event->type() != QEvent::ToolTip || !Index.isValid()) {
@@ -634,7 +641,10 @@ SectionsPanel::SectionsPanel(QWidget* parent) : QWidget(parent) {
 }
 
 void SectionsPanel::_build_ui() {
-    auto* Layout = new QVBoxLayout(this);
+    _page_content =
+        make_page_scroll(this, QStringLiteral("SectionsPanelScroll"), QStringLiteral("SectionsPanelContent"));
+    _page_scroll = findChild<QWidget*>(QStringLiteral("SectionsPanelScroll"));
+    auto* Layout = new QVBoxLayout(_page_content);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(4);
     const QString Small = QString::number(FONTS["small"]);
@@ -675,9 +685,9 @@ void SectionsPanel::_build_ui() {
     connect(_list_widget, &QListWidget::itemClicked, this, &SectionsPanel::_on_item_clicked);
     connect(_list_widget, &QListWidget::itemDoubleClicked, this, &SectionsPanel::_on_item_double_clicked);
     connect(_list_widget, &QWidget::customContextMenuRequested, this, &SectionsPanel::_on_context_menu_requested);
-    // Two rows at the least: on a short screen (1080 lines at 200 %) the list scrolls and the
-    // window still fits; every other height goes to it.
-    _list_widget->setMinimumHeight(2 * _list_widget->fontMetrics().height() + 2 * _list_widget->frameWidth());
+    // A few rows at the least: on a short screen the list scrolls, and the page scrolls to
+    // the buttons under it; every other height goes to the list.
+    _keep_list_rows();
     Layout->addWidget(_list_widget, 1);
 
     _generation_progress_bar = new QProgressBar;
@@ -1041,6 +1051,9 @@ bool SectionsPanel::eventFilter(QObject* Watched, QEvent* Event) {
             });
         }
     }
+    if (_list_widget && Watched == _list_widget.data() && Event->type() == QEvent::FontChange) {
+        _keep_list_rows();
+    }
     if (_generate_button && Watched == _generate_button.data() &&
         (Event->type() == QEvent::Resize || Event->type() == QEvent::Show)) {
         _refresh_generate_button_text();
@@ -1193,14 +1206,15 @@ void SectionsPanel::resizeEvent(QResizeEvent* Event) {
 
 void SectionsPanel::_fit_hint_to_height() {
     // On a short screen (150 % with the Large text) the page has less height than its rows,
-    // list, buttons and hint ask: the hint goes to the list's tooltip, so the buttons under
-    // it show whole; it comes back once the page has room for it.
-    if (_hint_label == nullptr || layout() == nullptr) {
+    // list, buttons and hint ask: the hint goes to the list's tooltip, so the page scrolls
+    // less to the buttons under it; it comes back once the page has room for it.
+    if (_hint_label == nullptr || _page_content == nullptr || _page_content->layout() == nullptr) {
         return;
     }
-    const int HintHeight = _hint_label->heightForWidth(std::max(1, width())) + layout()->spacing();
-    const int Needed = layout()->minimumSize().height() + (_is_hint_folded ? HintHeight : 0);
-    const bool IsShort = height() < Needed;
+    const QLayout* Content = _page_content->layout();
+    const int HintHeight = _hint_label->heightForWidth(std::max(1, _page_scroll->width())) + Content->spacing();
+    const int Needed = Content->minimumSize().height() + (_is_hint_folded ? HintHeight : 0);
+    const bool IsShort = _page_scroll->height() < Needed;
     if (IsShort == _is_hint_folded) {
         return;
     }
@@ -1208,6 +1222,13 @@ void SectionsPanel::_fit_hint_to_height() {
     _hint_label->setVisible(!IsShort);
     _list_widget->setToolTip(IsShort ? SECTIONS_HINT_TEXT + u'\n' + SECTION_MOVE_KEYS_TOOLTIP
                                      : SECTION_MOVE_KEYS_TOOLTIP);
+}
+
+void SectionsPanel::_keep_list_rows() {
+    const auto* Delegate = qobject_cast<const SectionRowDelegate*>(_list_widget->itemDelegate());
+    const int RowHeight = Delegate != nullptr ? Delegate->one_line_row_height(_list_widget->font())
+                                              : _list_widget->fontMetrics().height();
+    _list_widget->setMinimumHeight(SECTIONS_LIST_MIN_ROWS * RowHeight + 2 * _list_widget->frameWidth());
 }
 
 void SectionsPanel::_on_generate_clicked() {

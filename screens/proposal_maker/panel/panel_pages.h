@@ -79,6 +79,8 @@ extern const QString RESUME_ACCESSIBLE_NAME;
 extern const QString CANCEL_ACCESSIBLE_NAME;
 
 extern const QString SECTIONS_HINT_TEXT;
+// The rows the list shows at the least: on a short screen the page scrolls to its buttons.
+inline constexpr int SECTIONS_LIST_MIN_ROWS = 4;
 extern const QString ADD_CUSTOM_SECTION_LABEL;
 extern const QString ADD_CUSTOM_SECTION_TITLE;
 extern const QString ADD_CUSTOM_SECTION_PROMPT;
@@ -184,6 +186,8 @@ public:
     // The widest extent that shows on one line in an item ItemWidth wide.
     static int one_line_extent_at_most(int ItemWidth);
     static bool one_line_fits(int Extent, int ItemWidth);
+    // The height of a row whose name takes one line, in Base.
+    int one_line_row_height(const QFont& Base) const;
     // How many of Rows have a name to wrap, in an item ItemWidth wide, that was not wrapped
     // at that width before; counted up to one more than Most.
     int rows_to_wrap(const QList<SectionRow>& Rows, const QFont& Base, int ItemWidth, int Most) const;
@@ -367,9 +371,14 @@ private:
     QPointer<QPushButton> _cancel_button;
     QPointer<QPushButton> _add_custom_section_button;
     QLabel* _hint_label = nullptr;
+    // What the page shows its content in, and that content: on a short screen it scrolls.
+    QWidget* _page_scroll = nullptr;
+    QWidget* _page_content = nullptr;
     // Whether the hint is folded into the list's tooltip for want of height.
     bool _is_hint_folded = false;
     void _fit_hint_to_height();
+    // The list keeps room for SECTIONS_LIST_MIN_ROWS one-line rows in its font.
+    void _keep_list_rows();
 
     void _build_ui();
     // Alt+Up / Alt+Down: the current row's section one draggable row up or down; false when
