@@ -12,6 +12,7 @@
 #include <functional>
 #include <utility>
 
+#include "services/document/contents_headings.h"
 #include "services/import/base/block_renderer.h"
 #include "services/import/base/import_file_kind.h"
 #include "services/import/base/imported_text.h"
@@ -1291,10 +1292,41 @@ QString DocxProposalImporter::_title(const DocxDocument& Document, const QList<B
     if (!CoreTitle.isEmpty()) {
         return CoreTitle;
     }
+    if (const QString Cover = _cover_title(Blocks); !Cover.isEmpty()) {
+        return Cover;
+    }
+    // A Contents page's heading names the page, never the proposal.
     for (const Block& Item : Blocks) {
-        if (Item.Kind == u"heading") {
+        if (Item.Kind == u"heading" && !is_contents_heading_text(Item.PlainText)) {
             return Item.PlainText;
         }
     }
+    return QString();
+}
+
+QString DocxProposalImporter::_cover_title(const QList<Block>& Blocks) {
+    // A cover: the first page ends with a page break before any heading, and holds a few short
+    // lines (pictures aside), a title, a subtitle, a name, a date. Its first line is the title.
+    // A first page of sentences (a covering letter) or with fields to fill (a form) is no cover.
+    constexpr int MOST_COVER_LINES = 6;
+    constexpr int MOST_COVER_LINE_WORDS = 20;
+    QString First;
+    int Lines = 0;
+    for (const Block& Item : Blocks) {
+        if (Item.PageBreakBefore) {
+            return First;
+        }
+        if (Item.Kind == u"image" || Item.PlainText.isEmpty()) {
+            continue;
+        }
+        if (Item.Kind != u"paragraph" || Item.IsFormField || ++Lines > MOST_COVER_LINES ||
+            Item.PlainText.split(u' ', Qt::SkipEmptyParts).size() > MOST_COVER_LINE_WORDS) {
+            return QString();
+        }
+        if (First.isEmpty()) {
+            First = Item.PlainText;
+        }
+    }
+    // No page break: a document of one page has no cover.
     return QString();
 }

@@ -78,6 +78,7 @@ private:
                                                QList<proposal_import::Block>& CellPictures);
     // The core title, else the first heading's text, else empty.
     static QString _title(const DocxDocument& Document, const QList<proposal_import::Block>& Blocks);
+    static QString _cover_title(const QList<proposal_import::Block>& Blocks);
 };
 
 // An old Word file, or RTF or HTML under any name: converted to .docx and read as one,

@@ -478,6 +478,45 @@ TEST_F(DocxImport, AnOldWordFilesTitleLinesAreItsTitleNotHeadingsOverNothing) {
     EXPECT_TRUE(Opening.first().Html.contains("<b>PROXY FORMS</b>")) << Opening.first().Html.toStdString();
 }
 
+// A file that names no title is titled by its cover, the short lines of its first page when a
+// page break ends them before any heading; else by its first heading, a Contents page's own
+// heading never being a proposal's title.
+TEST_F(DocxImport, AFileWithoutATitleIsTitledByItsCoverElseByItsFirstHeadingButContents) {
+    const QByteArray Break = "<w:r><w:br w:type=\"page\"/></w:r>";
+    const auto ending_page = [&Break](const QByteArray& Text) {
+        return "<w:p><w:r><w:t>" + Text + "</w:t></w:r>" + Break + "</w:p>";
+    };
+    const QByteArray Contents = styled("Heading1", "Contents") + word_paragraph("Activities\t2");
+    const QByteArray Sections = styled("Heading1", "Activities") + word_paragraph("We will build twelve schemes.");
+    const QByteArray Letter =
+        word_paragraph("Dear members of the review panel,") +
+        word_paragraph(
+            "We write to ask for your support for a programme of water schemes in twelve villages, "
+            "built with the villages and kept by them, as the pages after this letter set out in full.") +
+        ending_page("Yours faithfully, the director");
+    const struct {
+        const char* Name;
+        QByteArray Body;
+        QString Title;
+    } Cases[] = {
+        {"a cover before the contents",
+         word_paragraph("Sanitation for Upper Marsabit") +
+             ending_page("A proposal by Lakeshore Health Alliance to Northbridge Foundation") + Contents + Sections,
+         "Sanitation for Upper Marsabit"},
+        {"a cover whose page ends with a break of its own",
+         word_paragraph("Sanitation for Upper Marsabit") + "<w:p>" + Break + "</w:p>" + Sections,
+         "Sanitation for Upper Marsabit"},
+        {"the contents first", Contents + Sections, "Activities"},
+        {"a heading first", Sections + Contents, "Activities"},
+        {"a letter on the first page", Letter + Sections, "Activities"},
+        {"a heading on the cover", styled("Heading1", "Our Programme") + ending_page("Lakeshore") + Sections,
+         "Our Programme"},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(import({.Body = Case.Body, .Styles = STYLES}).Title, Case.Title) << Case.Name;
+    }
+}
+
 TEST_F(DocxImport, RunsTakeTheirLookFromTheStyleChain) {
     const QByteArray Body =
         styled("Heading1", "Heading size") +
