@@ -4,6 +4,58 @@
 #include <QPainter>
 #include <QtMath>
 
+namespace {
+
+const QString ELLIPSIS = QStringLiteral("\u2026");
+
+// Whether the characters on both sides of Cut belong to one number ("1,224", "3.5").
+bool is_inside_number(const QString& Text, qsizetype Cut) {
+    const auto is_figure_part = [](QChar Character) {
+        return Character.isDigit() || Character == u',' || Character == u'.';
+    };
+    return Cut > 0 && Cut < Text.size() && is_figure_part(Text.at(Cut - 1)) && is_figure_part(Text.at(Cut)) &&
+           (Text.at(Cut - 1).isDigit() || Text.at(Cut).isDigit());
+}
+
+}  // namespace
+
+QString elided_at_word(const QString& Text, const QFontMetrics& Metrics, int Width) {
+    if (Metrics.horizontalAdvance(Text) <= Width) {
+        return Text;
+    }
+    // The longest run of whole words that fits with the ellipsis after it.
+    QString Best;
+    for (qsizetype Space = Text.indexOf(u' '); Space > 0; Space = Text.indexOf(u' ', Space + 1)) {
+        const QString Words = Text.left(Space).trimmed();
+        // A word joined by a separator ("offline ·") ends before it.
+        QString Candidate = Words;
+        while (!Candidate.isEmpty() && !Candidate.back().isLetterOrNumber() && Candidate.back() != u')') {
+            Candidate.chop(1);
+            Candidate = Candidate.trimmed();
+        }
+        if (Candidate.isEmpty()) {
+            continue;
+        }
+        if (Metrics.horizontalAdvance(Candidate + ELLIPSIS) > Width) {
+            break;
+        }
+        Best = Candidate + ELLIPSIS;
+    }
+    if (!Best.isEmpty()) {
+        return Best;
+    }
+    // Not even the first word fits: cut within it, short of any number it holds.
+    const QString Cut = Metrics.elidedText(Text, Qt::ElideRight, Width);
+    if (!Cut.endsWith(ELLIPSIS)) {
+        return Cut;
+    }
+    qsizetype Kept = Cut.size() - ELLIPSIS.size();
+    while (Kept > 0 && is_inside_number(Text, Kept)) {
+        --Kept;
+    }
+    return Text.left(Kept).trimmed() + ELLIPSIS;
+}
+
 ElidedLabel::ElidedLabel(const QString& Text, QWidget* Parent) : QLabel(Text, Parent) {
     setWordWrap(false);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -33,7 +85,7 @@ void ElidedLabel::paintEvent(QPaintEvent* /*Event*/) {
     {
         QPainter Painter(this);
         const QRect Rect = contentsRect();
-        Shown = fontMetrics().elidedText(Full, Qt::ElideRight, Rect.width());
+        Shown = elided_at_word(Full, fontMetrics(), Rect.width());
         Painter.setPen(palette().color(foregroundRole()));
         // drawText takes the string as it is: no markup is interpreted.
         Painter.drawText(Rect, static_cast<int>(alignment() | Qt::AlignVCenter), Shown);

@@ -4,9 +4,16 @@
 #include <QLabel>
 #include <QString>
 
+class QFontMetrics;
 class QPaintEvent;
 
-// A one-line label that paints its text cut at the right with "…" when it does not fit,
+// Text as it shows in Width: whole when it fits, else cut after its last whole word that fits
+// with "…" after it. When not even the first word fits, cut within it, but never inside a
+// number: a cut "1,22…" would read as another figure, so the figure goes whole ("…").
+QString elided_at_word(const QString& Text, const QFontMetrics& Metrics, int Width);
+
+// A one-line label that paints its text cut at the right with "…" when it does not fit
+// (after its last whole word that fits, see elided_at_word),
 // while text() keeps the whole text. While the text is cut the full text is the tooltip;
 // a non-empty tooltip the caller set while the label had none of its own is kept. The
 // label never wraps, takes whatever width it is given and keeps one line's height, so a

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QVBoxLayout>
 
 #include "widgets/elided_label.h"
@@ -85,4 +86,33 @@ TEST(ElidedLabel, TakesTheWidthItIsGiven) {
 
     const ElidedLabel Blank;
     EXPECT_EQ(Blank.sizeHint(), QSize(0, Blank.fontMetrics().height()));
+}
+
+// A cut text ends after its last whole word that fits, never inside a word while a whole one
+// fits, and never inside a number, which would read as another figure.
+TEST(ElidedLabel, ACutTextEndsAfterAWholeWordAndNeverInsideANumber) {
+    const QFontMetrics Metrics(QApplication::font());
+    const auto width_of = [&Metrics](const QString& Text) { return Metrics.horizontalAdvance(Text); };
+    const QString Count = QStringLiteral("1,224 words \u00B7 Page 1 of 4");
+    const QString Saved = QStringLiteral("Saved \u00B7 3 min ago \u00B7 offline");
+    const struct {
+        const char* Name;
+        QString Text;
+        int Width;
+        QString Shown;
+    } Cases[] = {
+        {"fits whole", Count, width_of(Count), Count},
+        {"the page goes", Count, width_of(QStringLiteral("1,224 words \u00B7 Page 1\u2026")),
+         QStringLiteral("1,224 words \u00B7 Page 1\u2026")},
+        {"a separator goes with its word", Saved, width_of(QStringLiteral("Saved \u00B7 3 min ago \u00B7\u2026")),
+         QStringLiteral("Saved \u00B7 3 min ago\u2026")},
+        {"only the figure", Count, width_of(QStringLiteral("1,224 w\u2026")), QStringLiteral("1,224\u2026")},
+        {"not even the figure", Count, width_of(QStringLiteral("1,22\u2026")), QStringLiteral("\u2026")},
+        {"a word cut when no word fits, as Qt cuts it", Saved, width_of(QStringLiteral("Sav\u2026")),
+         Metrics.elidedText(Saved, Qt::ElideRight, width_of(QStringLiteral("Sav\u2026")))},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(elided_at_word(Case.Text, Metrics, Case.Width), Case.Shown) << Case.Name;
+        EXPECT_LE(width_of(elided_at_word(Case.Text, Metrics, Case.Width)), Case.Width) << Case.Name;
+    }
 }
