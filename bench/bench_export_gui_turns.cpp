@@ -5,12 +5,15 @@
 // settled; the ribbon's "Export ▾" pressed (the menu's PDF row chosen, the save dialog and
 // every warning answered as a writer who exports anyway) until the file is written and the
 // toast tells where it went, or "Save version" pressed (its label typed) until the version
-// is stored. Timed: the longest stretch the GUI thread went without turning its event loop
-// (goal: at most 50 ms), beside the whole road and the machine's load.
+// is stored; and the export of the import with a grant call of twelve points linked, its
+// requirements judged before the file is chosen (by the Donor Reqs tab, or, with a key typed
+// just before, for the export). Timed: the longest stretch the GUI thread went without turning
+// its event loop (goal: at most 50 ms), beside the whole road and the machine's load.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -32,8 +35,10 @@
 #include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/panel/right_panel.h"
 #include "services/donor_export/exporters.h"
 #include "services/exporters/export_worker.h"
+#include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/support/landed_import.h"
 #include "tests/support/maker_screen.h"
@@ -130,16 +135,61 @@ std::unique_ptr<ProposalMakerScreen> open_long(int Copies, qint64& Id, double& H
     return Screen;
 }
 
-// One road of the shown maker with the proposal of State.range(0) copies open: each run
-// presses the button labelled ButtonLabel and turns the event loop until the predicate
-// IsDoneFor gives for that run holds. Timed: the run's longest stretch of the GUI thread.
+// A grant call of the usual kind, its checklist of twelve points (judged by their words, by
+// a section's words, characters and pages), stored before the maker is made.
+qint64 call_with_checklist() {
+    static const qint64 CallId = [] {
+        GrantCall Call;
+        Call.Title = QStringLiteral("Mentors in Every Village");
+        Call.DonorName = QStringLiteral("Lakeside Education Trust");
+        for (const char* Point :
+             {"Describe the mentors' visits to the families", "Name the villages served and their schools",
+              "A monitoring and evaluation plan with yearly targets", "Safeguarding policy for children",
+              "Letters of support from the district education office", "Sustainability after the grant ends",
+              "Gender balance among the mentors", "Audited financial statements for the last two years",
+              "Risk register with mitigation measures", "Part 1 of the work in the villages: 500 words",
+              "Part 7 of the work in the villages: 2,000 characters",
+              "Part 1600 of the work in the villages (maximum 1 page)"}) {
+            Call.Checklist.append(make_checklist_item(QString::fromUtf8(Point), QStringLiteral("Narrative"),
+                                                      QStringLiteral("required"), QString(), false));
+        }
+        return GrantCallRepository().save(Call);
+    }();
+    return CallId;
+}
+
+// That call chosen for the proposal the shown maker holds, its requirements judged by the
+// Donor Reqs tab. False when it was not chosen or not judged.
+bool link_call_with_checklist(ProposalMakerScreen& Screen) {
+    QComboBox* Calls = maker_grant_call_chooser(&Screen);
+    const int Row = Calls->findData(call_with_checklist());
+    if (Row < 0) {
+        return false;
+    }
+    Calls->setCurrentIndex(Row);
+    emit Calls->activated(Row);
+    RightPanelRail* Rail = maker_rail(&Screen);
+    const int DonorTab = ProposalMakerProbe::panel(Screen).donor_reqs_tab_index();
+    return run_event_loop_until([&] { return Rail->tabText(DonorTab).endsWith(QStringLiteral("/12)")); }, 120000);
+}
+
+// One road of the shown maker with the proposal of State.range(0) copies open (and, when
+// Prepare is given, made ready by it): each run presses the button labelled ButtonLabel and
+// turns the event loop until the predicate IsDoneFor gives for that run holds. Timed: the
+// run's longest stretch of the GUI thread.
 void measure_road(benchmark::State& State, const QString& ButtonLabel,
-                  const std::function<std::function<bool()>(ProposalMakerScreen&, qint64, Answers&)>& IsDoneFor) {
+                  const std::function<std::function<bool()>(ProposalMakerScreen&, qint64, Answers&)>& IsDoneFor,
+                  const std::function<bool(ProposalMakerScreen&)>& Prepare = {}) {
     qint64 Id = 0;
     double HtmlMb = 0;
     auto Screen = open_long(static_cast<int>(State.range(0)), Id, HtmlMb);
     if (!Screen) {
         State.SkipWithError("the Word file did not land");
+        return;
+    }
+    if (Prepare && !Prepare(*Screen)) {
+        State.SkipWithError("the maker was not made ready for the road");
+        close_maker_screen(Screen);
         return;
     }
     QPushButton* Button = button_labelled(Screen.get(), ButtonLabel);
@@ -191,23 +241,75 @@ void at_both_sizes(benchmark::internal::Benchmark* Road) {
         ->Unit(benchmark::kMillisecond);
 }
 
-// "Export ▾", its PDF row, until the file is written, its version stored and the toast shown.
-void BM_PdfExportLongestGuiTurn(benchmark::State& State) {
+// "Export ▾", its PDF row, until the file is written, its version stored and the toast shown;
+// with IsKeyTypedFirst, a key typed into the page just before each press.
+void measure_pdf_export(benchmark::State& State, const std::function<bool(ProposalMakerScreen&)>& Prepare = {},
+                        bool IsKeyTypedFirst = false) {
     QTemporaryDir Folder;
     int Run = 0;
-    measure_road(State, QStringLiteral("Export \u25BE"), [&](ProposalMakerScreen& Screen, qint64, Answers& Given) {
-        Given.NextPath = Folder.filePath(QStringLiteral("export-%1.pdf").arg(++Run));
-        const QString FileName = QFileInfo(Given.NextPath).fileName();
-        return [&Screen, FileName] {
-            const QStringList Toasts = maker_toast_texts(&Screen);
-            return running_export_count() == 0 && !ProposalMakerProbe::saving(&Screen).has_pending_write() &&
-                   std::any_of(Toasts.cbegin(), Toasts.cend(), [&](const QString& Text) {
-                       return Text.startsWith(QStringLiteral("Exported")) && Text.contains(FileName);
-                   });
-        };
-    });
+    measure_road(
+        State, QStringLiteral("Export \u25BE"),
+        [&](ProposalMakerScreen& Screen, qint64, Answers& Given) {
+            Given.NextPath = Folder.filePath(QStringLiteral("export-%1.pdf").arg(++Run));
+            const QString FileName = QFileInfo(Given.NextPath).fileName();
+            if (IsKeyTypedFirst) {
+                QTest::keyClick(maker_editor(&Screen), Qt::Key_A);
+            }
+            return [&Screen, FileName] {
+                const QStringList Toasts = maker_toast_texts(&Screen);
+                return running_export_count() == 0 && !ProposalMakerProbe::saving(&Screen).has_pending_write() &&
+                       std::any_of(Toasts.cbegin(), Toasts.cend(), [&](const QString& Text) {
+                           return Text.startsWith(QStringLiteral("Exported")) && Text.contains(FileName);
+                       });
+            };
+        },
+        Prepare);
+}
+
+void BM_PdfExportLongestGuiTurn(benchmark::State& State) {
+    measure_pdf_export(State);
 }
 BENCHMARK(BM_PdfExportLongestGuiTurn)->Apply(at_both_sizes);
+
+// The same with a grant call linked to the import: typed 0, the Donor Reqs tab's judgment
+// of the text still stands when Export is pressed; typed 1, a key typed just before, so the
+// export judges the text itself. Beside it, key_alone_ms: the longest stretch after such a
+// key when nothing is exported (the longest of RUNS keys, each followed for KEY_FOLLOWED_MS).
+constexpr qint64 KEY_FOLLOWED_MS = 1500;
+
+void BM_PdfExportWithACallLinkedLongestGuiTurn(benchmark::State& State) {
+    call_with_checklist();
+    const bool IsKeyTypedFirst = State.range(1) != 0;
+    measure_pdf_export(
+        State,
+        [&State, IsKeyTypedFirst](ProposalMakerScreen& Screen) {
+            if (!link_call_with_checklist(Screen)) {
+                return false;
+            }
+            if (IsKeyTypedFirst) {
+                qint64 KeyAloneMs = 0;
+                for (int Key = 0; Key < RUNS; ++Key) {
+                    QTest::keyClick(maker_editor(&Screen), Qt::Key_A);
+                    QElapsedTimer Followed;
+                    Followed.start();
+                    KeyAloneMs = std::max(
+                        KeyAloneMs, run_measuring_gui_stretch([] { return true; },
+                                                              [&] { return Followed.elapsed() >= KEY_FOLLOWED_MS; })
+                                        .value_or(0));
+                }
+                State.counters["key_alone_ms"] = static_cast<double>(KeyAloneMs);
+            }
+            return true;
+        },
+        IsKeyTypedFirst);
+}
+BENCHMARK(BM_PdfExportWithACallLinkedLongestGuiTurn)
+    ->ArgNames({"copies", "typed"})
+    ->Args({IMPORT_COPIES, 0})
+    ->Args({IMPORT_COPIES, 1})
+    ->UseManualTime()
+    ->Iterations(RUNS)
+    ->Unit(benchmark::kMillisecond);
 
 // "Save version", its label typed, until the version is stored.
 void BM_SaveVersionLongestGuiTurn(benchmark::State& State) {

@@ -8,12 +8,18 @@
 // process of its own reading the same file: pandoc (Word into HTML) and mutool (the PDF into
 // HTML); a peer that is not installed is left out (-1). The load average stands beside them.
 // Without LibreOffice the benchmark is skipped.
+// And "New blank" pressed while the run of an import of a peer's report of 20,000 headed
+// paragraphs writes its sections with the model (each reply held back): the proposal left
+// keeps its unwritten sections waiting in its stored plan. Timed: the longest stretch of the
+// GUI thread from the click until the blank proposal is open, the left one's plan stored and
+// a second and a half more (goal: at most 50 ms), with the turns that held it.
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -25,15 +31,25 @@
 #include "bench/machine_load.h"
 #include "bench/ready_model.h"
 #include "bench/shown_maker.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import/writing/import_generation_controller.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/import/plan/import_plan_extras.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/import_probe.h"
+#include "tests/support/landed_import.h"
 #include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "tests/support/word_fixture.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -140,6 +156,130 @@ void BM_ImportToFirstSection(benchmark::State& State, bool IsPdf) {
 }
 BENCHMARK_CAPTURE(BM_ImportToFirstSection, docx, false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ImportToFirstSection, pdf, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int LONG_IMPORT_PARAGRAPHS = 20000;
+constexpr qint64 AFTER_OPENING_MS = 1500;
+
+// The sections the stored plan of proposal Id keeps waiting.
+QStringList stored_waiting_sections(qint64 Id) {
+    const std::optional<Proposal> Stored = ProposalRepository().get_by_id(Id);
+    const std::optional<ImportPlan> Plan = Stored ? load_plan(*Stored) : std::nullopt;
+    return Plan ? waiting_import_sections(*Plan) : QStringList();
+}
+
+// A peer's programme report of Paragraphs paragraphs of two to four long sentences, headed
+// every twelfth, under a first line naming the organisation that wrote it: the import lands
+// it to be written again for the writer, every section for the model.
+QString others_report_file(int Paragraphs) {
+    static QTemporaryDir Folder;
+    static const QByteArray SENTENCES[] = {
+        "The mentors met the village committees every second week of the dry season, and the minutes of each "
+        "meeting were read aloud before the next one began.",
+        "Forty-two households in the ward now draw water from the repaired wells, which saves the girls of those "
+        "families about three hours a day.",
+        "Our field officers kept a record of every visit, so that the district office could see which villages "
+        "still waited for their pumps.",
+        "The budget for the second year keeps the same share for training as the first, while the cost of spare "
+        "parts falls as the committees learn to mend the pumps themselves.",
+        "Where a committee asked for help with its accounts, a volunteer from the cooperative sat with its "
+        "treasurer until the books balanced.",
+    };
+    WordFixture Fixture = long_word_fixture(0, true);
+    Fixture.Body = word_paragraph("Programme report", "<w:pStyle w:val=\"Heading1\"/>") +
+                   word_paragraph("Written by the Kestrel Valley Water Trust.");
+    for (int Index = 0; Index < Paragraphs; ++Index) {
+        if (Index % 12 == 0) {
+            Fixture.Body += word_paragraph(
+                QByteArray("Part ") + QByteArray::number(Index / 12 + 1) + " of the work in the villages",
+                "<w:pStyle w:val=\"Heading1\"/>");
+        }
+        QByteArrayList Sentences;
+        for (int Sentence = 0; Sentence < 2 + Index % 3; ++Sentence) {
+            Sentences << SENTENCES[(Index + Sentence) % std::size(SENTENCES)];
+        }
+        Fixture.Body += word_paragraph(Sentences.join(' '));
+    }
+    return write_word_fixture(Fixture, Folder.filePath(QStringLiteral("others.docx")));
+}
+
+void BM_NewBlankWhileALongImportWrites(benchmark::State& State) {
+    const QString Path = others_report_file(LONG_IMPORT_PARAGRAPHS);
+    ReadyModel Model;
+    if (!Model.is_ready()) {
+        State.SkipWithError("the stand-in model is not ready");
+        return;
+    }
+    // The model takes each section and has not answered yet: the run is still writing when
+    // the proposal is left.
+    ModelServerStub::Reply Writing = ModelServerStub::chat(QStringLiteral("Mentors visit the families."));
+    Writing.IsHeld = true;
+    Model.Server.set_reply("POST", "/api/chat", Writing);
+    DialogHandlers Handlers;
+    Handlers.OpenFile = [Path](QWidget*, const QString&, const QString&, const QString&) { return Path; };
+    Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
+    const ScopedDialogHandlers Answered(Handlers);
+    TimedApplication& App = *TimedApplication::instance();
+    qint64 LongestStretchMs = 0;
+    qsizetype Waiting = 0;
+    std::string Turns;
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Screen = shown_maker();
+        ImportController& Import = ImportProbe::controller(*Screen);
+        OpenProposal& Open = ProposalMakerProbe::open(Screen.get());
+        ProposalEditor* Editor = maker_editor(Screen.get());
+        Import.import_existing_proposal();
+        const bool IsWriting = wait_until(
+            [&] {
+                const ImportGenerationController* Run = ImportProbe::import_generation(Import);
+                return Run && !Run->active_ids().isEmpty();
+            },
+            90000);
+        const std::optional<qint64> Id = Open.id();
+        if (!IsWriting || !Id) {
+            State.SkipWithError("no section of the import went to the model");
+            close_maker_screen(Screen);
+            break;
+        }
+        App.start_recording(20);
+        std::optional<StretchWindow> Window(App);
+        State.ResumeTiming();
+        QElapsedTimer Whole;
+        Whole.start();
+        std::optional<qint64> OpenedAt;
+        const std::optional<qint64> Stretch = run_measuring_gui_stretch(
+            [&] {
+                maker_widget<QPushButton>(Screen.get(), "NewBlankButton")->click();
+                return true;
+            },
+            [&] {
+                if (!OpenedAt && Open.is_open() && Open.id() != Id &&
+                    !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() && Editor->is_page_count_settled() &&
+                    !ProposalMakerProbe::saving(Screen.get()).has_pending_write()) {
+                    OpenedAt = Whole.elapsed();
+                }
+                return OpenedAt && Whole.elapsed() - *OpenedAt >= AFTER_OPENING_MS;
+            });
+        State.PauseTiming();
+        App.stop_recording();
+        Turns = App.longest_text(4) + " | longest stretch " + Window->text();
+        Window.reset();
+        Waiting = stored_waiting_sections(*Id).size();
+        if (!Stretch || Waiting == 0) {
+            State.SkipWithError("the blank proposal did not open, or the left one keeps no section waiting");
+        }
+        LongestStretchMs = std::max(LongestStretchMs, Stretch.value_or(0));
+        ImportProbe::retire_import_generation(Import);
+        wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, WAIT_MS);
+        close_maker_screen(Screen);
+        State.ResumeTiming();
+    }
+    State.counters["longest_gui_stretch_ms"] = static_cast<double>(LongestStretchMs);
+    State.counters["waiting_sections"] = static_cast<double>(Waiting);
+    State.counters["load_avg"] = load_average();
+    State.SetLabel(Turns);
+}
+BENCHMARK(BM_NewBlankWhileALongImportWrites)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

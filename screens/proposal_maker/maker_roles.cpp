@@ -83,6 +83,10 @@ void MakerRoles::store_import_plan_in_background(std::function<QString()> MakeTe
     _autosave->store_import_plan_in_background(std::move(MakeText));
 }
 
+void MakerRoles::store_left_import_plan(qint64 ProposalId, std::function<QString()> MakeText) {
+    _autosave->store_left_import_plan(ProposalId, std::move(MakeText));
+}
+
 void MakerRoles::wait_for_write() {
     _autosave->wait_for_write();
 }

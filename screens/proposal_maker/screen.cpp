@@ -192,7 +192,8 @@ void ProposalMakerScreen::_make_parts() {
     _labels = new AiLabels(*_document, Roles, Roles, _ribbon->clear_ai_labels_button(), _ribbon->ai_polish_all_button(),
                            Parts);
     _pages = new PageSetup(*_document, *_view, Roles, this, Parts);
-    _export = new ExportCommand(*_document, Roles, Roles, Roles, Roles, Roles, _ribbon->export_button(), Parts);
+    _export =
+        new ExportCommand(*_document, Roles, Roles, Roles, Roles, Roles, *_donor_reqs, _ribbon->export_button(), Parts);
     _preview = new PreviewCommand(*_document, Parts);
     _autosave = new Autosave(*_document, Parts);
     _pickers = new Pickers(*_document, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);

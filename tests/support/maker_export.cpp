@@ -44,11 +44,14 @@ MakerExport export_from_maker(ProposalMakerScreen& Screen, const QString& Format
     if (Export == nullptr) {
         return Result;
     }
-    // The status band says "Exporting" from the moment the export's text is being taken
-    // (a long proposal's is taken in slices before its file is started) until it ended.
+    // The status band says "Checking" while a linked call's requirements are judged on a
+    // worker, then "Exporting" from the moment the export's text is being taken (a long
+    // proposal's is taken in slices before its file is started) until it ended.
     const auto* Line = Screen.findChild<QLabel*>(QStringLiteral("ProposalAiActionLabel"));
     const auto IsExporting = [Line] {
-        return running_export_count() != 0 || (Line != nullptr && Line->text().startsWith(QStringLiteral("Exporting")));
+        return running_export_count() != 0 ||
+               (Line != nullptr && (Line->text().startsWith(QStringLiteral("Exporting")) ||
+                                    Line->text().startsWith(QStringLiteral("Checking"))));
     };
     QTest::mouseClick(Export, Qt::LeftButton);
     // A check that stops the export before the file was told in a box already.

@@ -409,7 +409,10 @@ void ImportRun::_keep_unwritten_sections_waiting() {
             _landing.save_plan();
             _review.repaint_markers();
         } else if (RunProposalId) {
-            _document.Services.Proposals.update_import_plan(*RunProposalId, RunPlan->to_json());
+            // Its proposal is left: the plan is stored on the save's worker, from a copy the
+            // page no longer changes, and what reads that proposal next waits for it.
+            auto Plan = std::make_shared<const ImportPlan>(*RunPlan);
+            _saving.store_left_import_plan(*RunProposalId, [Plan] { return Plan->to_json(); });
         }
     } catch (const std::exception& Error) {
         // Opening another proposal or quitting goes on; the sections keep their old markers.

@@ -183,6 +183,10 @@ void Autosave::save_if_changed() {
 
 void Autosave::flush_pending_save() {
     _autosave_timer->stop();
+    // A plan stored as its proposal was left is in the store before anything is read there.
+    if (std::exchange(_is_plan_write_pending, false)) {
+        wait_for_write();
+    }
     // A snapshot on its way in slices is of the page on screen now: it is taken whole before
     // the page goes.
     if (_sliced_version) {
@@ -323,9 +327,17 @@ void Autosave::store_import_plan_in_background(std::function<QString()> MakeText
     if (!_document.Open.is_open() || !Record || !Record->Id) {
         return;
     }
+    _store_import_plan(*Record->Id, std::move(MakeText));
+}
+
+void Autosave::store_left_import_plan(qint64 ProposalId, std::function<QString()> MakeText) {
+    _store_import_plan(ProposalId, std::move(MakeText));
+}
+
+void Autosave::_store_import_plan(qint64 Id, std::function<QString()> MakeText) {
     // One write at a time, in the order they were taken.
     wait_for_write();
-    const qint64 Id = *Record->Id;
+    _is_plan_write_pending = true;
     const quint64 Number = ++_plan_writes;
     const ProposalRepository Store = _document.Services.Proposals;
     auto Text = std::make_shared<QString>();
@@ -338,6 +350,7 @@ void Autosave::store_import_plan_in_background(std::function<QString()> MakeText
         },
         std::nullopt, std::nullopt,
         [this, Id, Number, Text] {
+            _is_plan_write_pending = false;
             OpenProposal& Open = _document.Open;
             // A later plan write brings its own text; another proposal has its own.
             if (Number != _plan_writes || !Open.is_open() || Open.id() != Id) {

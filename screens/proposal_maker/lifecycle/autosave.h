@@ -52,7 +52,8 @@ public:
     void wait_for_pending_writes();
     // A save whose slices or write are on their way.
     bool has_pending_write() const { return _pending != nullptr || _html_writer != nullptr; }
-    // Stores an edit that is not saved yet; called before another proposal is read.
+    // Stores an edit that is not saved yet, and lets a plan write on its way land; called
+    // before a proposal is read.
     void flush_pending_save();
     // The editor's text into the record, then the record into the store.
     void ensure_saved();
@@ -84,6 +85,11 @@ public:
     // last to land and the one the record keeps. A proposal never stored is left alone (its
     // first save stores the plan).
     void store_import_plan_in_background(std::function<QString()> MakeText);
+    // The same for ProposalId, a stored proposal being left (the open record is another one,
+    // or none): its plan text alone, made by MakeText and stored on the same worker after any
+    // write still on its way. A reading of a proposal begins with flush_pending_save, which
+    // lets it land first.
+    void store_left_import_plan(qint64 ProposalId, std::function<QString()> MakeText);
     // Waits for a write on the worker and settles it; slices on their way go on.
     void wait_for_write();
     // The main window's flush before it closes or signs out; store errors propagate.
@@ -154,6 +160,10 @@ private:
     // Moves on with every plan write started, so that only the last one's text goes into the
     // record.
     quint64 _plan_writes = 0;
+    // A plan write is on its way: what is read next waits for it.
+    bool _is_plan_write_pending = false;
+    // Starts the write of proposal Id's plan text made by MakeText, after any write on its way.
+    void _store_import_plan(qint64 Id, std::function<QString()> MakeText);
     // A background save asked for while a write was on its way: it starts when that ends.
     bool _is_background_save_deferred = false;
     // A timer fired while a write was on its way: the pause's save runs when it ends.

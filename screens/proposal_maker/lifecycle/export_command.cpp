@@ -23,6 +23,7 @@
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
@@ -99,7 +100,8 @@ bool confirm(QWidget* Parent, const QString& Title, const QString& Text) {
 }  // namespace
 
 ExportCommand::ExportCommand(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                             MakerImport& Import, MakerTemplates& Templates, QPushButton* ExportButton, QObject* Parent)
+                             MakerImport& Import, MakerTemplates& Templates, const DonorReqsController& Requirements,
+                             QPushButton* ExportButton, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
@@ -107,8 +109,18 @@ ExportCommand::ExportCommand(MakerContext& Document, MakerStatus& Status, MakerS
       _pages(Pages),
       _import(Import),
       _templates(Templates),
+      _requirements(Requirements),
       _window(Document.Screen),
-      _export_button(ExportButton) {}
+      _export_button(ExportButton) {
+    OpenProposal* Open = &Document.Open;
+    for (const auto Change : {&OpenProposal::TextChanged, &OpenProposal::GrantCallChanged}) {
+        connect(Open, Change, this, [this] { _judged_text.advance(); });
+    }
+    connect(Open, &OpenProposal::TextReplaced, this, [this] { _judged_text.advance(); });
+    for (const auto Change : {&OpenProposal::Opened, &OpenProposal::Leaving, &OpenProposal::Closed}) {
+        connect(Open, Change, this, [this] { _judged_proposal.advance(); });
+    }
+}
 
 void ExportCommand::show_export_menu() {
     if (!_document.Checks.require_open_proposal() || !_document.Checks.require_ngo_profile()) {
@@ -160,11 +172,19 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     }
     std::unique_ptr<BaseExporter> Exporter = ExportFactory::create(FormatKey);
     const QString FilePath = _chosen_file(*Exporter);
-    if (FilePath.isEmpty() || !_is_past_pending_requirements() || !_is_past_unchecked_import() ||
-        !_is_past_sample_charts() || !_is_past_unfilled_placeholders()) {
+    if (FilePath.isEmpty()) {
         return;
     }
-    _write_export(FormatKey, std::move(Exporter), FilePath);
+    // The warnings from the requirements on are asked in the turn their judgment is in, so
+    // the text exported is the one judged.
+    auto Held = std::make_shared<std::unique_ptr<BaseExporter>>(std::move(Exporter));
+    _judge_requirements_then([this, FormatKey, Held, FilePath](const QList<QVariantMap>& Judged) {
+        if (!_is_past_pending_requirements(Judged) || !_is_past_unchecked_import() || !_is_past_sample_charts() ||
+            !_is_past_unfilled_placeholders()) {
+            return;
+        }
+        _write_export(FormatKey, std::move(*Held), FilePath);
+    });
 }
 
 bool ExportCommand::_is_export_running() {
@@ -180,7 +200,7 @@ bool ExportCommand::_is_export_running() {
         }
         return true;
     }
-    if (running_export_count() != 0 || _is_taking_text) {
+    if (running_export_count() != 0 || _is_taking_text || _is_judging) {
         show_warning(_window, QStringLiteral("Export"),
                      QStringLiteral("The last export is still being written. Try again when it is done."));
         return true;
@@ -234,23 +254,63 @@ QString ExportCommand::_chosen_file(const BaseExporter& Exporter) const {
                               Texts.FileFilter);
 }
 
-// Donor requirements not yet met: the writer is asked.
-bool ExportCommand::_is_past_pending_requirements() const {
-    const OpenProposal& Open = _document.Open;
-    if (Open.grant_call()) {
-        int PendingCount = 0;
-        for (const QVariantMap& Row :
-             compute_requirement_compliance(Open.text(), checklist_requirement_rows(Open.grant_call()->Checklist))) {
-            if (!Row.value(QStringLiteral("IsMet")).toBool()) {
-                ++PendingCount;
+void ExportCommand::_judge_requirements_then(std::function<void(const QList<QVariantMap>&)> Then) {
+    if (!_document.Open.grant_call()) {
+        Then({});
+        return;
+    }
+    // The tab's judgment of the text as it stands, when it has one.
+    if (const std::optional<QList<QVariantMap>> Standing = _requirements.standing_judgment()) {
+        Then(*Standing);
+        return;
+    }
+    // A long text is judged on a worker; the section points were read in this turn.
+    _is_judging = true;
+    _status.show_message(QStringLiteral("Checking the donor requirements\u2026"), 0);
+    // Told to this command while it is there (a screen that goes away stops the run).
+    run_in_background(
+        this, BackgroundOptions{}, [](const RequirementSnapshot& Taken) { return judge_requirements(Taken); },
+        [this, IsSameText = _judged_text.current_check(), IsSameProposal = _judged_proposal.current_check(),
+         Then = std::move(Then)](const std::optional<QList<QVariantMap>>& Judged) {
+            _is_judging = false;
+            if (!_document.is_alive()) {
+                return;
             }
+            _status.clear_message();
+            if (!IsSameProposal() || !_document.Open.record()) {
+                _status.show_message(
+                    QStringLiteral("Nothing was exported: the proposal was left before its donor requirements were "
+                                   "checked."));
+                return;
+            }
+            if (!IsSameText()) {
+                // Written in or linked to another call meanwhile: what stands now is judged.
+                _judge_requirements_then(Then);
+                return;
+            }
+            if (!Judged) {
+                show_warning(_window, QStringLiteral("Export"),
+                             QStringLiteral("Nothing was exported: the donor requirements could not be checked. Try "
+                                            "again."));
+                return;
+            }
+            Then(*Judged);
+        },
+        _requirements.take_snapshot());
+}
+
+// Donor requirements not yet met: the writer is asked.
+bool ExportCommand::_is_past_pending_requirements(const QList<QVariantMap>& Judged) const {
+    int PendingCount = 0;
+    for (const QVariantMap& Row : Judged) {
+        if (!Row.value(QStringLiteral("IsMet")).toBool()) {
+            ++PendingCount;
         }
-        if (PendingCount != 0 &&
-            !confirm(_window, QStringLiteral("Pending Donor Requirements"),
-                     QString::number(PendingCount) +
-                         QStringLiteral(" donor requirement(s) are not yet met. Export anyway?"))) {
-            return false;
-        }
+    }
+    if (PendingCount != 0 && !confirm(_window, QStringLiteral("Pending Donor Requirements"),
+                                      QString::number(PendingCount) +
+                                          QStringLiteral(" donor requirement(s) are not yet met. Export anyway?"))) {
+        return false;
     }
     return true;
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
+#include <functional>
 #include <memory>
 
 #include "models/proposal.h"
+#include "platform/background.h"
 
 class BaseExporter;
+class DonorReqsController;
 
 // A short format of the template catalogue is one of at most this many pages; an export of
 // one with fewer words than this many a page of its fewest asks the writer first (never
@@ -37,9 +42,11 @@ class ExportCommand : public QObject {
     Q_OBJECT
 
 public:
-    // The menu opens under ExportButton (the ribbon's).
+    // The menu opens under ExportButton (the ribbon's); Requirements is the Donor Reqs tab's
+    // judgment of the linked call, whose standing one an export takes.
     ExportCommand(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                  MakerImport& Import, MakerTemplates& Templates, QPushButton* ExportButton, QObject* Parent = nullptr);
+                  MakerImport& Import, MakerTemplates& Templates, const DonorReqsController& Requirements,
+                  QPushButton* ExportButton, QObject* Parent = nullptr);
 
     // Opens the menu of formats under the Export button; each row carries its format key
     // as its data.
@@ -67,8 +74,14 @@ private:
     bool _is_long_enough_for(const QString& FormatKey) const;
     // The file the writer chose to export into; empty when they chose none.
     QString _chosen_file(const BaseExporter& Exporter) const;
+    // Then(the linked call's requirements judged against the text as it stands; none for no
+    // call): at once when the Donor Reqs tab's judgment still stands, else once a worker has
+    // judged them, again when the text or the call changed meanwhile. The window goes on
+    // meanwhile; when the proposal goes first, or the judgment fails, Then is not called and
+    // the writer is told that nothing was exported.
+    void _judge_requirements_then(std::function<void(const QList<QVariantMap>&)> Then);
     // Each true when nothing of its kind is left, or the writer chose to export anyway.
-    bool _is_past_pending_requirements() const;
+    bool _is_past_pending_requirements(const QList<QVariantMap>& Judged) const;
     bool _is_past_unchecked_import();
     bool _is_past_sample_charts() const;
     bool _is_past_unfilled_placeholders() const;
@@ -87,8 +100,15 @@ private:
     MakerPages& _pages;
     MakerImport& _import;
     MakerTemplates& _templates;
+    const DonorReqsController& _requirements;
     QWidget* _window = nullptr;
     QPushButton* _export_button = nullptr;
     // An export's text is being written in slices; its file is not started yet.
     bool _is_taking_text = false;
+    // An export's donor requirements are being judged on a worker; nothing is asked yet.
+    bool _is_judging = false;
+    // Moved on by each change of the text or the call, and of the proposal on the page: a
+    // judgment begun before either does not stand for what would be exported.
+    BackgroundEpoch _judged_text;
+    BackgroundEpoch _judged_proposal;
 };

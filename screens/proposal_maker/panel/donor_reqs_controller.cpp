@@ -82,8 +82,7 @@ void DonorReqsController::refresh_donor_reqs() {
     }
     _judging.advance();
     _judging_run.Cancel.cancel();
-    RequirementSnapshot Snapshot = take_requirement_snapshot(
-        _document.Open.text(), checklist_requirement_rows(_document.Open.grant_call()->Checklist), _counted_pages());
+    RequirementSnapshot Snapshot = take_snapshot();
     _is_judging_current = _judging.current_check();
     _judging_run = run_in_background(
         this, BackgroundOptions{_judging.current_check(), CancelToken()},
@@ -101,6 +100,18 @@ void DonorReqsController::refresh_donor_reqs() {
 
 bool DonorReqsController::is_judging() const {
     return _is_judging_current && _is_judging_current();
+}
+
+std::optional<QList<QVariantMap>> DonorReqsController::standing_judgment() const {
+    if (_judged && _is_judged_current && _is_judged_current()) {
+        return _judged;
+    }
+    return std::nullopt;
+}
+
+RequirementSnapshot DonorReqsController::take_snapshot() const {
+    return take_requirement_snapshot(
+        _document.Open.text(), checklist_requirement_rows(_document.Open.grant_call()->Checklist), _counted_pages());
 }
 
 void DonorReqsController::_show_judged(const QList<QVariantMap>& Judged) {

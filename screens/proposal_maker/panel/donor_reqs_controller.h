@@ -16,6 +16,7 @@ class DonorReqsPanel;
 class QLabel;
 class QTimer;
 struct PageCounts;
+struct RequirementSnapshot;
 
 // The Donor Reqs tab: the linked grant call's requirements judged against the text and
 // the budget, the tab's "met/total" label and the status band's pending warning; they follow
@@ -35,6 +36,13 @@ public:
     void refresh_donor_reqs();
     // Whether a judgment of the text as it stands is on its way.
     bool is_judging() const;
+    // The requirements as last judged, before the budget's caps, while that judgment still
+    // stands for the text, the call and the page count; none otherwise.
+    std::optional<QList<QVariantMap>> standing_judgment() const;
+    // The first step of judging the text as it stands, as the tab takes it (the points that
+    // name a section read in this turn, by the page view's count); judge_requirements does
+    // the rest on any thread. A grant call is linked.
+    RequirementSnapshot take_snapshot() const;
 
 signals:
     // What the Donor Reqs tab reads now: its name, with "(met/total)" while a grant call is

@@ -863,6 +863,43 @@ TEST_F(ImportRunTest, AnInterruptedRunIsWrittenWhenItsProposalIsOpenedAgain) {
     EXPECT_TRUE(wait_until([&] { return waiting_import_sections(stored_plan(Id)).isEmpty(); }, WAIT_MS));
 }
 
+// The plan of a run left behind with its proposal is stored on the save's worker, not in the
+// turn that leaves it; the proposal read again at once still finds its sections waiting.
+TEST_F(ImportRunTest, APlanLeftBehindIsStoredOnTheSavesWorkerBeforeItsProposalIsReadAgain) {
+    make_model_ready();
+    const struct {
+        const char* Name;
+        std::function<void()> Leave;
+    } Roads[] = {
+        {"New blank", [this] { ASSERT_TRUE(_screen->open_blank_proposal()); }},
+        {"the reset, nothing open after it", [this] { _screen->close_after_reset(); }},
+    };
+    const QStringList All{"s1", "s2", "s3"};
+    for (const auto& Road : Roads) {
+        SCOPED_TRACE(Road.Name);
+        const qint64 Id = store_import(sections(3));
+        open(Id);
+        hold_replies();
+        const int Asked = chat_requests();
+        start_all();
+        ASSERT_TRUE(wait_until([&] { return chat_requests() > Asked; }, WAIT_MS));
+        Autosave& Saving = ProposalMakerProbe::saving(_screen.get());
+        // The run's own writes have landed: what is on its way next is the plan left behind.
+        Saving.wait_for_pending_writes();
+
+        Road.Leave();
+        EXPECT_FALSE(is_writing());
+        EXPECT_TRUE(Saving.has_pending_write()) << "the plan left behind was stored in the turn that left it";
+        open(Id);
+        EXPECT_EQ(waiting_import_sections(*plan()), All);
+        EXPECT_EQ(waiting_import_sections(stored_plan(Id)), All);
+        release_replies();
+        ASSERT_TRUE(wait_for_run_end());
+        ASSERT_TRUE(wait_until(
+            [&] { return ImportProbe::waiting_import_sections(*run_part()).isEmpty() && !is_writing(); }, WAIT_MS));
+    }
+}
+
 TEST_F(ImportRunTest, RestoringAVersionWhileSectionsAreWrittenLeavesThemWaiting) {
     make_model_ready();
     const qint64 Id = store_import(sections(3));

@@ -27,6 +27,7 @@
 #include "screens/proposal_maker/lifecycle/export_command.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/donor_export/exporters.h"
@@ -106,15 +107,17 @@ QString words(int Count) {
     return QStringLiteral("word ").repeated(Count).trimmed();
 }
 
-// Presses "Export ▾" as a person would; the installed menu handler picks the row. The file
-// is written on a worker: this waits until an export that started has reported.
+// Presses "Export ▾" as a person would; the installed menu handler picks the row. The
+// requirements may be judged and the file is written on a worker: this waits until an export
+// that started has reported.
 void press_export(QWidget* Screen) {
     QPushButton* Export = button_labelled(Screen, QStringLiteral("Export \u25BE"));
     ASSERT_NE(Export, nullptr);
     QTest::mouseClick(Export, Qt::LeftButton);
     const auto* Line = Screen->findChild<QLabel*>(QStringLiteral("ProposalAiActionLabel"));
     ASSERT_NE(Line, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(running_export_count() == 0 && !Line->text().startsWith(QStringLiteral("Exporting")),
+    QTRY_VERIFY_WITH_TIMEOUT(running_export_count() == 0 && !Line->text().startsWith(QStringLiteral("Exporting")) &&
+                                 !Line->text().startsWith(QStringLiteral("Checking")),
                              30000);
 }
 
@@ -401,6 +404,75 @@ TEST_F(ExportCommandTest, ExportWarningsComeInOrderAndAnyNoStops) {
         EXPECT_EQ(_import->ReportsOpened, Case.ReportOpened);
         _screen.reset();
     }
+}
+
+// A linked call's requirements are judged for the text that is exported: the Donor Reqs tab's
+// judgment while it stands (asked in the press's own turn, in the same words), else on a
+// worker while the window goes on, judged again when the text changes meanwhile; a second
+// press meanwhile is told to wait, and a proposal left meanwhile exports nothing and says so.
+TEST_F(ExportCommandTest, ALinkedCallsRequirementsAreJudgedForTheTextExported) {
+    register_exporters();
+    ProposalMakerScreen* Maker = make_screen();
+    GrantCall Call;
+    Call.Checklist = {make_checklist_item(QStringLiteral("Audited accounts for three years"),
+                                          QStringLiteral("Documents"), QStringLiteral("pending"), QString(), false)};
+    ProposalMakerProbe::open(Maker).set_grant_call(Call);
+    QTextEdit* Editor = maker_text_view(Maker);
+    Editor->setPlainText(words(1000));
+    const auto Append = [Editor](const QString& Text) {
+        QTextCursor Cursor(Editor->document());
+        Cursor.movePosition(QTextCursor::End);
+        Cursor.insertText(Text);
+    };
+    BoxLog Log;
+    Log.SavePath = home() + QStringLiteral("/judged.txt");
+    const ScopedDialogHandlers Scope(Log.handlers());
+    QPushButton* Export = button_labelled(Maker, QStringLiteral("Export \u25BE"));
+    const auto* Line = Maker->findChild<QLabel*>(QStringLiteral("ProposalAiActionLabel"));
+    ASSERT_NE(Export, nullptr);
+    ASSERT_NE(Line, nullptr);
+    const QString Checking = QStringLiteral("Checking the donor requirements\u2026");
+
+    QTRY_VERIFY(ProposalMakerProbe::donor_reqs(*Maker).standing_judgment().has_value());
+    Log.Answers = {QStringLiteral("No")};
+    QTest::mouseClick(Export, Qt::LeftButton);
+    EXPECT_EQ(Log.Seen, QStringList({QStringLiteral("Pending Donor Requirements: 1 donor requirement(s) are not yet "
+                                                    "met. Export anyway?")}));
+
+    // Pressed just after a change: nothing is asked in the press's turn. The words typed
+    // meanwhile meet the point, so nothing is asked at all and the file holds them.
+    Log.Seen.clear();
+    Append(QStringLiteral(" The board reviewed the plan."));
+    QTest::mouseClick(Export, Qt::LeftButton);
+    EXPECT_TRUE(Log.Seen.isEmpty()) << Log.Seen.join(u'\n').toStdString();
+    EXPECT_EQ(Line->text(), Checking);
+    Append(QStringLiteral(" Audited accounts for three years are attached."));
+    QTest::mouseClick(Export, Qt::LeftButton);
+    EXPECT_EQ(
+        Log.Seen,
+        QStringList({QStringLiteral("Export: The last export is still being written. Try again when it is done.")}));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(Log.SavePath) && !toast_texts().isEmpty(), 30000);
+    EXPECT_EQ(Log.Seen.size(), 1) << Log.Seen.join(u'\n').toStdString();
+    QFile Written(Log.SavePath);
+    ASSERT_TRUE(Written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(Written.readAll()).contains(QStringLiteral("are attached.")));
+
+    // Another proposal put on the page before the judgment is in: nothing asked or written.
+    QTRY_VERIFY(running_export_count() == 0 && !ProposalMakerProbe::saving(Maker).has_pending_write());
+    const qint64 Id = *ProposalMakerProbe::open(Maker).record()->Id;
+    const qsizetype Versions = ProposalMakerProbe::written_versions(Maker, Id).size();
+    Log.Seen.clear();
+    Log.SavePath = home() + QStringLiteral("/left.txt");
+    Append(QStringLiteral(" A last line."));
+    QTest::mouseClick(Export, Qt::LeftButton);
+    EXPECT_EQ(Line->text(), Checking);
+    ASSERT_TRUE(Maker->open_blank_proposal());
+    QTRY_VERIFY(Line->text().startsWith(QStringLiteral("Nothing was exported")));
+    EXPECT_EQ(Line->text(), QStringLiteral("Nothing was exported: the proposal was left before its donor "
+                                           "requirements were checked."));
+    EXPECT_TRUE(Log.Seen.isEmpty()) << Log.Seen.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Log.SavePath));
+    EXPECT_EQ(ProposalMakerProbe::written_versions(Maker, Id).size(), Versions);
 }
 
 // A long proposal's export takes its version's text a slice at a time between the writer's
