@@ -203,7 +203,10 @@ QString menu_stylesheet() {
         rule(QStringLiteral("QMenu"),
              {QStringLiteral("background-color: ") + c("surface"), QStringLiteral("color: ") + c("text"),
               QStringLiteral("border: %1 solid %2").arg(px(POPUP_BORDER_PX), c("border")),
-              QStringLiteral("border-radius: ") + px(RADIUS_MENU), QStringLiteral("padding: ") + px(POPUP_PADDING_PX)});
+              QStringLiteral("border-radius: ") + px(RADIUS_MENU), QStringLiteral("padding: ") + px(POPUP_PADDING_PX),
+              // A menu taller than the screen scrolls in one column; Qt would break it into
+              // columns that run past the screen's side.
+              QStringLiteral("menu-scrollable: 1")});
     Sheet += rule(QStringLiteral("QMenu::item"),
                   {QStringLiteral("background-color: transparent"), QStringLiteral("color: ") + c("text"),
                    QStringLiteral("padding: 6px 24px 6px 12px"), QStringLiteral("border-radius: ") + px(RADIUS_INNER)});

@@ -156,7 +156,7 @@ TEST(Stylesheet, DeclarationsOfTheStates) {
         {"QAbstractItemView", {"selection-background-color: #eff6ff", "selection-color: #171717"}},
         {"QMenu",
          {"background-color: #ffffff", "color: #171717", "border: 1px solid #e5e5e5", "border-radius: 11px",
-          "padding: 4px"}},
+          "padding: 4px", "menu-scrollable: 1"}},
         {"QMenu::item",
          {"background-color: transparent", "color: #171717", "padding: 6px 24px 6px 12px", "border-radius: 6px"}},
         {"QMenu::separator", {"height: 1px", "background-color: #e5e5e5", "margin: 4px 8px"}},

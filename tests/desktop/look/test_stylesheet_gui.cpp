@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
@@ -162,5 +164,25 @@ TEST_F(StylesheetGuiTest, AControlReachedWithTabShowsTheRingAloneWithoutQtsDotte
         EXPECT_GT(Ring, 0) << qPrintable(Control->metaObject()->className());
         EXPECT_EQ(Inside, 0) << qPrintable(Control->metaObject()->className());
     }
+    qApp->setStyleSheet(QString());
+}
+
+// A menu taller than the screen (a page's context menu with Large text at 200 %) scrolls in
+// one column the screen's height, as a list does, instead of breaking into columns that run
+// past the screen's side.
+TEST_F(StylesheetGuiTest, AMenuTallerThanTheScreenScrollsInOneColumn) {
+    write_test_file(temp_home().data_dir() + QStringLiteral("/config.json"), R"({"base_font_tier": "large"})");
+    apply_application_look(*qApp, AppConfig::load());
+    const QSize Room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QMenu Short;
+    QMenu Tall;
+    for (QMenu* Menu : {&Short, &Tall}) {
+        Menu->addAction(QStringLiteral("Update page numbers in Contents"));
+    }
+    for (int Index = 0; Tall.sizeHint().height() <= Room.height() && Index < 200; ++Index) {
+        Tall.addAction(QStringLiteral("Entry %1").arg(Index));
+    }
+    Tall.addAction(QStringLiteral("The last entry"));
+    EXPECT_LT(Tall.sizeHint().width(), Short.sizeHint().width() * 3 / 2) << "one column";
     qApp->setStyleSheet(QString());
 }
