@@ -18,6 +18,10 @@ struct WaitingThreads {
     std::deque<std::function<void()>> Jobs;
     // Threads started to wait that no queued job has claimed yet.
     int Idle = 0;
+    // Threads started to wait that have not reached their wait yet, and the word of each that
+    // has.
+    int Arriving = 0;
+    std::condition_variable Arrived;
 };
 
 // Never destroyed: threads may still wait on it while the process ends.
@@ -33,6 +37,8 @@ void serve_one() {
     std::function<void()> Job;
     {
         std::unique_lock Locked(Threads.Lock);
+        --Threads.Arriving;
+        Threads.Arrived.notify_all();
         Threads.Ready.wait(Locked, [&Threads] { return !Threads.Jobs.empty(); });
         Job = std::move(Threads.Jobs.front());
         Threads.Jobs.pop_front();
@@ -69,12 +75,16 @@ void keep_threads_waiting(int Count) {
             std::thread(serve_one).detach();
         } catch (const std::system_error&) {
             // The works then start threads of their own, as they would have anyway.
-            return;
+            break;
         }
         // Counted once started, whether or not it has reached its wait yet.
         const std::lock_guard Locked(Threads.Lock);
         ++Threads.Idle;
+        ++Threads.Arriving;
     }
+    // A work handed to a thread before it waits runs where the thread was placed.
+    std::unique_lock Locked(Threads.Lock);
+    Threads.Arrived.wait(Locked, [&Threads] { return Threads.Arriving <= 0; });
 }
 
 int waiting_thread_count() {

@@ -16,8 +16,8 @@
 // would), and returns at once. Either thread ends with Job, which must not throw.
 void run_on_waiting_thread(std::function<void()> Job);
 
-// Starts threads until at least Count (up to 8) wait, each for one work: the works handed
-// out next find them waiting, wherever the system placed them.
+// Starts threads until at least Count (up to 8) wait, each for one work, and returns once
+// they wait: the works handed out next find them waiting, wherever the system placed them.
 void keep_threads_waiting(int Count);
 
 // Threads that wait for a work now.

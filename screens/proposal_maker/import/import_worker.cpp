@@ -339,6 +339,10 @@ void note_words_not_landed(ImportReadResult& Result, const std::optional<QString
 
 void read_import_text(ImportReadResult& Result, std::optional<QStringList>& Paragraphs) {
     const ImportReadRequest& Request = Result.Request;
+    // Its first works beside it (the plain reading, and the other chunks of its first long
+    // list) go to threads that wait for them: a thread that has waited (for the writer's
+    // choice, for its file) would share its processor with threads started for them.
+    keep_threads_waiting(chunk_threads());
     // The file read a second time, plainly, beside the main reading: its words are looked for
     // on the landed page. A file the plain reading cannot open is not checked.
     BesideWork<std::optional<QStringList>> PlainReading =
@@ -385,6 +389,9 @@ void read_import_text(ImportReadResult& Result, std::optional<QStringList>& Para
 void finish_import_read(ImportReadResult& Result, const std::optional<QStringList>& Paragraphs) {
     const ImportReadRequest& Request = Result.Request;
     ImportAnalysis& Analysis = *Result.Analysis;
+    // Its works beside it go to threads that wait for them: after a reading in its own
+    // process, this thread has waited, and threads started for them would share its processor.
+    keep_threads_waiting(FINISHING_WORKS);
     // The words of the untouched import, for the version the landing keeps it as: counted on
     // a thread of their own while the rest is prepared, a parse of the whole import that the
     // landing's store would otherwise wait for. The faces a PDF embedded are decided later:
@@ -481,9 +488,6 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import_apart(const ImportRead
     if (!is_reading_apart()) {
         return read_and_prepare_import(Request);
     }
-    // The finishing's works go to threads that wait for them: started once this thread has
-    // waited on the reading process, new threads would share its processor with it.
-    keep_threads_waiting(FINISHING_WORKS);
     auto Result = std::make_shared<ImportReadResult>();
     Result->Request = Request;
     std::optional<QStringList> Paragraphs;
@@ -598,9 +602,5 @@ void register_import_reading() {
         std::optional<QStringList> Paragraphs;
         read_import_text(Warm, Paragraphs);
         write_json(import_text_to_json(Warm, Paragraphs), JsonStyle::Plan);
-        // The reading's first works beside it (its plain reading, and the other chunks of its
-        // first long list) then go to threads that wait for them: this process waits for its
-        // file, and threads started once it reads would share its processor.
-        keep_threads_waiting(chunk_threads());
     });
 }
