@@ -1,9 +1,13 @@
 // The reading of an outside file in a process of its own, beside the reading in the program.
 //
-// BM_ReadFiftyPages: the fifty-page Word file read and prepared in the program (0), in a
-// reading process started for it (1), and in one started ahead, as the Import's file chooser
-// starts it (2; the writer's choice, 300 ms here, is not timed). start_ahead_ms is what
-// starting that process costs the GUI thread.
+// BM_ReadFiftyPages: the fifty-page Word file read and prepared in the program (0, one read
+// straight after another), in a reading process started for it (1), in one started ahead, as
+// the Import's file chooser starts it (2; the writer's choice, 300 ms here, is not timed), and
+// in the program after the same choice (3): a read that follows a pause finds the caches and
+// the heap colder than one straight after the last, so 2 is set against 3. start_ahead_ms is
+// what starting that process costs the GUI thread.
+//
+// BM_ReadingHalves/<road>: where the time of road 0 and road 2 goes, half by half.
 //
 // BM_HostileFile/<shape>/<road>: every hostile shape (tests/support/hostile_files.h) through
 // the maker's Import (road 0: the shown maker, its file chosen, until it landed or was
@@ -33,6 +37,8 @@
 #include <QThread>
 #include <algorithm>
 #include <memory>
+
+#include <sys/resource.h>
 
 #include "bench/bench_main.h"
 #include "bench/gui_stretch.h"
@@ -87,7 +93,7 @@ ImportReadRequest request_for(const QString& Path) {
 void BM_ReadFiftyPages(benchmark::State& State) {
     const int Road = static_cast<int>(State.range(0));
     const ImportReadRequest Request = request_for(fifty_page_docx());
-    set_reading_program(Road == 0 ? QString() : QStringLiteral(TALLOWMERE_EXECUTABLE));
+    set_reading_program(Road == 0 || Road == 3 ? QString() : QStringLiteral(TALLOWMERE_EXECUTABLE));
     double StartAheadMs = 0;
     for (auto _ : State) {
         if (Road == 2) {
@@ -98,9 +104,13 @@ void BM_ReadFiftyPages(benchmark::State& State) {
             StartAheadMs += static_cast<double>(Start.nsecsElapsed()) / 1e6;
             QThread::msleep(CHOICE_MS);
             State.ResumeTiming();
+        } else if (Road == 3) {
+            State.PauseTiming();
+            QThread::msleep(CHOICE_MS);
+            State.ResumeTiming();
         }
         const std::shared_ptr<ImportReadResult> Result =
-            Road == 0 ? read_and_prepare_import(Request) : read_and_prepare_import_apart(Request);
+            Road == 0 || Road == 3 ? read_and_prepare_import(Request) : read_and_prepare_import_apart(Request);
         benchmark::DoNotOptimize(Result.get());
     }
     drop_reader_ahead();
@@ -110,7 +120,64 @@ void BM_ReadFiftyPages(benchmark::State& State) {
     }
     State.counters["load_avg"] = load_average();
 }
-BENCHMARK(BM_ReadFiftyPages)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_ReadFiftyPages)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+// Each half of BM_ReadFiftyPages's read on its own, after the writer's choice: in the program
+// (0), and in a reading process started ahead (2). read_ms is the reading half (with the crossing
+// and the records made again from it, road 2); finish_ms the program's half
+// (finish_import_read), finish_cpu_ms the processor time of its thread, and finish_switched
+// how often that thread was made to give way meanwhile: a thread that shares its processor
+// shows a finish_ms well past its processor time.
+void BM_ReadingHalves(benchmark::State& State) {
+    const int Road = static_cast<int>(State.range(0));
+    const ImportReadRequest Request = request_for(fifty_page_docx());
+    set_reading_program(Road == 0 ? QString() : QStringLiteral(TALLOWMERE_EXECUTABLE));
+    const auto thread_ms = [](const rusage& Usage) {
+        return static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) * 1e3 +
+               static_cast<double>(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e3;
+    };
+    double ReadMs = 0;
+    double FinishMs = 0;
+    double FinishCpuMs = 0;
+    double Switched = 0;
+    for (auto _ : State) {
+        if (Road == 2) {
+            start_reader_ahead();
+        }
+        QThread::msleep(CHOICE_MS);
+        auto Result = std::make_shared<ImportReadResult>();
+        Result->Request = Request;
+        std::optional<QStringList> Paragraphs;
+        QElapsedTimer Clock;
+        Clock.start();
+        if (Road == 0) {
+            read_import_text(*Result, Paragraphs);
+        } else {
+            const OutsideReadingResult Read =
+                read_outside_file(IMPORT_READING, Request.FilePath, import_request_to_json(Request));
+            import_text_from_json(Read.Reading, *Result, Paragraphs);
+        }
+        ReadMs += static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+        rusage Before{};
+        ::getrusage(RUSAGE_THREAD, &Before);
+        Clock.restart();
+        finish_import_read(*Result, Paragraphs);
+        FinishMs += static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+        rusage After{};
+        ::getrusage(RUSAGE_THREAD, &After);
+        FinishCpuMs += thread_ms(After) - thread_ms(Before);
+        Switched += static_cast<double>(After.ru_nivcsw - Before.ru_nivcsw);
+    }
+    drop_reader_ahead();
+    set_reading_program(QString());
+    const double Iterations = static_cast<double>(State.iterations());
+    State.counters["read_ms"] = ReadMs / Iterations;
+    State.counters["finish_ms"] = FinishMs / Iterations;
+    State.counters["finish_cpu_ms"] = FinishCpuMs / Iterations;
+    State.counters["finish_switched"] = Switched / Iterations;
+    State.counters["load_avg"] = load_average();
+}
+BENCHMARK(BM_ReadingHalves)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
 
 // The reading's crossing alone, in this process: the fifty-page file's reading written as the
 // reading process answers and read back as the program takes it (answer_kb its size).

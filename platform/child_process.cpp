@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -523,6 +524,43 @@ void end_reading_child(int Signal) {
     ::_exit(128 + Signal);
 }
 
+// Collects a child whose whole answer was taken on a thread of its own, as the exchange
+// would have: it is given until Deadline to end, then asked to stop and killed with its
+// group; once it has ended, whatever it left in its group goes. False when no thread could
+// be started.
+bool collect_answered_child(pid_t Pid, std::chrono::steady_clock::time_point Deadline) {
+    const auto collect = [Pid, Deadline] {
+        const auto is_collected = [Pid] {
+            const pid_t Done = ::waitpid(Pid, nullptr, WNOHANG);
+            return Done == Pid || (Done < 0 && errno != EINTR);
+        };
+        bool IsCollected = false;
+        while (!(IsCollected = is_collected()) && std::chrono::steady_clock::now() < Deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!IsCollected) {
+            ::kill(Pid, SIGTERM);
+            const auto Grace = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            while (!(IsCollected = is_collected()) && std::chrono::steady_clock::now() < Grace) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        if (!IsCollected) {
+            ::kill(-Pid, SIGKILL);
+            ::kill(Pid, SIGKILL);
+            while (::waitpid(Pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        ::kill(-Pid, SIGKILL);
+    };
+    try {
+        std::thread(collect).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 StartedReadingChild start_reading_child(const QString& ProgramPath, const QStringList& Args,
@@ -719,10 +757,25 @@ ChildExchange exchange_with_started_child(StartedReadingChild Child, const QByte
                 if (Read == 0 && Limits.OutputEnded) {
                     Limits.OutputEnded(Result.Output);
                 }
+                if (Read == 0 && Limits.IsAnswered && Limits.IsAnswered()) {
+                    Result.Ending = ChildEnding::Answered;
+                    break;
+                }
             }
         }
     }
     close_ours();
+    if (Result.Ending == ChildEnding::Answered && collect_answered_child(Pid, Deadline)) {
+        return Result;
+    }
+    if (Result.Ending == ChildEnding::Answered) {
+        // No thread to collect it: it is waited for here after all.
+        while (::wait4(Pid, &Status, 0, &Usage) < 0 && errno == EINTR) {
+        }
+        Result.PeakResidentBytes = static_cast<qint64>(Usage.ru_maxrss) * 1024;
+        ::kill(-Pid, SIGKILL);
+        return Result;
+    }
     if (!IsCollected && (Result.Ending == ChildEnding::Stopped || Result.Ending == ChildEnding::TimedOut ||
                          Result.Ending == ChildEnding::TooMuchOutput)) {
         // Asked to stop first, so that the commands it leads in groups of their own go too;

@@ -102,6 +102,11 @@ struct ChildLimits {
     // Not called for a child stopped or timed out first, nor for one whose output something
     // it started still held when it ended.
     std::function<void(const QByteArray& Output)> OutputEnded;
+    // Asked once OutputEnded has been called: true when the output holds all that is wanted
+    // of the child (a whole answer). Its exit is then not waited for: the call returns at once
+    // (ChildEnding::Answered), and the child is collected off the calling thread under the
+    // same watchdog, whatever it left running in its group killed once it has ended.
+    std::function<bool()> IsAnswered;
     // The most output taken from the child: one that writes more is killed as it passes it
     // (ChildEnding::TooMuchOutput), and what it wrote is let go; 0 for no bound.
     qint64 MostOutputBytes = 0;
@@ -110,14 +115,15 @@ struct ChildLimits {
 };
 
 // How a reading child ended.
-enum class ChildEnding { Exited, Signalled, TimedOut, Stopped, TooMuchOutput };
+// Answered: its whole output was taken (ChildLimits::IsAnswered) and its exit not waited for.
+enum class ChildEnding { Exited, Signalled, TimedOut, Stopped, TooMuchOutput, Answered };
 
 struct ChildExchange {
     ChildEnding Ending = ChildEnding::Exited;
     int ExitCode = -1;  // with Exited
     int Signal = 0;     // with Signalled: the signal that ended it
     QByteArray Output;  // its standard output, whole
-    // The largest resident memory it reached (0 where unmeasured).
+    // The largest resident memory it reached (0 where unmeasured, and when Answered).
     qint64 PeakResidentBytes = 0;
 };
 

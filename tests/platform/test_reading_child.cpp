@@ -95,6 +95,35 @@ TEST_F(ReadingChildTest, TheOutputIsHandedOverBeforeTheExitIsWaitedFor) {
     EXPECT_EQ(Done.Output, Handed);
 }
 
+// A whole answer is taken without waiting for the child's exit: this child ends only once
+// the call has returned. It is collected off the calling thread once it ends, and what it
+// left running in its group goes with it.
+TEST_F(ReadingChildTest, AWholeAnswerIsTakenWithoutWaitingForTheExit) {
+    const QString Mark = QDir(home()).filePath(QStringLiteral("returned"));
+    const QString Left = QDir(home()).filePath(QStringLiteral("left.pid"));
+    ChildLimits Limits;
+    Limits.WallSeconds = 120;
+    QByteArray Handed;
+    Limits.OutputEnded = [&Handed](const QByteArray& Output) { Handed = Output; };
+    Limits.IsAnswered = [&Handed] { return Handed.startsWith("answer "); };
+    const ChildExchange Done =
+        shell("sleep 600 >/dev/null & echo $! > '" + Left.toUtf8() +
+                  "'; printf 'answer %s' $$; exec >&-; while [ ! -e '" + Mark.toUtf8() + "' ]; do sleep 0.01; done",
+              QByteArray(), Limits);
+    ASSERT_EQ(Done.Ending, ChildEnding::Answered);
+    EXPECT_EQ(Done.Output, Handed);
+    const qint64 Pid = Done.Output.mid(7).toLongLong();
+    ASSERT_GT(Pid, 0);
+    EXPECT_TRUE(is_running(Pid));
+    QFile Returned(Mark);
+    ASSERT_TRUE(Returned.open(QIODevice::WriteOnly));
+    // Collected: no zombie is left.
+    EXPECT_TRUE(wait_until([Pid] { return !QFile::exists(QStringLiteral("/proc/%1").arg(Pid)); }, 30000));
+    const std::optional<qint64> Sleeper = pid_in(Left);
+    ASSERT_TRUE(Sleeper);
+    EXPECT_TRUE(wait_until([&Sleeper] { return !is_running(*Sleeper); }, 30000));
+}
+
 // The child is outside input: an output past the bound is not taken in, the child and what it
 // started are killed as it passes it (not at the watchdog), and an output up to the bound is
 // taken whole. The output here passes the pipe's room, so it crosses in several reads.

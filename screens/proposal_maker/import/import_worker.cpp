@@ -9,13 +9,13 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <exception>
-#include <future>
 #include <new>
 #include <utility>
 
 #include "platform/crash_logger.h"
 #include "platform/imported_fonts.h"
 #include "platform/process_memory.h"
+#include "platform/waiting_threads.h"
 #include "screens/proposal_maker/import/contents_rows.h"
 #include "screens/proposal_maker/import/import_read_transfer.h"
 #include "screens/proposal_maker/templates/template_apply.h"
@@ -27,6 +27,7 @@
 #include "services/document/proposal_sections.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/base/import_kinds.h"
+#include "services/import/base/parallel_chunks.h"
 #include "services/import/base/proposal_import_records.h"
 #include "services/import/doc/plain_docx_writer.h"
 #include "services/import/intake/import_pipeline.h"
@@ -296,11 +297,15 @@ QString landing_title(const ImportReadRequest& Request, const QString& Kind, con
 
 namespace {
 
+// The works the finishing of a read runs beside its own thread at once: the import's word
+// count, the outline's sections, the word check and the plan.
+constexpr int FINISHING_WORKS = 4;
+
 // The paragraphs of the file's plain reading, from the reading beside the main one: an old
 // Word or RTF file LibreOffice converted is read plainly in its converted copy when the
 // file itself cannot be.
 std::optional<QStringList> plain_paragraphs(const ImportReadResult& Result,
-                                            std::future<std::optional<QStringList>>& PlainReading) {
+                                            BesideWork<std::optional<QStringList>>& PlainReading) {
     std::optional<QStringList> Paragraphs = PlainReading.get();
     const ImportedProposal& Imported = Result.Analysis->Imported;
     // An old Word or RTF file an outside converter (LibreOffice) read is read plainly in its
@@ -334,10 +339,14 @@ void note_words_not_landed(ImportReadResult& Result, const std::optional<QString
 
 void read_import_text(ImportReadResult& Result, std::optional<QStringList>& Paragraphs) {
     const ImportReadRequest& Request = Result.Request;
+    // Its first works beside it (the plain reading, and the other chunks of its first long
+    // list) go to threads that wait for them: a thread that has waited (for the writer's
+    // choice, for its file) would share its processor with threads started for them.
+    keep_threads_waiting(chunk_threads());
     // The file read a second time, plainly, beside the main reading: its words are looked for
     // on the landed page. A file the plain reading cannot open is not checked.
-    std::future<std::optional<QStringList>> PlainReading =
-        std::async(std::launch::async, [Path = Request.FilePath]() -> std::optional<QStringList> {
+    BesideWork<std::optional<QStringList>> PlainReading =
+        run_beside([Path = Request.FilePath]() -> std::optional<QStringList> {
             try {
                 return plain_file_paragraphs(Path);
             } catch (...) {
@@ -380,36 +389,38 @@ void read_import_text(ImportReadResult& Result, std::optional<QStringList>& Para
 void finish_import_read(ImportReadResult& Result, const std::optional<QStringList>& Paragraphs) {
     const ImportReadRequest& Request = Result.Request;
     ImportAnalysis& Analysis = *Result.Analysis;
+    // Its works beside it go to threads that wait for them: after a reading in its own
+    // process, this thread has waited, and threads started for them would share its processor.
+    keep_threads_waiting(FINISHING_WORKS);
     // The words of the untouched import, for the version the landing keeps it as: counted on
     // a thread of their own while the rest is prepared, a parse of the whole import that the
     // landing's store would otherwise wait for. The faces a PDF embedded are decided later:
     // such an import is counted when it is stored.
-    std::future<int> ImportWords;
+    BesideWork<int> ImportWords;
     if (!has_font_placeholders(Analysis.Imported.ContentHtml)) {
-        ImportWords =
-            std::async(std::launch::async, [Html = Analysis.Imported.ContentHtml] { return html_word_count(Html); });
+        ImportWords = run_beside([Html = Analysis.Imported.ContentHtml] { return html_word_count(Html); });
     }
     // The outline's sections by id (as the run's jobs take them), read from the packed text on
     // a thread of their own while the document is parsed: the built HTML carries all the
     // parse needs.
-    std::future<void> Packed = std::async(std::launch::async, [&Result] {
+    BesideWork<void> Packed = run_beside([&Result] {
         Result.OutlineNodes = std::make_shared<const QHash<QString, OutlineNode>>(
             nodes_by_id_in_text(unpack_json_text(Result.PackedOutline)));
     });
     // The file's words looked for on the page, once its text is known: beside the rest of the
     // document's preparing, and told in the plan before its text is made.
-    std::future<void> Noted;
+    BesideWork<void> Noted;
     const auto note_when_built = [&Noted, &Result, &Paragraphs](QString PageText) {
-        Noted = std::async(std::launch::async, [&Result, &Paragraphs, PageText = std::move(PageText)] {
+        Noted = run_beside([&Result, &Paragraphs, PageText = std::move(PageText)] {
             note_words_not_landed(Result, Paragraphs, PageText);
         });
     };
     // What the landing keeps on the plan, and the plan's text, once the outline is read and
     // the document's body size known; beside the rest of the document's preparing.
-    std::future<void> Planned;
+    BesideWork<void> Planned;
     const auto plan_when_packed = [&Packed, &Noted, &Planned, &Result] {
         Packed.get();
-        Planned = std::async(std::launch::async, [&Noted, &Result] {
+        Planned = run_beside([&Noted, &Result] {
             Noted.get();
             keep_on_plan(Result);
         });

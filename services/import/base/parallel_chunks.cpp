@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <future>
 #include <thread>
 #include <vector>
+
+#include "platform/waiting_threads.h"
 
 namespace {
 
@@ -48,10 +49,10 @@ void for_each_chunk(qsizetype Count, qsizetype MinChunk, const std::function<voi
         return;
     }
     const auto Bound = [Count, Chunks](qsizetype Chunk) { return Count * Chunk / Chunks; };
-    std::vector<std::future<void>> Others;
+    std::vector<BesideWork<void>> Others;
     Others.reserve(static_cast<size_t>(Chunks - 1));
     for (qsizetype Chunk = 1; Chunk < Chunks; ++Chunk) {
-        Others.push_back(std::async(std::launch::async, Work, Bound(Chunk), Bound(Chunk + 1)));
+        Others.push_back(run_beside([&Work, Begin = Bound(Chunk), End = Bound(Chunk + 1)] { Work(Begin, End); }));
     }
     std::exception_ptr Error;
     try {
@@ -60,7 +61,7 @@ void for_each_chunk(qsizetype Count, qsizetype MinChunk, const std::function<voi
         Error = std::current_exception();
     }
     // Every chunk ends before this returns: they read and write what the caller holds.
-    for (std::future<void>& Other : Others) {
+    for (BesideWork<void>& Other : Others) {
         try {
             Other.get();
         } catch (...) {

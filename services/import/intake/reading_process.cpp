@@ -197,7 +197,19 @@ JsonValue answer_to(const QByteArray& RequestText) {
     throw AppError(Message);
 }
 
+// The answer's field of the largest resident memory the reading process reached.
+const QString PEAK_BYTES_KEY = QStringLiteral("peak_bytes");
+
 #ifndef Q_OS_WIN
+
+// The largest resident memory this process, or a command it started and waited for, reached.
+qint64 peak_resident_bytes() {
+    rusage Own{};
+    rusage Commands{};
+    ::getrusage(RUSAGE_SELF, &Own);
+    ::getrusage(RUSAGE_CHILDREN, &Commands);
+    return static_cast<qint64>(std::max(Own.ru_maxrss, Commands.ru_maxrss)) * 1024;
+}
 
 // The whole of standard input, up to MOST_REQUEST_BYTES.
 QByteArray read_standard_input() {
@@ -297,7 +309,11 @@ std::optional<int> run_as_reading_process(int Argc, char** Argv) {
             }
         }
     }
-    const QByteArray Answer = write_json(answer_to(read_standard_input()), JsonStyle::Plan).toUtf8();
+    JsonValue Answered = answer_to(read_standard_input());
+    // The parent takes a whole answer without waiting for this process's exit, which tells
+    // the memory it took: the answer tells it.
+    Answered.insert(PEAK_BYTES_KEY, peak_resident_bytes());
+    const QByteArray Answer = write_json(Answered, JsonStyle::Plan).toUtf8();
     const bool IsWritten = write_all(AnswerFd, Answer);
     // The answer is whole: the parent need not wait for this process's memory to be let go.
     ::close(AnswerFd);
@@ -531,6 +547,12 @@ OutsideReadingResult read_outside_file(const QString& Kind, const QString& FileP
     // The answer is read while the child's process goes; what it means waits for its ending.
     std::optional<JsonValue> Answer;
     Limits.OutputEnded = [&Answer](const QByteArray& Output) { Answer = answer_of(Output); };
+    // A whole answer is all the reading wants of its process: its exit (the teardown of all
+    // the memory it read with) is not waited for.
+    Limits.IsAnswered = [&Answer] {
+        return Answer && Answer->is_object() &&
+               (Answer->find(QStringLiteral("reading")) != nullptr || Answer->find(QStringLiteral("error")) != nullptr);
+    };
     ChildExchange Done;
     try {
         const QByteArray Input = write_json(Envelope, JsonStyle::Plan).toUtf8();
@@ -560,20 +582,23 @@ OutsideReadingResult read_outside_file(const QString& Kind, const QString& FileP
         case ChildEnding::TooMuchOutput:
             throw OutsideReadingError(reading_crash_text(FilePath));
         case ChildEnding::Exited:
+        case ChildEnding::Answered:
             break;
     }
     if (!Answer) {
         Answer = answer_of(Done.Output);
     }
-    if (Done.ExitCode != 0 || !Answer->is_object()) {
+    if ((Done.Ending != ChildEnding::Answered && Done.ExitCode != 0) || !Answer->is_object()) {
         throw OutsideReadingError(reading_crash_text(FilePath));
     }
+    const qint64 PeakBytes = std::max(Done.PeakResidentBytes, Answer->value(PEAK_BYTES_KEY).to_int());
+    LATEST_PEAK_BYTES.store(PeakBytes);
     if (const JsonValue* Error = Answer->find(QStringLiteral("error"))) {
         throw_answered_error(*Error, FilePath);
     }
     OutsideReadingResult Result;
     Result.Reading = Answer->value(QStringLiteral("reading"));
     Result.Folder.Folder = std::move(Folder);
-    Result.PeakResidentBytes = Done.PeakResidentBytes;
+    Result.PeakResidentBytes = PeakBytes;
     return Result;
 }
