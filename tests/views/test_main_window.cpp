@@ -72,6 +72,7 @@
 #include "views/screen_contracts.h"
 #include "widgets/connectivity_indicator.h"
 #include "widgets/dialogs.h"
+#include "widgets/elided_label.h"
 #include "widgets/interaction_polish.h"
 #include "widgets/motion.h"
 
@@ -132,11 +133,17 @@ protected:
 
     // A stored proposal with a heading and a line, shown in the maker of Window fitted to a
     // screen of Available: Maker is the maker once the page shows the proposal, else null.
+    // OwnSections: sections of the writer's own, each with a line of text.
     static void show_a_proposal_in_the_maker(MainWindow& Window, const QRect& Available, QWidget*& Maker,
-                                             std::optional<qint64> GrantCallId = std::nullopt) {
+                                             std::optional<qint64> GrantCallId = std::nullopt,
+                                             const QStringList& OwnSections = {}) {
         Proposal Record;
         Record.Title = QStringLiteral("Clean water for twelve villages");
         Record.ContentHtml = QStringLiteral("<h1>Problem Statement</h1><p>Too few wells.</p>");
+        for (const QString& Own : OwnSections) {
+            Record.ContentHtml += QStringLiteral("<h1>") + Own + QStringLiteral("</h1><p>Our own account.</p>");
+        }
+        Record.CustomSectionNames = OwnSections;
         Record.GrantCallId = GrantCallId;
         ProposalRepository().save(Record);
         MainWindowProbe::apply_screen_geometry(Window, Available, true);
@@ -738,7 +745,9 @@ TEST_F(MainWindowTest, WithLargeTextEveryControlOfTheSidePanelsPagesShowsWholeWh
     const qint64 CallId = store_a_call_and_answers();
     auto Window = make_window();
     QWidget* Maker = nullptr;
-    show_a_proposal_in_the_maker(*Window, QRect(0, 0, 911, 512), Maker, CallId);
+    // With a section of the writer's own, which the Sections page counts beside the others.
+    show_a_proposal_in_the_maker(*Window, QRect(0, 0, 911, 512), Maker, CallId,
+                                 {QStringLiteral("Twenty Years of Village Wells")});
     ASSERT_NE(Maker, nullptr);
     auto* Tabs = Maker->findChild<QTabWidget*>(QStringLiteral("ProposalRightTabs"));
     ASSERT_NE(Tabs, nullptr);
@@ -787,6 +796,15 @@ TEST_F(MainWindowTest, WithLargeTextEveryControlOfTheSidePanelsPagesShowsWholeWh
                     EXPECT_TRUE(Stops.contains(Control))
                         << Where << ": Tab never reaches " << tab_stop_name(Control).toStdString();
                 }
+            }
+            // A line of text that neither wraps nor ends in "…" shows whole across the page.
+            for (QLabel* Line : Page->findChildren<QLabel*>()) {
+                if (!Line->isVisible() || Line->wordWrap() || qobject_cast<ElidedLabel*>(Line) != nullptr ||
+                    Line->text().isEmpty() || !Line->pixmap().isNull()) {
+                    continue;
+                }
+                EXPECT_LE(Line->sizeHint().width(), shown_part(Line, true).width())
+                    << Where << ": \"" << Line->text().toStdString() << "\" cut at the side";
             }
         }
         auto* List = Maker->findChild<SectionsListWidget*>();

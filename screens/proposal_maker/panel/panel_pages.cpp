@@ -27,6 +27,7 @@
 #include "screens/proposal_maker/panel/page_scroll.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
+#include "widgets/elided_label.h"
 #include "widgets/interaction_polish.h"
 #include "widgets/kit/widgets_common.h"
 
@@ -655,9 +656,12 @@ void SectionsPanel::_build_ui() {
     _progress_bar->setStyleSheet(_thin_progress_stylesheet());
     Layout->addWidget(_progress_bar);
 
-    _count_label = new QLabel(QStringLiteral("0 of 0 sections present"));
+    // On a narrow panel the count ends after its last whole word that fits ("…"), the whole
+    // count in its tooltip.
+    _count_label = new ElidedLabel(QStringLiteral("0 of 0 sections present"));
     _count_label->setStyleSheet(QStringLiteral("color:") + COLORS["text_muted"] + QStringLiteral("; font-size:") +
                                 Small + QStringLiteral("px; font-weight:500;"));
+
     Layout->addWidget(_count_label);
 
     _list_widget = new SectionsListWidget;
