@@ -71,10 +71,24 @@ void fit_dialog_frame(QWidget& Dialog) {
     // A dialog grows to its content and never past the screen: one sized larger than the
     // screen (a fixed size under a large text setting) comes down to the screen's room. One
     // that fits keeps the size it was given.
-    if (const QScreen* Screen = Dialog.screen()) {
-        WantedSize = WantedSize.boundedTo(Screen->availableGeometry().size());
+    const QScreen* Screen = Dialog.screen();
+    if (Screen != nullptr) {
+        // The frame's title bar and edges, where the platform tells them, take room too.
+        const QSize FrameRoom = Dialog.frameGeometry().size() - Dialog.size();
+        WantedSize = WantedSize.boundedTo(Screen->availableGeometry().size() - FrameRoom);
     }
     if (WantedSize != Dialog.size()) {
         Dialog.resize(WantedSize);
+    }
+    // Placed running past the screen's edge (a remembered place, a parent near the edge), it
+    // moves in by as much as it overhangs, so that its buttons show.
+    if (Screen != nullptr) {
+        const QRect Area = Screen->availableGeometry();
+        const QRect Frame = Dialog.frameGeometry();
+        if (!Area.contains(Frame)) {
+            const int X = std::max(Area.left(), std::min(Frame.left(), Area.right() + 1 - Frame.width()));
+            const int Y = std::max(Area.top(), std::min(Frame.top(), Area.bottom() + 1 - Frame.height()));
+            Dialog.move(X, Y);
+        }
     }
 }

@@ -88,25 +88,38 @@ TEST_F(DialogFrame, ADialogOpensLargeEnoughForItsContent) {
 }
 
 // A dialog its code sized taller (or wider) than the screen, as a large text setting makes a
-// fixed size of a few hundred points, comes down to the screen's room, the other way kept.
+// fixed size of a few hundred points, comes down to the screen's room, frame and all, the other
+// way kept; one that fits but was placed running past the screen's foot (a remembered place, a
+// parent near the edge) comes up inside it whole.
 TEST_F(DialogFrame, ADialogLargerThanTheScreenComesDownToIt) {
-    const QSize Room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize Room = Area.size();
     const struct {
         const char* Name;
         QSize Asked;
-        QSize Shown;
+        QPoint Place;
+        bool IsWidthKept;
     } Cases[] = {
-        {"too tall", QSize(Room.width() - 100, Room.height() + 40), QSize(Room.width() - 100, Room.height())},
-        {"too wide", QSize(Room.width() + 60, Room.height() - 80), QSize(Room.width(), Room.height() - 80)},
+        {"too tall", QSize(Room.width() - 100, Room.height() + 40), QPoint(0, 0), true},
+        {"too wide", QSize(Room.width() + 60, Room.height() - 80), QPoint(0, 0), false},
+        {"placed past the foot", QSize(Room.width() - 100, Room.height() - 10), QPoint(30, 30), true},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         QDialog Dialog;
         (new QVBoxLayout(&Dialog))->addWidget(new QLabel(QStringLiteral("Changed sections: none")));
         Dialog.resize(Case.Asked);
+        Dialog.move(Case.Place);
         Dialog.show();
         QApplication::processEvents();
-        EXPECT_EQ(Dialog.size(), Case.Shown);
+        const QRect Frame = Dialog.frameGeometry();
+        EXPECT_TRUE(Area.contains(Frame))
+            << Frame.x() << "," << Frame.y() << " " << Frame.width() << "x" << Frame.height();
+        if (Case.IsWidthKept) {
+            EXPECT_EQ(Dialog.width(), Case.Asked.width());
+        } else {
+            EXPECT_EQ(Dialog.height(), Case.Asked.height());
+        }
     }
 }
 
