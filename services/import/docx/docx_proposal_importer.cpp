@@ -787,6 +787,22 @@ QString title_control_value(const QList<FormField>& FormFields) {
     return {};
 }
 
+// The lines of the headers or footers (Kind: "headerReference" or "footerReference") of every
+// section, each once.
+QStringList running_lines(const DocxDocument& Document, const char* Kind) {
+    static const docx_reader::XPathQuery PARAGRAPHS(".//w:p");
+    QStringList Lines;
+    for (xmlNode* Root : Document.margin_part_roots(Kind)) {
+        for (xmlNode* Paragraph : PARAGRAPHS.nodes(Root)) {
+            const QString Line = trim_unicode(docx_reader::paragraph_text(Paragraph));
+            if (!Line.isEmpty() && !Lines.contains(Line)) {
+                Lines.append(Line);
+            }
+        }
+    }
+    return Lines;
+}
+
 // The proposal the walk's blocks make, with the first section's furniture and the file's
 // author and content controls.
 ImportedProposal word_proposal(const DocxDocument& Document, const QList<Block>& Blocks, const QString& Title,
@@ -802,19 +818,26 @@ ImportedProposal word_proposal(const DocxDocument& Document, const QList<Block>&
     Result.Author = Document.core_author();
     Result.FormFields = FormFields;
     Result.ReadablePath = FilePath;
-    static const docx_reader::XPathQuery PARAGRAPHS(".//w:p");
-    for (const auto& [Kind, Lines] :
-         {std::pair{"headerReference", &Result.HeaderLines}, std::pair{"footerReference", &Result.FooterLines}}) {
-        for (xmlNode* Root : Document.margin_part_roots(Kind)) {
-            for (xmlNode* Paragraph : PARAGRAPHS.nodes(Root)) {
-                const QString Line = trim_unicode(docx_reader::paragraph_text(Paragraph));
-                if (!Line.isEmpty() && !Lines->contains(Line)) {
-                    Lines->append(Line);
-                }
-            }
-        }
-    }
+    Result.HeaderLines = running_lines(Document, "headerReference");
+    Result.FooterLines = running_lines(Document, "footerReference");
     return Result;
+}
+
+// The refusal of a file without words in its body: one whose words all stand in its headers
+// and footers is told where they are, as it is no scanned image.
+QString no_text_message(const DocxDocument& Document) {
+    const QStringList Lines = running_lines(Document, "headerReference") + running_lines(Document, "footerReference");
+    if (Lines.isEmpty()) {
+        return NO_TEXT_MESSAGE;
+    }
+    constexpr qsizetype LINES_SHOWN = 3;
+    QStringList Quoted;
+    for (const QString& Line : Lines.mid(0, LINES_SHOWN)) {
+        Quoted.append(QStringLiteral("\u201C") + Line + QStringLiteral("\u201D"));
+    }
+    return QStringLiteral("That Word file has no text in its body: its only words are in its headers and footers (") +
+           Quoted.join(QStringLiteral(", ")) + (Lines.size() > LINES_SHOWN ? QStringLiteral(", \u2026") : QString()) +
+           QStringLiteral("). Put the proposal's text in the body of the file, save it and import it again.");
 }
 
 }  // namespace
@@ -1049,7 +1072,7 @@ ImportedProposal DocxProposalImporter::load() {
     _drop_leading_empty(Blocks);
     _demote_contents_entries(Blocks);
     if (Blocks.isEmpty()) {
-        throw ProposalImportError(NO_TEXT_MESSAGE);
+        throw ProposalImportError(no_text_message(Document));
     }
     const QString Title =
         Document.core_title().isEmpty() && !TitleLine.isEmpty() ? TitleLine : _title(Document, Blocks);

@@ -976,6 +976,16 @@ TEST_F(DocxImport, DamagedAndHostileFilesEndInAMessage) {
         QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
     EXPECT_TRUE(failure(write(Sheet, "sheet.docx")).startsWith(COULD_NOT_READ));
     EXPECT_EQ(failure(write({.Body = word_paragraph(" ") + "<w:p/><w:sectPr/>"}, "empty.docx")), NO_TEXT);
+    // A file whose only words are its running lines is told where they are, not that it may
+    // be a scanned image.
+    EXPECT_EQ(failure(write({.Body = "<w:p/><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
+                                     "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/></w:sectPr>",
+                             .Header = word_paragraph("Kisumu Lakeshore Water Trust"),
+                             .Footer = word_paragraph("Concept note, March")},
+                            "running_lines_only.docx")),
+              QStringLiteral("That Word file has no text in its body: its only words are in its headers and footers "
+                             "(\u201CKisumu Lakeshore Water Trust\u201D, \u201CConcept note, March\u201D). Put the "
+                             "proposal's text in the body of the file, save it and import it again."));
     // Nested entities: the document is refused before any entity is declared.
     QByteArray Entities = "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\">";
     for (char Level = 'b'; Level <= 'j'; ++Level) {
