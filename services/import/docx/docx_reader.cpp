@@ -320,13 +320,13 @@ QString bracketed(const QString& Text) {
 // A raised or lowered part in the characters that show it so where all of its characters
 // have one (CO₂, m³), else after Mark ("^n", "_(i=1)").
 QString script(const QString& Text, bool IsRaised) {
-    static const QString PLAIN = QStringLiteral("0123456789+-=()");
+    static const QString PLAIN = QString::fromUtf16(u"0123456789+-=()\u2212");
     static const QString RAISED = QString::fromUtf16(
         u"\u2070\u00B9\u00B2\u00B3\u2074\u2075\u2076\u2077\u2078\u2079"
-        u"\u207A\u207B\u207C\u207D\u207E");
+        u"\u207A\u207B\u207C\u207D\u207E\u207B");
     static const QString LOWERED = QString::fromUtf16(
         u"\u2080\u2081\u2082\u2083\u2084\u2085\u2086\u2087\u2088"
-        u"\u2089\u208A\u208B\u208C\u208D\u208E");
+        u"\u2089\u208A\u208B\u208C\u208D\u208E\u208B");
     QString Shown;
     for (const QChar Character : Text) {
         const qsizetype At = PLAIN.indexOf(Character);

@@ -217,7 +217,10 @@ TEST_F(DocxImport, AnEquationReadsAsTheLineWordWritesIt) {
         math("<m:d><m:e>" + run("a+b") + "</m:e></m:d>" + run("/") + "<m:sSup><m:e>" + run("c") + "</m:e><m:sup>" +
              run("2") + "</m:sup></m:sSup>" + run("+") + "<m:rad><m:radPr><m:degHide m:val=\"1\"/></m:radPr>" +
              "<m:deg/><m:e>" + run("x") + "</m:e></m:rad>" + run("+CO") + "<m:sSub><m:e/><m:sub>" + run("2") +
-             "</m:sub></m:sSub>") +
+             "</m:sub></m:sSub>" + run("+") + "<m:sSup><m:e>" + run("k") + "</m:e><m:sup>" +
+             run("\xE2\x88\x92"
+                 "1") +
+             "</m:sup></m:sSup>") +
         "</m:oMathPara></w:p>" +
         "<w:p><m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><m:nary><m:naryPr>"
         "<m:chr m:val=\"\xE2\x88\x91\"/></m:naryPr><m:sub>" +
@@ -225,7 +228,8 @@ TEST_F(DocxImport, AnEquationReadsAsTheLineWordWritesIt) {
     const QList<Block> Blocks = blocks(Body);
     ASSERT_EQ(Blocks.size(), 3) << kinds_and_texts(Blocks).join(u'\n').toStdString();
     EXPECT_EQ(Blocks[0].PlainText, "The cost per family is (Total budget)/families in each district.");
-    EXPECT_EQ(Blocks[1].PlainText, QString::fromUtf8("(a+b)/c\xC2\xB2+\xE2\x88\x9Ax+CO\xE2\x82\x82"));
+    EXPECT_EQ(Blocks[1].PlainText,
+              QString::fromUtf8("(a+b)/c\xC2\xB2+\xE2\x88\x9Ax+CO\xE2\x82\x82+k\xE2\x81\xBB\xC2\xB9"));
     EXPECT_EQ(Blocks[2].PlainText, QString::fromUtf8("\xE2\x88\x91_(i=1)^n costs"));
 }
 
