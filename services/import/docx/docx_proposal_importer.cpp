@@ -290,11 +290,11 @@ bool is_section_number_line(xmlNode* Paragraph, const DocxDocument& Document, co
     return !IsExplicit && !IsRendered;
 }
 
-// Whether the paragraph reads as a heading that carries no number of its own, on the same
-// page as the line before it.
+// Whether the paragraph reads as a heading that opens with a word and carries no number of
+// its own, on the same page as the line before it.
 bool is_unnumbered_heading(xmlNode* Paragraph, const DocxDocument& Document, const DocxListKinds& Formats) {
     const QString Text = trim_unicode(docx_reader::paragraph_text(Paragraph));
-    if (Text.isEmpty() || SECTION_NUMBER_PATTERN->match(Text).hasMatch() || _is_docx_title_style(Paragraph, Document) ||
+    if (Text.isEmpty() || !Text.front().isLetter() || _is_docx_title_style(Paragraph, Document) ||
         !_docx_list_kind(Paragraph, Document, Formats).Kind.isEmpty()) {
         return false;
     }

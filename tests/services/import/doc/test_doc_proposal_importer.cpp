@@ -48,7 +48,8 @@ QStringList kinds_and_texts(const QList<proposal_import::Block>& Blocks) {
 
 // An old Word file's section number set on a line of its own before its bold title makes
 // one heading with it, at the number's depth, as the number in the title's own line does; a
-// number that is a list item, a figure in a table or a page number standing apart stays.
+// number that is a list item, a figure in a table, a page number standing apart or a figure
+// before another stays.
 TEST(DocProposalImport, ASectionNumberOnItsOwnLineJoinsItsBoldTitle) {
     TemporaryHome Home;
     QTemporaryDir Folder;
@@ -65,7 +66,9 @@ TEST(DocProposalImport, ASectionNumberOnItsOwnLineJoinsItsBoldTitle) {
                            {QString(), 0, {}, {{QStringLiteral("Listed title"), bold()}}},
                            {QStringLiteral("7"), 0, Centred},
                            {QString(QChar(0x0C)), 0, {}, {{QStringLiteral("Individual Mandates"), bold()}}},
-                           {QStringLiteral("Each mandate is signed by the creditor.")}};
+                           {QStringLiteral("Each mandate is signed by the creditor.")},
+                           {QStringLiteral("5")},
+                           {QString(), 0, {}, {{QStringLiteral("2nd meeting"), bold()}}}};
     Document.add_row({QStringLiteral("Creditors"), QStringLiteral("12")}, word97_table_row({0, 3000, 6000}));
     Document.Paragraphs.append({QString(), 0, {}, {{QStringLiteral("Closing remarks"), bold()}}});
     const QString Path = Folder.filePath(QStringLiteral("insolvency.doc"));
@@ -85,4 +88,6 @@ TEST(DocProposalImport, ASectionNumberOnItsOwnLineJoinsItsBoldTitle) {
     EXPECT_TRUE(All.contains(QStringLiteral(": Individual Mandates"))) << All.toStdString();
     EXPECT_TRUE(All.contains(QStringLiteral(": Closing remarks"))) << All.toStdString();
     EXPECT_FALSE(All.contains(QStringLiteral("12 Closing"))) << All.toStdString();
+    // A title opens with a word: a figure that runs on from a number is no section's title.
+    EXPECT_TRUE(All.contains(QStringLiteral("paragraph: 5\n"))) << All.toStdString();
 }
