@@ -826,7 +826,12 @@ ImportedProposal word_proposal(const DocxDocument& Document, const QList<Block>&
 // The refusal of a file without words in its body: one whose words all stand in its headers
 // and footers is told where they are, as it is no scanned image.
 QString no_text_message(const DocxDocument& Document) {
-    const QStringList Lines = running_lines(Document, "headerReference") + running_lines(Document, "footerReference");
+    // Lines of figures only (a page number, a date) make no words of a writer's: a scanned
+    // file numbers its pages too.
+    QStringList Lines = running_lines(Document, "headerReference") + running_lines(Document, "footerReference");
+    Lines.removeIf([](const QString& Line) {
+        return std::none_of(Line.cbegin(), Line.cend(), [](QChar Character) { return Character.isLetter(); });
+    });
     if (Lines.isEmpty()) {
         return NO_TEXT_MESSAGE;
     }

@@ -980,12 +980,18 @@ TEST_F(DocxImport, DamagedAndHostileFilesEndInAMessage) {
         QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
     EXPECT_TRUE(failure(write(Sheet, "sheet.docx")).startsWith(COULD_NOT_READ));
     EXPECT_EQ(failure(write({.Body = word_paragraph(" ") + "<w:p/><w:sectPr/>"}, "empty.docx")), NO_TEXT);
+    // A scanned file's page numbers are no words of the writer's.
+    EXPECT_EQ(
+        failure(write({.Body = "<w:p/><w:sectPr><w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/></w:sectPr>",
+                       .Footer = word_paragraph("3")},
+                      "scanned.docx")),
+        NO_TEXT);
     // A file whose only words are its running lines is told where they are, not that it may
     // be a scanned image.
     EXPECT_EQ(failure(write({.Body = "<w:p/><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
                                      "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/></w:sectPr>",
                              .Header = word_paragraph("Kisumu Lakeshore Water Trust"),
-                             .Footer = word_paragraph("Concept note, March")},
+                             .Footer = word_paragraph("Concept note, March") + word_paragraph("2")},
                             "running_lines_only.docx")),
               QStringLiteral("That Word file has no text in its body: its only words are in its headers and footers "
                              "(\u201CKisumu Lakeshore Water Trust\u201D, \u201CConcept note, March\u201D). Put the "
