@@ -318,7 +318,7 @@ QString bracketed(const QString& Text) {
 }
 
 // A raised or lowered part in the characters that show it so where all of its characters
-// have one (CO₂, m³), else after Mark ("^n", "_(i=1)").
+// have one (CO₂, m³), else after a caret or an underscore ("^n", "_(i=1)").
 QString script(const QString& Text, bool IsRaised) {
     static const QString PLAIN = QString::fromUtf16(u"0123456789+-=()\u2212");
     static const QString RAISED = QString::fromUtf16(
@@ -401,10 +401,10 @@ QString math_line(xmlNode* Parent) {
 }  // namespace
 
 QString run_text(_xmlNode* Run) {
-    QString Out;
     if (is_math(Run, "oMath")) {
         return math_line(Run);
     }
+    QString Out;
     for (xmlNode* Child = Run ? Run->children : nullptr; Child != nullptr; Child = Child->next) {
         Out += run_child_text(Child);
     }
