@@ -481,7 +481,9 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
                 throw AppError(QStringLiteral("no output written"));
             }
             const auto [Text, Words] = text_and_words_of(Output);
-            if (IsRtf && Text.contains(QStringLiteral("{\\rtf"))) {
+            // A reading that opens with the RTF header read the markup as plain text; the
+            // header quoted further on is the text of a file about the format.
+            if (IsRtf && trim_unicode(Text).startsWith(QStringLiteral("{\\rtf"))) {
                 throw AppError(QStringLiteral("read the RTF file as plain text"));
             }
             // The built-in reading is the reference itself, its text boxes' words and all: only

@@ -223,6 +223,38 @@ bool has_deleted_mark(xmlNode* Paragraph) {
     return docx_reader::w_child(docx_reader::w_child(docx_reader::w_child(Paragraph, "pPr"), "rPr"), "del") != nullptr;
 }
 
+// First's runs move into Next, before its own, and leave First without words; with
+// WithBlank, a blank keeps the two texts apart when neither has one at the join.
+void move_runs_into_next(xmlNode* First, xmlNode* Next, bool WithBlank) {
+    xmlNode* Before = Next->children;
+    while (Before != nullptr && (Before->type != XML_ELEMENT_NODE || docx_reader::is_w(Before, "pPr"))) {
+        Before = Before->next;
+    }
+    const auto place = [&](xmlNode* Child) {
+        if (Before != nullptr) {
+            xmlAddPrevSibling(Before, Child);
+        } else {
+            xmlAddChild(Next, Child);
+        }
+    };
+    const QString Moved = docx_reader::paragraph_text(First);
+    const QString Kept = docx_reader::paragraph_text(Next);
+    for (xmlNode* Child = First->children; Child != nullptr;) {
+        xmlNode* Following = Child->next;
+        if (Child->type == XML_ELEMENT_NODE && !docx_reader::is_w(Child, "pPr")) {
+            xmlUnlinkNode(Child);
+            place(Child);
+        }
+        Child = Following;
+    }
+    if (WithBlank && !Moved.isEmpty() && !Kept.isEmpty() && !Moved.back().isSpace() && !Kept.front().isSpace()) {
+        xmlNode* Blank = xmlNewDocNode(Next->doc, Next->ns, BAD_CAST "r", nullptr);
+        xmlNode* Text = xmlNewChild(Blank, Next->ns, BAD_CAST "t", BAD_CAST " ");
+        xmlNodeSetSpacePreserve(Text, 1);
+        place(Blank);
+    }
+}
+
 // Paragraphs that are the start of the next one move their runs there, before the next
 // one's own, and keep none: a drop cap (a paragraph framed as the first letters of the next
 // one, w:framePr w:dropCap) joins the next one's first word, and a paragraph whose mark was
@@ -240,32 +272,51 @@ void join_paragraphs_into_next(const QList<std::pair<xmlNode*, bool>>& Children)
         if (!IsCap && !has_deleted_mark(First)) {
             continue;
         }
-        xmlNode* Before = Next->children;
-        while (Before != nullptr && (Before->type != XML_ELEMENT_NODE || docx_reader::is_w(Before, "pPr"))) {
-            Before = Before->next;
-        }
-        const auto place = [&](xmlNode* Child) {
-            if (Before != nullptr) {
-                xmlAddPrevSibling(Before, Child);
-            } else {
-                xmlAddChild(Next, Child);
-            }
-        };
-        const QString Moved = docx_reader::paragraph_text(First);
-        const QString Kept = docx_reader::paragraph_text(Next);
-        for (xmlNode* Child = First->children; Child != nullptr;) {
-            xmlNode* Following = Child->next;
-            if (Child->type == XML_ELEMENT_NODE && !docx_reader::is_w(Child, "pPr")) {
-                xmlUnlinkNode(Child);
-                place(Child);
-            }
-            Child = Following;
-        }
-        if (!IsCap && !Moved.isEmpty() && !Kept.isEmpty() && !Moved.back().isSpace() && !Kept.front().isSpace()) {
-            xmlNode* Blank = xmlNewDocNode(Next->doc, Next->ns, BAD_CAST "r", nullptr);
-            xmlNode* Text = xmlNewChild(Blank, Next->ns, BAD_CAST "t", BAD_CAST " ");
-            xmlNodeSetSpacePreserve(Text, 1);
-            place(Blank);
+        move_runs_into_next(First, Next, !IsCap);
+    }
+}
+
+// Whether the paragraph holds no more than a section number ("3", "3.2", "4."), its own
+// line, with nothing that makes it something else: no list numbering (its own or its
+// style's), not centred or set right as a page number is, no page or section ending at it.
+bool is_section_number_line(xmlNode* Paragraph, const DocxDocument& Document, const DocxListKinds& Formats) {
+    static const QRegularExpression NUMBER(QStringLiteral("^\\d{1,2}(?:\\.\\d{1,2}){0,3}\\.?$"));
+    if (!NUMBER.match(trim_unicode(docx_reader::paragraph_text(Paragraph))).hasMatch() ||
+        !_docx_list_kind(Paragraph, Document, Formats).Kind.isEmpty() ||
+        !_docx_alignment(Paragraph, Document).isEmpty() ||
+        docx_reader::w_child(docx_reader::w_child(Paragraph, "pPr"), "sectPr") != nullptr) {
+        return false;
+    }
+    const auto [IsExplicit, IsRendered] = _docx_page_break_flags(Paragraph);
+    return !IsExplicit && !IsRendered;
+}
+
+// Whether the paragraph reads as a heading that opens with a word and carries no number of
+// its own, on the same page as the line before it.
+bool is_unnumbered_heading(xmlNode* Paragraph, const DocxDocument& Document, const DocxListKinds& Formats) {
+    const QString Text = trim_unicode(docx_reader::paragraph_text(Paragraph));
+    if (Text.isEmpty() || !Text.front().isLetter() || _is_docx_title_style(Paragraph, Document) ||
+        !_docx_list_kind(Paragraph, Document, Formats).Kind.isEmpty()) {
+        return false;
+    }
+    const auto [IsExplicit, IsRendered] = _docx_page_break_flags(Paragraph);
+    if (IsExplicit || IsRendered) {
+        return false;
+    }
+    return _docx_heading_level(Paragraph, Document).has_value() || _looks_like_heading_run(Paragraph, Text);
+}
+
+// A section number on a line of its own before its title, as old Word files set a section's
+// number apart from the bold words after it ("3", then "Corporate Insolvency - Proxies"),
+// moves into the title's line, so the two read as the one numbered heading they are.
+void join_section_numbers_into_titles(const QList<std::pair<xmlNode*, bool>>& Children, const DocxDocument& Document) {
+    const DocxListKinds Formats = _docx_numbering_formats(Document);
+    for (qsizetype Index = 0; Index + 1 < Children.size(); ++Index) {
+        xmlNode* First = Children.at(Index).first;
+        xmlNode* Next = Children.at(Index + 1).first;
+        if (docx_reader::is_w(First, "p") && docx_reader::is_w(Next, "p") &&
+            is_section_number_line(First, Document, Formats) && is_unnumbered_heading(Next, Document, Formats)) {
+            move_runs_into_next(First, Next, true);
         }
     }
 }
@@ -737,6 +788,22 @@ QString title_control_value(const QList<FormField>& FormFields) {
     return {};
 }
 
+// The lines of the headers or footers (Kind: "headerReference" or "footerReference") of every
+// section, each once.
+QStringList running_lines(const DocxDocument& Document, const char* Kind) {
+    static const docx_reader::XPathQuery PARAGRAPHS(".//w:p");
+    QStringList Lines;
+    for (xmlNode* Root : Document.margin_part_roots(Kind)) {
+        for (xmlNode* Paragraph : PARAGRAPHS.nodes(Root)) {
+            const QString Line = trim_unicode(docx_reader::paragraph_text(Paragraph));
+            if (!Line.isEmpty() && !Lines.contains(Line)) {
+                Lines.append(Line);
+            }
+        }
+    }
+    return Lines;
+}
+
 // The proposal the walk's blocks make, with the first section's furniture and the file's
 // author and content controls.
 ImportedProposal word_proposal(const DocxDocument& Document, const QList<Block>& Blocks, const QString& Title,
@@ -752,19 +819,31 @@ ImportedProposal word_proposal(const DocxDocument& Document, const QList<Block>&
     Result.Author = Document.core_author();
     Result.FormFields = FormFields;
     Result.ReadablePath = FilePath;
-    static const docx_reader::XPathQuery PARAGRAPHS(".//w:p");
-    for (const auto& [Kind, Lines] :
-         {std::pair{"headerReference", &Result.HeaderLines}, std::pair{"footerReference", &Result.FooterLines}}) {
-        for (xmlNode* Root : Document.margin_part_roots(Kind)) {
-            for (xmlNode* Paragraph : PARAGRAPHS.nodes(Root)) {
-                const QString Line = trim_unicode(docx_reader::paragraph_text(Paragraph));
-                if (!Line.isEmpty() && !Lines->contains(Line)) {
-                    Lines->append(Line);
-                }
-            }
-        }
-    }
+    Result.HeaderLines = running_lines(Document, "headerReference");
+    Result.FooterLines = running_lines(Document, "footerReference");
     return Result;
+}
+
+// The refusal of a file without words in its body: one whose words all stand in its headers
+// and footers is told where they are, as it is no scanned image.
+QString no_text_message(const DocxDocument& Document) {
+    // Lines of figures only (a page number, a date) make no words of a writer's: a scanned
+    // file numbers its pages too.
+    QStringList Lines = running_lines(Document, "headerReference") + running_lines(Document, "footerReference");
+    Lines.removeIf([](const QString& Line) {
+        return std::none_of(Line.cbegin(), Line.cend(), [](QChar Character) { return Character.isLetter(); });
+    });
+    if (Lines.isEmpty()) {
+        return NO_TEXT_MESSAGE;
+    }
+    constexpr qsizetype LINES_SHOWN = 3;
+    QStringList Quoted;
+    for (const QString& Line : Lines.mid(0, LINES_SHOWN)) {
+        Quoted.append(QStringLiteral("\u201C") + Line + QStringLiteral("\u201D"));
+    }
+    return QStringLiteral("That Word file has no text in its body: its only words are in its headers and footers (") +
+           Quoted.join(QStringLiteral(", ")) + (Lines.size() > LINES_SHOWN ? QStringLiteral(", \u2026") : QString()) +
+           QStringLiteral("). Put the proposal's text in the body of the file, save it and import it again.");
 }
 
 }  // namespace
@@ -988,6 +1067,7 @@ ImportedProposal DocxProposalImporter::load() {
     const QList<std::pair<xmlNode*, bool>> Children = _docx_body_children(Document.body());
     refuse_past_limit(Children, Document);
     join_paragraphs_into_next(Children);
+    join_section_numbers_into_titles(Children, Document);
     QList<Block> Blocks = Walk.blocks(Children);
     warn_of_cell_pictures(Warnings, Walk.pictures_from_cells());
     const QList<FormField> FormFields = _docx_content_controls(Document.body());
@@ -998,7 +1078,7 @@ ImportedProposal DocxProposalImporter::load() {
     _drop_leading_empty(Blocks);
     _demote_contents_entries(Blocks);
     if (Blocks.isEmpty()) {
-        throw ProposalImportError(NO_TEXT_MESSAGE);
+        throw ProposalImportError(no_text_message(Document));
     }
     const QString Title =
         Document.core_title().isEmpty() && !TitleLine.isEmpty() ? TitleLine : _title(Document, Blocks);

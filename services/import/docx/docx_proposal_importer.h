@@ -49,7 +49,8 @@ public:
 
     // ProposalImportError "This Word file could not be read (…)" when the file does not
     // open as a Word document, and "That Word file has no readable text in it…" when the
-    // walk keeps no block; other reading failures pass through unchanged.
+    // walk keeps no block ("…no text in its body…", naming them, when its headers and footers
+    // hold words); other reading failures pass through unchanged.
     ImportedProposal load() override;
 
     // How many blocks the walks of load() on this thread have made so far.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -27,6 +28,7 @@ const QString NUMBERING_TYPE_END = QStringLiteral("/numbering");
 const QString CORE_PROPERTIES_TYPE_END = QStringLiteral("/core-properties");
 const char* DC_NS = "http://purl.org/dc/elements/1.1/";
 const char* MC_NS = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+const char* MATH_NS = "http://schemas.openxmlformats.org/officeDocument/2006/math";
 
 // Wrappers inside a paragraph whose runs show its words. Deleted and moved-away runs
 // (w:del, w:moveFrom) are not among them.
@@ -275,7 +277,133 @@ QString run_child_text(_xmlNode* Child) {
     return is_w(Child, "noBreakHyphen") ? QString(QChar(0x2011)) : QString();
 }
 
+namespace {
+
+bool is_math(const xmlNode* Node, const char* Name = nullptr) {
+    return Node != nullptr && Node->type == XML_ELEMENT_NODE && Node->ns != nullptr &&
+           xmlStrcmp(Node->ns->href, BAD_CAST MATH_NS) == 0 &&
+           (Name == nullptr || xmlStrcmp(Node->name, BAD_CAST Name) == 0);
+}
+
+xmlNode* math_child(xmlNode* Parent, const char* Name) {
+    for (xmlNode* Child = Parent != nullptr ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
+        if (is_math(Child, Name)) {
+            return Child;
+        }
+    }
+    return nullptr;
+}
+
+// The m:val of an equation part's property (a bracket's or a sum's character); Otherwise
+// when the part sets none.
+QString math_value(xmlNode* Part, const char* Properties, const char* Name, const QString& Otherwise) {
+    xmlNode* Property = math_child(math_child(Part, Properties), Name);
+    if (Property == nullptr) {
+        return Otherwise;
+    }
+    xmlChar* Value = xmlGetNsProp(Property, BAD_CAST "val", BAD_CAST MATH_NS);
+    const QString Text = Value != nullptr ? QString::fromUtf8(reinterpret_cast<const char*>(Value)) : QString();
+    xmlFree(Value);
+    return Text;
+}
+
+QString math_line(xmlNode* Parent);
+
+// A part of more than one word, figure or letter name ("a+b", "i=1") stands in brackets where
+// it joins another.
+QString bracketed(const QString& Text) {
+    const bool IsOnePiece = std::all_of(
+        Text.cbegin(), Text.cend(), [](QChar Character) { return Character.isLetterOrNumber() || Character == u'.'; });
+    return IsOnePiece ? Text : u'(' + Text + u')';
+}
+
+// A raised or lowered part in the characters that show it so where all of its characters
+// have one (CO₂, m³), else after a caret or an underscore ("^n", "_(i=1)").
+QString script(const QString& Text, bool IsRaised) {
+    static const QString PLAIN = QString::fromUtf16(u"0123456789+-=()\u2212");
+    static const QString RAISED = QString::fromUtf16(
+        u"\u2070\u00B9\u00B2\u00B3\u2074\u2075\u2076\u2077\u2078\u2079"
+        u"\u207A\u207B\u207C\u207D\u207E\u207B");
+    static const QString LOWERED = QString::fromUtf16(
+        u"\u2080\u2081\u2082\u2083\u2084\u2085\u2086\u2087\u2088"
+        u"\u2089\u208A\u208B\u208C\u208D\u208E\u208B");
+    QString Shown;
+    for (const QChar Character : Text) {
+        const qsizetype At = PLAIN.indexOf(Character);
+        if (At < 0) {
+            return (IsRaised ? u'^' : u'_') + bracketed(Text);
+        }
+        Shown += (IsRaised ? RAISED : LOWERED).at(At);
+    }
+    return Shown;
+}
+
+// One part of an equation as Word's linear format writes it.
+QString math_part(xmlNode* Part) {
+    const QByteArrayView Name(reinterpret_cast<const char*>(Part->name));
+    if (Name == "r") {
+        QString Text;
+        for (xmlNode* Child = Part->children; Child != nullptr; Child = Child->next) {
+            if (is_math(Child, "t")) {
+                Text += docx_reader::element_text(Child);
+            }
+        }
+        return Text;
+    }
+    if (Name == "f") {
+        return bracketed(math_line(math_child(Part, "num"))) + u'/' + bracketed(math_line(math_child(Part, "den")));
+    }
+    if (Name == "d") {
+        QStringList Inside;
+        for (xmlNode* Child = Part->children; Child != nullptr; Child = Child->next) {
+            if (is_math(Child, "e")) {
+                Inside.append(math_line(Child));
+            }
+        }
+        return math_value(Part, "dPr", "begChr", QStringLiteral("(")) +
+               Inside.join(math_value(Part, "dPr", "sepChr", QStringLiteral("|"))) +
+               math_value(Part, "dPr", "endChr", QStringLiteral(")"));
+    }
+    if (Name == "rad") {
+        const QString Degree = math_line(math_child(Part, "deg"));
+        return (Degree.isEmpty() ? QString() : script(Degree, true)) + QChar(0x221A) +
+               bracketed(math_line(math_child(Part, "e")));
+    }
+    if (Name == "sSup" || Name == "sSub" || Name == "sSubSup" || Name == "sPre" || Name == "nary") {
+        QString Scripts;
+        if (const QString Lowered = math_line(math_child(Part, "sub")); !Lowered.isEmpty()) {
+            Scripts += script(Lowered, false);
+        }
+        if (const QString Raised = math_line(math_child(Part, "sup")); !Raised.isEmpty()) {
+            Scripts += script(Raised, true);
+        }
+        const QString Base = math_line(math_child(Part, "e"));
+        if (Name == "nary") {
+            return math_value(Part, "naryPr", "chr", QString(QChar(0x222B))) + Scripts + u' ' + Base;
+        }
+        return Name == "sPre" ? Scripts + Base : Base + Scripts;
+    }
+    // Any other part (a function, an accent, a bar, a box, a limit, a matrix) reads as its
+    // pieces in order; its properties hold no words.
+    return Name.endsWith("Pr") ? QString() : math_line(Part);
+}
+
+QString math_line(xmlNode* Parent) {
+    QString Line;
+    for (xmlNode* Child = Parent != nullptr ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
+        if (is_math(Child)) {
+            Line += math_part(Child);
+        }
+    }
+    return Line;
+}
+
+}  // namespace
+
 QString run_text(_xmlNode* Run) {
+    if (is_math(Run, "oMath")) {
+        return math_line(Run);
+    }
     QString Out;
     for (xmlNode* Child = Run ? Run->children : nullptr; Child != nullptr; Child = Child->next) {
         Out += run_child_text(Child);
@@ -296,9 +424,10 @@ namespace {
 
 void append_paragraph_runs(xmlNode* Parent, QList<xmlNode*>& Runs) {
     for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
-        if (is_w(Child, "r")) {
+        // An equation reads as one run of its own; a paragraph of equations holds each.
+        if (is_w(Child, "r") || is_math(Child, "oMath")) {
             Runs.append(Child);
-        } else if (docx_reader::is_text_wrapper(Child)) {
+        } else if (docx_reader::is_text_wrapper(Child) || is_math(Child, "oMathPara")) {
             append_paragraph_runs(Child, Runs);
         }
     }

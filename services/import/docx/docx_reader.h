@@ -88,7 +88,8 @@ std::optional<bool> on_off(_xmlNode* Property);
 // w:cr as a line feed, page and column breaks as nothing, w:noBreakHyphen as U+2011 and
 // w:softHyphen as U+00AD; a w:sym, and the text of a run in the Symbol or Wingdings font, as
 // the characters the font draws (a code of another font as written). Field instructions and
-// pictures give nothing.
+// pictures give nothing. An equation (m:oMath, which paragraph_runs takes as a run) reads as
+// the line Word's linear format writes: "(a+b)/c²".
 QString run_text(_xmlNode* Run);
 // The character the Symbol font draws at Code (its own code, or the same plus 0xF000 as
 // Word stores it); Code itself where it draws none named.

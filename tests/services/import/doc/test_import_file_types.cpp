@@ -159,6 +159,20 @@ TEST(DocConversion, AnRtfReachesTheConvertersAsRtf) {
     }
 }
 
+// A reading that opens with the RTF markup read the file as plain text; one whose words quote
+// that markup (a guide to the format, a developer's note) is the file's own text.
+TEST(DocConversion, AnRtfThatQuotesItsOwnMarkupIsRead) {
+    QTemporaryDir Folder;
+    const QString Source = Folder.filePath("format.rtf");
+    write_test_file(Source,
+                    "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}\\f0 Every file the trust sends opens with "
+                    "\\{\\\\rtf1 and names its code page.\\par}");
+    const DocConverterChain BuiltIn = {std::make_shared<BuiltInDocReader>()};
+    const ConversionResult Result = convert_doc_to_docx(Source, &BuiltIn, Folder.filePath("work"));
+    EXPECT_TRUE(document_text_extractor::_extract_from_docx(Result.DocxPath)
+                    .contains(QStringLiteral("opens with {\\rtf1 and names")));
+}
+
 // An RTF a program wrote without the document's header (a fragment of paragraphs and
 // tables) reaches the converters as a whole RTF document, is read, and the writer is told
 // once that the header was missing.

@@ -198,6 +198,41 @@ TEST_F(DocxImport, WordsInsideLinksInsertionsFieldsAndControlsCountAndDeletedOne
     EXPECT_EQ(Blocks[2].PlainText, "Linked only");
 }
 
+// An equation's words come in with its paragraph, in the line Word writes it as: a fraction
+// as its top over its bottom, brackets, roots, sums and raised or lowered parts in place.
+TEST_F(DocxImport, AnEquationReadsAsTheLineWordWritesIt) {
+    const auto run = [](const char* Text) {
+        return "<m:r><w:rPr><w:rFonts w:ascii=\"Cambria Math\"/></w:rPr><m:t>" + QByteArray(Text) + "</m:t></m:r>";
+    };
+    const auto math = [](const QByteArray& Inside) {
+        return "<m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\">" + Inside +
+               "</m:oMath>";
+    };
+    const QByteArray Fraction = "<m:f><m:fPr><m:type m:val=\"bar\"/></m:fPr><m:num>" + run("Total budget") +
+                                "</m:num><m:den>" + run("families") + "</m:den></m:f>";
+    const QByteArray Body =
+        "<w:p><w:r><w:t xml:space=\"preserve\">The cost per family is </w:t></w:r>" + math(Fraction) +
+        "<w:r><w:t xml:space=\"preserve\"> in each district.</w:t></w:r></w:p>" +
+        "<w:p><m:oMathPara xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><m:oMathParaPr/>" +
+        math("<m:d><m:e>" + run("a+b") + "</m:e></m:d>" + run("/") + "<m:sSup><m:e>" + run("c") + "</m:e><m:sup>" +
+             run("2") + "</m:sup></m:sSup>" + run("+") + "<m:rad><m:radPr><m:degHide m:val=\"1\"/></m:radPr>" +
+             "<m:deg/><m:e>" + run("x") + "</m:e></m:rad>" + run("+CO") + "<m:sSub><m:e/><m:sub>" + run("2") +
+             "</m:sub></m:sSub>" + run("+") + "<m:sSup><m:e>" + run("k") + "</m:e><m:sup>" +
+             run("\xE2\x88\x92"
+                 "1") +
+             "</m:sup></m:sSup>") +
+        "</m:oMathPara></w:p>" +
+        "<w:p><m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><m:nary><m:naryPr>"
+        "<m:chr m:val=\"\xE2\x88\x91\"/></m:naryPr><m:sub>" +
+        run("i=1") + "</m:sub><m:sup>" + run("n") + "</m:sup><m:e>" + run("costs") + "</m:e></m:nary></m:oMath></w:p>";
+    const QList<Block> Blocks = blocks(Body);
+    ASSERT_EQ(Blocks.size(), 3) << kinds_and_texts(Blocks).join(u'\n').toStdString();
+    EXPECT_EQ(Blocks[0].PlainText, "The cost per family is (Total budget)/families in each district.");
+    EXPECT_EQ(Blocks[1].PlainText,
+              QString::fromUtf8("(a+b)/c\xC2\xB2+\xE2\x88\x9Ax+CO\xE2\x82\x82+k\xE2\x81\xBB\xC2\xB9"));
+    EXPECT_EQ(Blocks[2].PlainText, QString::fromUtf8("\xE2\x88\x91_(i=1)^n costs"));
+}
+
 // A paragraph whose mark was deleted under tracked changes is one with the next paragraph,
 // as Word shows the accepted text, in the next one's look; an inserted mark keeps two.
 TEST_F(DocxImport, AParagraphWhoseMarkWasDeletedJoinsTheNextOne) {
@@ -984,6 +1019,22 @@ TEST_F(DocxImport, DamagedAndHostileFilesEndInAMessage) {
         QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
     EXPECT_TRUE(failure(write(Sheet, "sheet.docx")).startsWith(COULD_NOT_READ));
     EXPECT_EQ(failure(write({.Body = word_paragraph(" ") + "<w:p/><w:sectPr/>"}, "empty.docx")), NO_TEXT);
+    // A scanned file's page numbers are no words of the writer's.
+    EXPECT_EQ(
+        failure(write({.Body = "<w:p/><w:sectPr><w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/></w:sectPr>",
+                       .Footer = word_paragraph("3")},
+                      "scanned.docx")),
+        NO_TEXT);
+    // A file whose only words are its running lines is told where they are, not that it may
+    // be a scanned image.
+    EXPECT_EQ(failure(write({.Body = "<w:p/><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
+                                     "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/></w:sectPr>",
+                             .Header = word_paragraph("Kisumu Lakeshore Water Trust"),
+                             .Footer = word_paragraph("Concept note, March") + word_paragraph("2")},
+                            "running_lines_only.docx")),
+              QStringLiteral("That Word file has no text in its body: its only words are in its headers and footers "
+                             "(\u201CKisumu Lakeshore Water Trust\u201D, \u201CConcept note, March\u201D). Put the "
+                             "proposal's text in the body of the file, save it and import it again."));
     // Nested entities: the document is refused before any entity is declared.
     QByteArray Entities = "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\">";
     for (char Level = 'b'; Level <= 'j'; ++Level) {
