@@ -1,5 +1,6 @@
 #include "screens/proposal_maker/import/writing/import_generation_controller.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
@@ -38,6 +39,8 @@ constexpr int CLEARED_BLOCKS_PER_LANDING = 24000;
 // The most slots one turn reads to learn whether the writer wrote into a section before it
 // is sent: a section of many thousand slots is read over several turns.
 constexpr qsizetype SLOTS_READ_PER_TURN = 1000;
+// How long one turn reads the page's anchors before the run's first section is looked at.
+constexpr int INDEX_READ_TURN_MS = 8;
 
 const QString GENERATION_FAILED = QStringLiteral("Generation failed");
 
@@ -238,6 +241,12 @@ void ImportGenerationController::_fill() {
         return;
     }
     if (_is_cancelled || _is_paused) {
+        return;
+    }
+    // The page's anchors are read before the first section is looked at, a slice a turn:
+    // read whole in one turn, a long page's would hold the window.
+    if (!_pending.isEmpty() && !AnchorIndex::read_ahead(_open->text(), QDeadlineTimer(INDEX_READ_TURN_MS))) {
+        _schedule_next();
         return;
     }
     const int Total = static_cast<int>(_jobs.size());
