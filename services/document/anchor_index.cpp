@@ -38,23 +38,23 @@ bool AnchorIndex::_read_on(const QDeadlineTimer& Deadline) {
     if (_document.isNull()) {
         return true;
     }
-    if (!_read_next.isValid()) {
-        if (_characters >= 0) {
-            _catch_up();
-            return true;
-        }
+    if (_read_from < 0 && _characters >= 0) {
+        _catch_up();
+        return true;
+    }
+    QTextBlock Block = _read_from < 0 ? QTextBlock() : _document->findBlock(_read_from);
+    if (!Block.isValid() || Block.position() != _read_from) {
         // A reading from the start.
         _entries.clear();
         _by_name.clear();
         _headings.clear();
-        _read_next = _document->begin();
+        Block = _document->begin();
     }
     // The clock is looked at every few blocks: one block takes about a microsecond.
     constexpr int BLOCKS_BETWEEN_LOOKS = 256;
-    QTextBlock Block = _read_next;
     for (int Count = 1; Block.isValid(); Block = Block.next(), ++Count) {
         if (Count % BLOCKS_BETWEEN_LOOKS == 0 && Deadline.hasExpired()) {
-            _read_next = Block;
+            _read_from = Block.position();
             return false;
         }
         for (auto& Item : _read(Block, Block)) {
@@ -62,7 +62,7 @@ bool AnchorIndex::_read_on(const QDeadlineTimer& Deadline) {
             _entries.push_back(std::move(Item));
         }
     }
-    _read_next = QTextBlock();
+    _read_from = -1;
     ++_full_reads;
     _characters = _document->characterCount();
     _revision = _document->revision();
@@ -128,7 +128,7 @@ void AnchorIndex::_unfile(Entry* Item) const {
 }
 
 void AnchorIndex::_read_all() const {
-    _read_next = QTextBlock();
+    _read_from = -1;
     _entries.clear();
     _by_name.clear();
     _headings.clear();
@@ -149,9 +149,12 @@ void AnchorIndex::_on_contents_change(int Position, int CharsRemoved, int CharsA
     if (_document.isNull()) {
         return;
     }
-    // Not read whole yet: a reading under way starts over, and one not begun needs nothing.
+    // Not read whole yet: a reading under way starts over unless the change lies at or after
+    // the block it goes on from, and one not begun needs nothing.
     if (_characters < 0) {
-        _read_next = QTextBlock();
+        if (Position < _read_from) {
+            _read_from = -1;
+        }
         return;
     }
     // Everything before the changed stretch and after it stands as it stood, moved by the

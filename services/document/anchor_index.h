@@ -93,7 +93,7 @@ private:
     mutable int _characters = -1;                     // the document's size at the last read
     mutable int _revision = -1;                       // and its revision
     mutable int _full_reads = 0;
-    // Where read_ahead goes on; invalid when no reading is under way. While one is, the
-    // entries hold the blocks before it and _characters is -1.
-    mutable QTextBlock _read_next;
+    // The first position of the block read_ahead goes on from; -1 when no reading is under
+    // way. While one is, the entries hold the blocks before it and _characters is -1.
+    mutable int _read_from = -1;
 };

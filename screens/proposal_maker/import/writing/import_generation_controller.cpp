@@ -41,6 +41,8 @@ constexpr int CLEARED_BLOCKS_PER_LANDING = 24000;
 constexpr qsizetype SLOTS_READ_PER_TURN = 1000;
 // How long one turn reads the page's anchors before the run's first section is looked at.
 constexpr int INDEX_READ_TURN_MS = 8;
+// The most turns it does so; the index is then read whole when it is first asked.
+constexpr int INDEX_READ_MOST_TURNS = 200;
 
 const QString GENERATION_FAILED = QStringLiteral("Generation failed");
 
@@ -244,10 +246,15 @@ void ImportGenerationController::_fill() {
         return;
     }
     // The page's anchors are read before the first section is looked at, a slice a turn:
-    // read whole in one turn, a long page's would hold the window.
-    if (!_pending.isEmpty() && !AnchorIndex::read_ahead(_open->text(), QDeadlineTimer(INDEX_READ_TURN_MS))) {
-        _schedule_next();
-        return;
+    // read whole in one turn, a long page's would hold the window. A page edited all the
+    // while (each edit before the slices' end starts them over) is read whole after a while.
+    if (!_pending.isEmpty() && _index_read_turns < INDEX_READ_MOST_TURNS) {
+        if (!AnchorIndex::read_ahead(_open->text(), QDeadlineTimer(INDEX_READ_TURN_MS))) {
+            ++_index_read_turns;
+            _schedule_next();
+            return;
+        }
+        _index_read_turns = INDEX_READ_MOST_TURNS;
     }
     const int Total = static_cast<int>(_jobs.size());
     qsizetype Budget = _turns_slot_budget();

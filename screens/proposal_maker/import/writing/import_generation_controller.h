@@ -189,6 +189,7 @@ private:
     std::optional<SlotCheck> _landing_check;  // before its result lands
     quint64 _writer_edits = 0;                // edits of the document not made by the program
     qsizetype _slots_read_in_turn = 0;
+    int _index_read_turns = 0;                 // turns that read the page's anchors ahead of the first section
     qsizetype _most_slots_read_in_a_turn = 0;  // for the tests
 
     friend class ImportGenerationControllerProbe;
