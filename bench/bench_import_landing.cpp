@@ -288,6 +288,12 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
         State.SkipWithError("the stand-in model is not ready");
         return;
     }
+    if (Kind == Road::LAND_AI_OFF) {
+        // In the model's home, whose settings the screen reads (the home goes with the model).
+        AppConfig Config = AppConfig::load();
+        Config.use_slm = false;
+        Config.save();
+    }
     DialogHandlers Handlers;
     Handlers.OpenFile = [Path](QWidget*, const QString&, const QString&, const QString&) { return Path; };
     // A warning box is the refusal of a file that may land or be refused.
@@ -518,14 +524,7 @@ BENCHMARK(BM_LandHeadedWordFile)
 // The headed file landed with the model switched off, as a writer without AI lands it: the
 // landing's longest turn, its end and the plan's store among them, against a goal of 50 ms.
 void BM_LandHeadedWordFileWithAiOff(benchmark::State& State) {
-    AppConfig Config = AppConfig::load();
-    const bool WasOn = Config.use_slm;
-    Config.use_slm = false;
-    Config.save();
     land_long_word_file(State, static_cast<int>(State.range(0)), true, Road::LAND_AI_OFF);
-    Config = AppConfig::load();
-    Config.use_slm = WasOn;
-    Config.save();
 }
 BENCHMARK(BM_LandHeadedWordFileWithAiOff)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

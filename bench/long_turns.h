@@ -75,7 +75,11 @@ public:
     qint64 now_ns() const { return _clock.nsecsElapsed(); }
 
     bool notify(QObject* Receiver, QEvent* Event) override {
-        if (_depth > 0 || QThread::currentThread() != thread()) {
+        // Other threads' dispatches are not timed, and leave the GUI thread's depth alone.
+        if (QThread::currentThread() != thread()) {
+            return QApplication::notify(Receiver, Event);
+        }
+        if (_depth > 0) {
             ++_depth;
             const bool Result = QApplication::notify(Receiver, Event);
             --_depth;

@@ -13,15 +13,60 @@ AnchorIndex& AnchorIndex::of(QTextDocument& Document) {
     if (auto* Found = Document.findChild<AnchorIndex*>(INDEX_NAME, Qt::FindDirectChildrenOnly)) {
         return *Found;
     }
-    return *new AnchorIndex(Document);
+    return *new AnchorIndex(Document, false);
 }
 
-AnchorIndex::AnchorIndex(QTextDocument& Document) : QObject(&Document), _document(&Document) {
+bool AnchorIndex::read_ahead(QTextDocument& Document, const QDeadlineTimer& Deadline) {
+    auto* Index = Document.findChild<AnchorIndex*>(INDEX_NAME, Qt::FindDirectChildrenOnly);
+    if (Index == nullptr) {
+        Index = new AnchorIndex(Document, true);
+    }
+    return Index->_read_on(Deadline);
+}
+
+AnchorIndex::AnchorIndex(QTextDocument& Document, bool IsReadLater) : QObject(&Document), _document(&Document) {
     setObjectName(INDEX_NAME);
     // A document tells its changes only once it has a layout (an editor's always has).
     Document.documentLayout();
     connect(&Document, &QTextDocument::contentsChange, this, &AnchorIndex::_on_contents_change);
-    _read_all();
+    if (!IsReadLater) {
+        _read_all();
+    }
+}
+
+bool AnchorIndex::_read_on(const QDeadlineTimer& Deadline) {
+    if (_document.isNull()) {
+        return true;
+    }
+    if (_read_from < 0 && _characters >= 0) {
+        _catch_up();
+        return true;
+    }
+    QTextBlock Block = _read_from < 0 ? QTextBlock() : _document->findBlock(_read_from);
+    if (!Block.isValid() || Block.position() != _read_from) {
+        // A reading from the start.
+        _entries.clear();
+        _by_name.clear();
+        _headings.clear();
+        Block = _document->begin();
+    }
+    // The clock is looked at every few blocks: one block takes about a microsecond.
+    constexpr int BLOCKS_BETWEEN_LOOKS = 256;
+    for (int Count = 1; Block.isValid(); Block = Block.next(), ++Count) {
+        if (Count % BLOCKS_BETWEEN_LOOKS == 0 && Deadline.hasExpired()) {
+            _read_from = Block.position();
+            return false;
+        }
+        for (auto& Item : _read(Block, Block)) {
+            _file(Item.get());
+            _entries.push_back(std::move(Item));
+        }
+    }
+    _read_from = -1;
+    ++_full_reads;
+    _characters = _document->characterCount();
+    _revision = _document->revision();
+    return true;
 }
 
 AnchorIndex::Entries AnchorIndex::_read(QTextBlock First, const QTextBlock& Last) const {
@@ -83,6 +128,7 @@ void AnchorIndex::_unfile(Entry* Item) const {
 }
 
 void AnchorIndex::_read_all() const {
+    _read_from = -1;
     _entries.clear();
     _by_name.clear();
     _headings.clear();
@@ -101,6 +147,14 @@ void AnchorIndex::_read_all() const {
 
 void AnchorIndex::_on_contents_change(int Position, int CharsRemoved, int CharsAdded) {
     if (_document.isNull()) {
+        return;
+    }
+    // Not read whole yet: a reading under way starts over unless the change lies at or after
+    // the block it goes on from, and one not begun needs nothing.
+    if (_characters < 0) {
+        if (Position < _read_from) {
+            _read_from = -1;
+        }
         return;
     }
     // Everything before the changed stretch and after it stands as it stood, moved by the

@@ -34,6 +34,11 @@ public:
     // document's own thread only. Asked from inside a slot of the document's change signals,
     // it may not have seen that change yet: ask once the edit has returned.
     static AnchorIndex& of(QTextDocument& Document);
+    // Reads Document's index on from where the last call stopped until Deadline, so that a
+    // long document's first read is spread over turns of the event loop; true once the index
+    // is whole (at once when it is). A change of the document meanwhile starts the reading
+    // over, and asking the index anything first reads it whole.
+    static bool read_ahead(QTextDocument& Document, const QDeadlineTimer& Deadline);
 
     // The first block in document order that carries Anchor, as anchor_map gives it; an
     // invalid block when none does.
@@ -60,7 +65,10 @@ private:
     using Entries = std::vector<std::unique_ptr<Entry>>;
     static bool _is_before(const std::unique_ptr<Entry>& Item, int Position) { return Item->Position < Position; }
 
-    explicit AnchorIndex(QTextDocument& Document);
+    // Reads the whole document at once unless IsReadLater (read_ahead reads it then).
+    AnchorIndex(QTextDocument& Document, bool IsReadLater);
+    // The reading of read_ahead, from its next block.
+    bool _read_on(const QDeadlineTimer& Deadline);
 
     void _on_contents_change(int Position, int CharsRemoved, int CharsAdded);
     // Every block read again.
@@ -85,4 +93,7 @@ private:
     mutable int _characters = -1;                     // the document's size at the last read
     mutable int _revision = -1;                       // and its revision
     mutable int _full_reads = 0;
+    // The first position of the block read_ahead goes on from; -1 when no reading is under
+    // way. While one is, the entries hold the blocks before it and _characters is -1.
+    mutable int _read_from = -1;
 };

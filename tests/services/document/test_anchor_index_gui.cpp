@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QDeadlineTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -209,4 +210,39 @@ TEST(AnchorIndex, AnswersAsAFullReadAfterEveryEdit) {
     expect_as_full_read(Document, Index, "loaded again");
     Document.clear();
     expect_as_full_read(Document, Index, "cleared");
+}
+
+// A long document's index is read in steps that each end at their deadline; an edit before
+// where the steps have come starts the reading over, one after it needs nothing, and a
+// question asked before the last step reads the document whole. Either way the answers are a
+// full read's, and the document is read whole once.
+TEST(AnchorIndex, ALongDocumentIsReadAheadInStepsThatAnEditBeforeThemStartsOver) {
+    const QString Html = QString::fromUtf8(PROPOSAL_HTML) + QStringLiteral("<p>More of the report.</p>").repeated(5000);
+    const QDeadlineTimer Expired(0);
+    enum class Midway { ASKED, EDITED_BEFORE, EDITED_AFTER };
+    for (const Midway Case : {Midway::ASKED, Midway::EDITED_BEFORE, Midway::EDITED_AFTER}) {
+        SCOPED_TRACE(static_cast<int>(Case));
+        QTextDocument Document;
+        Document.setHtml(Html);
+        int Steps = 0;
+        while (!AnchorIndex::read_ahead(Document, Expired)) {
+            ASSERT_LT(++Steps, 1000);
+            if (Steps != 3) {
+                continue;
+            }
+            if (Case == Midway::ASKED) {
+                expect_as_full_read(Document, AnchorIndex::of(Document), "asked midway");
+                continue;
+            }
+            QTextCursor Cursor(&Document);
+            if (Case == Midway::EDITED_AFTER) {
+                Cursor.movePosition(QTextCursor::End);
+            }
+            Cursor.insertHtml(QStringLiteral("<p>Cover note.</p>"));
+        }
+        EXPECT_GE(Steps, 3);
+        AnchorIndex& Index = AnchorIndex::of(Document);
+        expect_as_full_read(Document, Index, "read ahead");
+        EXPECT_EQ(Index.full_reads(), 1);
+    }
 }

@@ -1,6 +1,8 @@
 #include "screens/proposal_maker/import/writing/import_generation_controller.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <QTextCursor>
 #include <QTimerEvent>
@@ -30,13 +32,17 @@ constexpr qint64 LANDING_PAUSE_FACTOR = 3;
 constexpr qint64 LANDING_PAUSE_MAX_MS = 100;
 // The most sections one landing puts in; those left land at the next.
 constexpr qsizetype LANDING_MOST_SECTIONS = 8;
-// A section whose kept source words give way to its draft is cleared in an edit of its own,
-// after which Qt places every block that follows again: one landing clears at most as many
-// as this many blocks of the document allow (one at the least), so that each stays short.
+// A section whose kept source words give way to its draft has them cleared in the landing's
+// one edit: one landing clears at most as many sections as this many blocks of the document
+// allow (one at the least), so that a long document's landings stay short.
 constexpr int CLEARED_BLOCKS_PER_LANDING = 24000;
 // The most slots one turn reads to learn whether the writer wrote into a section before it
 // is sent: a section of many thousand slots is read over several turns.
 constexpr qsizetype SLOTS_READ_PER_TURN = 1000;
+// How long one turn reads the page's anchors before the run's first section is looked at.
+constexpr int INDEX_READ_TURN_MS = 8;
+// The most turns it does so; the index is then read whole when it is first asked.
+constexpr int INDEX_READ_MOST_TURNS = 200;
 
 const QString GENERATION_FAILED = QStringLiteral("Generation failed");
 
@@ -239,6 +245,17 @@ void ImportGenerationController::_fill() {
     if (_is_cancelled || _is_paused) {
         return;
     }
+    // The page's anchors are read before the first section is looked at, a slice a turn:
+    // read whole in one turn, a long page's would hold the window. A page edited all the
+    // while (each edit before the slices' end starts them over) is read whole after a while.
+    if (!_pending.isEmpty() && _index_read_turns < INDEX_READ_MOST_TURNS) {
+        if (!AnchorIndex::read_ahead(_open->text(), QDeadlineTimer(INDEX_READ_TURN_MS))) {
+            ++_index_read_turns;
+            _schedule_next();
+            return;
+        }
+        _index_read_turns = INDEX_READ_MOST_TURNS;
+    }
     const int Total = static_cast<int>(_jobs.size());
     qsizetype Budget = _turns_slot_budget();
     while (!_pending.isEmpty() && static_cast<int>(_workers.size()) < _max_parallel) {
@@ -404,12 +421,17 @@ void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>
         Target.Reason = GENERATION_FAILED;
     };
     // Each section's slots are read and its blocks found before anything is written, while
-    // the index reads the document as it stands; then every section is written in one edit.
+    // the index reads the document as it stands; then every section is written in one edit,
+    // the source's words that give way cleared in the same edit: Qt lays a long document out
+    // again from the first change to its end once for the landing, not once for each part.
     struct Landing {
         int Index = 0;
         const SectionResult* Result = nullptr;
         SlotWrites Writes;
         QList<SlotInfo> Written;  // the slots written, in the section's order
+        // The section's range and its slots' blocks, for one whose kept words are cleared.
+        std::optional<std::pair<int, int>> ClearedRange;
+        QHash<QString, QTextBlock> ClearedBlocks;
     };
     QList<Landing> Landings;
     for (const auto& [Index, Result] : Taken) {
@@ -427,20 +449,21 @@ void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>
                 _keep_as_typed(_target(Index), Written.join(QStringLiteral("\n\n")));
                 continue;
             }
+            const QList<SlotInfo>& Slots = _jobs[Index].Slots;
+            Landing Each{Index, &Result, section_slot_writes(Anchors, Result, Slots), {}, std::nullopt, {}};
             // The source's words the section held while it waited give way to its draft, and
             // only to a draft that has words.
-            const QString& SourceId = _jobs[Index].Item.SourceId;
-            if (_gives_way_to(Index, Result)) {
-                const ProgramEditScope ProgramWrites(Document);
-                // Found in the index: the results of a landing reset section after section.
-                reset_section_slots(Document, SourceId, _jobs[Index].Slots, Anchors);
+            if (_gives_way_to(Index, Result) && !Slots.isEmpty()) {
+                Each.ClearedRange = Anchors.section_range(_jobs[Index].Item.SourceId);
+                for (const SlotInfo& Slot : Slots) {
+                    Each.ClearedBlocks.insert(Slot.Anchor, Anchors.block_of(Slot.Anchor));
+                }
             }
-            Landing Each{Index, &Result, section_slot_writes(Anchors, Result, _jobs[Index].Slots), {}};
             QSet<int> WrittenBlocks;
             for (const auto& Write : std::as_const(Each.Writes)) {
                 WrittenBlocks.insert(Write.first.blockNumber());
             }
-            for (const SlotInfo& Slot : _jobs[Index].Slots) {
+            for (const SlotInfo& Slot : Slots) {
                 if (Each.Written.size() == WrittenBlocks.size()) {
                     break;
                 }
@@ -460,18 +483,61 @@ void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>
     QSet<int> WriteFailed;
     {
         const ProgramEditScope ProgramWrites(Document);
-        const bool IsAnyWrite =
-            std::any_of(Landings.cbegin(), Landings.cend(), [](const Landing& Each) { return !Each.Writes.isEmpty(); });
+        const bool IsAnyEdit = std::any_of(Landings.cbegin(), Landings.cend(), [](const Landing& Each) {
+            return !Each.Writes.isEmpty() || Each.ClearedRange.has_value();
+        });
         std::optional<EditBlockGuard> Edit;
-        if (IsAnyWrite) {
+        if (IsAnyEdit) {
             Edit.emplace(QTextCursor(&Document));
         }
+        // Each write's slot is followed by a cursor that keeps its place at the slot's start
+        // while the clearing before it removes and inserts text: a cleared slot's block is the
+        // one its mark is left in.
+        QList<QList<QTextCursor>> WriteCursors;
         for (const Landing& Each : std::as_const(Landings)) {
+            QList<QTextCursor> Cursors;
+            for (const auto& Write : Each.Writes) {
+                QTextCursor At(Write.first);
+                At.setKeepPositionOnInsert(true);
+                Cursors.append(At);
+            }
+            WriteCursors.append(Cursors);
+        }
+        // The cleared sections from the last in the document to the first, so that the range
+        // and the blocks read before the edit stay true for each one it comes to.
+        QList<qsizetype> Clearing;
+        for (qsizetype Each = 0; Each < Landings.size(); ++Each) {
+            if (Landings[Each].ClearedRange) {
+                Clearing.append(Each);
+            }
+        }
+        std::sort(Clearing.begin(), Clearing.end(), [&Landings](qsizetype Left, qsizetype Right) {
+            return Landings[Left].ClearedRange->first > Landings[Right].ClearedRange->first;
+        });
+        for (const qsizetype Each : std::as_const(Clearing)) {
+            const Landing& Cleared = Landings[Each];
+            const QString& SourceId = _jobs[Cleared.Index].Item.SourceId;
             try {
-                write_slot_writes(Each.Writes);
+                reset_section_slots(Document, SourceId, _jobs[Cleared.Index].Slots, {{SourceId, *Cleared.ClearedRange}},
+                                    Cleared.ClearedBlocks);
             } catch (...) {
-                WriteFailed.insert(Each.Index);
-                Failed(Each.Index);
+                WriteFailed.insert(Cleared.Index);
+                Failed(Cleared.Index);
+            }
+        }
+        for (qsizetype Each = 0; Each < Landings.size(); ++Each) {
+            Landing& Writing = Landings[Each];
+            if (WriteFailed.contains(Writing.Index)) {
+                continue;
+            }
+            try {
+                for (qsizetype Write = 0; Write < Writing.Writes.size(); ++Write) {
+                    Writing.Writes[Write].first = WriteCursors[Each][Write].block();
+                }
+                write_slot_writes(Writing.Writes);
+            } catch (...) {
+                WriteFailed.insert(Writing.Index);
+                Failed(Writing.Index);
             }
         }
     }

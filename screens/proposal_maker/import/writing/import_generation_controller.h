@@ -122,8 +122,9 @@ private:
     // meanwhile, not once for each. Their threads were given their next sections when the
     // results came.
     void _take_waiting_results();
-    // The results' sections written into their slots in one edit, each row then set; those
-    // of Typed (job indexes) hold the writer's words and are kept aside.
+    // The results' sections written into their slots in one edit (the source's words that
+    // give way cleared in it too), each row then set; those of Typed (job indexes) hold the
+    // writer's words and are kept aside.
     void _land(const QList<std::pair<int, SectionResult>>& Taken, const QSet<int>& Typed);
     // Whether the section's kept source words give way to Result, an edit of its own.
     bool _gives_way_to(int Index, const SectionResult& Result) const;
@@ -188,6 +189,7 @@ private:
     std::optional<SlotCheck> _landing_check;  // before its result lands
     quint64 _writer_edits = 0;                // edits of the document not made by the program
     qsizetype _slots_read_in_turn = 0;
+    int _index_read_turns = 0;                 // turns that read the page's anchors ahead of the first section
     qsizetype _most_slots_read_in_a_turn = 0;  // for the tests
 
     friend class ImportGenerationControllerProbe;

@@ -29,6 +29,8 @@ namespace {
 constexpr int WAIT_MS = 60000;
 
 // Sections "A", "B" and "C", one answer slot each, with their plan and a log of signals.
+// With IsKeptWords each slot holds the source's words ("Their words in A."), kept until the
+// section's draft comes.
 struct ControllerFixture {
     const QStringList Ids = {"A", "B", "C"};
     // The run writes into the open proposal's text, which the editor shows.
@@ -38,18 +40,25 @@ struct ControllerFixture {
     QStringList Log;
     int Written = 0;
 
-    ControllerFixture() {
+    explicit ControllerFixture(bool IsKeptWords = false) {
         QString Html;
+        SlotsBySection Slots;
         for (const QString& Id : Ids) {
-            Html += QStringLiteral(
-                        "<h1><a name=\"tm-sec-%1\">&#8203;</a>%1</h1><p><a name=\"tm-slot-%1-0\">&#8203;</a></p>")
-                        .arg(Id);
+            Html +=
+                QStringLiteral("<h1><a name=\"tm-sec-%1\">&#8203;</a>%1</h1><p><a name=\"tm-slot-%1-0\">%2</a></p>")
+                    .arg(Id, IsKeptWords ? QStringLiteral("Their words in %1.").arg(Id) : QStringLiteral("&#8203;"));
             PlanItem Item;
             Item.SourceId = Id;
+            Item.Action = IsKeptWords ? ACTION_FILL_AI : Item.Action;
             Plan->Items.append(Item);
+            Slots.append({Id, {SlotInfo{slot_anchor(Id, 0), Id, 0, "paragraph"}}});
         }
         Editor.setDocument(&Open.text());
         Editor.setHtml(Html);
+        if (IsKeptWords) {
+            store_plan_extras(*Plan, std::nullopt, std::nullopt, Slots);
+            note_kept_slot_words(*Plan, Open.text());
+        }
     }
 
     SectionJob job(const QString& Id, std::function<SectionResult()> Write) {
@@ -167,11 +176,9 @@ TEST(ImportGenerationController, ResultsLandInArrivalOrderWithThePromisedSignals
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller->has_running_workers(); }, WAIT_MS));
 }
 
-// Sections written while the event loop was busy land together: in one turn and as one edit
-// of the document, so that Qt lays a long document out again once for them, not once for each
-// (each layout walks every block after the first change). Each still gets its own signals.
-TEST(ImportGenerationController, ResultsThatArriveTogetherLandInOneEdit) {
-    ControllerFixture Fixture;
+static void results_that_arrive_together_land_in_one_edit(bool IsKeptWords) {
+    ControllerFixture Fixture(IsKeptWords);
+    ASSERT_EQ(holds_kept_words(*Fixture.Plan, "B"), IsKeptWords);
     QSemaphore Gate;
     QList<SectionJob> Jobs = {Fixture.job("A", ControllerFixture::gated("A", Gate)),
                               Fixture.job("B", ControllerFixture::gated("B", Gate)),
@@ -230,6 +237,20 @@ TEST(ImportGenerationController, ResultsThatArriveTogetherLandInOneEdit) {
     for (const QString& Id : Fixture.Ids) {
         EXPECT_EQ(Fixture.slot_text(Id), QStringList{"Text of " + Id});
         EXPECT_EQ(Fixture.Plan->item(Id)->Marker, "FILLED");
+        EXPECT_FALSE(holds_kept_words(*Fixture.Plan, Id));
+    }
+    EXPECT_EQ(Fixture.Editor.toPlainText(), QString("\u200bA\nText of A\n\u200bB\nText of B\n\u200bC\nText of C"));
+}
+
+// Sections written while the event loop was busy land together: in one turn and as one edit
+// of the document, so that Qt lays a long document out again once for them, not once for each
+// (each layout walks every block after the first change). Each still gets its own signals.
+// The same when the slots hold the source's kept words: they give way to the drafts in the
+// landing's one edit, so a long page is laid out again once for all of them.
+TEST(ImportGenerationController, ResultsThatArriveTogetherLandInOneEdit) {
+    for (const bool IsKeptWords : {false, true}) {
+        SCOPED_TRACE(IsKeptWords ? "kept words" : "empty slots");
+        results_that_arrive_together_land_in_one_edit(IsKeptWords);
     }
 }
 
@@ -587,9 +608,9 @@ TEST(ImportGenerationController, KeptWordsGiveWayToTheDraftUnlessTheWriterChange
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller.has_running_workers(); }, WAIT_MS));
 }
 
-// Each section whose source's words give way to its draft is an edit of its own, after which
-// Qt places every block that follows again: in a long document the results that arrive
-// together land one such section a turn, while a short one takes them together (above).
+// Sections whose source's words give way to their drafts are cleared in the landing's edit:
+// in a long document the results that arrive together land one such section a turn, while a
+// short one takes them together (above).
 TEST(ImportGenerationController, ALongDocumentsKeptWordsGiveWayOneSectionALanding) {
     OpenProposal Open;
     QTextEdit Editor;
