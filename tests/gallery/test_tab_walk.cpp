@@ -503,6 +503,12 @@ TEST_P(TabWalkAtScale, NoTrapNoUnseenFocusAndEveryStopNamedOnce) {
     for (int Pass = 0; Pass < 3; ++Pass) {
         QApplication::processEvents();
     }
+    // A window that cannot come down to the screen's size runs past its edge and hides what
+    // stands there, whatever the walk finds.
+    const QSize Least = Widget->window()->minimumSize();
+    EXPECT_TRUE(Least.width() <= Param.Window.width() && Least.height() <= Param.Window.height())
+        << "the window's least size is " << Least.width() << "x" << Least.height() << " on a screen of "
+        << Param.Window.width() << "x" << Param.Window.height();
     QPointer<QWidget> Start = QApplication::focusWidget();
     if (Start == nullptr) {
         QWidget* Window = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : Widget.get();
