@@ -78,3 +78,8 @@ void fit_dialog_frame(QWidget& Dialog) {
         Dialog.resize(WantedSize);
     }
 }
+
+QSize least_size_within_screen(const QWidget& Window, const QSize& Least) {
+    const QScreen* Screen = Window.screen();
+    return Screen != nullptr ? Least.boundedTo(Screen->availableGeometry().size()) : Least;
+}

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -383,7 +384,8 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QString& Email, QWidget* Parent
         Email, Service, [this] { accept(); }, this);
     _tabs->addTab(_online_tab, TAB_EMAIL_CODE);
     _tabs->addTab(_recovery_tab, TAB_RECOVERY_CODE);
-    Layout->addWidget(_tabs);
+    // On a screen too short for the whole form, the tabs scroll and Close stays in view.
+    Layout->addWidget(wrap_to_scroll(_tabs));
 
     auto* Buttons = new QDialogButtonBox(this);
     _close_button = make_button(QStringLiteral("Close"), QStringLiteral("ghost"));

@@ -8,7 +8,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -71,6 +73,9 @@ private:
         } else {
             Needed = std::max(Needed, Layout->totalSizeHint().height());
         }
+        if (const QScreen* Screen = _window->screen()) {
+            Needed = std::min(Needed, Screen->availableGeometry().height());
+        }
         _window->setMinimumHeight(std::min(Needed, QWIDGETSIZE_MAX));
         if (_window->height() < Needed) {
             _window->resize(Width, Needed);
@@ -80,6 +85,35 @@ private:
 
     QWidget* _window;
     bool _is_fitting = false;
+};
+
+// See wrap_to_scroll.
+class ContentsScrollArea : public QScrollArea {
+public:
+    QSize sizeHint() const override {
+        return widget() != nullptr ? widget()->sizeHint() + frame_size() : QScrollArea::sizeHint();
+    }
+    // As narrow as the content and its scroll bar allow, never narrower: only the height
+    // gives way.
+    QSize minimumSizeHint() const override {
+        const QSize Least = QScrollArea::minimumSizeHint();
+        if (widget() == nullptr) {
+            return Least;
+        }
+        return {widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + frame_size().width(),
+                Least.height()};
+    }
+    bool hasHeightForWidth() const override { return widget() != nullptr && widget()->hasHeightForWidth(); }
+    int heightForWidth(int Width) const override {
+        const QSize Frame = frame_size();
+        return widget()->heightForWidth(Width - Frame.width()) + Frame.height();
+    }
+
+private:
+    QSize frame_size() const {
+        const QMargins Margins = contentsMargins();
+        return {Margins.left() + Margins.right(), Margins.top() + Margins.bottom()};
+    }
 };
 
 bool is_ascii_letter(char32_t CodePoint) {
@@ -254,6 +288,15 @@ QHBoxLayout* make_link_row(const QString& LeadText, QPushButton* Link) {
 
 void grow_with_contents(QWidget* Window) {
     Window->installEventFilter(new ContentsFitter(Window));
+}
+
+QScrollArea* wrap_to_scroll(QWidget* Content) {
+    auto* Scroll = new ContentsScrollArea;
+    Scroll->setWidgetResizable(true);
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroll->setWidget(Content);
+    return Scroll;
 }
 
 void reserve_bold_width(QPushButton* Button, const QStringList& Samples) {

@@ -1,7 +1,6 @@
 #include "screens/proposal_maker/import/display/import_report_dialog.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -11,6 +10,7 @@
 
 #include "screens/proposal_maker/import/display/review_markers.h"
 #include "services/profile/import_section_map.h"
+#include "widgets/flow_layout.h"
 
 namespace {
 
@@ -112,10 +112,14 @@ ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& Sc
     connect(_table, &QTableWidget::cellDoubleClicked, this, [this](int Row, int /*Column*/) { _jump(Row); });
     Layout->addWidget(_table, 1);
 
-    auto* Controls = new QHBoxLayout;
-    _mark_button = new QPushButton(QStringLiteral("\u2713 Mark as checked"), this);
+    // One row where the width allows; on a narrow or scaled screen the buttons wrap onto a
+    // second one rather than hold the dialog wider than the screen.
+    auto* ControlsBar = new QWidget(this);
+    auto* Controls = new FlowLayout(ControlsBar, QMargins(), Layout->spacing(), Layout->spacing(), true);
+    apply_flow_size_policy(ControlsBar);
+    _mark_button = new QPushButton(QStringLiteral("\u2713 Mark as checked"), ControlsBar);
     connect(_mark_button, &QPushButton::clicked, this, &ImportReportDialog::_mark);
-    _change_combo = new QComboBox(this);
+    _change_combo = new QComboBox(ControlsBar);
     _change_combo->addItem(QStringLiteral("Read this heading as\u2026"), QString());
     _change_combo->setAccessibleName(QStringLiteral("Read the chosen heading as"));
     for (const auto& [Key, Row] : SECTION_SOURCE_MAP()) {
@@ -124,16 +128,15 @@ ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& Sc
         }
     }
     connect(_change_combo, &QComboBox::activated, this, &ImportReportDialog::_change);
-    _regenerate_button = new QPushButton(QStringLiteral("\u21bb Write this section again"), this);
+    _regenerate_button = new QPushButton(QStringLiteral("\u21bb Write this section again"), ControlsBar);
     connect(_regenerate_button, &QPushButton::clicked, this, &ImportReportDialog::_regenerate);
-    auto* CloseButton = new QPushButton(QStringLiteral("Close"), this);
+    auto* CloseButton = new QPushButton(QStringLiteral("Close"), ControlsBar);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
     Controls->addWidget(_mark_button);
     Controls->addWidget(_change_combo);
     Controls->addWidget(_regenerate_button);
-    Controls->addStretch(1);
     Controls->addWidget(CloseButton);
-    Layout->addLayout(Controls);
+    Layout->addWidget(ControlsBar);
 
     resize(820, 520);
     refresh();
