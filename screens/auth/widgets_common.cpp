@@ -90,6 +90,8 @@ private:
 // See wrap_to_scroll.
 class ContentsScrollArea : public QScrollArea {
 public:
+    ContentsScrollArea() { verticalScrollBar()->installEventFilter(this); }
+
     QSize sizeHint() const override {
         return widget() != nullptr ? widget()->sizeHint() + frame_size() : QScrollArea::sizeHint();
     }
@@ -109,7 +111,43 @@ public:
         return widget()->heightForWidth(Width - Frame.width()) + Frame.height();
     }
 
+protected:
+    // The content asks for new room (a message came or went): the window around measures
+    // the scroll area again, so that it grows with its content as far as the screen allows.
+    bool event(QEvent* Event) override {
+        if (Event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            QMetaObject::invokeMethod(this, [this] { widen_for_scroll_bar(); }, Qt::QueuedConnection);
+        }
+        return QScrollArea::event(Event);
+    }
+
+    // The scroll bar comes when the screen is too short for the content and takes its
+    // width from it: the window widens by as much, as far as the screen allows, so that the
+    // content keeps the width it asks for (the tab bar shows every tab whole).
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Watched == verticalScrollBar() && Event->type() == QEvent::Show) {
+            QMetaObject::invokeMethod(
+                this, [this] { widen_for_scroll_bar(); }, Qt::QueuedConnection);
+        }
+        return QScrollArea::eventFilter(Watched, Event);
+    }
+
 private:
+    void widen_for_scroll_bar() {
+        if (widget() == nullptr || !verticalScrollBar()->isVisible()) {
+            return;
+        }
+        QWidget* Window = window();
+        int Width = Window->width() + std::max(0, widget()->sizeHint().width() - viewport()->width());
+        if (const QScreen* Screen = Window->screen()) {
+            Width = std::min(Width, Screen->availableGeometry().width());
+        }
+        if (Width > Window->width()) {
+            Window->resize(Width, Window->height());
+        }
+    }
+
     QSize frame_size() const {
         const QMargins Margins = contentsMargins();
         return {Margins.left() + Margins.right(), Margins.top() + Margins.bottom()};
@@ -295,7 +333,17 @@ QScrollArea* wrap_to_scroll(QWidget* Content) {
     Scroll->setWidgetResizable(true);
     Scroll->setFrameShape(QFrame::NoFrame);
     Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Scroll->setWidget(Content);
+    Scroll->viewport()->setAutoFillBackground(false);
+    // Held in a layout: the scroll area asks a layout, not the widget itself, for the
+    // height its content needs at the viewport's width, and wrapped text would be squeezed.
+    auto* Holder = new QWidget;
+    auto* HolderLayout = new QVBoxLayout(Holder);
+    HolderLayout->setContentsMargins(0, 0, 0, 0);
+    HolderLayout->addWidget(Content);
+    Scroll->setWidget(Holder);
+    // What lies under the content shows through, as it would without the scroll area
+    // (setWidget has the content fill its background).
+    Holder->setAutoFillBackground(false);
     return Scroll;
 }
 
