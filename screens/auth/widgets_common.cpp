@@ -117,14 +117,15 @@ protected:
     bool event(QEvent* Event) override {
         if (Event->type() == QEvent::LayoutRequest) {
             updateGeometry();
-            QMetaObject::invokeMethod(this, [this] { widen_for_scroll_bar(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { widen_for_scroll_bar(); }, Qt::QueuedConnection);
         }
         return QScrollArea::event(Event);
     }
 
     // The scroll bar comes when the screen is too short for the content and takes its
     // width from it: the window widens by as much, as far as the screen allows, so that the
-    // content keeps the width it asks for (the tab bar shows every tab whole).
+    // content keeps the width it asks for and wraps no further.
     bool eventFilter(QObject* Watched, QEvent* Event) override {
         if (Watched == verticalScrollBar() && Event->type() == QEvent::Show) {
             QMetaObject::invokeMethod(
