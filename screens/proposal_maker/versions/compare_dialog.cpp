@@ -213,9 +213,9 @@ std::pair<QWidget*, QTextEdit*> CompareDialog::_build_pane(const ProposalVersion
                                    version_caption(Version).toHtmlEscaped() + QStringLiteral(" \u00B7 read-only"));
     HeaderLabel->setTextFormat(Qt::RichText);
     HeaderLabel->setStyleSheet(muted_small_style());
+    // It takes the room beside Restore and wraps only when the pane is narrower than it.
     HeaderLabel->setWordWrap(true);
-    HeaderRow->addWidget(HeaderLabel);
-    HeaderRow->addStretch(1);
+    HeaderRow->addWidget(HeaderLabel, 1);
     QPushButton* RestoreButton = make_button(QStringLiteral("Restore this \u27F2"), QStringLiteral("ghost"));
     RestoreButton->setAccessibleName(QStringLiteral("Restore ") + version_name(Version));
     // Enter in the dialog never restores: no restore button is its default.
