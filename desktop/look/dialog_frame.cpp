@@ -92,3 +92,8 @@ void fit_dialog_frame(QWidget& Dialog) {
         }
     }
 }
+
+QSize least_size_within_screen(const QWidget& Window, const QSize& Least) {
+    const QScreen* Screen = Window.screen();
+    return Screen != nullptr ? Least.boundedTo(Screen->availableGeometry().size()) : Least;
+}

@@ -3,6 +3,7 @@
 #include <Qt>
 
 class QApplication;
+class QSize;
 class QWidget;
 
 // The window-manager frame of a dialog: a title, a window menu and a close button, never
@@ -17,3 +18,8 @@ void install_dialog_frame(QApplication& App);
 // What install_dialog_frame does to Dialog when it is shown; for a dialog shown before the
 // frame was installed.
 void fit_dialog_frame(QWidget& Dialog);
+
+// Least, cut down to the free area of Window's screen: the least size a window keeps on a
+// large screen, never more than a small or scaled screen holds. Least when Window has no
+// screen.
+QSize least_size_within_screen(const QWidget& Window, const QSize& Least);

@@ -35,8 +35,10 @@ const QString QUIT_SIGNUP_EMPTY = QStringLiteral("You can create your account th
 const QString QUIT_LOGIN = QStringLiteral("You can sign in again the next time you open it.");
 
 QRect fitted_geometry(const QSize& Current, const QRect& Available) {
-    const int Width = std::max(MIN_WIDTH, std::min(Current.width(), Available.width()));
-    const int Height = std::max(MIN_HEIGHT, std::min(Current.height(), Available.height()));
+    // Never past the area: on a small or scaled screen the least size gives way and the
+    // pages scroll.
+    const int Width = std::min(std::max(MIN_WIDTH, Current.width()), Available.width());
+    const int Height = std::min(std::max(MIN_HEIGHT, Current.height()), Available.height());
     // Centred by the leftover space, not by QRect::center(), which lies half a pixel up
     // and left of the true centre and would push a window as large as the area past it.
     return QRect(Available.x() + (Available.width() - Width) / 2, Available.y() + (Available.height() - Height) / 2,
@@ -212,6 +214,7 @@ void AuthWindow::_center_on_screen() {
         return;
     }
     const QRect Fitted = fitted_geometry(size(), Screen->availableGeometry());
+    setMinimumSize(QSize(MIN_WIDTH, MIN_HEIGHT).boundedTo(Screen->availableGeometry().size()));
     resize(Fitted.size());
     move(Fitted.topLeft());
 }

@@ -33,9 +33,9 @@ extern const QString QUIT_SIGNUP_TYPED;
 extern const QString QUIT_SIGNUP_EMPTY;
 extern const QString QUIT_LOGIN;
 
-// Where a window of Current size goes in the Available area: each side at most the
-// area's, at least the minimum, centred (a window larger than the area reaches past its
-// edges equally on both sides).
+// Where a window of Current size goes in the Available area: each side at least the
+// minimum and at most the area's (on an area smaller than the minimum the window takes the
+// whole area), centred.
 QRect fitted_geometry(const QSize& Current, const QRect& Available);
 
 }  // namespace auth_window

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <functional>
@@ -67,9 +68,14 @@ using namespace forgot_password;
 namespace {
 
 // The column of a tab: margins, spacing and the intro line; the caller adds its fields
-// and ends it with add_footer.
+// and ends it with add_footer. On a screen too short for the whole form the column
+// scrolls under the tab bar, and Close stays in view.
 QVBoxLayout* _tab_layout(QWidget* Owner, const QString& Intro) {
-    auto* Layout = new QVBoxLayout(Owner);
+    auto* OwnerLayout = new QVBoxLayout(Owner);
+    OwnerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* Column = new QWidget;
+    OwnerLayout->addWidget(wrap_to_scroll(Column));
+    auto* Layout = new QVBoxLayout(Column);
     Layout->setContentsMargins(TAB_CONTENT_MARGIN_PX, TAB_CONTENT_MARGIN_PX, TAB_CONTENT_MARGIN_PX,
                                TAB_CONTENT_MARGIN_PX);
     Layout->setSpacing(GROUP_SPACING_PX);

@@ -8,7 +8,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -71,6 +73,9 @@ private:
         } else {
             Needed = std::max(Needed, Layout->totalSizeHint().height());
         }
+        if (const QScreen* Screen = _window->screen()) {
+            Needed = std::min(Needed, Screen->availableGeometry().height());
+        }
         _window->setMinimumHeight(std::min(Needed, QWIDGETSIZE_MAX));
         if (_window->height() < Needed) {
             _window->resize(Width, Needed);
@@ -80,6 +85,74 @@ private:
 
     QWidget* _window;
     bool _is_fitting = false;
+};
+
+// See wrap_to_scroll.
+class ContentsScrollArea : public QScrollArea {
+public:
+    ContentsScrollArea() { verticalScrollBar()->installEventFilter(this); }
+
+    QSize sizeHint() const override {
+        return widget() != nullptr ? widget()->sizeHint() + frame_size() : QScrollArea::sizeHint();
+    }
+    // As narrow as the content and its scroll bar allow, never narrower: only the height
+    // gives way.
+    QSize minimumSizeHint() const override {
+        const QSize Least = QScrollArea::minimumSizeHint();
+        if (widget() == nullptr) {
+            return Least;
+        }
+        return {widget()->minimumSizeHint().width() + verticalScrollBar()->sizeHint().width() + frame_size().width(),
+                Least.height()};
+    }
+    bool hasHeightForWidth() const override { return widget() != nullptr && widget()->hasHeightForWidth(); }
+    int heightForWidth(int Width) const override {
+        const QSize Frame = frame_size();
+        return widget()->heightForWidth(Width - Frame.width()) + Frame.height();
+    }
+
+protected:
+    // The content asks for new room (a message came or went): the window around measures
+    // the scroll area again, so that it grows with its content as far as the screen allows.
+    bool event(QEvent* Event) override {
+        if (Event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            QMetaObject::invokeMethod(
+                this, [this] { widen_for_scroll_bar(); }, Qt::QueuedConnection);
+        }
+        return QScrollArea::event(Event);
+    }
+
+    // The scroll bar comes when the screen is too short for the content and takes its
+    // width from it: the window widens by as much, as far as the screen allows, so that the
+    // content keeps the width it asks for and wraps no further.
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Watched == verticalScrollBar() && Event->type() == QEvent::Show) {
+            QMetaObject::invokeMethod(
+                this, [this] { widen_for_scroll_bar(); }, Qt::QueuedConnection);
+        }
+        return QScrollArea::eventFilter(Watched, Event);
+    }
+
+private:
+    void widen_for_scroll_bar() {
+        if (widget() == nullptr || !verticalScrollBar()->isVisible()) {
+            return;
+        }
+        QWidget* Window = window();
+        int Width = Window->width() + std::max(0, widget()->sizeHint().width() - viewport()->width());
+        if (const QScreen* Screen = Window->screen()) {
+            Width = std::min(Width, Screen->availableGeometry().width());
+        }
+        if (Width > Window->width()) {
+            Window->resize(Width, Window->height());
+        }
+    }
+
+    QSize frame_size() const {
+        const QMargins Margins = contentsMargins();
+        return {Margins.left() + Margins.right(), Margins.top() + Margins.bottom()};
+    }
 };
 
 bool is_ascii_letter(char32_t CodePoint) {
@@ -254,6 +327,25 @@ QHBoxLayout* make_link_row(const QString& LeadText, QPushButton* Link) {
 
 void grow_with_contents(QWidget* Window) {
     Window->installEventFilter(new ContentsFitter(Window));
+}
+
+QScrollArea* wrap_to_scroll(QWidget* Content) {
+    auto* Scroll = new ContentsScrollArea;
+    Scroll->setWidgetResizable(true);
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroll->viewport()->setAutoFillBackground(false);
+    // Held in a layout: the scroll area asks a layout, not the widget itself, for the
+    // height its content needs at the viewport's width, and wrapped text would be squeezed.
+    auto* Holder = new QWidget;
+    auto* HolderLayout = new QVBoxLayout(Holder);
+    HolderLayout->setContentsMargins(0, 0, 0, 0);
+    HolderLayout->addWidget(Content);
+    Scroll->setWidget(Holder);
+    // What lies under the content shows through, as it would without the scroll area
+    // (setWidget has the content fill its background).
+    Holder->setAutoFillBackground(false);
+    return Scroll;
 }
 
 void reserve_bold_width(QPushButton* Button, const QStringList& Samples) {

@@ -13,6 +13,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -81,7 +82,13 @@ QHBoxLayout* make_link_row(const QString& LeadText, QPushButton* Link);
 // height becomes the height its layout needs there, and it grows when it is shorter. A
 // window's layout alone sizes it by the minimum sizes of its items, which for wrapped text
 // is too little, so without this a line that appears later squeezes the rows above it.
+// Never past the free height of Window's screen: what does not fit there scrolls in a
+// scroll area of wrap_to_scroll.
 void grow_with_contents(QWidget* Window);
+// A frameless scroll area around Content that asks for all the room Content asks for (its
+// height at a width included) and gives way, scrolling, only when its window has no more:
+// on a screen that holds the whole content nothing differs from Content alone.
+QScrollArea* wrap_to_scroll(QWidget* Content);
 // The application draws a button's label bold under the mouse and its focus ring a pixel
 // wider than the border at rest; the button's size hint counts neither, so a button laid
 // out at its size hint cuts its own label then. Raises Button's minimum width to the

@@ -9,11 +9,16 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <algorithm>
 #include <cstdio>
@@ -445,6 +450,25 @@ const QStringList KIT_SHEETS{QStringLiteral("widget-kit"),    QStringLiteral("fo
                              QStringLiteral("layout-blocks"), QStringLiteral("feedback-polish"),
                              QStringLiteral("button-states"), QStringLiteral("profile-cards")};
 
+// Sheets that lay out a board of parts (icons, images, pages of an export, art, cards, a
+// rail or the stock controls) at the sheet's own size: no window a person meets, so no
+// least size of a window to fit on the screen.
+const QStringList BOARD_SHEETS{QStringLiteral("chrome-icons"),
+                               QStringLiteral("images"),
+                               QStringLiteral("export_cover"),
+                               QStringLiteral("export_contents"),
+                               QStringLiteral("export_body"),
+                               QStringLiteral("visuals_classic"),
+                               QStringLiteral("visuals_formal_tender"),
+                               QStringLiteral("visuals_modern_blue"),
+                               QStringLiteral("visual_art_cover"),
+                               QStringLiteral("visual_art_cover_orbits"),
+                               QStringLiteral("visual_art_cover_strata"),
+                               QStringLiteral("visual_art_cover_waves"),
+                               QStringLiteral("requirement_cards"),
+                               QStringLiteral("stock-controls"),
+                               QStringLiteral("maker_rail")};
+
 // What the walk still finds on a scaled display, each a fault of its own not yet mended, as
 // "sheet" or "sheet@window width": the sheet is walked and its counts printed, and the case
 // fails once the walk finds nothing there, so that each leaves the list as it is mended.
@@ -488,12 +512,70 @@ bool is_trap(const QString& Fault) {
     return Fault.contains(QStringLiteral("stayed")) || Fault.contains(QStringLiteral("nowhere"));
 }
 
+// Set in a process started for one case on a screen of the walk's size.
+constexpr const char* WALK_SCREEN_VARIABLE = "TALLOWMERE_WALK_SCREEN";
+
+// Whether this process's screen has the room a display of Size gives a window.
+bool screen_has_room_of(const QSize& Size) {
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    return Screen != nullptr && Screen->availableGeometry().size() == Size;
+}
+
+// Runs the current case again in a process whose offscreen screen is Size, so that a window
+// that bounds itself by its screen's room is bounded as on that display (the offscreen
+// platform takes its screens once, as it starts). Returns the exit code; Output gets what the
+// case printed.
+int run_case_on_screen_of(const QSize& Size, QString& Output) {
+    QTemporaryDir Folder;
+    const QString ConfigPath = Folder.filePath(QStringLiteral("screen.json"));
+    QFile Config(ConfigPath);
+    if (!Config.open(QIODevice::WriteOnly)) {
+        Output = QStringLiteral("cannot write ") + ConfigPath;
+        return -1;
+    }
+    Config.write(QStringLiteral(R"({"synchronousWindowSystemEvents":false,"windowFrameMargins":true,)"
+                                R"("screens":[{"name":"walk","x":0,"y":0,"width":%1,"height":%2,)"
+                                R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
+                     .arg(Size.width())
+                     .arg(Size.height())
+                     .toUtf8());
+    Config.close();
+    const ::testing::TestInfo* Case = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + ConfigPath);
+    Environment.insert(QString::fromLatin1(WALK_SCREEN_VARIABLE), QStringLiteral("1"));
+    QProcess Child;
+    Child.setProcessEnvironment(Environment);
+    Child.setProcessChannelMode(QProcess::MergedChannels);
+    Child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(Case->test_suite_name()) + u'.' +
+                 QString::fromLatin1(Case->name())});
+    const bool Finished = Child.waitForFinished(300000);
+    Output = QString::fromUtf8(Child.readAll());
+    if (!Finished) {
+        Child.kill();
+        Child.waitForFinished();
+        return -1;
+    }
+    return Child.exitStatus() == QProcess::NormalExit ? Child.exitCode() : -1;
+}
+
 }  // namespace
 
 TEST_P(TabWalkAtScale, NoTrapNoUnseenFocusAndEveryStopNamedOnce) {
     const ScaledSheet& Param = GetParam();
     if (KIT_SHEETS.contains(QString::fromStdString(Param.Sheet.Name))) {
         GTEST_SKIP() << "a kit's controls side by side, walked at the sheet's own size";
+    }
+    if (!screen_has_room_of(Param.Window)) {
+        ASSERT_TRUE(qEnvironmentVariableIsEmpty(WALK_SCREEN_VARIABLE))
+            << "the offscreen platform did not take a screen of " << Param.Window.width() << "x"
+            << Param.Window.height();
+        QString Output;
+        const int Exit = run_case_on_screen_of(Param.Window, Output);
+        std::printf("%s", Output.toUtf8().constData());
+        EXPECT_EQ(Exit, 0) << "on a screen of " << Param.Window.width() << "x" << Param.Window.height();
+        return;
     }
     std::unique_ptr<QWidget> Widget = Param.Sheet.Build();
     // A screen takes the whole window; a dialog its own size, as far as the screen has room.
@@ -503,6 +585,13 @@ TEST_P(TabWalkAtScale, NoTrapNoUnseenFocusAndEveryStopNamedOnce) {
     for (int Pass = 0; Pass < 3; ++Pass) {
         QApplication::processEvents();
     }
+    // A window that cannot come down to the screen's size runs past its edge and hides what
+    // stands there, whatever the walk finds.
+    const QSize Least = Widget->window()->minimumSize();
+    EXPECT_TRUE(BOARD_SHEETS.contains(QString::fromStdString(Param.Sheet.Name)) ||
+                (Least.width() <= Param.Window.width() && Least.height() <= Param.Window.height()))
+        << "the window's least size is " << Least.width() << "x" << Least.height() << " on a screen of "
+        << Param.Window.width() << "x" << Param.Window.height();
     QPointer<QWidget> Start = QApplication::focusWidget();
     if (Start == nullptr) {
         QWidget* Window = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : Widget.get();

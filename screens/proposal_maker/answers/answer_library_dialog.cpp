@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "desktop/look/dialog_frame.h"
 #include "desktop/look/font_manager.h"
 #include "storage/repositories/answer_repository.h"
 #include "widgets/accessibility.h"
@@ -123,7 +124,8 @@ AnswerLibraryDialog::AnswerLibraryDialog(const AnswerRepository& Repository, con
       _can_insert(CanInsert),
       _default_section_name(SectionName) {
     setWindowTitle(QStringLiteral("Answer Library"));
-    setMinimumSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT);
+    // As small as a small or scaled screen needs: the panes give way, never the screen.
+    setMinimumSize(least_size_within_screen(*this, QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT)));
     _build_ui();
     // Only now: showing an answer also sets the footer's Insert.
     _reload();

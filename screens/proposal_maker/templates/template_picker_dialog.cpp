@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "desktop/look/dialog_frame.h"
 #include "desktop/look/font_manager.h"
 #include "utils/html_escape.h"
 #include "widgets/accessibility.h"
@@ -134,7 +135,8 @@ TemplatePickerDialog::TemplatePickerDialog(const ProposalTemplateRepository& Rep
       _repository(Repository),
       _primary_label(_plan_for_current ? APPLY_LABEL : USE_BUTTON_LABEL) {
     setWindowTitle(QStringLiteral("Templates"));
-    setMinimumSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT);
+    // As small as a small or scaled screen needs: the panes give way, never the screen.
+    setMinimumSize(least_size_within_screen(*this, QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT)));
     _build_ui();
     _reload();
 }

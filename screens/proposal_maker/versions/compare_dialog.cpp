@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -15,6 +16,7 @@
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
+#include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"
 
 QString version_name(const ProposalVersion& Version) {
@@ -43,12 +45,19 @@ CompareDialog::CompareDialog(const ProposalVersion& VersionA, const ProposalVers
 
     _summary_bar = new QWidget;
     _summary_bar->setObjectName(QStringLiteral("CompareSummaryBar"));
-    auto* SummaryLayout = new QHBoxLayout(_summary_bar);
+    // The chips of the changed sections wrap onto further rows, so that many of them never
+    // hold the dialog wider than the screen.
+    const QStyle* Style = _summary_bar->style();
+    const QMargins BarMargins(Style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, _summary_bar),
+                              Style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, _summary_bar),
+                              Style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, _summary_bar),
+                              Style->pixelMetric(QStyle::PM_LayoutBottomMargin, nullptr, _summary_bar));
+    auto* SummaryLayout = new FlowLayout(_summary_bar, BarMargins, RootLayout->spacing(), RootLayout->spacing());
+    apply_flow_size_policy(_summary_bar);
     SummaryLayout->addWidget(new QLabel(QStringLiteral("<b>Changed sections:</b>")));
     _summary_status = new QLabel(QStringLiteral("comparing the two versions\u2026"));
     _summary_status->setObjectName(QStringLiteral("CompareStatus"));
     SummaryLayout->addWidget(_summary_status);
-    SummaryLayout->addStretch(1);
     RootLayout->addWidget(_summary_bar);
 
     auto* PanesRow = new QHBoxLayout;
@@ -70,6 +79,8 @@ CompareDialog::CompareDialog(const ProposalVersion& VersionA, const ProposalVers
         new QLabel(QStringLiteral("\u21C4 Comparing ") + Names + QStringLiteral(" \u00B7 scroll synchronized"));
     FooterLabel->setObjectName(QStringLiteral("CompareFooter"));
     FooterLabel->setStyleSheet(muted_small_style());
+    // Long version names wrap rather than hold the dialog wider than the screen.
+    FooterLabel->setWordWrap(true);
     RootLayout->addWidget(FooterLabel);
     // The dialog opens reading: the focus on the earlier version's text, which a person
     // scrolls with the keys; a restore is only ever a deliberate press.
@@ -140,11 +151,9 @@ void CompareDialog::_fill_change_summary_bar(const QList<SectionChange>& Changes
         {QStringLiteral("changed"), QStringLiteral("on")},
         {QStringLiteral("removed"), QStringLiteral("danger")},
     };
-    auto* Layout = static_cast<QHBoxLayout*>(_summary_bar->layout());
-    // Everything goes in before the closing stretch.
-    int At = Layout->count() - 1;
+    QLayout* Layout = _summary_bar->layout();
     if (Changes.isEmpty()) {
-        Layout->insertWidget(At++, new QLabel(QStringLiteral("no section-level changes")));
+        Layout->addWidget(new QLabel(QStringLiteral("no section-level changes")));
     }
     for (const SectionChange& Change : Changes) {
         QLabel* Chip = make_chip_label(SymbolByKind.value(Change.Kind) + u' ' + Change.Name + u' ' + Change.Kind,
@@ -159,7 +168,7 @@ void CompareDialog::_fill_change_summary_bar(const QList<SectionChange>& Changes
         Chip->setCursor(Qt::PointingHandCursor);
         Chip->setToolTip(QStringLiteral("Show \u201C") + Change.Name + QStringLiteral("\u201D"));
         Chip->installEventFilter(this);
-        Layout->insertWidget(At++, Chip);
+        Layout->addWidget(Chip);
     }
 }
 
@@ -204,8 +213,9 @@ std::pair<QWidget*, QTextEdit*> CompareDialog::_build_pane(const ProposalVersion
                                    version_caption(Version).toHtmlEscaped() + QStringLiteral(" \u00B7 read-only"));
     HeaderLabel->setTextFormat(Qt::RichText);
     HeaderLabel->setStyleSheet(muted_small_style());
-    HeaderRow->addWidget(HeaderLabel);
-    HeaderRow->addStretch(1);
+    // It takes the room beside Restore and wraps only when the pane is narrower than it.
+    HeaderLabel->setWordWrap(true);
+    HeaderRow->addWidget(HeaderLabel, 1);
     QPushButton* RestoreButton = make_button(QStringLiteral("Restore this \u27F2"), QStringLiteral("ghost"));
     RestoreButton->setAccessibleName(QStringLiteral("Restore ") + version_name(Version));
     // Enter in the dialog never restores: no restore button is its default.

@@ -70,7 +70,8 @@ TEST(AuthWindowFit, WindowIsFittedToTheAvailableAreaAndCentred) {
         {QRect(0, 0, 1280, 800), QRect(160, 50, 960, 700)},
         {QRect(0, 0, 960, 700), QRect(0, 0, 960, 700)},
         {QRect(0, 0, 900, 800), QRect(0, 50, 900, 700)},
-        {QRect(0, 0, 700, 500), QRect(-10, -10, 720, 520)},  // the minimum, past both edges alike
+        {QRect(0, 0, 911, 512), QRect(0, 0, 911, 512)},  // 150 % of 1366x768: below the least size
+        {QRect(0, 0, 700, 500), QRect(0, 0, 700, 500)},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(fitted_geometry(Start, Case.Available), Case.Expected)

@@ -11,6 +11,7 @@
 
 #include "screens/proposal_maker/import/display/review_markers.h"
 #include "services/profile/import_section_map.h"
+#include "widgets/flow_layout.h"
 
 namespace {
 
@@ -112,10 +113,16 @@ ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& Sc
     connect(_table, &QTableWidget::cellDoubleClicked, this, [this](int Row, int /*Column*/) { _jump(Row); });
     Layout->addWidget(_table, 1);
 
-    auto* Controls = new QHBoxLayout;
-    _mark_button = new QPushButton(QStringLiteral("\u2713 Mark as checked"), this);
+    // One row where the width allows; on a narrow or scaled screen the section's controls
+    // wrap onto a second one rather than hold the dialog wider than the screen, and Close
+    // stays at the right.
+    auto* ControlsRow = new QHBoxLayout;
+    auto* ControlsBar = new QWidget(this);
+    auto* Controls = new FlowLayout(ControlsBar, QMargins(), Layout->spacing(), Layout->spacing());
+    apply_flow_size_policy(ControlsBar);
+    _mark_button = new QPushButton(QStringLiteral("\u2713 Mark as checked"), ControlsBar);
     connect(_mark_button, &QPushButton::clicked, this, &ImportReportDialog::_mark);
-    _change_combo = new QComboBox(this);
+    _change_combo = new QComboBox(ControlsBar);
     _change_combo->addItem(QStringLiteral("Read this heading as\u2026"), QString());
     _change_combo->setAccessibleName(QStringLiteral("Read the chosen heading as"));
     for (const auto& [Key, Row] : SECTION_SOURCE_MAP()) {
@@ -124,16 +131,16 @@ ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& Sc
         }
     }
     connect(_change_combo, &QComboBox::activated, this, &ImportReportDialog::_change);
-    _regenerate_button = new QPushButton(QStringLiteral("\u21bb Write this section again"), this);
+    _regenerate_button = new QPushButton(QStringLiteral("\u21bb Write this section again"), ControlsBar);
     connect(_regenerate_button, &QPushButton::clicked, this, &ImportReportDialog::_regenerate);
     auto* CloseButton = new QPushButton(QStringLiteral("Close"), this);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
     Controls->addWidget(_mark_button);
     Controls->addWidget(_change_combo);
     Controls->addWidget(_regenerate_button);
-    Controls->addStretch(1);
-    Controls->addWidget(CloseButton);
-    Layout->addLayout(Controls);
+    ControlsRow->addWidget(ControlsBar, 1);
+    ControlsRow->addWidget(CloseButton, 0, Qt::AlignBottom);
+    Layout->addLayout(ControlsRow);
 
     resize(820, 520);
     refresh();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -145,7 +146,8 @@ TEST_F(AnswerLibraryTest, OpensInTheModeItsCallerAsks) {
     EXPECT_EQ(AnswerLibraryDialogProbe::section_field(*Created)->currentText(), EXECUTIVE_SUMMARY);
     EXPECT_EQ(AnswerLibraryDialogProbe::label_field(*Created)->text(), QString());
     EXPECT_EQ(Created->windowTitle(), QStringLiteral("Answer Library"));
-    EXPECT_EQ(Created->minimumSize(), QSize(900, 560));
+    // Its least size, as far as the screen holds it.
+    EXPECT_EQ(Created->minimumSize(), QSize(900, 560).boundedTo(Created->screen()->availableGeometry().size()));
 
     // An empty library: only "All" in the filters, the empty detail, "0 ANSWERS".
     SqliteConnection(maker_db_path()).execute(QStringLiteral("DELETE FROM answer_snippets"), {});

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -149,7 +150,9 @@ protected:
 TEST_F(TemplatePicker, ShippedCatalogueListsEveryTemplateAndTypingNarrowsIt) {
     TemplatePickerDialog Dialog{ProposalTemplateRepository()};
     EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Templates"));
-    EXPECT_EQ(Dialog.minimumSize(), QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT));
+    // Its least size, as far as the screen holds it.
+    EXPECT_EQ(Dialog.minimumSize(),
+              QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT).boundedTo(Dialog.screen()->availableGeometry().size()));
     EXPECT_EQ(Dialog.count_label()->text(), QStringLiteral("100 of 100 templates"));
     ASSERT_EQ(Dialog.template_list()->count(), 100);
     EXPECT_EQ(Dialog.template_list()->currentRow(), 0);
