@@ -9,17 +9,21 @@
 //
 // BM_ReadLongFile/<file>/<road>: the same roads 3 and 2 on the long files (reading_file: about
 // 300 pages; about 500 pages with photographs, as many as the reading keeps; the 20,000-paragraph
-// file). Measured, three runs each (ms, program / process started ahead, load 14-21): 300 pages
-// 694 / 706; 500 pages with photographs 2263 / 2429; 20,000 paragraphs 2518 / 2553. The process
-// costs +1 to +7 %, less than on fifty pages: the crossing grows with the answer, but the reader's
-// own heap is fresh.
+// file). Measured in three runs (ms, in the program / in a process started ahead, the load
+// average beside): 300 pages 694 / 706 (load 20), 554 / 590 (5), 503 / 584 (3); 500 pages with
+// photographs 2263 / 2429, 2201 / 2359, 2215 / 2280; 20,000 paragraphs 2518 / 2553, 2355 / 2197,
+// 2286 / 2226; fifty pages (BM_ReadFiftyPages 3 / 2) 58.0 / 63.1 and 56.9 / 64.1 (load 3-7). The
+// process costs 12-166 ms (+2 to +16 %), not a share that grows with the file: about half of
+// it is the crossing (BM_TransferReading), the rest the reader's own read (BM_ReadingHalves: at
+// 300 pages its read_ms is 94 ms over the program's, 42 ms of it the crossing); at 20,000
+// paragraphs the reader's fresh heap makes up for it.
 //
 // BM_ReadingHalves/<road>/<file>: where the time of road 0 and road 2 goes, half by half.
 //
 // BM_TransferReading/<file>: the crossing alone. The answer is 0.4 MB at fifty pages, 8.4 MB at
 // 300 pages, 15.8 MB at 500 pages with photographs (12 MB of it the pictures, which cross once:
 // the built HTML names them, and the reading keeps at most 12 MB of them) and 11.8 MB at 20,000
-// paragraphs, far under the answer's 64 MB bound; writing and reading it back take 2.5 to 5 ms
+// paragraphs, far under the answer's 64 MB bound; writing and reading it back take 2.3 to 5.3 ms
 // per MB each (the short texts of many paragraphs cost the most).
 //
 // BM_HostileFile/<shape>/<road>: every hostile shape (tests/support/hostile_files.h) through
