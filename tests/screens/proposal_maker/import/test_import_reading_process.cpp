@@ -10,9 +10,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
-#include <csignal>
 #include <functional>
 
+#include <signal.h>
 #include <utime.h>
 
 #include "platform/child_process.h"
