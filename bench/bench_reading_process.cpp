@@ -7,7 +7,24 @@
 // the heap colder than one straight after the last, so 2 is set against 3. start_ahead_ms is
 // what starting that process costs the GUI thread.
 //
-// BM_ReadingHalves/<road>: where the time of road 0 and road 2 goes, half by half.
+// BM_ReadLongFile/<file>/<road>: the same roads 3 and 2 on the long files (reading_file: about
+// 300 pages; about 500 pages with photographs, as many as the reading keeps; the 20,000-paragraph
+// file). Measured in three runs (ms, in the program / in a process started ahead, the load
+// average beside): 300 pages 694 / 706 (load 20), 554 / 590 (5), 503 / 584 (3); 500 pages with
+// photographs 2263 / 2429, 2201 / 2359, 2215 / 2280; 20,000 paragraphs 2518 / 2553, 2355 / 2197,
+// 2286 / 2226; fifty pages (BM_ReadFiftyPages 3 / 2) 58.0 / 63.1 and 56.9 / 64.1 (load 3-7). The
+// process costs 12-166 ms (+2 to +16 %), not a share that grows with the file: about half of
+// it is the crossing (BM_TransferReading), the rest the reader's own read (BM_ReadingHalves: at
+// 300 pages its read_ms is 94 ms over the program's, 42 ms of it the crossing); at 20,000
+// paragraphs the reader's fresh heap makes up for it.
+//
+// BM_ReadingHalves/<road>/<file>: where the time of road 0 and road 2 goes, half by half.
+//
+// BM_TransferReading/<file>: the crossing alone. The answer is 0.4 MB at fifty pages, 8.4 MB at
+// 300 pages, 15.8 MB at 500 pages with photographs (12 MB of it the pictures, which cross once:
+// the built HTML names them, and the reading keeps at most 12 MB of them) and 11.8 MB at 20,000
+// paragraphs, far under the answer's 64 MB bound; writing and reading it back take 2.3 to 5.3 ms
+// per MB each (the short texts of many paragraphs cost the most).
 //
 // BM_HostileFile/<shape>/<road>: every hostile shape (tests/support/hostile_files.h) through
 // the maker's Import (road 0: the shown maker, its file chosen, until it landed or was
@@ -24,15 +41,22 @@
 // reader: overlay_closed_ms, what the click took on the GUI thread (the overlay closes in
 // it); reader_gone_ms, from the click until the reader and whatever it started are gone (goal:
 // a second); read_ended_ms, until the read's thread has ended too; readers, the processes
-// running at the click (0 when the reading ended first).
+// running at the click (0 when the reading ended first). BM_CancelLongReading/<file>/<after>:
+// the same on the long files, at the start of their reading and half a second into it.
+// Measured (load 14-16): the reader gone 40-61 ms after the click, the read's thread ended
+// within 64 ms, the overlay closed in under a millisecond.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -61,8 +85,11 @@
 #include "tests/support/hostile_files.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/import_probe.h"
+#include "tests/support/landed_import.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/profile_fixture.h"
+#include "tests/support/proposal_text.h"
+#include "tests/support/word_fixture.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -81,6 +108,80 @@ const QString& fifty_page_docx() {
                                                             files().filePath(QStringLiteral("fifty.docx")));
     return Path;
 }
+
+// A photograph as a phone's, made smaller as a writer's pictures are before they go into a
+// proposal: a gradient under a grain of its own for each Seed, so that no two are alike.
+QString photo_uri(int Seed) {
+    QImage Image(1280, 853, QImage::Format_RGB32);
+    QPainter Painter(&Image);
+    QLinearGradient Gradient(0, 0, 1280, 853);
+    Gradient.setColorAt(0, QColor::fromHsv((Seed * 37) % 360, 160, 200));
+    Gradient.setColorAt(1, QColor::fromHsv((Seed * 37 + 120) % 360, 120, 90));
+    Painter.fillRect(Image.rect(), Gradient);
+    Painter.end();
+    QRandomGenerator Grain(static_cast<quint32>(Seed) + 1);
+    for (int Y = 0; Y < Image.height(); ++Y) {
+        auto* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
+        for (int X = 0; X < Image.width(); ++X) {
+            const int Shift = Grain.bounded(-24, 25);
+            Line[X] = qRgb(std::clamp(qRed(Line[X]) + Shift, 0, 255), std::clamp(qGreen(Line[X]) + Shift, 0, 255),
+                           std::clamp(qBlue(Line[X]) + Shift, 0, 255));
+        }
+    }
+    QBuffer Bytes;
+    Bytes.open(QIODevice::WriteOnly);
+    Image.save(&Bytes, "JPEG", 85);
+    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(Bytes.data().toBase64());
+}
+
+// The five-page proposal grown by Repeats copies of its sections, with a photograph of its own
+// before every PhotoEvery-th section heading.
+QString photographed_long_html(int Repeats, int PhotoEvery) {
+    const QString DataDir = QStringLiteral(TALLOWMERE_TEST_DATA_DIR);
+    QString Html =
+        proposal_fixture::long_proposal_html(proposal_fixture::five_page_proposal(DataDir).ContentHtml, Repeats);
+    qsizetype At = Html.indexOf(QStringLiteral("<h1"), Html.indexOf(QStringLiteral("<h1")) + 1);
+    for (int Count = 0; At >= 0; ++Count) {
+        if (Count % PhotoEvery == PhotoEvery - 1) {
+            const QString Picture = QStringLiteral("<p align=\"center\"><img src=\"") + photo_uri(Count) +
+                                    QStringLiteral("\" width=\"480\" height=\"320\"></p>");
+            Html.insert(At, Picture);
+            At += Picture.size();
+        }
+        At = Html.indexOf(QStringLiteral("<h1"), At + 3);
+    }
+    return Html;
+}
+
+// The files read, written once per process: 0 the fifty-page proposal; 1 the five-page one grown
+// to about 300 pages (72 copies of its sections, a small picture before every second heading);
+// 2 about 500 pages (120 copies) with a photograph of its own before every eighth heading; 3
+// the 20,000-paragraph Word file of the landing benchmarks (a heading before every twelfth).
+const QString& reading_file(int Which) {
+    static QMap<int, QString> Written;
+    if (!Written.contains(Which)) {
+        const QString DataDir = QStringLiteral(TALLOWMERE_TEST_DATA_DIR);
+        Proposal Record = proposal_fixture::five_page_proposal(DataDir);
+        QString Path;
+        if (Which == 0) {
+            Path = fifty_page_docx();
+        } else if (Which == 1) {
+            Record.ContentHtml = proposal_fixture::numbered_long_html(DataDir, 72);
+            Path = import_fixtures::write_docx(Record, files().filePath(QStringLiteral("three-hundred.docx")));
+        } else if (Which == 2) {
+            Record.ContentHtml = photographed_long_html(120, 8);
+            Path = import_fixtures::write_docx(Record, files().filePath(QStringLiteral("five-hundred.docx")));
+        } else {
+            WordFixture Fixture = long_word_fixture(19999, true);
+            Fixture.Body.prepend(word_paragraph("Written by the Kestrel Valley Water Trust."));
+            Path = write_word_fixture(Fixture, files().filePath(QStringLiteral("headed20000.docx")));
+        }
+        Written.insert(Which, Path);
+    }
+    return Written[Which];
+}
+
+const char* const READING_FILE_NAMES[] = {"50 pages", "300 pages", "500 pages with photos", "20,000 paragraphs"};
 
 ImportReadRequest request_for(const QString& Path) {
     ImportReadRequest Request;
@@ -122,6 +223,44 @@ void BM_ReadFiftyPages(benchmark::State& State) {
 }
 BENCHMARK(BM_ReadFiftyPages)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
+// BM_ReadLongFile/<file>/<road>: the long files of reading_file (1-3) read and prepared as
+// BM_ReadFiftyPages's roads 2 (a reading process started ahead) and 3 (in the program), each
+// after the writer's choice; refused when the reading is refused, with its sentence.
+void BM_ReadLongFile(benchmark::State& State) {
+    const int Road = static_cast<int>(State.range(1));
+    const ImportReadRequest Request = request_for(reading_file(static_cast<int>(State.range(0))));
+    State.SetLabel(READING_FILE_NAMES[State.range(0)]);
+    set_reading_program(Road == 3 ? QString() : QStringLiteral(TALLOWMERE_EXECUTABLE));
+    qsizetype Blocks = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        if (Road == 2) {
+            start_reader_ahead();
+        }
+        QThread::msleep(CHOICE_MS);
+        State.ResumeTiming();
+        try {
+            const std::shared_ptr<ImportReadResult> Result =
+                Road == 3 ? read_and_prepare_import(Request) : read_and_prepare_import_apart(Request);
+            Blocks = Result->Document ? Result->Document->blockCount() : 0;
+        } catch (const std::exception& Error) {
+            State.SkipWithError(("refused: " + QString::fromUtf8(Error.what()).left(200).toStdString()).c_str());
+            break;
+        }
+    }
+    drop_reader_ahead();
+    set_reading_program(QString());
+    State.counters["blocks"] = static_cast<double>(Blocks);
+    State.counters["child_peak_mb"] =
+        Road == 2 ? static_cast<double>(latest_reading_peak_bytes()) / (1024.0 * 1024.0) : 0.0;
+    State.counters["load_avg"] = load_average();
+}
+BENCHMARK(BM_ReadLongFile)
+    ->ArgsProduct({{1, 2, 3}, {3, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
 // Each half of BM_ReadFiftyPages's read on its own, after the writer's choice: in the program
 // (0), and in a reading process started ahead (2). read_ms is the reading half (with the crossing
 // and the records made again from it, road 2); finish_ms the program's half
@@ -130,7 +269,8 @@ BENCHMARK(BM_ReadFiftyPages)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->M
 // shows a finish_ms well past its processor time.
 void BM_ReadingHalves(benchmark::State& State) {
     const int Road = static_cast<int>(State.range(0));
-    const ImportReadRequest Request = request_for(fifty_page_docx());
+    const ImportReadRequest Request = request_for(reading_file(static_cast<int>(State.range(1))));
+    State.SetLabel(READING_FILE_NAMES[State.range(1)]);
     set_reading_program(Road == 0 ? QString() : QStringLiteral(TALLOWMERE_EXECUTABLE));
     const auto thread_ms = [](const rusage& Usage) {
         return static_cast<double>(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) * 1e3 +
@@ -177,28 +317,63 @@ void BM_ReadingHalves(benchmark::State& State) {
     State.counters["finish_switched"] = Switched / Iterations;
     State.counters["load_avg"] = load_average();
 }
-BENCHMARK(BM_ReadingHalves)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
+BENCHMARK(BM_ReadingHalves)->ArgsProduct({{0, 2}, {0}})->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
+BENCHMARK(BM_ReadingHalves)
+    ->ArgsProduct({{0, 2}, {1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
-// The reading's crossing alone, in this process: the fifty-page file's reading written as the
-// reading process answers and read back as the program takes it (answer_kb its size).
-void BM_TransferFiftyPages(benchmark::State& State) {
+// The reading's crossing alone, in this process: the file's reading (see reading_file) written
+// as the reading process answers (write_ms) and read back as the program takes it (parse_ms,
+// the records made again from it included); answer_kb its size, html_kb what the document's
+// HTML (the read one and the built one) takes of it.
+void BM_TransferReading(benchmark::State& State) {
     ImportReadResult Read;
-    Read.Request = request_for(fifty_page_docx());
+    Read.Request = request_for(reading_file(static_cast<int>(State.range(0))));
+    State.SetLabel(READING_FILE_NAMES[State.range(0)]);
     std::optional<QStringList> Paragraphs;
     read_import_text(Read, Paragraphs);
     qsizetype Size = 0;
+    double WriteMs = 0;
+    double ParseMs = 0;
     for (auto _ : State) {
+        QElapsedTimer Clock;
+        Clock.start();
         const QByteArray Answer = write_json(import_text_to_json(Read, Paragraphs), JsonStyle::Plan).toUtf8();
+        WriteMs += static_cast<double>(Clock.nsecsElapsed()) / 1e6;
         Size = Answer.size();
+        Clock.restart();
         ImportReadResult Back;
         std::optional<QStringList> BackParagraphs;
         import_text_from_json(parse_json_utf8(Answer), Back, BackParagraphs);
+        ParseMs += static_cast<double>(Clock.nsecsElapsed()) / 1e6;
         benchmark::DoNotOptimize(Back.Prepared.get());
     }
+    const double Iterations = static_cast<double>(State.iterations());
+    State.counters["write_ms"] = WriteMs / Iterations;
+    State.counters["parse_ms"] = ParseMs / Iterations;
     State.counters["answer_kb"] = static_cast<double>(Size) / 1024.0;
+    State.counters["html_kb"] = static_cast<double>(Read.Analysis->Imported.ContentHtml.toUtf8().size() +
+                                                    Read.Prepared->Build.Html.toUtf8().size()) /
+                                1024.0;
+    // What the pictures' data take of each HTML, and how many the reading kept.
+    const auto picture_bytes = [](const QString& Html) {
+        qsizetype Bytes = 0;
+        for (qsizetype At = Html.indexOf(QStringLiteral("\"data:")); At >= 0;
+             At = Html.indexOf(QStringLiteral("\"data:"), At + 1)) {
+            const qsizetype End = Html.indexOf(u'"', At + 1);
+            Bytes += (End < 0 ? Html.size() : End) - At;
+        }
+        return Bytes;
+    };
+    State.counters["read_picture_kb"] =
+        static_cast<double>(picture_bytes(Read.Analysis->Imported.ContentHtml)) / 1024.0;
+    State.counters["built_picture_kb"] = static_cast<double>(picture_bytes(Read.Prepared->Build.Html)) / 1024.0;
+    State.counters["pictures"] = static_cast<double>(Read.Analysis->Imported.ImageCount);
     State.counters["load_avg"] = load_average();
 }
-BENCHMARK(BM_TransferFiftyPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransferReading)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // The hostile file of that index, written once per process.
 QString hostile_file(int Index) {
@@ -336,13 +511,11 @@ BENCHMARK(BM_HostileFile)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-void BM_CancelHostileFile(benchmark::State& State) {
-    const int Index = static_cast<int>(State.range(0));
-    const int AfterMs = static_cast<int>(State.range(1));
-    const QString Path = hostile_file(Index);
+// Cancel pressed on the maker's reading overlay AfterMs once the read of Path has taken the
+// reader; the figures of BM_CancelHostileFile.
+void cancel_reading(benchmark::State& State, const QString& Path, int AfterMs) {
     set_reading_program(QStringLiteral(TALLOWMERE_EXECUTABLE));
     NGOProfileRepository().save(complete_ngo_profile());
-    State.SetLabel(hostile_files().at(Index).Name.toStdString());
     // The sums of each figure over the iterations, and the most readers seen at a click.
     double ClosedMs = 0;
     double GoneMs = 0;
@@ -393,7 +566,21 @@ void BM_CancelHostileFile(benchmark::State& State) {
     State.counters["readers"] = static_cast<double>(MostReaders);
     State.counters["load_avg"] = load_average();
 }
+void BM_CancelHostileFile(benchmark::State& State) {
+    const int Index = static_cast<int>(State.range(0));
+    State.SetLabel(hostile_files().at(Index).Name.toStdString());
+    cancel_reading(State, hostile_file(Index), static_cast<int>(State.range(1)));
+}
 BENCHMARK(BM_CancelHostileFile)->ArgsProduct({{0, 3, 5}, {0, 50, 100}})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// BM_CancelLongReading/<file>/<after>: the same on a long file of reading_file (2 and 3), whose
+// reading takes a second or two: Cancel at its start and in its middle.
+void BM_CancelLongReading(benchmark::State& State) {
+    const int Which = static_cast<int>(State.range(0));
+    State.SetLabel(READING_FILE_NAMES[Which]);
+    cancel_reading(State, reading_file(Which), static_cast<int>(State.range(1)));
+}
+BENCHMARK(BM_CancelLongReading)->ArgsProduct({{2, 3}, {0, 500}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

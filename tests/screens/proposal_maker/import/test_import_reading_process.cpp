@@ -12,6 +12,7 @@
 #include <QThread>
 #include <functional>
 
+#include <signal.h>
 #include <utime.h>
 
 #include "platform/child_process.h"
@@ -341,6 +342,7 @@ protected:
     void TearDown() override {
         drop_reader_ahead();
         ImportScreenTest::TearDown();
+        set_reading_bounds_for_tests(std::nullopt);
         set_reading_program(QString());
     }
 };
@@ -416,6 +418,46 @@ TEST_F(ImportReaderCancelTest, CancelEndsTheReaderOfAHostileFile) {
         EXPECT_TRUE(_boxes.isEmpty());
         EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
     }
+}
+
+// Cancel on the reading overlay during a long reading whose reader is frozen once it has the
+// file (as a reader caught in a shape it cannot leave, deaf to any request to stop): nothing
+// but Cancel can end it, and Cancel does, with what it started; the window is told at once.
+TEST_F(ImportReaderCancelTest, CancelEndsAReaderThatCannotEndByItself) {
+    WordFixture Long;
+    for (int Index = 0; Index < 20000; ++Index) {
+        Long.Body += word_paragraph(
+            QStringLiteral("Sentence %1 tells what the mentors did in the villages this year.").arg(Index).toUtf8());
+    }
+    _chosen = write_word_fixture(Long, _files.filePath(QStringLiteral("long report.docx")));
+    // No watchdog or processor limit comes before the waits below: only Cancel can end it.
+    set_reading_bounds_for_tests(ReadingBounds{1536LL * 1024 * 1024, 600, 600.0});
+    ProposalMakerScreen* Maker = make_screen();
+    ImportController& Import = import_part();
+    Maker->show();
+    ASSERT_TRUE(Import.import_existing_proposal());
+    QElapsedTimer Taken;
+    Taken.start();
+    while (is_reader_waiting_ahead() && Taken.elapsed() < 30000) {
+        QThread::msleep(1);
+    }
+    const QList<qint64> Readers = running_descendants();
+    ASSERT_FALSE(Readers.isEmpty());
+    for (const qint64 Pid : Readers) {
+        ::kill(static_cast<pid_t>(Pid), SIGSTOP);
+    }
+
+    ImportProbe::progress(Import)->cancel_button()->click();
+    EXPECT_FALSE(ImportProbe::is_reading(Import));
+    EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(),
+              QStringLiteral("Stopped reading long report.docx \u2014 nothing was imported."));
+    for (const qint64 Pid : Readers) {
+        EXPECT_TRUE(wait_until([Pid] { return is_process_gone(Pid); }, 30000)) << "process " << Pid << " runs on";
+    }
+    EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 30000)) << "the read ran on after Cancel";
+    EXPECT_TRUE(running_descendants().isEmpty());
+    EXPECT_TRUE(_boxes.isEmpty());
+    EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
 }
 
 }  // namespace
