@@ -178,6 +178,30 @@ QString pandoc_word_file(int Paragraphs, bool IsHeaded) {
     return Path;
 }
 
+// The same report as pandoc makes it, saved again by LibreOffice as a Word file (its own styles,
+// settings and section properties, as a writer's file often comes): empty when soffice is
+// missing or fails.
+QString libreoffice_word_file(int Paragraphs, bool IsHeaded) {
+    static QTemporaryDir Folder;
+    const QString Source = pandoc_word_file(Paragraphs, IsHeaded);
+    if (Source.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+        return QString();
+    }
+    const QString Path = Folder.filePath(QFileInfo(Source).fileName());
+    if (QFileInfo::exists(Path)) {
+        return Path;
+    }
+    QProcess Office;
+    Office.start(QStringLiteral("soffice"),
+                 {QStringLiteral("-env:UserInstallation=file://") + Folder.filePath(QStringLiteral("profile")),
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx:MS Word 2007 XML"),
+                  QStringLiteral("--outdir"), Folder.path(), Source});
+    if (!Office.waitForFinished(ROAD_LIMIT_MS) || Office.exitCode() != 0 || !QFileInfo::exists(Path)) {
+        return QString();
+    }
+    return Path;
+}
+
 // A donor's form whose questions stand in one long table, written once per process: a
 // title, a heading and a line of guidance, then Rows rows of a numbered question and an empty
 // cell for its answer.
@@ -545,6 +569,23 @@ BENCHMARK(BM_LandPandocWordFile)
     ->Args({5000, 1})
     ->Args({20000, 1})
     ->Args({20000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The same Word files saved again by LibreOffice, from the click to the landed document saved.
+void BM_LandLibreOfficeWordFile(benchmark::State& State) {
+    const int Paragraphs = static_cast<int>(State.range(0));
+    const bool IsHeaded = State.range(1) != 0;
+    const QString Path = libreoffice_word_file(Paragraphs, IsHeaded);
+    if (Path.isEmpty()) {
+        State.SkipWithError("LibreOffice could not save the Word file");
+        return;
+    }
+    land_word_file(State, Path, Paragraphs, IsHeaded, Road::LAND);
+}
+BENCHMARK(BM_LandLibreOfficeWordFile)
+    ->ArgNames({"paragraphs", "headed"})
+    ->Args({20000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
