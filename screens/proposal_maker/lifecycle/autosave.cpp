@@ -89,7 +89,7 @@ Autosave::Autosave(MakerContext& Document, QObject* Parent) : QObject(Parent), _
 Autosave::~Autosave() {
     // A left proposal's page is still kept: its save is finished here.
     try {
-        _write_left_slices(true);
+        _finish_left_save();
     } catch (...) {
         handle_unhandled_exception(std::current_exception());
     }
@@ -194,10 +194,7 @@ void Autosave::save_if_changed() {
 void Autosave::flush_pending_save() {
     _autosave_timer->stop();
     // What is read next may be the proposal left: its save is in the store first.
-    if (_left_writer) {
-        _write_left_slices(true);
-        wait_for_write();
-    }
+    _finish_left_save();
     // A plan stored as its proposal was left is in the store before anything is read there.
     if (std::exchange(_is_plan_write_pending, false)) {
         wait_for_write();
@@ -217,8 +214,8 @@ void Autosave::flush_pending_save() {
 
 void Autosave::leave_open_proposal() {
     const OpenProposal& Open = _document.Open;
-    if (_left_writer && _left_writer->document() == &Open.text()) {
-        // Already on its way: the opening's own steps leave it again.
+    if (_left_text == &Open.text() && _left_change_count == _change_count) {
+        // Already stored on its way, unchanged since: the opening's own steps leave it again.
         return;
     }
     // A short page is emptied for the next one in place, and a snapshot riding on the slices
@@ -238,44 +235,62 @@ void Autosave::leave_open_proposal() {
     _left_plan = stored_plan_text(Open);
     // The page goes from the editor, but not from the program while its HTML is written.
     _left_writer = std::make_unique<SlicedHtmlWriter>(Open.text());
+    _left_text = &Open.text();
+    _left_change_count = _change_count;
     _left_slice_timer->start(0);
 }
 
+void Autosave::_finish_left_save() {
+    while (_left_record || _left_writing_id) {
+        _write_left_slices(true);
+        // Its settling starts what waited for it.
+        wait_for_write();
+    }
+}
+
 void Autosave::_write_left_slices(bool IsNow) {
-    if (!_left_writer) {
+    if (!_left_record) {
         return;
     }
-    if (!IsNow && QApplication::activeModalWidget() != nullptr) {
-        _left_slice_timer->start(MODAL_WAIT_MS);
-        return;
-    }
-    const QDeadlineTimer Turn = IsNow ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(HTML_SLICE_TURN_MS);
-    if (!_left_writer->step(Turn)) {
-        if (_left_writer->document() == nullptr) {
-            // Nothing can be written any more: said as a failed save is.
-            _left_writer.reset();
-            _left_record.reset();
-            std::exchange(_after_left_save, {}).clear();
-            handle_unhandled_exception(
-                std::make_exception_ptr(std::runtime_error("the left proposal's page went before it was saved")));
+    if (_left_writer) {
+        if (!IsNow && QApplication::activeModalWidget() != nullptr) {
+            _left_slice_timer->start(MODAL_WAIT_MS);
             return;
         }
-        _left_slice_timer->start(0);
+        const QDeadlineTimer Turn =
+            IsNow ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(HTML_SLICE_TURN_MS);
+        if (!_left_writer->step(Turn)) {
+            if (_left_writer->document() == nullptr) {
+                // Nothing can be written any more: said as a failed save is.
+                _left_writer.reset();
+                _left_record.reset();
+                _after_left_save.clear();
+                handle_unhandled_exception(
+                    std::make_exception_ptr(std::runtime_error("the left proposal's page went before it was saved")));
+                return;
+            }
+            _left_slice_timer->start(0);
+            return;
+        }
+        _left_slice_timer->stop();
+        _left_record->ContentHtml = _left_writer->take_html();
+        _left_record->ContentHtml.squeeze();
+        // The page may go now.
+        _left_writer.reset();
+    }
+    // One write at a time, in the order they were taken: a write on its way starts this one
+    // as it settles, unless it is needed now.
+    while (IsNow && _left_record && _pending) {
+        wait_for_write();
+    }
+    if (!_left_record || _pending) {
         return;
     }
-    _left_slice_timer->stop();
-    Proposal Copy = *std::exchange(_left_record, std::nullopt);
-    Copy.ContentHtml = _left_writer->take_html();
-    Copy.ContentHtml.squeeze();
-    _left_writer.reset();
+    const Proposal Copy = *std::exchange(_left_record, std::nullopt);
     const ProposalRepository::PlanText Plan = _left_plan;
-    // One write at a time, in the order they were taken.
-    wait_for_write();
     const ProposalRepository Store = _document.Services.Proposals;
-    _start_write([Store, Copy = std::move(Copy), Plan] { Store.save(Copy, Plan); }, std::nullopt, std::nullopt, {});
-    for (const std::function<void()>& Next : std::exchange(_after_left_save, {})) {
-        Next();
-    }
+    _start_write([Store, Copy, Plan] { Store.save(Copy, Plan); }, std::nullopt, std::nullopt, {});
+    _left_writing_id = Copy.Id;
 }
 
 void Autosave::ensure_saved() {
@@ -414,7 +429,7 @@ void Autosave::store_left_import_plan(qint64 ProposalId, std::function<QString()
 
 void Autosave::_store_import_plan(qint64 Id, std::function<QString()> MakeText) {
     // The left proposal's save holds its plan as it was left: this newer one lands after it.
-    if (_left_writer && _left_record && _left_record->Id == Id) {
+    if ((_left_record && _left_record->Id == Id) || _left_writing_id == Id) {
         _is_plan_write_pending = true;
         _after_left_save.push_back(
             [this, Id, MakeText = std::move(MakeText)]() mutable { _store_import_plan(Id, std::move(MakeText)); });
@@ -509,6 +524,16 @@ void Autosave::_settle_pending_write() {
         } catch (...) {
             handle_unhandled_exception(std::current_exception());
         }
+    });
+    // What waited for a left proposal's write follows it, and a left page written meanwhile is
+    // stored next, either way.
+    const auto Left = qScopeGuard([this, IsLeftWrite = std::exchange(_left_writing_id, std::nullopt).has_value()] {
+        if (IsLeftWrite) {
+            for (const std::function<void()>& Next : std::exchange(_after_left_save, {})) {
+                Next();
+            }
+        }
+        _write_left_slices();
     });
     if (Ended->Error) {
         // Told as any failed save; the change stays marked, so the next tick tries again.

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "storage/repositories/proposal_repository.h"
 
 class MakerContext;
+class QTextDocument;
 class QTimer;
 class SlicedHtmlWriter;
 
@@ -64,7 +66,7 @@ public:
     // finish it first.
     void leave_open_proposal();
     // A left proposal's save whose slices or write are on their way.
-    bool has_left_save() const { return _left_writer != nullptr; }
+    bool has_left_save() const { return _left_record.has_value(); }
     // The editor's text into the record, then the record into the store.
     void ensure_saved();
     // Saves, then stores a snapshot of exactly the text on screen: the text is taken now,
@@ -193,14 +195,24 @@ private:
     };
     std::optional<SlicedVersion> _sliced_version;
     QTimer* _html_slice_timer = nullptr;
-    // The save of a left proposal: its page's HTML in slices, the record it is stored with,
-    // and what waits for its write to start (that proposal's plan written as it was left).
+    // The save of a left proposal: its page's HTML in slices, the record it is stored with
+    // (its HTML whole once the slices end, waiting for a write on its way), and what waits for
+    // its write to start (that proposal's plan written as it was left).
     std::unique_ptr<SlicedHtmlWriter> _left_writer;
     std::optional<Proposal> _left_record;
     ProposalRepository::PlanText _left_plan = ProposalRepository::PlanText::Written;
     std::vector<std::function<void()>> _after_left_save;
     QTimer* _left_slice_timer = nullptr;
+    // The left proposal whose write is on its way.
+    std::optional<qint64> _left_writing_id;
+    // Finishes a left proposal's save on its way and what waits for it: its slices, then its
+    // write and the writes that follow it.
+    void _finish_left_save();
+    // The page last left, and the change count it was left at.
+    QPointer<const QTextDocument> _left_text;
+    quint64 _left_change_count = 0;
     // Writes the left page's next slices (all of them when IsNow); once whole, starts its
-    // write after any write on its way, then what waited for it.
+    // write when no write is on its way (when IsNow, after waiting for it), then what waited
+    // for it.
     void _write_left_slices(bool IsNow = false);
 };
