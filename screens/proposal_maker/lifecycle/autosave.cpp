@@ -161,6 +161,10 @@ void Autosave::save_in_background() {
 }
 
 void Autosave::save_if_changed() {
+    // A left proposal whose write failed is tried again.
+    if (std::exchange(_is_left_write_failed, false)) {
+        _write_left_slices();
+    }
     // An idle tick writes nothing, so the stored time of a proposal says when it was
     // last changed, not when it was last open.
     if (!_document.is_alive() || !_has_unsaved_changes()) {
@@ -241,7 +245,8 @@ void Autosave::leave_open_proposal() {
 }
 
 void Autosave::_finish_left_save() {
-    while (_left_record || _left_writing_id) {
+    _is_left_write_failed = false;
+    while ((_left_record || _left_writing) && !_is_left_write_failed) {
         _write_left_slices(true);
         // Its settling starts what waited for it.
         wait_for_write();
@@ -290,7 +295,7 @@ void Autosave::_write_left_slices(bool IsNow) {
     const ProposalRepository::PlanText Plan = _left_plan;
     const ProposalRepository Store = _document.Services.Proposals;
     _start_write([Store, Copy, Plan] { Store.save(Copy, Plan); }, std::nullopt, std::nullopt, {});
-    _left_writing_id = Copy.Id;
+    _left_writing = Copy;
 }
 
 void Autosave::ensure_saved() {
@@ -429,7 +434,7 @@ void Autosave::store_left_import_plan(qint64 ProposalId, std::function<QString()
 
 void Autosave::_store_import_plan(qint64 Id, std::function<QString()> MakeText) {
     // The left proposal's save holds its plan as it was left: this newer one lands after it.
-    if ((_left_record && _left_record->Id == Id) || _left_writing_id == Id) {
+    if ((_left_record && _left_record->Id == Id) || (_left_writing && _left_writing->Id == Id)) {
         _is_plan_write_pending = true;
         _after_left_save.push_back(
             [this, Id, MakeText = std::move(MakeText)]() mutable { _store_import_plan(Id, std::move(MakeText)); });
@@ -525,15 +530,23 @@ void Autosave::_settle_pending_write() {
             handle_unhandled_exception(std::current_exception());
         }
     });
-    // What waited for a left proposal's write follows it, and a left page written meanwhile is
-    // stored next, either way.
-    const auto Left = qScopeGuard([this, IsLeftWrite = std::exchange(_left_writing_id, std::nullopt).has_value()] {
+    // A left proposal's write that failed is kept for the next tick (nothing else of it is
+    // written meanwhile); one that succeeded lets what waited for it follow, and a left page
+    // written meanwhile is stored next.
+    std::optional<Proposal> LeftWritten = std::exchange(_left_writing, std::nullopt);
+    if (LeftWritten && Ended->Error) {
+        _left_record = std::move(LeftWritten);
+        _is_left_write_failed = true;
+    }
+    const auto Left = qScopeGuard([this, IsLeftWrite = LeftWritten.has_value()] {
         if (IsLeftWrite) {
             for (const std::function<void()>& Next : std::exchange(_after_left_save, {})) {
                 Next();
             }
         }
-        _write_left_slices();
+        if (!_is_left_write_failed) {
+            _write_left_slices();
+        }
     });
     if (Ended->Error) {
         // Told as any failed save; the change stays marked, so the next tick tries again.
@@ -600,6 +613,7 @@ void Autosave::cancel_pending_save() {
     _left_writer.reset();
     _left_record.reset();
     _after_left_save.clear();
+    _is_left_write_failed = false;
 }
 
 void Autosave::create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,

@@ -55,7 +55,7 @@ public:
     // save age, or the failure's message) before returning.
     void wait_for_pending_writes();
     // A save whose slices or write are on their way.
-    bool has_pending_write() const { return _pending != nullptr || _html_writer != nullptr || _left_writer != nullptr; }
+    bool has_pending_write() const { return _pending != nullptr || _html_writer != nullptr || has_left_save(); }
     // Stores an edit that is not saved yet, and lets a plan write on its way land; called
     // before a proposal is read. A left proposal's save on its way is finished first.
     void flush_pending_save();
@@ -65,8 +65,11 @@ public:
     // other edit is flushed as above. A reading, the screen's end and the main window's flush
     // finish it first.
     void leave_open_proposal();
-    // A left proposal's save whose slices or write are on their way.
-    bool has_left_save() const { return _left_record.has_value(); }
+    // A left proposal's save whose slices or write are on their way (one that failed waits for
+    // the next tick).
+    bool has_left_save() const {
+        return (_left_record.has_value() && !_is_left_write_failed) || _left_writing.has_value();
+    }
     // The editor's text into the record, then the record into the store.
     void ensure_saved();
     // Saves, then stores a snapshot of exactly the text on screen: the text is taken now,
@@ -203,8 +206,10 @@ private:
     ProposalRepository::PlanText _left_plan = ProposalRepository::PlanText::Written;
     std::vector<std::function<void()>> _after_left_save;
     QTimer* _left_slice_timer = nullptr;
-    // The left proposal whose write is on its way.
-    std::optional<qint64> _left_writing_id;
+    // The left proposal whose write is on its way, as it is written.
+    std::optional<Proposal> _left_writing;
+    // A left proposal's write failed: it waits for the next tick.
+    bool _is_left_write_failed = false;
     // Finishes a left proposal's save on its way and what waits for it: its slices, then its
     // write and the writes that follow it.
     void _finish_left_save();

@@ -1327,11 +1327,14 @@ TEST_F(ProposalLifecycleTest, LeavingALongProposalStoresItsTypingWithoutWritingI
         EXPECT_TRUE(Stored.endsWith(QStringLiteral("</body></html>"))) << Each.Name;
     }
 
-    // The left proposal's write fails: it is told, and the row keeps what it held.
+    // The left proposal's write fails: it is told, the row keeps what it held, and the next
+    // tick stores it.
     ProposalMakerScreen* Screen = make_screen();
     ASSERT_TRUE(Screen->open_saved_proposal(int(LongId)));
     ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
-    type(Screen, QStringLiteral(" Never stored."));
+    ProposalMakerProbe::saving(Screen).forced_autosave_timer()->stop();
+    const QString Typed = QStringLiteral(" Stored at the next tick.");
+    type(Screen, Typed);
     const QString Before = stored_html(LongId);
     SqliteConnection(maker_db_path())
         .exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON proposals WHEN OLD.Id = %1 "
@@ -1344,6 +1347,11 @@ TEST_F(ProposalLifecycleTest, LeavingALongProposalStoresItsTypingWithoutWritingI
     set_unhandled_error_presenter(nullptr);
     EXPECT_EQ(Shown.size(), 1);
     EXPECT_EQ(stored_html(LongId), Before);
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("DROP TRIGGER refuse"));
+    ProposalMakerProbe::saving(Screen).save_if_changed();
+    written(Screen);
+    EXPECT_TRUE(stored_html(LongId).contains(Typed));
+    EXPECT_EQ(Shown.size(), 1);
 }
 
 // While an import lands, its sections keep arriving at the page's end, one a turn, for longer
