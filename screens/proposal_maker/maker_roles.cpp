@@ -48,6 +48,10 @@ void MakerRoles::flush_pending_save() {
     _autosave->flush_pending_save();
 }
 
+void MakerRoles::leave_open_proposal() {
+    _autosave->leave_open_proposal();
+}
+
 void MakerRoles::ensure_saved() {
     _autosave->ensure_saved();
 }

@@ -57,6 +57,7 @@ public:
     void save_now() override;
     void save_if_changed() override;
     void flush_pending_save() override;
+    void leave_open_proposal() override;
     void ensure_saved() override;
     void save_in_background() override;
     void cancel_pending_save() override;

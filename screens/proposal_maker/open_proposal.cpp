@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "screens/proposal_maker/open_sections.h"
+#include "services/document/sliced_html.h"
 #include "services/import/plan/import_matcher.h"
 
 namespace {
@@ -45,6 +46,21 @@ void OpenProposal::_follow_text() {
     connect(_text, &QTextDocument::undoCommandAdded, this, &OpenProposal::UndoStepAdded);
 }
 
+namespace {
+
+// A left text whose HTML a save still writes in slices goes once it is written.
+void let_go_of_left_text(QTextDocument* Old) {
+    QTimer::singleShot(LEFT_TEXT_DELETE_DELAY_MS, Old, [Old] {
+        if (SlicedHtmlWriter::is_writing(*Old)) {
+            let_go_of_left_text(Old);
+            return;
+        }
+        Old->deleteLater();
+    });
+}
+
+}  // namespace
+
 void OpenProposal::adopt_text(std::unique_ptr<QTextDocument> Document) {
     if (!Document || Document.get() == _text) {
         return;
@@ -62,7 +78,7 @@ void OpenProposal::adopt_text(std::unique_ptr<QTextDocument> Document) {
     // the turns that show the new text are done, in a turn of its own. On this thread: cursors
     // and guarded pointers of the window's parts may still reach it, and a worker's delete
     // would race with them.
-    QTimer::singleShot(LEFT_TEXT_DELETE_DELAY_MS, Old, [Old] { Old->deleteLater(); });
+    let_go_of_left_text(Old);
 }
 
 void OpenProposal::offer_built_text(const QString& Html, std::unique_ptr<QTextDocument> Document) {

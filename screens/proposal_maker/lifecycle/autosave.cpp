@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 #include "platform/background.h"
@@ -67,6 +68,9 @@ Autosave::Autosave(MakerContext& Document, QObject* Parent) : QObject(Parent), _
     _html_slice_timer = new QTimer(this);
     _html_slice_timer->setSingleShot(true);
     connect(_html_slice_timer, &QTimer::timeout, this, [this] { _write_html_slices(); });
+    _left_slice_timer = new QTimer(this);
+    _left_slice_timer->setSingleShot(true);
+    connect(_left_slice_timer, &QTimer::timeout, this, [this] { _write_left_slices(); });
     connect(&_document.Open, &OpenProposal::TextChanged, this, &Autosave::_on_text_changed);
     connect(&_document.Open, &OpenProposal::RecordChanged, this, [this](ProposalFields Fields) {
         // What the maker keeps beside the record (its plan object, the chooser, the origins)
@@ -83,6 +87,12 @@ Autosave::Autosave(MakerContext& Document, QObject* Parent) : QObject(Parent), _
 }
 
 Autosave::~Autosave() {
+    // A left proposal's page is still kept: its save is finished here.
+    try {
+        _finish_left_save();
+    } catch (...) {
+        handle_unhandled_exception(std::current_exception());
+    }
     // The worker holds only copies, but the screen's end must not outrun its last write.
     if (_pending) {
         _pending->wait();
@@ -151,6 +161,10 @@ void Autosave::save_in_background() {
 }
 
 void Autosave::save_if_changed() {
+    // A left proposal whose write failed is tried again.
+    if (std::exchange(_is_left_write_failed, false)) {
+        _write_left_slices();
+    }
     // An idle tick writes nothing, so the stored time of a proposal says when it was
     // last changed, not when it was last open.
     if (!_document.is_alive() || !_has_unsaved_changes()) {
@@ -183,6 +197,8 @@ void Autosave::save_if_changed() {
 
 void Autosave::flush_pending_save() {
     _autosave_timer->stop();
+    // What is read next may be the proposal left: its save is in the store first.
+    _finish_left_save();
     // A plan stored as its proposal was left is in the store before anything is read there.
     if (std::exchange(_is_plan_write_pending, false)) {
         wait_for_write();
@@ -198,6 +214,88 @@ void Autosave::flush_pending_save() {
     if (_has_unsaved_changes()) {
         save_now();
     }
+}
+
+void Autosave::leave_open_proposal() {
+    const OpenProposal& Open = _document.Open;
+    if (_left_text == &Open.text() && _left_change_count == _change_count) {
+        // Already stored on its way, unchanged since: the opening's own steps leave it again.
+        return;
+    }
+    // A short page is emptied for the next one in place, and a snapshot riding on the slices
+    // is of the page as it stands: both are written now.
+    const bool IsKept = Open.is_open() && !Open.is_loading() && Open.record()->Id && _has_unsaved_changes() &&
+                        !_sliced_version && Open.text().characterCount() > OPEN_ON_READING_THREAD_MIN_CHARS;
+    if (!IsKept) {
+        flush_pending_save();
+        return;
+    }
+    _autosave_timer->stop();
+    // One left page at a time: an earlier one is finished first.
+    _write_left_slices(true);
+    // The save on its way for this page is taken over by the left one.
+    _drop_sliced_save();
+    _left_record = *Open.record();
+    _left_plan = stored_plan_text(Open);
+    // The page goes from the editor, but not from the program while its HTML is written.
+    _left_writer = std::make_unique<SlicedHtmlWriter>(Open.text());
+    _left_text = &Open.text();
+    _left_change_count = _change_count;
+    _left_slice_timer->start(0);
+}
+
+void Autosave::_finish_left_save() {
+    _is_left_write_failed = false;
+    while ((_left_record || _left_writing) && !_is_left_write_failed) {
+        _write_left_slices(true);
+        // Its settling starts what waited for it.
+        wait_for_write();
+    }
+}
+
+void Autosave::_write_left_slices(bool IsNow) {
+    if (!_left_record) {
+        return;
+    }
+    if (_left_writer) {
+        if (!IsNow && QApplication::activeModalWidget() != nullptr) {
+            _left_slice_timer->start(MODAL_WAIT_MS);
+            return;
+        }
+        const QDeadlineTimer Turn =
+            IsNow ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(HTML_SLICE_TURN_MS);
+        if (!_left_writer->step(Turn)) {
+            if (_left_writer->document() == nullptr) {
+                // Nothing can be written any more: said as a failed save is.
+                _left_writer.reset();
+                _left_record.reset();
+                _after_left_save.clear();
+                handle_unhandled_exception(
+                    std::make_exception_ptr(std::runtime_error("the left proposal's page went before it was saved")));
+                return;
+            }
+            _left_slice_timer->start(0);
+            return;
+        }
+        _left_slice_timer->stop();
+        _left_record->ContentHtml = _left_writer->take_html();
+        _left_record->ContentHtml.squeeze();
+        // The page may go now.
+        _left_writer.reset();
+    }
+    // One write at a time, in the order they were taken: a write on its way starts this one
+    // as it settles, unless it is needed now.
+    while (IsNow && _left_record && _pending) {
+        wait_for_write();
+    }
+    if (!_left_record || _pending) {
+        return;
+    }
+    const Proposal Copy = *std::exchange(_left_record, std::nullopt);
+    const ProposalRepository::PlanText Plan = _left_plan;
+    const ProposalRepository Store = _document.Services.Proposals;
+    _start_write([Store, Copy, Plan] { Store.save(Copy, Plan); }, std::nullopt, std::nullopt, {});
+    _left_writing = Copy;
 }
 
 void Autosave::ensure_saved() {
@@ -335,6 +433,13 @@ void Autosave::store_left_import_plan(qint64 ProposalId, std::function<QString()
 }
 
 void Autosave::_store_import_plan(qint64 Id, std::function<QString()> MakeText) {
+    // The left proposal's save holds its plan as it was left: this newer one lands after it.
+    if ((_left_record && _left_record->Id == Id) || (_left_writing && _left_writing->Id == Id)) {
+        _is_plan_write_pending = true;
+        _after_left_save.push_back(
+            [this, Id, MakeText = std::move(MakeText)]() mutable { _store_import_plan(Id, std::move(MakeText)); });
+        return;
+    }
     // One write at a time, in the order they were taken.
     wait_for_write();
     _is_plan_write_pending = true;
@@ -425,6 +530,24 @@ void Autosave::_settle_pending_write() {
             handle_unhandled_exception(std::current_exception());
         }
     });
+    // A left proposal's write that failed is kept for the next tick (nothing else of it is
+    // written meanwhile); one that succeeded lets what waited for it follow, and a left page
+    // written meanwhile is stored next.
+    std::optional<Proposal> LeftWritten = std::exchange(_left_writing, std::nullopt);
+    if (LeftWritten && Ended->Error) {
+        _left_record = std::move(LeftWritten);
+        _is_left_write_failed = true;
+    }
+    const auto Left = qScopeGuard([this, IsLeftWrite = LeftWritten.has_value()] {
+        if (IsLeftWrite) {
+            for (const std::function<void()>& Next : std::exchange(_after_left_save, {})) {
+                Next();
+            }
+        }
+        if (!_is_left_write_failed) {
+            _write_left_slices();
+        }
+    });
     if (Ended->Error) {
         // Told as any failed save; the change stays marked, so the next tick tries again.
         handle_unhandled_exception(Ended->Error);
@@ -485,6 +608,12 @@ QStringList Autosave::save_pending_changes() {
 void Autosave::cancel_pending_save() {
     _autosave_timer->stop();
     _drop_sliced_save();
+    // A left proposal goes with the rest.
+    _left_slice_timer->stop();
+    _left_writer.reset();
+    _left_record.reset();
+    _after_left_save.clear();
+    _is_left_write_failed = false;
 }
 
 void Autosave::create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,

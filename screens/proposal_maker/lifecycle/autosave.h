@@ -2,15 +2,19 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "models/proposal.h"
+#include "storage/repositories/proposal_repository.h"
 
 class MakerContext;
+class QTextDocument;
 class QTimer;
 class SlicedHtmlWriter;
 
@@ -51,10 +55,21 @@ public:
     // save age, or the failure's message) before returning.
     void wait_for_pending_writes();
     // A save whose slices or write are on their way.
-    bool has_pending_write() const { return _pending != nullptr || _html_writer != nullptr; }
+    bool has_pending_write() const { return _pending != nullptr || _html_writer != nullptr || has_left_save(); }
     // Stores an edit that is not saved yet, and lets a plan write on its way land; called
-    // before a proposal is read.
+    // before a proposal is read. A left proposal's save on its way is finished first.
     void flush_pending_save();
+    // The open proposal is being left for another and is not read next: an edit of a long
+    // page that is not saved yet is written in slices after the next page shows (its document
+    // is kept until then) and stored on the worker in its turn, as the left proposal's; every
+    // other edit is flushed as above. A reading, the screen's end and the main window's flush
+    // finish it first.
+    void leave_open_proposal();
+    // A left proposal's save whose slices or write are on their way (one that failed waits for
+    // the next tick).
+    bool has_left_save() const {
+        return (_left_record.has_value() && !_is_left_write_failed) || _left_writing.has_value();
+    }
     // The editor's text into the record, then the record into the store.
     void ensure_saved();
     // Saves, then stores a snapshot of exactly the text on screen: the text is taken now,
@@ -183,4 +198,26 @@ private:
     };
     std::optional<SlicedVersion> _sliced_version;
     QTimer* _html_slice_timer = nullptr;
+    // The save of a left proposal: its page's HTML in slices, the record it is stored with
+    // (its HTML whole once the slices end, waiting for a write on its way), and what waits for
+    // its write to start (that proposal's plan written as it was left).
+    std::unique_ptr<SlicedHtmlWriter> _left_writer;
+    std::optional<Proposal> _left_record;
+    ProposalRepository::PlanText _left_plan = ProposalRepository::PlanText::Written;
+    std::vector<std::function<void()>> _after_left_save;
+    QTimer* _left_slice_timer = nullptr;
+    // The left proposal whose write is on its way, as it is written.
+    std::optional<Proposal> _left_writing;
+    // A left proposal's write failed: it waits for the next tick.
+    bool _is_left_write_failed = false;
+    // Finishes a left proposal's save on its way and what waits for it: its slices, then its
+    // write and the writes that follow it.
+    void _finish_left_save();
+    // The page last left, and the change count it was left at.
+    QPointer<const QTextDocument> _left_text;
+    quint64 _left_change_count = 0;
+    // Writes the left page's next slices (all of them when IsNow); once whole, starts its
+    // write when no write is on its way (when IsNow, after waiting for it), then what waited
+    // for it.
+    void _write_left_slices(bool IsNow = false);
 };

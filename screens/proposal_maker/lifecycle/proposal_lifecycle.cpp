@@ -219,7 +219,7 @@ void ProposalLifecycle::_on_open_proposal_selected(int Index) {
 
 std::optional<Proposal> ProposalLifecycle::_read_for_opening(qint64 ProposalId) {
     // Stored before it is read, so re-choosing the open proposal keeps the last typing.
-    _saving.flush_pending_save();
+    _store_before_reading(ProposalId);
     std::optional<Proposal> Record = _document.Services.Proposals.get_by_id(ProposalId);
     if (Record && _document.Open.record()) {
         share_texts_with_page(*Record, *_document.Open.record());
@@ -227,9 +227,19 @@ std::optional<Proposal> ProposalLifecycle::_read_for_opening(qint64 ProposalId) 
     return Record;
 }
 
+void ProposalLifecycle::_store_before_reading(qint64 ProposalId) {
+    // The open proposal is read again only after its typing is stored; another one is read
+    // while the one left is stored on its way.
+    if (_document.Open.id() == ProposalId) {
+        _saving.flush_pending_save();
+    } else {
+        _saving.leave_open_proposal();
+    }
+}
+
 bool ProposalLifecycle::_open_long_from_store(qint64 ProposalId) {
     // Stored before it is read, so re-choosing the open one keeps the last typing.
-    _saving.flush_pending_save();
+    _store_before_reading(ProposalId);
     const std::optional<Proposal>& OpenRecord = _document.Open.record();
     if (OpenRecord && OpenRecord->Id == ProposalId) {
         if (OpenRecord->ContentHtml.size() < OPEN_ON_READING_THREAD_MIN_CHARS) {
@@ -268,7 +278,7 @@ std::optional<GrantCall> ProposalLifecycle::load_grant_call(std::optional<qint64
 }
 
 bool ProposalLifecycle::open_blank_proposal() {
-    _saving.flush_pending_save();
+    _saving.leave_open_proposal();
     const std::optional<GrantCall> Call = load_grant_call(_navigation.chosen_grant_call_id());
     Proposal Record;
     // The organisation chosen in the header owns what is started here.
@@ -482,7 +492,7 @@ void ProposalLifecycle::_leave_open_proposal(const Proposal& ProposalModel,
     // A stored proposal still being read opens no more: this one wins.
     _reading.advance();
     _is_reading = false;
-    _saving.flush_pending_save();
+    _saving.leave_open_proposal();
     // A toast and the status line speak of the proposal they were shown over (its "Opening …"
     // or an import's held "Writing …" line): they go with that proposal.
     dismiss_toasts(_document.Screen);

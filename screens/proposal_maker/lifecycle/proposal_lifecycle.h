@@ -100,6 +100,9 @@ protected:
 
 private:
     void _on_open_proposal_selected(int Index);
+    // What is open is stored before ProposalId is read: at once when it is the one read, else
+    // on its way as it is left.
+    void _store_before_reading(qint64 ProposalId);
     // The stored proposal with that id, read for opening once what is open has been stored.
     std::optional<Proposal> _read_for_opening(qint64 ProposalId);
     // A stored proposal whose text is long, reached by its id: what is open is stored first,

@@ -16,6 +16,9 @@ public:
     virtual void save_if_changed() = 0;
     // Runs a save the editor's last change scheduled, at once.
     virtual void flush_pending_save() = 0;
+    // The open proposal is left for another, and not read next: a long page's edit is stored
+    // on its way, after the next page shows.
+    virtual void leave_open_proposal() = 0;
     // A new proposal without an id is stored first.
     virtual void ensure_saved() = 0;
     // Stores the open record as it is now on the save worker.

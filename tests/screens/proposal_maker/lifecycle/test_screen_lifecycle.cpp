@@ -1276,6 +1276,84 @@ TEST_F(ProposalLifecycleTest, ALongProposalsSavesWriteItsPageInSlicesAndKeepTheK
     }
 }
 
+// Leaving a long proposal with typing not saved yet writes its page in slices once the next
+// one shows and stores it on the worker: no turn writes the left page whole, and the typing is
+// in the store when the write ends, after a quit at once, when the left proposal is read again
+// at once and after the screen's end; a failed write is told.
+TEST_F(ProposalLifecycleTest, LeavingALongProposalStoresItsTypingWithoutWritingItsPageInOneTurn) {
+    const qint64 LongId = store_proposal(long_import(5000));
+    const qint64 OtherId = store_proposal(proposal_titled(QStringLiteral("Other")));
+    const qint64 LongOtherId = store_proposal(long_import(3000));
+    using Step = std::function<void(ProposalMakerScreen*)>;
+    using Then = std::function<void(ProposalMakerScreen*, const QString&)>;
+    const auto written = [](ProposalMakerScreen* Screen, const QString& = {}) {
+        QTRY_VERIFY_WITH_TIMEOUT(!ProposalMakerProbe::saving(Screen).has_pending_write(), 30000);
+    };
+    const auto blank = [](ProposalMakerScreen* Screen) { Screen->open_blank_proposal(); };
+    struct Case {
+        const char* Name;
+        Step Leave;
+        Then After;
+    };
+    const Case Cases[] = {
+        {"a new blank proposal, its write ending", blank, written},
+        {"a short one from the chooser, then a quit",
+         [&](ProposalMakerScreen* Screen) { choose_data(maker_open_chooser(Screen), OtherId); },
+         [](ProposalMakerScreen* Screen, const QString&) { EXPECT_TRUE(Screen->save_pending_changes().isEmpty()); }},
+        {"a long one from the dashboard, then the left one again",
+         [&](ProposalMakerScreen* Screen) { Screen->open_saved_proposal(int(LongOtherId)); },
+         [&](ProposalMakerScreen* Screen, const QString& Typed) {
+             ASSERT_TRUE(Screen->open_saved_proposal(int(LongId)));
+             ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+             EXPECT_TRUE(maker_editor(Screen)->toPlainText().contains(Typed.trimmed()));
+         }},
+        {"a new blank proposal, then the screen's end", blank,
+         [this](ProposalMakerScreen*, const QString&) { close_maker_screen(_screens.back()); }},
+    };
+    int Round = 0;
+    for (const Case& Each : Cases) {
+        ProposalMakerScreen* Screen = make_screen();
+        ASSERT_TRUE(Screen->open_saved_proposal(int(LongId)));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        ProposalMakerProbe::saving(Screen).forced_autosave_timer()->stop();
+        const QString Typed = QStringLiteral(" Wells were dug. Round %1.").arg(++Round);
+        type(Screen, Typed);
+        const int Whole = whole_text_html_writes();
+        Each.Leave(Screen);
+        EXPECT_EQ(whole_text_html_writes(), Whole) << Each.Name << ": the left page was written in one turn";
+        Each.After(Screen, Typed);
+        const QString Stored = stored_html(LongId);
+        EXPECT_TRUE(Stored.contains(Typed)) << Each.Name;
+        EXPECT_TRUE(Stored.endsWith(QStringLiteral("</body></html>"))) << Each.Name;
+    }
+
+    // The left proposal's write fails: it is told, the row keeps what it held, and the next
+    // tick stores it.
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_saved_proposal(int(LongId)));
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    ProposalMakerProbe::saving(Screen).forced_autosave_timer()->stop();
+    const QString Typed = QStringLiteral(" Stored at the next tick.");
+    type(Screen, Typed);
+    const QString Before = stored_html(LongId);
+    SqliteConnection(maker_db_path())
+        .exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON proposals WHEN OLD.Id = %1 "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END;")
+                  .arg(LongId));
+    QStringList Shown;
+    set_unhandled_error_presenter([&](const QString& Message) { Shown.append(Message); });
+    Screen->open_blank_proposal();
+    written(Screen);
+    set_unhandled_error_presenter(nullptr);
+    EXPECT_EQ(Shown.size(), 1);
+    EXPECT_EQ(stored_html(LongId), Before);
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("DROP TRIGGER refuse"));
+    ProposalMakerProbe::saving(Screen).save_if_changed();
+    written(Screen);
+    EXPECT_TRUE(stored_html(LongId).contains(Typed));
+    EXPECT_EQ(Shown.size(), 1);
+}
+
 // While an import lands, its sections keep arriving at the page's end, one a turn, for longer
 // than a save's slices take: the save goes on from the slices it has written, never writes the
 // page whole in one turn, and stores the page as it stood at one moment of the landing.
