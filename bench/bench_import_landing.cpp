@@ -585,7 +585,7 @@ void BM_LandLibreOfficeWordFile(benchmark::State& State) {
 }
 BENCHMARK(BM_LandLibreOfficeWordFile)
     ->ArgNames({"paragraphs", "headed"})
-    ->Args({20000, 1})
+    ->Args({20000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
