@@ -1308,7 +1308,8 @@ void ProposalEditor::show_document(QTextDocument* Document) {
     // A document whose placeholders were marked while it was read is not read for them again.
     _placeholders_due_from = placeholders_marked_ahead(*document()) ? -1 : 0;
     _placeholders_due_to = std::numeric_limits<int>::max();
-    _guides_due_from = 0;
+    // Nor one whose guides were.
+    _guides_due_from = _are_guides_marked_ahead() ? -1 : 0;
     _guides_due_to = std::numeric_limits<int>::max();
     _mark_guide_lines();
     if (Old) {
