@@ -526,7 +526,13 @@ bool ProposalEditor::_count_printed_pages() {
     _printed_copy.reset();
     const Proposal* Record = _header_footer_source ? _header_footer_source() : nullptr;
     bool HasEditorOnlyLines = false;
-    if (_is_page_view_active && Record != nullptr) {
+    // A text holding none of the prefixes anywhere has no such line: one search of the whole
+    // text tells, without reading it paragraph by paragraph.
+    const auto holds_a_prefix = [](const QString& Text) {
+        return std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
+                           [&Text](const QString& Prefix) { return Text.contains(Prefix); });
+    };
+    if (_is_page_view_active && Record != nullptr && holds_a_prefix(document()->toRawText())) {
         for (QTextBlock Block = document()->firstBlock(); Block.isValid() && !HasEditorOnlyLines;
              Block = Block.next()) {
             const QString Text = trim_unicode(Block.text());
