@@ -526,7 +526,13 @@ bool ProposalEditor::_count_printed_pages() {
     _printed_copy.reset();
     const Proposal* Record = _header_footer_source ? _header_footer_source() : nullptr;
     bool HasEditorOnlyLines = false;
-    if (_is_page_view_active && Record != nullptr) {
+    // A text holding none of the prefixes anywhere has no such line: one search of the whole
+    // text tells, without reading it paragraph by paragraph.
+    const auto holds_a_prefix = [](const QString& Text) {
+        return std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
+                           [&Text](const QString& Prefix) { return Text.contains(Prefix); });
+    };
+    if (_is_page_view_active && Record != nullptr && holds_a_prefix(document()->toRawText())) {
         for (QTextBlock Block = document()->firstBlock(); Block.isValid() && !HasEditorOnlyLines;
              Block = Block.next()) {
             const QString Text = trim_unicode(Block.text());
@@ -1308,7 +1314,8 @@ void ProposalEditor::show_document(QTextDocument* Document) {
     // A document whose placeholders were marked while it was read is not read for them again.
     _placeholders_due_from = placeholders_marked_ahead(*document()) ? -1 : 0;
     _placeholders_due_to = std::numeric_limits<int>::max();
-    _guides_due_from = 0;
+    // Nor one whose guides were.
+    _guides_due_from = _are_guides_marked_ahead() ? -1 : 0;
     _guides_due_to = std::numeric_limits<int>::max();
     _mark_guide_lines();
     if (Old) {

@@ -356,6 +356,8 @@ private:
     void _take_selection_over_guides();
     // Marks the guide lines of the text changed since they were last read.
     void _mark_guide_lines();
+    // Whether mark_guide_lines_ahead marked the shown text with nothing changed since.
+    bool _are_guides_marked_ahead() const;
     void _note_change_for_guides(int Position, int Removed, int Added);
     bool _is_marking_guides = false;
     int _guides_due_from = 0;

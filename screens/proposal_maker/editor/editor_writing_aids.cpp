@@ -26,6 +26,7 @@
 #include "desktop/look/theme.h"
 #include "desktop/shortcuts.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/words_ahead.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/proposal_text_format.h"
 #include "utils/text_utils.h"
@@ -48,6 +49,9 @@ bool _is_guide_line(const QTextBlock& Block) {
 bool reads_as_guide(const QTextBlock& Block) {
     return trim_unicode(Block.text()).startsWith(TEMPLATE_GUIDE_PREFIX);
 }
+
+// The document's revision when mark_guide_lines_ahead marked its guides.
+constexpr const char* GUIDES_AT_REVISION = "guidesMarkedAtRevision";
 
 // The whole paragraph of a guide line with its paragraph break, for taking it out as one.
 QTextCursor whole_guide(const QTextBlock& Guide) {
@@ -836,6 +840,26 @@ void ProposalEditor::_take_selection_over_guides() {
     Caret.removeSelectedText();
     Caret.setBlockFormat(Kept);
     setTextCursor(Caret);
+}
+
+void mark_guide_lines_ahead(QTextDocument& Document) {
+    const bool WasModified = Document.isModified();
+    QTextCursor Cursor(&Document);
+    for (QTextBlock Each = Document.begin(); Each.isValid(); Each = Each.next()) {
+        if (!_is_guide_line(Each) && reads_as_guide(Each)) {
+            Cursor.setPosition(Each.position());
+            QTextBlockFormat Format = Each.blockFormat();
+            Format.setProperty(GUIDE_LINE_PROPERTY, true);
+            Cursor.setBlockFormat(Format);
+        }
+    }
+    Document.setModified(WasModified);
+    Document.setProperty(GUIDES_AT_REVISION, Document.revision());
+}
+
+bool ProposalEditor::_are_guides_marked_ahead() const {
+    const QVariant Revision = document()->property(GUIDES_AT_REVISION);
+    return Revision.isValid() && Revision.toInt() == document()->revision();
 }
 
 void ProposalEditor::_mark_guide_lines() {

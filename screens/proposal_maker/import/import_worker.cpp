@@ -20,6 +20,7 @@
 #include "screens/proposal_maker/import/import_read_transfer.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
+#include "services/document/column_pictures.h"
 #include "services/document/document_anchors.h"
 #include "services/document/ngo_cover_page.h"
 #include "services/document/placeholder_marks.h"
@@ -445,11 +446,13 @@ void finish_import_read(ImportReadResult& Result, const std::optional<QStringLis
         // The tidy-up and the sections of its opening, which would otherwise make passes over
         // the document on the GUI thread, for the new proposal the landing stores.
         tidy_opened_pages(*Result.Document, Type.PreserveSourceFormatting ? nullptr : &theme_for(Type.ThemeName));
-        // And the page view's placeholder marks and word count.
+        // And the page view's guide lines, placeholder marks, word count and pictures.
+        mark_guide_lines_ahead(*Result.Document);
         mark_placeholders_ahead(*Result.Document);
         count_words_ahead(*Result.Document);
         read_contents_formats_ahead(*Result.Document);
         Result.Document->clearUndoRedoStacks();
+        show_pictures_within_column(*Result.Document);
         Result.Sections =
             std::make_shared<const OpenedSections>(find_opened_sections(*Result.Document, landed_title(Result), {}));
     } else {

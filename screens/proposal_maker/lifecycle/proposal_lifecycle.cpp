@@ -40,6 +40,7 @@
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/roles/maker_view_loading.h"
 #include "screens/proposal_maker/templates/template_apply.h"
+#include "services/document/column_pictures.h"
 #include "services/document/contents_page.h"
 #include "services/document/document_anchors.h"
 #include "services/document/placeholder_marks.h"
@@ -366,8 +367,9 @@ void ProposalLifecycle::_read_in_background(const Proposal& ProposalModel,
             // The cover and Contents fitted to their pages, as the page view's typesetting
             // would fit them on the GUI thread.
             settle_for_reading(Document, Record);
-            // The page view's placeholder marks and word count, which it would otherwise
-            // find by reading every block on the GUI thread.
+            // The page view's guide lines, placeholder marks and word count, which it would
+            // otherwise find by reading every block on the GUI thread.
+            mark_guide_lines_ahead(Document);
             mark_placeholders_ahead(Document);
             count_words_ahead(Document);
             Document.clearUndoRedoStacks();
@@ -378,6 +380,9 @@ void ProposalLifecycle::_read_in_background(const Proposal& ProposalModel,
             // Without a page size, the text edit that takes it in lays nothing out before it
             // gives it its own (the layout made then would be thrown away at once).
             Document.setPageSize(QSizeF(0, 0));
+            // Its pictures show within the column from the first layout: the page view then
+            // finds none to lay out again.
+            show_pictures_within_column(Document);
             // It belongs to no thread until the editor pulls it to its own.
             Document.moveToThread(nullptr);
             // What the reading let go (the HTML reader's tree, the plan's tree) stays in this

@@ -6,7 +6,10 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QThread>
 #include <QUrl>
+#include <memory>
+#include <thread>
 
 #include "services/document/column_pictures.h"
 
@@ -84,4 +87,32 @@ TEST(ColumnPictures, WidePicturesAreLaidOutAtTheColumnWidthAndKeepTheirStoredSiz
     set_column(Document, 400);
     EXPECT_NEAR(laid_out_picture(Document, 0).width(), 300, 0.5);
     EXPECT_NEAR(laid_out_picture(Document, 2).width(), 300, 0.5);
+}
+
+// Put within the column on the thread that read it, a document keeps its pictures so once it
+// is pulled to the thread that shows it, and showing it there finds it done.
+TEST(ColumnPictures, PicturesPutWithinTheColumnWhileReadingStaySoWhereTheTextIsShown) {
+    const QString Chart = QStringLiteral("file:///pictures/chart.png");
+    std::unique_ptr<QTextDocument> Read;
+    std::thread Reader([&] {
+        Read = std::make_unique<QTextDocument>();
+        QImage Image(80, 40, QImage::Format_RGB32);
+        Image.fill(Qt::darkCyan);
+        Read->addResource(QTextDocument::ImageResource, QUrl(Chart), Image);
+        Read->setHtml(QStringLiteral("<p><img src=\"%1\" width=\"800\" height=\"200\"></p>").arg(Chart));
+        show_pictures_within_column(*Read);
+        Read->moveToThread(nullptr);
+    });
+    Reader.join();
+    Read->moveToThread(QThread::currentThread());
+    QAbstractTextDocumentLayout* Layout = Read->documentLayout();
+    QObject* Handler = dynamic_cast<QObject*>(Layout->handlerForObject(QTextFormat::ImageObject));
+    ASSERT_NE(Handler, nullptr);
+    EXPECT_EQ(Handler->thread(), QThread::currentThread());
+    show_pictures_within_column(*Read);
+    EXPECT_EQ(dynamic_cast<QObject*>(Layout->handlerForObject(QTextFormat::ImageObject)), Handler);
+    set_column(*Read, 600);
+    const QSizeF Shown = laid_out_picture(*Read, 0);
+    EXPECT_NEAR(Shown.width(), 500, 0.5);
+    EXPECT_NEAR(Shown.height(), 125, 0.5);
 }

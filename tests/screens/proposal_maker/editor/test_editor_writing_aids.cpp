@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/words_ahead.h"
 #include "services/document/document_anchors.h"
 #include "services/document/placeholder_marks.h"
 #include "services/document/print_layout.h"
@@ -983,4 +984,71 @@ TEST(Placeholders, EachChangeIsMarkedAsAWholePassWouldMarkIt) {
     Editor->refresh_placeholder_highlights();
     EXPECT_TRUE(marked_runs(Other).contains(QStringLiteral("[Partner name]"))) << marked_runs(Other).toStdString();
     Editor->show_document(nullptr);
+}
+
+namespace {
+
+// The start of every paragraph of Document marked as a guide line.
+QList<int> guide_marks(const QTextDocument& Document) {
+    QList<int> Marked;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        if (Block.blockFormat().boolProperty(GUIDE_LINE_PROPERTY)) {
+            Marked.append(Block.position());
+        }
+    }
+    return Marked;
+}
+
+}  // namespace
+
+// A text whose guides were marked while it was read comes into the editor with the marks the
+// editor would have set, no step to undo and as unmodified as it was; one changed after its
+// marks were set is read again whole.
+TEST(GuideLine, GuidesMarkedWhileReadingAreThoseTheEditorMarks) {
+    const QString Guide = TEMPLATE_GUIDE_PREFIX + QStringLiteral(" \u2014 Say who benefits and how");
+    const QString Html = QStringLiteral("<h1>Rationale</h1><p><i>") + Guide +
+                         QStringLiteral("</i></p><p>Our wells reach 40 villages.</p><p>  ") + Guide +
+                         QStringLiteral("</p><p>Not a guide: ") + Guide + QStringLiteral("</p><h1>Budget</h1>");
+    QTextDocument Opened;
+    Opened.setHtml(Html);
+    auto Parsed = shown_editor();
+    Parsed->show_document(&Opened);
+    const QList<int> Expected = guide_marks(Opened);
+    ASSERT_EQ(Expected.size(), 2);
+
+    const auto read_ahead = [&Html](const QFont& Font, const QString& TypedAfter) {
+        std::unique_ptr<QTextDocument> Built;
+        std::thread Reader([&] {
+            Built = build_detached_document(Html, Font);
+            mark_guide_lines_ahead(*Built);
+            if (!TypedAfter.isEmpty()) {
+                QTextCursor End(Built.get());
+                End.movePosition(QTextCursor::End);
+                End.insertBlock();
+                End.insertText(TypedAfter);
+            }
+            Built->clearUndoRedoStacks();
+            Built->setModified(false);
+            Built->moveToThread(nullptr);
+        });
+        Reader.join();
+        return Built;
+    };
+    auto Adopting = shown_editor();
+    Adopting->offer_built_document(Html, read_ahead(Adopting->document()->defaultFont(), {}));
+    Adopting->load_html(Html);
+    QTextDocument& Document = *Adopting->document();
+    ASSERT_NE(&Document, &Opened);
+    EXPECT_EQ(guide_marks(Document), Expected);
+    EXPECT_FALSE(Document.isUndoAvailable());
+    EXPECT_FALSE(Document.isModified());
+
+    auto Changed = shown_editor();
+    Changed->offer_built_document(Html, read_ahead(Changed->document()->defaultFont(), Guide));
+    Changed->load_html(Html);
+    QList<int> WithTyped = guide_marks(*Changed->document());
+    ASSERT_EQ(WithTyped.size(), 3) << "the guide typed after the marks is not marked";
+    WithTyped.removeLast();
+    EXPECT_EQ(WithTyped, Expected);
+    Parsed->show_document(nullptr);
 }
