@@ -16,6 +16,7 @@
 
 #include "desktop/look/stylesheet.h"
 #include "desktop/look/theme.h"
+#include "screens/proposal_maker/import/display/review_markers.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/anchor_index.h"
 
@@ -277,10 +278,25 @@ std::optional<QRectF> ImportProgressOverlay::_section_rect_in(const std::optiona
     if (!First.isValid() || !Last.isValid()) {
         return std::nullopt;
     }
+    // A section that begins or ends far below the view (a long file of no headings is one
+    // section) runs on past the overlay's foot: where it begins or ends there is not asked
+    // for, which would lay the page out that far. The blocks in sight are found laying out
+    // little more than they are.
+    const int LastInSight = blocks_between(*_editor, 0, height()).second;
+    const auto past_the_foot = [this](const QRect& Above) {
+        return QRect(Above.left(), height() + std::max(Above.height(), 1), 1, std::max(Above.height(), 1));
+    };
+    if (Range->first > LastInSight + 1) {
+        const QRect Foot = past_the_foot(QRect(0, height(), 1, 1));
+        return section_rect_between(Foot, Foot, width());
+    }
+    const QRect Start = viewport_caret_rect(*_editor, QTextCursor(First));
+    if (Range->second > LastInSight + 1) {
+        return section_rect_between(Start, past_the_foot(Start), width());
+    }
     QTextCursor AtEnd(Last);
     AtEnd.movePosition(QTextCursor::EndOfBlock);
-    return section_rect_between(viewport_caret_rect(*_editor, QTextCursor(First)), viewport_caret_rect(*_editor, AtEnd),
-                                width());
+    return section_rect_between(Start, viewport_caret_rect(*_editor, AtEnd), width());
 }
 
 QBrush ImportProgressOverlay::shimmer_brush(const QRectF& Rect, const QColor& Base, const QColor& Highlight) const {

@@ -369,3 +369,26 @@ TEST(ImportProgressOverlay, ThePillStepsAsideFromTheLinesTheWriterTypes) {
         EXPECT_FALSE(Overlay.pill_rect().intersects(QRectF(Control->geometry())));
     }
 }
+
+// A section written over a long page, its end far below the view (a long file with no
+// headings is one section): the band is painted without laying the page out to the
+// section's end, which held the window for most of a second at 20,000 paragraphs.
+TEST(ImportProgressOverlay, ASectionRunningFarPastTheViewIsPaintedWithoutLayingItOutToItsEnd) {
+    OverlayFixture Fixture;
+    import_fixture::ImportedSection Long{
+        QStringLiteral("s1"), QStringLiteral("Programme report"), QStringLiteral("filled"), {}};
+    for (int Index = 0; Index < 20000; ++Index) {
+        Long.Paragraphs << QStringLiteral("Paragraph %1 of the report on the wells of the ward.").arg(Index);
+    }
+    Fixture.Editor->setHtml(import_fixture::imported_html({Long}));
+    ImportProgressOverlay& Overlay = *Fixture.Overlay;
+    Overlay.show_writing_many({"s1"}, 1, 1, {"Programme report"});
+    const std::optional<QRectF> Band = Overlay.section_rect("s1");
+    ASSERT_TRUE(Band.has_value());
+    EXPECT_LT(Band->top(), Overlay.height());
+    EXPECT_GT(Band->bottom(), Overlay.height()) << "the band runs on below the view";
+    Overlay.grab();
+    const QTextBlock Last = Fixture.Editor->document()->lastBlock();
+    EXPECT_TRUE(Last.layout() == nullptr || Last.layout()->lineCount() == 0)
+        << "the page was laid out to the section's end";
+}
