@@ -267,19 +267,25 @@ TEST_F(ImportRunTest, WritesThreeSectionsAtOnceSaysSoAndStoresEachAsItLands) {
     EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_WRITING);
     EXPECT_EQ(overlay()->source_ids(), (QStringList{"s1", "s2", "s3"}));
 
-    // When a section is done, its marker is already stored with the proposal.
-    QStringList Stored;
+    // Each section done is stored with its marker. The store passes come on their own timer
+    // after a landing, so a section's store may follow its SectionDone (and the last one the
+    // run's end): the stored plan is read once the run is over.
+    QStringList Done;
     QObject::connect(ImportProbe::import_generation(Import), &ImportGenerationController::SectionDone, _screen.get(),
-                     [&](const QString& SourceId) {
-                         const PlanItem* Kept = stored_plan(Id).item(SourceId);
-                         if (Kept->Marker == plan()->item(SourceId)->Marker &&
-                             Kept->Reason.isEmpty() == plan()->item(SourceId)->Reason.isEmpty()) {
-                             Stored.append(SourceId);
-                         }
-                     });
+                     [&](const QString& SourceId) { Done.append(SourceId); });
     release_replies();
     ASSERT_TRUE(wait_for_run_end());
     ASSERT_TRUE(wait_until([this] { return status_text().isEmpty(); }, WAIT_MS));
+    EXPECT_EQ(Done.size(), 7);
+    const ImportPlan Kept = stored_plan(Id);
+    QStringList Stored;
+    for (const QString& SourceId : std::as_const(Done)) {
+        const PlanItem* Item = Kept.item(SourceId);
+        if (Item != nullptr && Item->Marker == plan()->item(SourceId)->Marker &&
+            Item->Reason.isEmpty() == plan()->item(SourceId)->Reason.isEmpty()) {
+            Stored.append(SourceId);
+        }
+    }
     EXPECT_EQ(Stored.size(), 7);
     EXPECT_TRUE(stored_plan(Id).Items.size() == 7 && waiting_import_sections(stored_plan(Id)).isEmpty());
     EXPECT_NE(overlay()->phase(), ImportProgressOverlay::PHASE_WRITING);
