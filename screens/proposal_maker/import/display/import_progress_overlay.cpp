@@ -16,7 +16,7 @@
 
 #include "desktop/look/stylesheet.h"
 #include "desktop/look/theme.h"
-#include "screens/proposal_maker/import/display/review_markers.h"
+#include "screens/proposal_maker/editor/page_view.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/anchor_index.h"
 

@@ -80,49 +80,6 @@ QList<MarkedSection> marked_sections(const ImportPlan& Plan, const SectionRanges
     return Marked;
 }
 
-std::pair<int, int> blocks_between(const QTextEdit& Editor, int Top, int Bottom) {
-    const QTextDocument& Document = *Editor.document();
-    const int Count = Document.blockCount();
-    const auto top_of = [&](int Number) {
-        return viewport_caret_rect(Editor, QTextCursor(Document.findBlockByNumber(Number))).top();
-    };
-    const auto bottom_of = [&](int Number) {
-        const QTextBlock Block = Document.findBlockByNumber(Number);
-        QTextCursor End(Block);
-        End.setPosition(Block.position() + std::max(0, Block.length() - 1));
-        return viewport_caret_rect(Editor, End).bottom();
-    };
-    // The first block number in [0, Count) for which Holds is false; Holds is true up to it.
-    // Found by steps that double from the first block, then by halving: only blocks up to
-    // about twice the answer are asked about, and asking about a block lays the document out
-    // up to it, so a long document still being laid out is laid out no further than that.
-    const auto partition_point = [Count](const auto& Holds) {
-        int Low = 0;
-        int High = Count;
-        for (int Step = 1; Low < High; Step *= 2) {
-            const int Probe = std::min(High, Low + Step) - 1;
-            if (!Holds(Probe)) {
-                High = Probe;
-                break;
-            }
-            Low = Probe + 1;
-        }
-        while (Low < High) {
-            const int Middle = Low + (High - Low) / 2;
-            if (Holds(Middle)) {
-                Low = Middle + 1;
-            } else {
-                High = Middle;
-            }
-        }
-        return Low;
-    };
-    const int First = partition_point([&](int Number) { return bottom_of(Number) < Top; });
-    const int Last = partition_point([&](int Number) { return top_of(Number) <= Bottom; }) - 1;
-    const int Clamped = std::clamp(First, 0, std::max(0, Count - 1));
-    return {Clamped, std::clamp(Last, Clamped, std::max(Clamped, Count - 1))};
-}
-
 ChipOverlay::ChipOverlay(QTextEdit* Editor, ReviewMarkerPainter* Painter)
     : QWidget(Editor), _editor(Editor), _painter(Painter) {
     setAttribute(Qt::WA_TransparentForMouseEvents);

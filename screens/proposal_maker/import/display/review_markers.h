@@ -61,12 +61,6 @@ using SectionRanges = QList<std::pair<QString, std::pair<int, int>>>;
 QList<MarkedSection> marked_sections(const ImportPlan& Plan, const SectionRanges& Ranges,
                                      const std::function<bool(std::pair<int, int>)>& HasText);
 
-// The first and last numbers of Editor's blocks whose text reaches from the viewport's
-// height Top down to Bottom (either may lie outside the viewport), as the editor shows them;
-// the nearest block when none does. Found by doubling steps and halving over the block
-// numbers: a hit test of a point beside every block walks them all.
-std::pair<int, int> blocks_between(const QTextEdit& Editor, int Top, int Bottom);
-
 // The format property that tags the review tints among the editor's extra selections.
 inline constexpr int REVIEW_TINT_PROPERTY = QTextFormat::UserProperty + 0x3A2;
 
