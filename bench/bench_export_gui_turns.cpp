@@ -138,23 +138,7 @@ std::unique_ptr<ProposalMakerScreen> open_long(int Copies, qint64& Id, double& H
 // A grant call of the usual kind, its checklist of twelve points (judged by their words, by
 // a section's words, characters and pages), stored before the maker is made.
 qint64 call_with_checklist() {
-    static const qint64 CallId = [] {
-        GrantCall Call;
-        Call.Title = QStringLiteral("Mentors in Every Village");
-        Call.DonorName = QStringLiteral("Lakeside Education Trust");
-        for (const char* Point :
-             {"Describe the mentors' visits to the families", "Name the villages served and their schools",
-              "A monitoring and evaluation plan with yearly targets", "Safeguarding policy for children",
-              "Letters of support from the district education office", "Sustainability after the grant ends",
-              "Gender balance among the mentors", "Audited financial statements for the last two years",
-              "Risk register with mitigation measures", "Part 1 of the work in the villages: 500 words",
-              "Part 7 of the work in the villages: 2,000 characters",
-              "Part 1600 of the work in the villages (maximum 1 page)"}) {
-            Call.Checklist.append(make_checklist_item(QString::fromUtf8(Point), QStringLiteral("Narrative"),
-                                                      QStringLiteral("required"), QString(), false));
-        }
-        return GrantCallRepository().save(Call);
-    }();
+    static const qint64 CallId = GrantCallRepository().save(twelve_point_call());
     return CallId;
 }
 

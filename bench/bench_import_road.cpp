@@ -172,34 +172,7 @@ QStringList stored_waiting_sections(qint64 Id) {
 // it to be written again for the writer, every section for the model.
 QString others_report_file(int Paragraphs) {
     static QTemporaryDir Folder;
-    static const QByteArray SENTENCES[] = {
-        "The mentors met the village committees every second week of the dry season, and the minutes of each "
-        "meeting were read aloud before the next one began.",
-        "Forty-two households in the ward now draw water from the repaired wells, which saves the girls of those "
-        "families about three hours a day.",
-        "Our field officers kept a record of every visit, so that the district office could see which villages "
-        "still waited for their pumps.",
-        "The budget for the second year keeps the same share for training as the first, while the cost of spare "
-        "parts falls as the committees learn to mend the pumps themselves.",
-        "Where a committee asked for help with its accounts, a volunteer from the cooperative sat with its "
-        "treasurer until the books balanced.",
-    };
-    WordFixture Fixture = long_word_fixture(0, true);
-    Fixture.Body = word_paragraph("Programme report", "<w:pStyle w:val=\"Heading1\"/>") +
-                   word_paragraph("Written by the Kestrel Valley Water Trust.");
-    for (int Index = 0; Index < Paragraphs; ++Index) {
-        if (Index % 12 == 0) {
-            Fixture.Body += word_paragraph(
-                QByteArray("Part ") + QByteArray::number(Index / 12 + 1) + " of the work in the villages",
-                "<w:pStyle w:val=\"Heading1\"/>");
-        }
-        QByteArrayList Sentences;
-        for (int Sentence = 0; Sentence < 2 + Index % 3; ++Sentence) {
-            Sentences << SENTENCES[(Index + Sentence) % std::size(SENTENCES)];
-        }
-        Fixture.Body += word_paragraph(Sentences.join(' '));
-    }
-    return write_word_fixture(Fixture, Folder.filePath(QStringLiteral("others.docx")));
+    return write_word_fixture(peers_report_fixture(Paragraphs), Folder.filePath(QStringLiteral("others.docx")));
 }
 
 void BM_NewBlankWhileALongImportWrites(benchmark::State& State) {

@@ -408,12 +408,7 @@ void BM_TitleKeysAgainstBodyKeysInTheImport(benchmark::State& State) {
         State.SkipWithError("the import did not land");
         return;
     }
-    static const qint64 CallId = [] {
-        GrantCall Call;
-        Call.Title = QStringLiteral("Mentors for Rural Schools");
-        Call.DonorName = QStringLiteral("Lakeside Education Trust");
-        return GrantCallRepository().save(Call);
-    }();
+    static const qint64 CallId = GrantCallRepository().save(twelve_point_call());
     for (auto _ : State) {
         auto Screen = shown_import(*Landed);
         ProposalEditor* Editor = maker_editor(Screen.get());
@@ -464,23 +459,7 @@ void BM_ChoosingACallWithAChecklistInTheImport(benchmark::State& State) {
         State.SkipWithError("the import did not land");
         return;
     }
-    static const qint64 CallId = [] {
-        GrantCall Call;
-        Call.Title = QStringLiteral("Mentors in Every Village");
-        Call.DonorName = QStringLiteral("Lakeside Education Trust");
-        for (const char* Point :
-             {"Describe the mentors' visits to the families", "Name the villages served and their schools",
-              "A monitoring and evaluation plan with yearly targets", "Safeguarding policy for children",
-              "Letters of support from the district education office", "Sustainability after the grant ends",
-              "Gender balance among the mentors", "Audited financial statements for the last two years",
-              "Risk register with mitigation measures", "Part 1 of the work in the villages: 500 words",
-              "Part 7 of the work in the villages: 2,000 characters",
-              "Part 1600 of the work in the villages (maximum 1 page)"}) {
-            Call.Checklist.append(make_checklist_item(QString::fromUtf8(Point), QStringLiteral("Narrative"),
-                                                      QStringLiteral("required"), QString(), false));
-        }
-        return GrantCallRepository().save(Call);
-    }();
+    static const qint64 CallId = GrantCallRepository().save(twelve_point_call());
     for (auto _ : State) {
         auto Screen = shown_import(*Landed);
         ProposalEditor* Editor = maker_editor(Screen.get());

@@ -1,8 +1,10 @@
 #include "tests/support/landed_import.h"
 
 #include <QApplication>
+#include <QByteArrayList>
 #include <QDialog>
 #include <QMessageBox>
+#include <iterator>
 #include <memory>
 
 #include "screens/proposal_maker/import/import_controller.h"
@@ -41,6 +43,55 @@ WordFixture long_word_fixture(int Paragraphs, bool IsHeaded) {
             QStringLiteral("Sentence %1 tells what the mentors did in the villages this year.").arg(Index).toUtf8());
     }
     return Fixture;
+}
+
+WordFixture peers_report_fixture(int Paragraphs) {
+    static const QByteArray SENTENCES[] = {
+        "The mentors met the village committees every second week of the dry season, and the minutes of each "
+        "meeting were read aloud before the next one began.",
+        "Forty-two households in the ward now draw water from the repaired wells, which saves the girls of those "
+        "families about three hours a day.",
+        "Our field officers kept a record of every visit, so that the district office could see which villages "
+        "still waited for their pumps.",
+        "The budget for the second year keeps the same share for training as the first, while the cost of spare "
+        "parts falls as the committees learn to mend the pumps themselves.",
+        "Where a committee asked for help with its accounts, a volunteer from the cooperative sat with its "
+        "treasurer until the books balanced.",
+    };
+    WordFixture Fixture = long_word_fixture(0, true);
+    Fixture.Body = word_paragraph("Programme report", "<w:pStyle w:val=\"Heading1\"/>") +
+                   word_paragraph("Written by the Kestrel Valley Water Trust.");
+    for (int Index = 0; Index < Paragraphs; ++Index) {
+        if (Index % 12 == 0) {
+            Fixture.Body += word_paragraph(
+                QByteArray("Part ") + QByteArray::number(Index / 12 + 1) + " of the work in the villages",
+                "<w:pStyle w:val=\"Heading1\"/>");
+        }
+        QByteArrayList Sentences;
+        for (int Sentence = 0; Sentence < 2 + Index % 3; ++Sentence) {
+            Sentences << SENTENCES[(Index + Sentence) % std::size(SENTENCES)];
+        }
+        Fixture.Body += word_paragraph(Sentences.join(' '));
+    }
+    return Fixture;
+}
+
+GrantCall twelve_point_call() {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Mentors in Every Village");
+    Call.DonorName = QStringLiteral("Lakeside Education Trust");
+    for (const char* Point :
+         {"Describe the mentors' visits to the families", "Name the villages served and their schools",
+          "A monitoring and evaluation plan with yearly targets", "Safeguarding policy for children",
+          "Letters of support from the district education office", "Sustainability after the grant ends",
+          "Gender balance among the mentors", "Audited financial statements for the last two years",
+          "Risk register with mitigation measures", "Part 1 of the work in the villages: 500 words",
+          "Part 7 of the work in the villages: 2,000 characters",
+          "Part 1600 of the work in the villages (maximum 1 page)"}) {
+        Call.Checklist.append(make_checklist_item(QString::fromUtf8(Point), QStringLiteral("Narrative"),
+                                                  QStringLiteral("required"), QString(), false));
+    }
+    return Call;
 }
 
 QString landed_import_html(const QString& Path) {
