@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "desktop/look/dialog_frame.h"
 #include "desktop/look/font_manager.h"
 #include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/budget_dialog/budget_cell_editors.h"
@@ -780,9 +781,7 @@ QSize BudgetEditorDialog::sizeHint() const {
 }
 
 void BudgetEditorDialog::_restore_geometry() {
-    const QScreen* Screen = screen();
-    const QSize Least(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT);
-    setMinimumSize(Screen != nullptr ? Least.boundedTo(Screen->availableGeometry().size()) : Least);
+    setMinimumSize(least_size_within_screen(*this, QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT)));
     const QVariant Saved = QSettings().value(SETTINGS_GEOMETRY_KEY);
     if (Saved.isValid()) {
         restoreGeometry(Saved.toByteArray());
