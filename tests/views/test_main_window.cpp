@@ -810,8 +810,21 @@ TEST_F(MainWindowTest, WithLargeTextEveryControlOfTheSidePanelsPagesShowsWholeWh
         auto* List = Maker->findChild<SectionsListWidget*>();
         ASSERT_NE(List, nullptr);
         ASSERT_GT(List->count(), 0);
-        EXPECT_GE(List->viewport()->height(), SECTIONS_LIST_MIN_ROWS * List->sizeHintForRow(0))
-            << Logical.height() << ": the Sections list shows too few rows";
+        // Judged with the Sections page shown, once its rows are laid out at its width (a
+        // hidden list's rows keep the width they last had, and a busy machine lays them out a
+        // moment later).
+        for (int Index = 0; Index < Tabs->count(); ++Index) {
+            if (Tabs->widget(Index)->isAncestorOf(List)) {
+                Tabs->setCurrentIndex(Index);
+            }
+        }
+        settle();
+        const auto shows_the_rows = [List] {
+            return List->viewport()->height() >= SECTIONS_LIST_MIN_ROWS * List->sizeHintForRow(0);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(shows_the_rows, 5000))
+            << Logical.height() << ": the Sections list shows too few rows (" << List->viewport()->height()
+            << " px for rows of " << List->sizeHintForRow(0) << ")";
     }
     Window->close();
 }
