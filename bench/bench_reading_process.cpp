@@ -43,8 +43,12 @@
 // a second); read_ended_ms, until the read's thread has ended too; readers, the processes
 // running at the click (0 when the reading ended first). BM_CancelLongReading/<file>/<after>:
 // the same on the long files, at the start of their reading and half a second into it.
+// BM_CancelCallReading/<shape>/<after> and BM_CancelLongCallReading/<file>/<after>: the same
+// through Call Intake's "Cancel reading" (overlay_closed_ms is then what its click took).
 // Measured (load 14-16): the reader gone 40-61 ms after the click, the read's thread ended
 // within 64 ms, the overlay closed in under a millisecond.
+// Through Call Intake (load 5.5-7.7): the reader gone 32-52 ms after the click, the read's
+// thread ended within 63 ms, the click taking under a millisecond.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -437,15 +441,20 @@ std::optional<std::pair<qint64, qint64>> import_in_maker(const QString& Path, QS
     return std::pair{ToldMs, *Stretch};
 }
 
-// Call Intake's Import of Path into a fresh form: how long until its reading ended, and the
-// GUI thread's longest stretch meanwhile.
-std::optional<std::pair<qint64, qint64>> import_in_call_intake(const QString& Path, QStringList& Told) {
-    const ScopedDialogHandlers Answered(answering(Path, Told));
+// The calls' store of the bench's home, made at its first use.
+GrantCallRepository& call_repository() {
     static std::optional<GrantCallRepository> Repository;
     if (!Repository) {
         Repository.emplace();
     }
-    GrantCallForm Form(*Repository);
+    return *Repository;
+}
+
+// Call Intake's Import of Path into a fresh form: how long until its reading ended, and the
+// GUI thread's longest stretch meanwhile.
+std::optional<std::pair<qint64, qint64>> import_in_call_intake(const QString& Path, QStringList& Told) {
+    const ScopedDialogHandlers Answered(answering(Path, Told));
+    GrantCallForm Form(call_repository());
     Form.resize(1280, 800);
     Form.show();
     QApplication::processEvents();
@@ -511,9 +520,9 @@ BENCHMARK(BM_HostileFile)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// Cancel pressed on the maker's reading overlay AfterMs once the read of Path has taken the
-// reader; the figures of BM_CancelHostileFile.
-void cancel_reading(benchmark::State& State, const QString& Path, int AfterMs) {
+// Cancel pressed AfterMs once the read of Path has taken the reader: on the maker's reading
+// overlay, or on Call Intake's "Cancel reading"; the figures of BM_CancelHostileFile.
+void cancel_reading(benchmark::State& State, const QString& Path, int AfterMs, bool IsCallIntake = false) {
     set_reading_program(QStringLiteral(TALLOWMERE_EXECUTABLE));
     NGOProfileRepository().save(complete_ngo_profile());
     // The sums of each figure over the iterations, and the most readers seen at a click.
@@ -524,11 +533,28 @@ void cancel_reading(benchmark::State& State, const QString& Path, int AfterMs) {
     for (auto _ : State) {
         QStringList Told;
         const ScopedDialogHandlers Answered(answering(Path, Told));
-        auto Screen = shown_maker();
-        ImportController& Import = ImportProbe::controller(*Screen);
-        if (!Import.import_existing_proposal()) {
-            State.SkipWithError("the import did not start");
-            break;
+        std::unique_ptr<ProposalMakerScreen> Screen;
+        std::unique_ptr<GrantCallForm> Form;
+        QPushButton* Cancel = nullptr;
+        if (IsCallIntake) {
+            Form = std::make_unique<GrantCallForm>(call_repository());
+            Form->resize(1280, 800);
+            Form->show();
+            QApplication::processEvents();
+            GrantCallFormProbe::on_import_clicked(*Form);
+            Cancel = call_form_control<QPushButton>(*Form, "cancelReadingButton");
+            if (!GrantCallFormProbe::is_reading_file(*Form)) {
+                State.SkipWithError("the reading did not start");
+                break;
+            }
+        } else {
+            Screen = shown_maker();
+            ImportController& Import = ImportProbe::controller(*Screen);
+            if (!Import.import_existing_proposal()) {
+                State.SkipWithError("the import did not start");
+                break;
+            }
+            Cancel = ImportProbe::progress(Import)->cancel_button();
         }
         // The event loop stands still meanwhile: the read cannot land before the click.
         QElapsedTimer Taken;
@@ -538,7 +564,6 @@ void cancel_reading(benchmark::State& State, const QString& Path, int AfterMs) {
         }
         QThread::msleep(static_cast<unsigned long>(AfterMs));
         const QList<qint64> Readers = running_descendants();
-        QPushButton* Cancel = ImportProbe::progress(Import)->cancel_button();
         QElapsedTimer Clock;
         Clock.start();
         Cancel->click();
@@ -552,7 +577,9 @@ void cancel_reading(benchmark::State& State, const QString& Path, int AfterMs) {
         const bool IsEnded = wait_until([] { return kept_thread_count() == 0; }, ROAD_LIMIT_MS);
         EndedMs += static_cast<double>(Clock.nsecsElapsed()) / 1e6;
         MostReaders = std::max(MostReaders, Readers.size());
-        close_maker_screen(Screen);
+        if (Screen) {
+            close_maker_screen(Screen);
+        }
         if (!IsGone || !IsEnded) {
             State.SkipWithError("the reading ran on after Cancel");
             break;
@@ -573,6 +600,14 @@ void BM_CancelHostileFile(benchmark::State& State) {
 }
 BENCHMARK(BM_CancelHostileFile)->ArgsProduct({{0, 3, 5}, {0, 50, 100}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// BM_CancelCallReading/<shape>/<after>: the same through Call Intake's "Cancel reading".
+void BM_CancelCallReading(benchmark::State& State) {
+    const int Index = static_cast<int>(State.range(0));
+    State.SetLabel(hostile_files().at(Index).Name.toStdString());
+    cancel_reading(State, hostile_file(Index), static_cast<int>(State.range(1)), true);
+}
+BENCHMARK(BM_CancelCallReading)->ArgsProduct({{0, 3, 5}, {0, 100}})->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // BM_CancelLongReading/<file>/<after>: the same on a long file of reading_file (2 and 3), whose
 // reading takes a second or two: Cancel at its start and in its middle.
 void BM_CancelLongReading(benchmark::State& State) {
@@ -581,6 +616,14 @@ void BM_CancelLongReading(benchmark::State& State) {
     cancel_reading(State, reading_file(Which), static_cast<int>(State.range(1)));
 }
 BENCHMARK(BM_CancelLongReading)->ArgsProduct({{2, 3}, {0, 500}})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// BM_CancelLongCallReading/<file>/<after>: the long files through Call Intake's "Cancel reading".
+void BM_CancelLongCallReading(benchmark::State& State) {
+    const int Which = static_cast<int>(State.range(0));
+    State.SetLabel(READING_FILE_NAMES[Which]);
+    cancel_reading(State, reading_file(Which), static_cast<int>(State.range(1)), true);
+}
+BENCHMARK(BM_CancelLongCallReading)->ArgsProduct({{2, 3}, {0, 500}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

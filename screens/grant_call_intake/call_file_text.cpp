@@ -251,11 +251,11 @@ const QString CALL_FILE_READING = QStringLiteral("call_file");
 
 }  // namespace
 
-CallFileText read_call_file_apart(const QString& FilePath) {
+CallFileText read_call_file_apart(const QString& FilePath, const std::function<bool()>& ShouldStop) {
     if (!is_reading_apart()) {
         return read_call_file(FilePath);
     }
-    const JsonValue Reading = read_outside_file(CALL_FILE_READING, FilePath, JsonValue::object()).Reading;
+    const JsonValue Reading = read_outside_file(CALL_FILE_READING, FilePath, JsonValue::object(), ShouldStop).Reading;
     return {Reading.value(QStringLiteral("text")).to_string(), Reading.value(QStringLiteral("warning")).to_string()};
 }
 

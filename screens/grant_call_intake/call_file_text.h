@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "services/import/pdf_layout/pdf_layout_records.h"
 
@@ -20,8 +21,9 @@ CallFileText read_call_file(const QString& FilePath);
 // Its text alone.
 QString call_file_text(const QString& FilePath);
 // read_call_file of FilePath, read in a reading process when readings go to one; throws as
-// read_call_file does, or OutsideReadingError.
-CallFileText read_call_file_apart(const QString& FilePath);
+// read_call_file does, or OutsideReadingError. ShouldStop is asked while that process reads:
+// true kills it at once and throws ReadInterrupted.
+CallFileText read_call_file_apart(const QString& FilePath, const std::function<bool()>& ShouldStop = {});
 // The reading read_call_file_apart asks a reading process for, registered at the program's
 // start.
 void register_call_file_reading();

@@ -315,6 +315,12 @@ QFrame* GrantCallForm::_build_import_toolbar() {
     _import_status_label->setStyleSheet(QStringLiteral("color:%1;").arg(COLORS["text_muted"]));
     _import_status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Row->addWidget(_import_status_label, 1);
+    // Shown while a file is read: a file that holds its reader is stopped here, not waited for.
+    _cancel_reading_button = make_button(QStringLiteral("Cancel reading"), QStringLiteral("ghost"));
+    _cancel_reading_button->setObjectName(QStringLiteral("cancelReadingButton"));
+    _cancel_reading_button->setToolTip(QStringLiteral("Stop reading the file; the form stays as it was"));
+    _cancel_reading_button->hide();
+    Row->addWidget(_cancel_reading_button);
     Card.Body->addLayout(Row);
     return Card.Frame;
 }
@@ -593,6 +599,7 @@ void GrantCallForm::_connect_signals() {
     connect(_import_file_button, &QPushButton::clicked, this, &GrantCallForm::_on_import_clicked);
     connect(_paste_button, &QPushButton::clicked, this, &GrantCallForm::_on_paste_clicked);
     connect(_reextract_button, &QPushButton::clicked, this, &GrantCallForm::_on_reextract_clicked);
+    connect(_cancel_reading_button, &QPushButton::clicked, this, &GrantCallForm::_on_cancel_reading_clicked);
     connect(_key_points_text_edit, &QTextEdit::textChanged, this, &GrantCallForm::_schedule_checklist_refresh);
     connect(_description_text_edit, &QTextEdit::textChanged, this, &GrantCallForm::_schedule_checklist_refresh);
     connect(_key_points_timer, &QTimer::timeout, this, &GrantCallForm::_refresh_checklist);
@@ -992,6 +999,27 @@ void GrantCallForm::_set_reading(bool IsReading) {
     for (QPushButton* Button : {_import_file_button, _paste_button, _reextract_button}) {
         Button->setEnabled(!IsReading);
     }
+    if (!IsReading) {
+        const bool HadFocus = _cancel_reading_button->hasFocus();
+        _cancel_reading_button->hide();
+        if (HadFocus) {
+            _import_file_button->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+void GrantCallForm::_on_cancel_reading_clicked() {
+    if (!_is_reading_file) {
+        return;
+    }
+    // The cancelled run delivers nothing; its reading process is killed as the worker sees the flag.
+    _file_read.Cancel.cancel();
+    _file_read = {};
+    _set_reading(false);
+    const QString Stopped =
+        QStringLiteral("Stopped reading ") + _reading_file_name + QStringLiteral(" \u2014 the form is as it was.");
+    _import_status_label->setText(Stopped);
+    announce_as_alert(_import_status_label, Stopped);
 }
 
 void GrantCallForm::_start_extraction(CallTextSource Source, const QString& Path, const QString& Text) {
@@ -999,11 +1027,13 @@ void GrantCallForm::_start_extraction(CallTextSource Source, const QString& Path
     const QString FileName = Path.isEmpty() ? QString() : QFileInfo(Path).fileName();
     const QString StatusBefore = _import_status_label->text();
     _set_reading(true);
+    _reading_file_name = FileName;
+    _cancel_reading_button->setVisible(!Path.isEmpty());
     _import_status_label->setText(Path.isEmpty() ? QStringLiteral("Extracting fields\u2026")
                                                  : QStringLiteral("Reading ") + FileName + QStringLiteral("\u2026"));
     _file_read = run_in_background(
         this,
-        [](const QString& File, const QString& Given, const CallReadingRegion& Region,
+        [](const CancelToken& Cancel, const QString& File, const QString& Given, const CallReadingRegion& Region,
            const std::function<GrantCallFields(const QString&, const CallReadingRegion&)>& Extractor) {
             CallTextRead Read;
             Read.Text = Given;
@@ -1016,7 +1046,7 @@ void GrantCallForm::_start_extraction(CallTextSource Source, const QString& Path
             };
             if (!File.isEmpty()) {
                 try {
-                    CallFileText FileText = read_call_file_apart(File);
+                    CallFileText FileText = read_call_file_apart(File, [Cancel] { return Cancel.is_cancelled(); });
                     Read.Text = std::move(FileText.Text);
                     Read.Warning = std::move(FileText.Warning);
                 } catch (const OutsideReadingError& Error) {

@@ -201,6 +201,8 @@ private:
     void _on_import_clicked();
     void _on_paste_clicked();
     void _on_reextract_clicked();
+    // Stops the file being read: its reading process is killed and the form stays as it was.
+    void _on_cancel_reading_clicked();
     // What a worker made of a call's text (read from a file, or given), handed back to the form.
     struct CallTextRead {
         QString Text;
@@ -237,6 +239,8 @@ private:
                        const std::optional<CallTextRead>& Read);
     void _set_reading(bool IsReading);
     BackgroundRun _file_read;
+    // The name of the file being read.
+    QString _reading_file_name;
     // From the start of a read or extraction until its result is handled (its thread may end first).
     bool _is_reading_file = false;
 
@@ -276,6 +280,7 @@ private:
     QPushButton* _paste_button = nullptr;
     QPushButton* _reextract_button = nullptr;
     QLabel* _import_status_label = nullptr;
+    QPushButton* _cancel_reading_button = nullptr;
     QLineEdit* _title_input = nullptr;
     FieldError* _title_error = nullptr;
     QComboBox* _donor_combo = nullptr;

@@ -17,6 +17,7 @@
 
 #include "platform/child_process.h"
 #include "screens/grant_call_intake/call_file_text.h"
+#include "screens/grant_call_intake/form.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/import/display/import_progress_overlay.h"
 #include "screens/proposal_maker/import/import_read_transfer.h"
@@ -24,9 +25,11 @@
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/reading_process.h"
+#include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/child_processes.h"
+#include "tests/support/grant_call_form_probe.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/pdf_fixtures.h"
@@ -458,6 +461,66 @@ TEST_F(ImportReaderCancelTest, CancelEndsAReaderThatCannotEndByItself) {
     EXPECT_TRUE(running_descendants().isEmpty());
     EXPECT_TRUE(_boxes.isEmpty());
     EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
+}
+
+// Call Intake's "Cancel reading" while the call's reader is frozen once it has the file:
+// the form is free at once and told, the reader and the read's thread end, and nothing of
+// the file comes into the form afterwards.
+TEST_F(ImportReaderCancelTest, CallIntakesCancelEndsAReaderThatCannotEndByItself) {
+    WordFixture Long;
+    for (int Index = 0; Index < 20000; ++Index) {
+        Long.Body +=
+            word_paragraph(QStringLiteral("Deadline: 15 March 2026. Sentence %1 of the call.").arg(Index).toUtf8());
+    }
+    const QString Call = write_word_fixture(Long, _files.filePath(QStringLiteral("long call.docx")));
+    set_reading_bounds_for_tests(ReadingBounds{1536LL * 1024 * 1024, 600, 600.0});
+    GrantCallRepository Calls;
+    GrantCallForm Form(Calls);
+    Form.resize(1280, 800);
+    Form.show();
+    const QString StatusBefore = import_status_label(Form)->text();
+    QList<QString> Boxes;
+    const ScopedDialogHandlers Dialogs(
+        {.Exec =
+             [&Boxes](QDialog& Dialog) {
+                 Boxes.append(Dialog.windowTitle());
+                 return static_cast<int>(QMessageBox::Ok);
+             },
+         .OpenFile = [Call](QWidget*, const QString&, const QString&, const QString&) { return Call; }});
+    QPushButton* Cancel = call_form_control<QPushButton>(Form, "cancelReadingButton");
+    ASSERT_NE(Cancel, nullptr);
+    EXPECT_TRUE(Cancel->isHidden());
+    import_file_button(Form)->click();
+    ASSERT_TRUE(GrantCallFormProbe::is_reading_file(Form));
+    QElapsedTimer Taken;
+    Taken.start();
+    while (is_reader_waiting_ahead() && Taken.elapsed() < 30000) {
+        QThread::msleep(1);
+    }
+    const QList<qint64> Readers = running_descendants();
+    ASSERT_FALSE(Readers.isEmpty());
+    for (const qint64 Pid : Readers) {
+        ::kill(static_cast<pid_t>(Pid), SIGSTOP);
+    }
+    ASSERT_TRUE(Cancel->isVisible());
+    EXPECT_FALSE(import_file_button(Form)->isEnabled());
+
+    Cancel->click();
+    EXPECT_FALSE(GrantCallFormProbe::is_reading_file(Form));
+    EXPECT_TRUE(Cancel->isHidden());
+    EXPECT_TRUE(import_file_button(Form)->isEnabled());
+    EXPECT_EQ(import_status_label(Form)->text(),
+              QStringLiteral("Stopped reading long call.docx \u2014 the form is as it was."));
+    for (const qint64 Pid : Readers) {
+        EXPECT_TRUE(wait_until([Pid] { return is_process_gone(Pid); }, 30000)) << "process " << Pid << " runs on";
+    }
+    EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 30000)) << "the read ran on after Cancel";
+    EXPECT_TRUE(running_descendants().isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_TRUE(title_input(Form)->text().isEmpty());
+    EXPECT_EQ(deadline_date_edit(Form)->date(), std::nullopt);
+    EXPECT_NE(StatusBefore, import_status_label(Form)->text());
 }
 
 }  // namespace
