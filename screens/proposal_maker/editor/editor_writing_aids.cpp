@@ -38,6 +38,9 @@
 
 namespace {
 
+// The page's key for saving the selection to the Answer Library.
+const QKeySequence SAVE_SNIPPET_KEYS(Qt::ALT | Qt::SHIFT | Qt::Key_L);
+
 // True for a template's guide line, which shows in the editor only: print and every export
 // drop it.
 bool _is_guide_line(const QTextBlock& Block) {
@@ -299,6 +302,17 @@ QWidget* ProposalEditor::_build_float_toolbar() {
                        QStringLiteral("; font-weight:400;}"));
     _save_snippet_button->setObjectName(QStringLiteral("SaveSnippetButton"));
     _save_snippet_button->setAccessibleName(QStringLiteral("Save selection to the Answer Library"));
+    // Its key of its own in the page (L for the library), outside the AI commands: it saves the
+    // selection as the button does, while the library takes it.
+    auto* SaveCommand = new QAction(SAVE_SNIPPET_MENU_LABEL, this);
+    SaveCommand->setShortcut(SAVE_SNIPPET_KEYS);
+    SaveCommand->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(SaveCommand, &QAction::triggered, this, [this] {
+        if (textCursor().hasSelection() && !isReadOnly() && _is_save_to_library_enabled) {
+            emit SelectionActionRequested(SAVE_SNIPPET_ACTION_KEY);
+        }
+    });
+    addAction(SaveCommand);
     set_save_to_library_enabled(_is_save_to_library_enabled);
     return Capsule;
 }
@@ -320,7 +334,10 @@ void ProposalEditor::set_save_to_library_enabled(bool IsEnabled) {
     _is_save_to_library_enabled = IsEnabled;
     if (_save_snippet_button != nullptr) {
         _save_snippet_button->setEnabled(IsEnabled);
-        _save_snippet_button->setToolTip(IsEnabled ? SAVE_SNIPPET_TOOLTIP : SAVE_SNIPPET_UNAVAILABLE_TOOLTIP);
+        _save_snippet_button->setToolTip(IsEnabled ? SAVE_SNIPPET_TOOLTIP + QStringLiteral(" (") +
+                                                         SAVE_SNIPPET_KEYS.toString(QKeySequence::NativeText) +
+                                                         QStringLiteral(")")
+                                                   : SAVE_SNIPPET_UNAVAILABLE_TOOLTIP);
         _save_snippet_button->setCursor(IsEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
 }
@@ -395,6 +412,9 @@ void ProposalEditor::contextMenuEvent(QContextMenuEvent* Event) {
         add_marked_actions(SELECTION_AI_ACTION_PROPERTY, QStringLiteral("AI"));
         Menu->addSeparator();
         QAction* Save = Menu->addAction(SAVE_SNIPPET_MENU_LABEL);
+        // Shown with the page's key for it; the page's own action answers the key.
+        Save->setShortcut(SAVE_SNIPPET_KEYS);
+        Save->setShortcutContext(Qt::WidgetShortcut);
         Save->setEnabled(_is_save_to_library_enabled);
         if (!_is_save_to_library_enabled) {
             Save->setToolTip(SAVE_SNIPPET_UNAVAILABLE_TOOLTIP);

@@ -502,7 +502,9 @@ TEST(ContextMenu, SaveEntryThenTheOwnersEntries) {
 }
 
 // Saving to the answer library is offered only once the library takes it: until then the
-// toolbar's Save and the menu's entry are shown disabled, say so, and send nothing.
+// toolbar's Save, its key and the menu's entry are shown disabled, say so, and send nothing.
+// Once offered, the key (shown in the tooltip and the menu) saves the selection as the button
+// does.
 TEST(SaveToAnswerLibrary, DisabledUntilTheLibraryEnablesIt) {
     auto Editor = shown_editor();
     Editor->setPlainText(QStringLiteral("Our approach is simple."));
@@ -533,21 +535,37 @@ TEST(SaveToAnswerLibrary, DisabledUntilTheLibraryEnablesIt) {
         return std::unique_ptr<QAction>(Entry);
     };
 
+    const QKeySequence Keys(Qt::ALT | Qt::SHIFT | Qt::Key_L);
     for (const bool IsEnabled : {false, true}) {
         if (IsEnabled) {
             Editor->set_save_to_library_enabled(true);
         }
         EXPECT_EQ(Save->isEnabled(), IsEnabled);
-        EXPECT_EQ(Save->toolTip(), IsEnabled ? SAVE_SNIPPET_TOOLTIP : QStringLiteral("Not available yet"));
+        EXPECT_EQ(Save->toolTip(), IsEnabled ? SAVE_SNIPPET_TOOLTIP + QStringLiteral(" (") +
+                                                   Keys.toString(QKeySequence::NativeText) + QStringLiteral(")")
+                                             : QStringLiteral("Not available yet"));
         QTest::mouseClick(Save, Qt::LeftButton);
         EXPECT_EQ(Actions.size(), IsEnabled ? 1 : 0);
+        // The page has the focus again once the menu of the round before has closed.
+        QApplication::setActiveWindow(Editor->window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Editor->window()));
+        Editor->setFocus();
+        QTest::keyClick(Editor.get(), Qt::Key_L, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Actions.size(), IsEnabled ? 2 : 0);
+        EXPECT_EQ(Editor->toPlainText(), QStringLiteral("Our approach is simple.")) << "the key types nothing";
 
         const std::unique_ptr<QAction> Entry = save_entry();
         ASSERT_NE(Entry, nullptr);
         EXPECT_EQ(Entry->isEnabled(), IsEnabled);
         EXPECT_EQ(Entry->toolTip(), IsEnabled ? SAVE_SNIPPET_MENU_LABEL : QStringLiteral("Not available yet"));
+        EXPECT_EQ(Entry->shortcut(), Keys);
     }
     EXPECT_EQ(Actions.first().at(0).toString(), SAVE_SNIPPET_ACTION_KEY);
+    EXPECT_EQ(Actions.last().at(0).toString(), SAVE_SNIPPET_ACTION_KEY);
+    // Without a selection the key saves nothing.
+    Editor->moveCursor(QTextCursor::Start);
+    QTest::keyClick(Editor.get(), Qt::Key_L, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Actions.size(), 2);
 }
 
 // Enter at the end of a template's guide line, or of the italic caption under a chart, a
