@@ -19,7 +19,11 @@ void install_dialog_frame(QApplication& App);
 // frame was installed.
 void fit_dialog_frame(QWidget& Dialog);
 
-// Least, cut down to the free area of Window's screen: the least size a window keeps on a
-// large screen, never more than a small or scaled screen holds. Least when Window has no
-// screen.
+// Least, cut down to the free area of Window's screen (less its frame, once it has one): the
+// least size a window keeps on a large screen, never more than a small or scaled screen holds.
+// Least when Window has no screen.
 QSize least_size_within_screen(const QWidget& Window, const QSize& Least);
+// Gives Window the least size Least within its screen's free area, now and again each time
+// the window goes to another screen (a laptop's own screen after a large monitor), where it
+// also comes down within that screen's free area and inside its edges, frame and all.
+void keep_least_size_within_screen(QWidget& Window, const QSize& Least);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "auth/auth_service.h"
+#include "desktop/look/dialog_frame.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "desktop/registry/screen_factory.h"
@@ -124,7 +125,8 @@ BrandPanel::BrandPanel(QWidget* Parent) : QWidget(Parent) {
 AuthWindow::AuthWindow(QWidget* Parent) : QDialog(Parent), _auth_service(AuthService::instance()) {
     setWindowTitle(QString::fromUtf8(APP_DISPLAY_NAME));
     resize(WINDOW_WIDTH, WINDOW_HEIGHT);
-    setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+    // Within the screen's room, on whichever screen the window goes to.
+    keep_least_size_within_screen(*this, QSize(MIN_WIDTH, MIN_HEIGHT));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
 
@@ -214,7 +216,6 @@ void AuthWindow::_center_on_screen() {
         return;
     }
     const QRect Fitted = fitted_geometry(size(), Screen->availableGeometry());
-    setMinimumSize(QSize(MIN_WIDTH, MIN_HEIGHT).boundedTo(Screen->availableGeometry().size()));
     resize(Fitted.size());
     move(Fitted.topLeft());
 }

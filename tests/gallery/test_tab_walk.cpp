@@ -9,16 +9,12 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
-#include <QFile>
 #include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +27,7 @@
 #include "platform/config.h"
 #include "tests/gallery/sheet_walk.h"
 #include "tests/support/large_text.h"
+#include "tests/support/offscreen_screens.h"
 #include "tests/support/tab_walk.h"
 #include "widgets/accessibility.h"
 #include "widgets/chip_field.h"
@@ -512,52 +509,10 @@ bool is_trap(const QString& Fault) {
     return Fault.contains(QStringLiteral("stayed")) || Fault.contains(QStringLiteral("nowhere"));
 }
 
-// Set in a process started for one case on a screen of the walk's size.
-constexpr const char* WALK_SCREEN_VARIABLE = "TALLOWMERE_WALK_SCREEN";
-
 // Whether this process's screen has the room a display of Size gives a window.
 bool screen_has_room_of(const QSize& Size) {
     const QScreen* Screen = QGuiApplication::primaryScreen();
     return Screen != nullptr && Screen->availableGeometry().size() == Size;
-}
-
-// Runs the current case again in a process whose offscreen screen is Size, so that a window
-// that bounds itself by its screen's room is bounded as on that display (the offscreen
-// platform takes its screens once, as it starts). Returns the exit code; Output gets what the
-// case printed.
-int run_case_on_screen_of(const QSize& Size, QString& Output) {
-    QTemporaryDir Folder;
-    const QString ConfigPath = Folder.filePath(QStringLiteral("screen.json"));
-    QFile Config(ConfigPath);
-    if (!Config.open(QIODevice::WriteOnly)) {
-        Output = QStringLiteral("cannot write ") + ConfigPath;
-        return -1;
-    }
-    Config.write(QStringLiteral(R"({"synchronousWindowSystemEvents":false,"windowFrameMargins":true,)"
-                                R"("screens":[{"name":"walk","x":0,"y":0,"width":%1,"height":%2,)"
-                                R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})")
-                     .arg(Size.width())
-                     .arg(Size.height())
-                     .toUtf8());
-    Config.close();
-    const ::testing::TestInfo* Case = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + ConfigPath);
-    Environment.insert(QString::fromLatin1(WALK_SCREEN_VARIABLE), QStringLiteral("1"));
-    QProcess Child;
-    Child.setProcessEnvironment(Environment);
-    Child.setProcessChannelMode(QProcess::MergedChannels);
-    Child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(Case->test_suite_name()) + u'.' +
-                 QString::fromLatin1(Case->name())});
-    const bool Finished = Child.waitForFinished(300000);
-    Output = QString::fromUtf8(Child.readAll());
-    if (!Finished) {
-        Child.kill();
-        Child.waitForFinished();
-        return -1;
-    }
-    return Child.exitStatus() == QProcess::NormalExit ? Child.exitCode() : -1;
 }
 
 }  // namespace
@@ -568,11 +523,10 @@ TEST_P(TabWalkAtScale, NoTrapNoUnseenFocusAndEveryStopNamedOnce) {
         GTEST_SKIP() << "a kit's controls side by side, walked at the sheet's own size";
     }
     if (!screen_has_room_of(Param.Window)) {
-        ASSERT_TRUE(qEnvironmentVariableIsEmpty(WALK_SCREEN_VARIABLE))
-            << "the offscreen platform did not take a screen of " << Param.Window.width() << "x"
-            << Param.Window.height();
+        ASSERT_FALSE(is_case_on_given_screens()) << "the offscreen platform did not take a screen of "
+                                                 << Param.Window.width() << "x" << Param.Window.height();
         QString Output;
-        const int Exit = run_case_on_screen_of(Param.Window, Output);
+        const int Exit = run_case_on_screens({QRect(QPoint(0, 0), Param.Window)}, Output);
         std::printf("%s", Output.toUtf8().constData());
         EXPECT_EQ(Exit, 0) << "on a screen of " << Param.Window.width() << "x" << Param.Window.height();
         return;

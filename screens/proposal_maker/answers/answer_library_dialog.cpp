@@ -125,7 +125,7 @@ AnswerLibraryDialog::AnswerLibraryDialog(const AnswerRepository& Repository, con
       _default_section_name(SectionName) {
     setWindowTitle(QStringLiteral("Answer Library"));
     // As small as a small or scaled screen needs: the panes give way, never the screen.
-    setMinimumSize(least_size_within_screen(*this, QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT)));
+    keep_least_size_within_screen(*this, QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT));
     _build_ui();
     // Only now: showing an answer also sets the footer's Insert.
     _reload();

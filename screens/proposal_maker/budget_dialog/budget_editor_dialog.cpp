@@ -781,7 +781,7 @@ QSize BudgetEditorDialog::sizeHint() const {
 }
 
 void BudgetEditorDialog::_restore_geometry() {
-    setMinimumSize(least_size_within_screen(*this, QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT)));
+    keep_least_size_within_screen(*this, QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT));
     const QVariant Saved = QSettings().value(SETTINGS_GEOMETRY_KEY);
     if (Saved.isValid()) {
         restoreGeometry(Saved.toByteArray());

@@ -136,7 +136,7 @@ TemplatePickerDialog::TemplatePickerDialog(const ProposalTemplateRepository& Rep
       _primary_label(_plan_for_current ? APPLY_LABEL : USE_BUTTON_LABEL) {
     setWindowTitle(QStringLiteral("Templates"));
     // As small as a small or scaled screen needs: the panes give way, never the screen.
-    setMinimumSize(least_size_within_screen(*this, QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT)));
+    keep_least_size_within_screen(*this, QSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT));
     _build_ui();
     _reload();
 }

@@ -9,10 +9,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "desktop/look/dialog_frame.h"
+#include "tests/support/offscreen_screens.h"
 
 namespace {
 
@@ -121,6 +123,56 @@ TEST_F(DialogFrame, ADialogLargerThanTheScreenComesDownToIt) {
             EXPECT_EQ(Dialog.height(), Case.Asked.height());
         }
     }
+}
+
+// A window's least size follows it to another screen: on a large monitor it keeps the least
+// size its content asks, on the small laptop screen beside it no more than that screen holds,
+// coming down within that screen, frame and all; back on the monitor, its own least size again.
+TEST_F(DialogFrame, ALeastSizeFollowsTheWindowToAnotherScreen) {
+    const QRect Monitor(0, 0, 1920, 1080);
+    const QRect Laptop(1920, 0, 1024, 600);
+    if (QGuiApplication::screens().size() != 2) {
+        ASSERT_FALSE(is_case_on_given_screens()) << "the offscreen platform did not take two screens";
+        QString Output;
+        const int Exit = run_case_on_screens({Monitor, Laptop}, Output);
+        std::printf("%s", Output.toUtf8().constData());
+        EXPECT_EQ(Exit, 0);
+        return;
+    }
+    const QSize Least(1200, 800);
+    QDialog Dialog;
+    (new QVBoxLayout(&Dialog))->addWidget(new QLabel(QStringLiteral("Budget lines")));
+    keep_least_size_within_screen(Dialog, Least);
+    Dialog.resize(1300, 900);
+    Dialog.move(40, 40);
+    Dialog.show();
+    QApplication::processEvents();
+    ASSERT_EQ(Dialog.screen()->geometry(), Monitor);
+    EXPECT_EQ(Dialog.minimumSize(), Least);
+
+    // Dragged onto the other screen, where the window system tells the window of it.
+    const auto go_to = [&Dialog](const QRect& Screen) {
+        Dialog.move(Screen.topLeft() + QPoint(40, 40));
+        for (QScreen* Each : QGuiApplication::screens()) {
+            if (Each->geometry() == Screen) {
+                Dialog.windowHandle()->setScreen(Each);
+            }
+        }
+        for (int Pass = 0; Pass < 3; ++Pass) {
+            QApplication::processEvents();
+        }
+    };
+    go_to(Laptop);
+    ASSERT_EQ(Dialog.screen()->geometry(), Laptop);
+    const QRect Room = Dialog.screen()->availableGeometry();
+    EXPECT_LE(Dialog.minimumWidth(), Room.width());
+    EXPECT_LE(Dialog.minimumHeight(), Room.height());
+    const QRect Frame = Dialog.frameGeometry();
+    EXPECT_TRUE(Room.contains(Frame)) << Frame.x() << "," << Frame.y() << " " << Frame.width() << "x" << Frame.height();
+
+    go_to(Monitor);
+    ASSERT_EQ(Dialog.screen()->geometry(), Monitor);
+    EXPECT_EQ(Dialog.minimumSize(), Least);
 }
 
 TEST(DialogFrameFlags, KeepWhatIsNotAButton) {
