@@ -21,7 +21,8 @@ struct ImportPlan;
 // PDF reading throws. Any thread.
 // An equation of a DOCX (m:oMath) is an entry of its own, after its paragraph's: EQUATION_MARK,
 // then the text of its runs, its parts (a fraction's top and bottom, a raised figure) set
-// apart by spaces, with the letters of the words it is typed close to.
+// apart by spaces, and with it the word it is typed close to ("CO" before a lowered "2"),
+// which the page holds as one word with it.
 std::optional<QStringList> plain_file_paragraphs(const QString& FilePath);
 
 // What opens an equation's entry of the plain reading: a code no text holds.
