@@ -494,7 +494,7 @@ TEST(ImportWordCheck, AnEquationIsOnThePageOrTold) {
                    "</w:p>" +
                    "<w:p><m:oMathPara xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\">" +
                    equation(Squared) + "</m:oMathPara></w:p>" +
-                   // Typed close to the words either side: the page has one word of them.
+                   // Typed close to the words either side, it is one word with them on the page.
                    "<w:p>" + run("The stoves are CO") + equation(Lowered) + run("-free in the dry season.") + "</w:p>" +
                    "<w:tbl><w:tr><w:tc><w:p>" + run("Total of the wells") + "</w:p></w:tc><w:tc><w:p>" + equation(Sum) +
                    "</w:p></w:tc></w:tr></w:tbl>" + word_paragraph("The pumps stand in the market square.") +
