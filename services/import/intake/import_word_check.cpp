@@ -33,6 +33,26 @@ bool is_compatibility_namespace(QStringView Uri) {
     return Uri.endsWith(u"markup-compatibility/2006");
 }
 
+bool is_math_namespace(QStringView Uri) {
+    return Uri.endsWith(u"officeDocument/2006/math") || Uri.endsWith(u"/officeDocument/math");
+}
+
+// An element of an equation that holds one of its parts: a fraction's top or bottom, a
+// raised or lowered figure, a root's degree, a function's name, a limit.
+bool is_equation_part(QStringView Name) {
+    return Name == u"e" || Name == u"num" || Name == u"den" || Name == u"sub" || Name == u"sup" || Name == u"deg" ||
+           Name == u"fName" || Name == u"lim";
+}
+
+// Where the word Text ends with starts: after its last white space.
+qsizetype last_word_start(const QString& Text) {
+    qsizetype Start = Text.size();
+    while (Start > 0 && !is_unicode_space(Text.at(Start - 1))) {
+        --Start;
+    }
+    return Start;
+}
+
 // A paragraph style of a Contents entry ("TOC1", "toc 2", "Contents 1"): the import builds
 // its own Contents, with its own page numbers.
 bool is_contents_style(const QString& StyleId) {
@@ -50,6 +70,13 @@ QString word_attribute(const QXmlStreamReader& Reader, QStringView Name) {
     return {};
 }
 
+// An equation's entry of the plain reading, when it holds any text.
+void append_equation(QStringList& Paragraphs, const QString& Equation) {
+    if (const QString Text = trim_unicode(Equation); !Text.isEmpty()) {
+        Paragraphs.append(QChar(EQUATION_MARK) + Text);
+    }
+}
+
 // The paragraphs of one part of a Word package, as the plain reading takes them. A part the
 // main reading refuses for an overfull tag is refused here too (DocxXmlTooDeepError): the
 // stream reader's check for a repeated attribute grows with their square.
@@ -61,6 +88,14 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
     // Each open paragraph's text; a text box's paragraphs open inside their anchor's.
     QList<QString> Open;
     QList<bool> IsContents;
+    // Each open paragraph's equations, and whether the last of them runs on into the
+    // characters that follow it (no space between: "CO" "₂" "-free" is one word on the page).
+    QList<QStringList> OpenEquations;
+    QList<bool> IsRunningOn;
+    // The open equation's text, with the word it is typed close to; the depth inside it.
+    QString Equation;
+    int EquationDepth = 0;
+    bool IsInEquationText = false;
     int Skipping = 0;  // depth inside a subtree that holds no shown text
     bool IsInText = false;
     // Each open content control: whether it shows Word's prompt in place of an answer.
@@ -92,9 +127,28 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 Skipping = 1;
                 continue;
             }
+            if (is_math_namespace(Uri)) {
+                if (Name == u"oMath" && EquationDepth++ == 0) {
+                    // On the page, an equation is one word with the word it is typed close to.
+                    Equation.clear();
+                    if (!Open.isEmpty()) {
+                        const qsizetype Start = last_word_start(Open.last());
+                        Equation = Open.last().mid(Start);
+                        Open.last().truncate(Start);
+                    }
+                } else if (EquationDepth > 0 && Name == u"t") {
+                    IsInEquationText = true;
+                } else if (EquationDepth > 0 && is_equation_part(Name) && !Equation.isEmpty() &&
+                           !Equation.back().isSpace()) {
+                    Equation += u' ';
+                }
+                continue;
+            }
             if ((IsWord || is_drawing_namespace(Uri)) && Name == u"p") {
                 Open.append(QString());
                 IsContents.append(false);
+                OpenEquations.append(QStringList());
+                IsRunningOn.append(false);
             } else if (IsWord && Name == u"pStyle" && !IsContents.isEmpty()) {
                 for (const QXmlStreamAttribute& Attribute : Reader.attributes()) {
                     if (Attribute.name() == u"val") {
@@ -119,6 +173,7 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
             } else if (IsWord && (Name == u"tab" || Name == u"ptab" || Name == u"br" || Name == u"cr") &&
                        !Open.isEmpty()) {
                 Open.last() += u' ';
+                IsRunningOn.last() = false;
             } else if (IsWord && Name == u"noBreakHyphen" && !Open.isEmpty()) {
                 Open.last() += u'-';
             }
@@ -132,28 +187,67 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
             if (is_word_namespace(Uri) && Name == u"sdt" && !IsShowingPrompt.isEmpty()) {
                 IsShowingPrompt.removeLast();
             }
+            if (is_math_namespace(Uri)) {
+                if (Name == u"oMath" && EquationDepth > 0 && --EquationDepth == 0) {
+                    if (Open.isEmpty()) {
+                        append_equation(Paragraphs, Equation);
+                    } else {
+                        OpenEquations.last().append(Equation);
+                        IsRunningOn.last() = true;
+                    }
+                } else if (EquationDepth > 0 && is_equation_part(Name) && !Equation.isEmpty() &&
+                           !Equation.back().isSpace()) {
+                    Equation += u' ';
+                } else if (Name == u"t") {
+                    IsInEquationText = false;
+                }
+                continue;
+            }
             if ((is_word_namespace(Uri) || is_drawing_namespace(Uri)) && Name == u"p" && !Open.isEmpty()) {
                 const QString Text = trim_unicode(Open.takeLast());
                 const bool IsEntry = IsContents.takeLast();
+                const QStringList Equations = OpenEquations.takeLast();
+                IsRunningOn.removeLast();
                 if (!Text.isEmpty() && !IsEntry) {
                     Paragraphs.append(Text);
+                }
+                for (const QString& Each : Equations) {
+                    if (!IsEntry) {
+                        append_equation(Paragraphs, Each);
+                    }
                 }
             } else if (Name == u"t") {
                 IsInText = false;
             }
+        } else if (Token == QXmlStreamReader::Characters && Skipping == 0 &&
+                   (IsInEquationText || (IsInText && EquationDepth > 0))) {
+            Equation += Reader.text();
         } else if (Token == QXmlStreamReader::Characters && IsInText && Skipping == 0) {
-            const QString Text = symbol_text_characters(RunFont, Reader.text().toString());
+            QString Text = symbol_text_characters(RunFont, Reader.text().toString());
             if (Open.isEmpty()) {
                 Paragraphs.append(Text);
-            } else {
-                Open.last() += Text;
+                continue;
             }
+            // The characters up to a space after an equation are of its word on the page.
+            if (IsRunningOn.last()) {
+                qsizetype End = 0;
+                while (End < Text.size() && !is_unicode_space(Text.at(End))) {
+                    ++End;
+                }
+                OpenEquations.last().last() += Text.left(End);
+                Text.remove(0, End);
+                IsRunningOn.last() = Text.isEmpty();
+            }
+            Open.last() += Text;
         }
     }
     // A part cut short still gives the text read so far.
-    for (const QString& Text : std::as_const(Open)) {
-        if (!trim_unicode(Text).isEmpty()) {
-            Paragraphs.append(trim_unicode(Text));
+    for (qsizetype Index = 0; Index < Open.size(); ++Index) {
+        if (!trim_unicode(Open[Index]).isEmpty()) {
+            Paragraphs.append(trim_unicode(Open[Index]));
+        }
+        for (const QString& Each : std::as_const(OpenEquations[Index])) {
+            append_equation(Paragraphs, Each);
         }
     }
 }
@@ -227,6 +321,31 @@ QString comparable_word(QString Word) {
     Word.replace(QChar(0x2010), u'-');
     Word.remove(EDGES);
     return Word;
+}
+
+bool is_equation(const QString& Paragraph) {
+    return Paragraph.startsWith(QChar(EQUATION_MARK));
+}
+
+// The letters and figures of Text in their order, in their compatibility form and case
+// folded as a word is compared ("²" is "2"), without anything else.
+QString letters_and_figures(const QString& Text) {
+    const QString Folded = Text.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    QString Kept;
+    Kept.reserve(Folded.size());
+    for (qsizetype Index = 0; Index < Folded.size(); ++Index) {
+        const QChar Unit = Folded.at(Index);
+        if (Unit.isHighSurrogate() && Index + 1 < Folded.size() && Folded.at(Index + 1).isLowSurrogate()) {
+            if (QChar::isLetterOrNumber(QChar::surrogateToUcs4(Unit, Folded.at(Index + 1)))) {
+                Kept += Unit;
+                Kept += Folded.at(Index + 1);
+            }
+            ++Index;
+        } else if (Unit.isLetterOrNumber()) {
+            Kept += Unit;
+        }
+    }
+    return Kept;
 }
 
 QStringList words_of(const QString& Text) {
@@ -377,7 +496,37 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
     int ParagraphsLeft = NamedParagraphs;
     // One example a paragraph: the two shown say where the losses are.
     bool IsParagraphShown = false;
+    // The page's letters and figures, made at the file's first equation; the file's equations
+    // stand on the page in their order, and each is looked for from where the one before it
+    // was found first.
+    std::optional<QString> PageLetters;
+    qsizetype EquationFrom = 0;
+    bool IsLastLeftOut = false;
     for (const QString& Paragraph : FileParagraphs) {
+        if (is_equation(Paragraph)) {
+            const QString Letters = letters_and_figures(Paragraph.mid(1));
+            if (Letters.isEmpty()) {
+                continue;
+            }
+            ++Shortfall.FileEquations;
+            if (!PageLetters) {
+                PageLetters = letters_and_figures(Page);
+            }
+            qsizetype At = PageLetters->indexOf(Letters, EquationFrom);
+            if (At < 0 && EquationFrom > 0) {
+                At = PageLetters->indexOf(Letters);
+            }
+            if (At >= 0) {
+                EquationFrom = At + Letters.size();
+            } else if (!IsLastLeftOut) {
+                ++Shortfall.MissingEquations;
+                if (Shortfall.EquationExamples.size() < 2) {
+                    Shortfall.EquationExamples.append(split_whitespace(Paragraph.mid(1)).join(u' '));
+                }
+            }
+            continue;
+        }
+        IsLastLeftOut = false;
         IsParagraphShown = false;
         int Words = 0;
         int MissingHere = 0;
@@ -439,6 +588,7 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
         // A paragraph the plan names as left out is told already, all of it.
         if (MissingHere > 0 && MissingHere == Words && ParagraphsLeft > 0) {
             --ParagraphsLeft;
+            IsLastLeftOut = true;
             Shortfall.Missing -= MissingHere;
             Shortfall.MissingNumbers -= NumbersHere;
             if (IsParagraphShown) {
@@ -456,21 +606,48 @@ QString word_shortfall_note(const WordShortfall& Shortfall, bool IsEveryWordHeld
     // told however few; one that holds the lines picked by their look is let off a word or two.
     const bool IsNoise = Shortfall.Missing <= std::max(2, Shortfall.FileWords / 1000) &&
                          (Shortfall.Missing == Shortfall.MissingNumbers || !IsEveryWordHeld);
-    if (Shortfall.Missing == 0 || IsNoise) {
+    const auto quoted = [](const QStringList& Examples) {
+        QStringList Quoted;
+        for (const QString& Example : Examples) {
+            Quoted.append(QStringLiteral("\u201C") + Example + QStringLiteral("\u201D"));
+        }
+        return Quoted;
+    };
+    // What is not on the page, a sentence for the words and one for the equations, and one
+    // word for the writer to check them.
+    QStringList Told;
+    const bool IsWordTold = Shortfall.Missing > 0 && !IsNoise;
+    if (IsWordTold && Shortfall.Missing == 1) {
+        const QStringList Quoted = quoted(Shortfall.Examples);
+        Told.append(QStringLiteral("1 word of the file is not on the page") +
+                    (Quoted.isEmpty() ? QString() : QStringLiteral(", in ") + Quoted.first()));
+    } else if (IsWordTold) {
+        const QStringList Quoted = quoted(Shortfall.Examples);
+        Told.append(
+            QString::number(Shortfall.Missing) + QStringLiteral(" words of the file are not on the page") +
+            (Quoted.isEmpty() ? QString() : QStringLiteral(", among them ") + Quoted.join(QStringLiteral(" and "))));
+    }
+    if (Shortfall.MissingEquations > 0) {
+        const QStringList Quoted = quoted(Shortfall.EquationExamples);
+        const QString Shown = Quoted.join(QStringLiteral(" and "));
+        if (Shortfall.MissingEquations == 1) {
+            Told.append(QStringLiteral("1 equation of the file is not on the page") +
+                        (Quoted.isEmpty() ? QString() : QStringLiteral(": ") + Shown));
+        } else {
+            Told.append(QString::number(Shortfall.MissingEquations) +
+                        QStringLiteral(" equations of the file are not on the page") +
+                        (Quoted.isEmpty()                             ? QString()
+                         : Shortfall.MissingEquations > Quoted.size() ? QStringLiteral(", among them ") + Shown
+                                                                      : QStringLiteral(": ") + Shown));
+        }
+    }
+    if (Told.isEmpty()) {
         return QString();
     }
-    QStringList Quoted;
-    for (const QString& Example : Shortfall.Examples) {
-        Quoted.append(QStringLiteral("\u201C") + Example + QStringLiteral("\u201D"));
-    }
-    if (Shortfall.Missing == 1) {
-        return QStringLiteral("1 word of the file is not on the page") +
-               (Quoted.isEmpty() ? QString() : QStringLiteral(", in ") + Quoted.first()) +
-               QStringLiteral(". Check it against the original (\U0001F552 History).");
-    }
-    return QString::number(Shortfall.Missing) + QStringLiteral(" words of the file are not on the page") +
-           (Quoted.isEmpty() ? QString() : QStringLiteral(", among them ") + Quoted.join(QStringLiteral(" and "))) +
-           QStringLiteral(". Check them against the original (\U0001F552 History).");
+    const bool IsOne = Told.size() == 1 && (IsWordTold ? Shortfall.Missing : Shortfall.MissingEquations) == 1;
+    return Told.join(QStringLiteral(". ")) +
+           (IsOne ? QStringLiteral(". Check it against the original (\U0001F552 History).")
+                  : QStringLiteral(". Check them against the original (\U0001F552 History)."));
 }
 
 QStringList without_running_lines(const QStringList& FileParagraphs, const QStringList& RunningLines) {
@@ -510,6 +687,11 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
     if (Running.isEmpty()) {
         return FileParagraphs;
     }
+    // An equation stands in a running line as Word writes it: its letters and figures are there.
+    QString RunningLetters;
+    if (std::any_of(FileParagraphs.cbegin(), FileParagraphs.cend(), is_equation)) {
+        RunningLetters = letters_and_figures(RunningLines.join(u'\n'));
+    }
     // The characters of a paragraph that stay in its shape, one or more each: neither white
     // space, nor a figure or a "{page}"'s letter. A paragraph of more than a running line
     // holds stands in none, and is not shaped.
@@ -525,6 +707,10 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
     };
     QStringList Paragraphs = FileParagraphs;
     Paragraphs.removeIf([&](const QString& Paragraph) {
+        if (is_equation(Paragraph)) {
+            const QString Letters = letters_and_figures(Paragraph.mid(1));
+            return !Letters.isEmpty() && RunningLetters.contains(Letters);
+        }
         if (is_longer_than_running(Paragraph)) {
             return false;
         }
@@ -546,7 +732,9 @@ void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagra
     const bool IsBuiltAnew = Plan.Kind == KIND_OUTLINE || (Plan.Kind != KIND_TEMPLATE && !plan_keeps_as_written(Plan));
     if (Plan.Kind == KIND_TEMPLATE || IsBuiltAnew) {
         for (QString& Paragraph : Paragraphs) {
-            Paragraph = without_placeholders(Paragraph);
+            if (!is_equation(Paragraph)) {
+                Paragraph = without_placeholders(Paragraph);
+            }
         }
     }
     if (Plan.Kind == KIND_TEMPLATE) {
@@ -566,7 +754,8 @@ void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagra
                 Paragraphs.erase(Paragraphs.cbegin(), Opening);
             }
         }
-        Paragraphs.removeIf([](const QString& Paragraph) { return !reads_as_heading_line(Paragraph); });
+        Paragraphs.removeIf(
+            [](const QString& Paragraph) { return is_equation(Paragraph) || !reads_as_heading_line(Paragraph); });
     }
     const QString Note = word_shortfall_note(word_shortfall(Paragraphs, PageText, named_figures(Plan), NamedParagraphs),
                                              Plan.Kind != KIND_TEMPLATE && !IsBuiltAnew);

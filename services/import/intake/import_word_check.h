@@ -19,7 +19,14 @@ struct ImportPlan;
 // of a Contents (the import builds its own). For a PDF: each page's plain text by MuPDF, a
 // line an entry. Throws what the package or
 // PDF reading throws. Any thread.
+// An equation of a DOCX (m:oMath) is an entry of its own, after its paragraph's: EQUATION_MARK,
+// then the text of its runs, its parts (a fraction's top and bottom, a raised figure) set
+// apart by spaces, and with it the word it is typed close to ("CO" before a lowered "2"),
+// which the page holds as one word with it.
 std::optional<QStringList> plain_file_paragraphs(const QString& FilePath);
+
+// What opens an equation's entry of the plain reading: a code no text holds.
+inline constexpr char16_t EQUATION_MARK = u'\uFDD0';
 
 // Whether an import's reading came from an outside converter's copy (LibreOffice's, Word's):
 // its plain reading is that copy's. Not for the built-in reader's, nor for a file read as it is.
@@ -34,12 +41,19 @@ struct WordShortfall {
     int MissingNumbers = 0;
     // Up to two of the missing words, each with the words around it in the file.
     QStringList Examples{};
+    int FileEquations = 0;     // the file's equations that hold a letter or a figure
+    int MissingEquations = 0;  // those not on the page
+    // Up to two of the missing equations, as the file's runs hold them.
+    QStringList EquationExamples{};
 };
 
 // Compares the file's words (a multiset: case, Unicode form and the punctuation at a word's
 // ends aside) with PageText's; NamedFigures of the missing bare numbers are the figures the
 // plan already says were left out, and NamedParagraphs of the paragraphs missing whole the
-// ones it says were left out: neither counts.
+// ones it says were left out: neither counts. An equation is on the page when its letters and
+// figures stand there in their order, the page's other characters aside (Word's line for it
+// holds its operators and its raised and lowered figures); one after a paragraph the plan
+// names as left out is left out with it.
 WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures = 0,
                              int NamedParagraphs = 0);
 
@@ -48,11 +62,14 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
 // the original (🕒 History)."; empty when there is none to tell. The noise is a number or
 // two, or a thousandth of a long file, all of them numbers; on a page that holds only the
 // lines picked by their look (an outline's headings, a form's lines: not IsEveryWordHeld),
-// a word or two of any kind.
+// a word or two of any kind. A missing equation is told however few, after the words: "1
+// equation of the file is not on the page: “a+b / c 2”. Check it against the original
+// (🕒 History)."
 QString word_shortfall_note(const WordShortfall& Shortfall, bool IsEveryWordHeld = true);
 
 // FileParagraphs without those that stand in one of RunningLines (the page's header and
-// footer, "{page}" standing for any number, white space of any kind between their words).
+// footer, "{page}" standing for any number, white space of any kind between their words), and
+// without the equations whose letters and figures stand in one.
 QStringList without_running_lines(const QStringList& FileParagraphs, const QStringList& RunningLines);
 
 // The check of one landing: the file's paragraphs by the plain reading against the landed
@@ -61,6 +78,6 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
 // Plan when one is due. Each road is held to what its page keeps of the file: a proposal
 // landed as written to every word; a donor's form to every line but its placeholders and
 // what the plan names as left out; an outline and a rewrite, which build their pages anew,
-// to every line that reads as a heading, a question or a label.
+// to every line that reads as a heading, a question or a label (and none of its equations).
 void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagraphs, const QString& PageText,
                                 const QStringList& RunningLines = {});

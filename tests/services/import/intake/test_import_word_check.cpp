@@ -464,3 +464,118 @@ TEST(ImportWordCheck, AFootersWordsAreOnThePageOrTold) {
                                     {QStringLiteral("A 9510\t10.06"), QStringLiteral("Page {page}")}),
               QStringList({QStringLiteral("1.")}));
 }
+
+namespace {
+
+QByteArray math_run(const QByteArray& Text) {
+    return "<m:r><w:rPr><w:rFonts w:ascii=\"Cambria Math\"/></w:rPr><m:t>" + Text + "</m:t></m:r>";
+}
+
+QByteArray equation(const QByteArray& Inside) {
+    return "<m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\">" + Inside + "</m:oMath>";
+}
+
+}  // namespace
+
+// An equation lands as the line Word writes it ("(a+b)/c²"), where the file holds its
+// pieces ("a+b", "c", "2"): it is on the page when its letters and figures are, in their
+// order, and one the page lacks is told as an equation, wherever the file holds it.
+TEST(ImportWordCheck, AnEquationIsOnThePageOrTold) {
+    QTemporaryDir Folder;
+    WordFixture Fixture;
+    const QByteArray Fraction =
+        "<m:f><m:num>" + math_run("Total budget") + "</m:num><m:den>" + math_run("families") + "</m:den></m:f>";
+    const QByteArray Squared = "<m:d><m:e>" + math_run("a+b") + "</m:e></m:d>" + math_run("/") + "<m:sSup><m:e>" +
+                               math_run("c") + "</m:e><m:sup>" + math_run("2") + "</m:sup></m:sSup>";
+    const QByteArray Lowered = "<m:sSub><m:e/><m:sub>" + math_run("2") + "</m:sub></m:sSub>";
+    const QByteArray Sum = "<m:nary><m:naryPr><m:chr m:val=\"\xE2\x88\x91\"/></m:naryPr><m:sub>" + math_run("i=1") +
+                           "</m:sub><m:sup>" + math_run("n") + "</m:sup><m:e>" + math_run("costs") + "</m:e></m:nary>";
+    Fixture.Body = "<w:p>" + run("The cost per family is ") + equation(Fraction) + run(" in each district.") +
+                   "</w:p>" +
+                   "<w:p><m:oMathPara xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\">" +
+                   equation(Squared) + "</m:oMathPara></w:p>" +
+                   // Typed close to the words either side, it is one word with them on the page.
+                   "<w:p>" + run("The stoves are CO") + equation(Lowered) + run("-free in the dry season.") + "</w:p>" +
+                   "<w:tbl><w:tr><w:tc><w:p>" + run("Total of the wells") + "</w:p></w:tc><w:tc><w:p>" + equation(Sum) +
+                   "</w:p></w:tc></w:tr></w:tbl>" + word_paragraph("The pumps stand in the market square.") +
+                   "<w:p><w:r><w:footnoteReference w:id=\"1\"/></w:r>" + run("Rainfall was measured daily.") +
+                   "</w:p>" + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/></w:sectPr>";
+    Fixture.Footnotes = "<w:footnote w:id=\"1\"><w:p>" + run("Measured as ") +
+                        equation(math_run("mm") + "<m:sSup><m:e/><m:sup>" + math_run("3") + "</m:sup></m:sSup>") +
+                        run(" a day.") + "</w:p></w:footnote>";
+    Fixture.Header = "<w:p>" + run("Kestrel Valley ") + equation(math_run("H") + Lowered + math_run("O")) + "</w:p>";
+    const QString Path = write_word_fixture(Fixture, Folder.filePath(QStringLiteral("equations.docx")));
+
+    ImportAnalysis Analysis = analyse_import(Path);
+    Analysis.IsKeepAsked = true;
+    const NGOProfile Profile;
+    const PreparedImport Prepared =
+        prepare_import(Analysis, KIND_PROPOSAL, build_org_outline(OrgContext{&Profile}), Profile);
+    QTextDocument Document;
+    Document.setHtml(Prepared.Build.Html);
+    const QString Page = Document.toPlainText();
+    // The running line as Word shows it, its equation written as on the page.
+    const QStringList Running = {QStringLiteral("Kestrel Valley H\u2082O")};
+    const QStringList Plain = *plain_file_paragraphs(Path);
+    const auto notes_on = [&](const QString& PageText) {
+        ImportPlan Checked = Prepared.Plan;
+        note_import_word_shortfall(Checked, Plain, PageText, Running);
+        return Checked.Notes.mid(Prepared.Plan.Notes.size());
+    };
+    // Landed whole, in the page's body, a table, a note and the running line: nothing to tell.
+    EXPECT_EQ(notes_on(Page), QStringList()) << Page.toStdString();
+
+    const struct {
+        const char* Name;
+        QStringList Lost;  // as the page shows it
+        QString Note;
+    } Cases[] = {
+        {"in a sentence",
+         {QStringLiteral("(Total budget)/families")},
+         QStringLiteral("1 equation of the file is not on the page: \u201CTotal budget families\u201D. Check it "
+                        "against the original (\U0001F552 History).")},
+        {"a line of its own",
+         {QStringLiteral("(a+b)/c\u00B2")},
+         QStringLiteral("1 equation of the file is not on the page: \u201Ca+b / c 2\u201D. Check it against the "
+                        "original (\U0001F552 History).")},
+        {"run into its words",
+         {QStringLiteral("CO\u2082-free")},
+         QStringLiteral("1 equation of the file is not on the page: \u201CCO 2 -free\u201D. Check it against the "
+                        "original (\U0001F552 History).")},
+        {"in a table cell and in a note",
+         {QString::fromUtf8("\xE2\x88\x91_(i=1)^n costs"), QStringLiteral("mm\u00B3")},
+         QStringLiteral("2 equations of the file are not on the page: \u201Ci=1 n costs\u201D and \u201Cmm 3\u201D. "
+                        "Check them against the original (\U0001F552 History).")},
+        {"with a paragraph",
+         {QStringLiteral("(a+b)/c\u00B2"), QStringLiteral("The pumps stand in the market square.")},
+         QStringLiteral("7 words of the file are not on the page, among them \u201CThe pumps stand in the market "
+                        "square.\u201D. 1 equation of the file is not on the page: \u201Ca+b / c 2\u201D. Check them "
+                        "against the original (\U0001F552 History).")},
+    };
+    for (const auto& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        QString Short = Page;
+        for (const QString& Lost : Each.Lost) {
+            ASSERT_TRUE(Short.contains(Lost)) << Lost.toStdString() << "\n" << Page.toStdString();
+            Short.remove(Lost);
+        }
+        EXPECT_EQ(notes_on(Short), QStringList({Each.Note}));
+    }
+}
+
+// An equation goes with its paragraph where the page leaves that out: after a paragraph a
+// donor's form names as left out, and on a page built anew under the file's headings.
+TEST(ImportWordCheck, AnEquationIsLeftOutWithItsParagraph) {
+    const QString Equation = QChar(EQUATION_MARK) + QStringLiteral("Total budget families");
+    const WordShortfall LeftOut =
+        word_shortfall({QStringLiteral("Write the cost per family as"), Equation}, QStringLiteral("Budget"), 0, 1);
+    EXPECT_EQ(LeftOut.Missing, 0);
+    EXPECT_EQ(LeftOut.FileEquations, 1);
+    EXPECT_EQ(LeftOut.MissingEquations, 0);
+
+    ImportPlan Rewritten;
+    note_whose_proposal(Rewritten, false);
+    note_import_word_shortfall(Rewritten, {QStringLiteral("Budget of the wells"), Equation},
+                               QStringLiteral("Budget of the wells\nA new opening."));
+    EXPECT_TRUE(Rewritten.Notes.isEmpty()) << Rewritten.Notes.join(u'\n').toStdString();
+}
