@@ -94,6 +94,13 @@ public:
                 }
             } else if (docx_reader::is_text_wrapper(Child)) {
                 walk(Child);
+            } else if (docx_reader::is_math_element(Child, "oMath")) {
+                // An equation in the line reads as Word's line for it.
+                if (!is_hidden() && (_open.isEmpty() || _open.last().IsInResult)) {
+                    Line += docx_reader::run_text(Child);
+                }
+            } else if (docx_reader::is_math_element(Child, "oMathPara")) {
+                walk(Child);
             }
         }
     }

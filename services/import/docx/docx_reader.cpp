@@ -393,6 +393,10 @@ QString math_line(xmlNode* Parent) {
     for (xmlNode* Child = Parent != nullptr ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
         if (is_math(Child)) {
             Line += math_part(Child);
+        } else if (is_w(Child, "ins") || is_w(Child, "moveTo") || is_w(Child, "sdt") || is_w(Child, "sdtContent")) {
+            // A tracked insertion or move, or a content control, around parts of the equation:
+            // they show as written (a deletion's parts do not).
+            Line += math_line(Child);
         }
     }
     return Line;
@@ -409,6 +413,10 @@ QString run_text(_xmlNode* Run) {
         Out += run_child_text(Child);
     }
     return Out;
+}
+
+bool is_math_element(const _xmlNode* Element, const char* Name) {
+    return is_math(Element, Name);
 }
 
 bool is_text_wrapper(const _xmlNode* Element) {

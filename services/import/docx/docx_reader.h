@@ -98,6 +98,8 @@ QChar symbol_font_character(char16_t Code);
 QString run_child_text(_xmlNode* Child);
 // Whether the element wraps runs that show a paragraph's words (see paragraph_runs).
 bool is_text_wrapper(const _xmlNode* Element);
+// Whether the element is the equation element Name (m:oMath, m:oMathPara).
+bool is_math_element(const _xmlNode* Element, const char* Name);
 // The w:r elements that show a paragraph's words, in document order: its own runs and those
 // inside hyperlinks, content controls, simple fields, tracked insertions and moves, smart
 // tags and custom XML; deleted and moved-away runs (w:del, w:moveFrom) are not among them.

@@ -224,13 +224,19 @@ TEST_F(DocxImport, AnEquationReadsAsTheLineWordWritesIt) {
         "</m:oMathPara></w:p>" +
         "<w:p><m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><m:nary><m:naryPr>"
         "<m:chr m:val=\"\xE2\x88\x91\"/></m:naryPr><m:sub>" +
-        run("i=1") + "</m:sub><m:sup>" + run("n") + "</m:sup><m:e>" + run("costs") + "</m:e></m:nary></m:oMath></w:p>";
+        run("i=1") + "</m:sub><m:sup>" + run("n") + "</m:sup><m:e>" + run("costs") + "</m:e></m:nary></m:oMath></w:p>" +
+        // Tracked changes inside an equation: the inserted part shows, the deleted one does not.
+        "<w:p>" +
+        math(run("x") + "<w:ins w:id=\"1\" w:author=\"Ana\">" + run("+y") + "</w:ins>" +
+             "<w:del w:id=\"2\" w:author=\"Ana\">" + run("\xE2\x88\x92z") + "</w:del>") +
+        "</w:p>";
     const QList<Block> Blocks = blocks(Body);
-    ASSERT_EQ(Blocks.size(), 3) << kinds_and_texts(Blocks).join(u'\n').toStdString();
+    ASSERT_EQ(Blocks.size(), 4) << kinds_and_texts(Blocks).join(u'\n').toStdString();
     EXPECT_EQ(Blocks[0].PlainText, "The cost per family is (Total budget)/families in each district.");
     EXPECT_EQ(Blocks[1].PlainText,
               QString::fromUtf8("(a+b)/c\xC2\xB2+\xE2\x88\x9Ax+CO\xE2\x82\x82+k\xE2\x81\xBB\xC2\xB9"));
     EXPECT_EQ(Blocks[2].PlainText, QString::fromUtf8("\xE2\x88\x91_(i=1)^n costs"));
+    EXPECT_EQ(Blocks[3].PlainText, "x+y");
 }
 
 // A paragraph whose mark was deleted under tracked changes is one with the next paragraph,
@@ -792,6 +798,11 @@ TEST_F(DocxImport, HeaderAndFooterLinesCarryPageTokensWhereTheFieldsStand) {
         {"<w:p>" + box(text("-2")) + "</w:p>", "-2"},
         {"<w:p>" + box(text("Page ") + complex("PAGE", "4")) + "</w:p>", "Page {page}"},
         {"<w:p>" + text("Kestrel Valley") + box(text("Draft")) + "</w:p>", "Kestrel Valley Draft"},
+        // An equation in the footer's line reads as Word's line for it.
+        {"<w:p>" + text("Safe water: ") +
+             "<m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><m:r><m:t>H</m:t></m:r>"
+             "<m:sSub><m:e/><m:sub><m:r><m:t>2</m:t></m:r></m:sub></m:sSub><m:r><m:t>O</m:t></m:r></m:oMath></w:p>",
+         QString::fromUtf8("Safe water: H\xE2\x82\x82O")},
     };
     const QByteArray Section =
         "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
