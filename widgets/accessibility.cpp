@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <stdexcept>
 
@@ -113,13 +114,23 @@ QAccessibleInterface* presented_button_interface(const QString&, QObject* Object
 
 constexpr const char* ALERT_TEXT_PROPERTY = "AccessibleAlertText";
 
-// A message spoken as an alert, its name the text it was announced with.
+// What a label showed as it was announced.
+constexpr const char* ALERT_SHOWN_PROPERTY = "AccessibleAlertShown";
+
+// A message spoken as an alert, its name the text it was announced with; a label whose text
+// has changed since (a status line) is named by the text it shows now, never by a stale one.
 class AlertMessage : public QAccessibleWidget {
 public:
     explicit AlertMessage(QWidget* Widget) : QAccessibleWidget(Widget, QAccessible::AlertMessage) {}
 
     QString text(QAccessible::Text Kind) const override {
         if (Kind == QAccessible::Name) {
+            if (const auto* Label = qobject_cast<const QLabel*>(widget());
+                Label != nullptr && Label->text() != Label->property(ALERT_SHOWN_PROPERTY).toString()) {
+                const bool IsRich = Label->textFormat() == Qt::RichText ||
+                                    (Label->textFormat() == Qt::AutoText && Qt::mightBeRichText(Label->text()));
+                return IsRich ? QTextDocumentFragment::fromHtml(Label->text()).toPlainText() : Label->text();
+            }
             return widget()->property(ALERT_TEXT_PROPERTY).toString();
         }
         return QAccessibleWidget::text(Kind);
@@ -143,6 +154,9 @@ void announce_as_alert(QWidget* Widget, const QString& Text) {
     (void)IsInstalled;
     const bool IsFirst = !Widget->property(ALERT_TEXT_PROPERTY).isValid();
     Widget->setProperty(ALERT_TEXT_PROPERTY, Text);
+    if (const auto* Label = qobject_cast<const QLabel*>(Widget)) {
+        Widget->setProperty(ALERT_SHOWN_PROPERTY, Label->text());
+    }
     if (IsFirst) {
         // An accessible object made before it was an alert goes; the next is made as one.
         if (QAccessibleInterface* Made = QAccessible::queryAccessibleInterface(Widget)) {

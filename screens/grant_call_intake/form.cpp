@@ -1,6 +1,7 @@
 #include "screens/grant_call_intake/form.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
@@ -302,7 +303,14 @@ QFrame* GrantCallForm::_build_import_toolbar() {
     _reextract_button = make_button(QStringLiteral("Re-extract"), QStringLiteral("ghost"));
     _reextract_button->setObjectName(QStringLiteral("reextractButton"));
     _reextract_button->setToolTip(QStringLiteral("Read the last imported or pasted text again and refill the form"));
+    // In the import button's place while a file is read: a file that holds its reader is
+    // stopped here, not waited for.
+    _cancel_reading_button = make_button(QStringLiteral("Cancel reading"), QStringLiteral("secondary"));
+    _cancel_reading_button->setObjectName(QStringLiteral("cancelReadingButton"));
+    _cancel_reading_button->setToolTip(QStringLiteral("Stop reading the file; the form stays as it was"));
+    _cancel_reading_button->hide();
     Row->addWidget(_import_file_button);
+    Row->addWidget(_cancel_reading_button);
     Row->addWidget(_paste_button);
     Row->addWidget(_reextract_button);
     Row->addSpacing(8);
@@ -314,13 +322,9 @@ QFrame* GrantCallForm::_build_import_toolbar() {
     _import_status_label->setFont(FontManager::create_font(QStringLiteral("small")));
     _import_status_label->setStyleSheet(QStringLiteral("color:%1;").arg(COLORS["text_muted"]));
     _import_status_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Spoken as it changes (a reading begun, ended or stopped), as a status line is.
+    announce_as_alert(_import_status_label, NEW_FORM_STATUS);
     Row->addWidget(_import_status_label, 1);
-    // Shown while a file is read: a file that holds its reader is stopped here, not waited for.
-    _cancel_reading_button = make_button(QStringLiteral("Cancel reading"), QStringLiteral("ghost"));
-    _cancel_reading_button->setObjectName(QStringLiteral("cancelReadingButton"));
-    _cancel_reading_button->setToolTip(QStringLiteral("Stop reading the file; the form stays as it was"));
-    _cancel_reading_button->hide();
-    Row->addWidget(_cancel_reading_button);
     Card.Body->addLayout(Row);
     return Card.Frame;
 }
@@ -999,12 +1003,15 @@ void GrantCallForm::_set_reading(bool IsReading) {
     for (QPushButton* Button : {_import_file_button, _paste_button, _reextract_button}) {
         Button->setEnabled(!IsReading);
     }
-    if (!IsReading) {
+    if (!IsReading && !_cancel_reading_button->isHidden()) {
+        // The focus goes back to the import button before its stand-in hides, never by way of
+        // the next button in the row.
         const bool HadFocus = _cancel_reading_button->hasFocus();
-        _cancel_reading_button->hide();
+        _import_file_button->show();
         if (HadFocus) {
             _import_file_button->setFocus(Qt::OtherFocusReason);
         }
+        _cancel_reading_button->hide();
     }
 }
 
@@ -1028,7 +1035,16 @@ void GrantCallForm::_start_extraction(CallTextSource Source, const QString& Path
     const QString StatusBefore = _import_status_label->text();
     _set_reading(true);
     _reading_file_name = FileName;
-    _cancel_reading_button->setVisible(!Path.isEmpty());
+    if (!Path.isEmpty()) {
+        // The focus the chooser gives back to the import button goes to its stand-in.
+        const QWidget* Focused = QApplication::focusWidget();
+        const bool IsFocusHere = Focused == nullptr || Focused == _import_file_button || !isAncestorOf(Focused);
+        _cancel_reading_button->show();
+        if (IsFocusHere) {
+            _cancel_reading_button->setFocus(Qt::OtherFocusReason);
+        }
+        _import_file_button->hide();
+    }
     _import_status_label->setText(Path.isEmpty() ? QStringLiteral("Extracting fields\u2026")
                                                  : QStringLiteral("Reading ") + FileName + QStringLiteral("\u2026"));
     _file_read = run_in_background(

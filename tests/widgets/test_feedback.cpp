@@ -15,6 +15,7 @@
 
 #include "desktop/look/theme.h"
 #include "tests/support/widget_kit_probe.h"
+#include "widgets/accessibility.h"
 #include "widgets/feedback.h"
 #include "widgets/motion.h"
 
@@ -316,6 +317,16 @@ TEST_F(FeedbackTest, ToastsAndFieldErrorsAreSpokenAsAlerts) {
         EXPECT_EQ(Spoken->text(QAccessible::Name), Case.Name);
         EXPECT_FALSE(Spoken->state().focusable) << Case.Name.toStdString();
     }
+    // A status line announced once is named by what it shows later, never by a stale message.
+    auto* Status = new QLabel(QStringLiteral("Stopped reading call.docx"));
+    Layout->addWidget(Status);
+    Status->show();
+    announce_as_alert(Status, Status->text());
+    Status->setText(QStringLiteral("Imported call.docx \u2014 requirements extracted offline."));
+    QAccessibleInterface* Spoken = QAccessible::queryAccessibleInterface(Status);
+    ASSERT_NE(Spoken, nullptr);
+    EXPECT_EQ(Spoken->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(Spoken->text(QAccessible::Name), Status->text());
 }
 
 TEST_F(FeedbackTest, FieldErrorMarksFocusesAndRestoresTheField) {

@@ -502,13 +502,14 @@ TEST_F(ImportReaderCancelTest, CallIntakesCancelEndsAReaderThatCannotEndByItself
     for (const qint64 Pid : Readers) {
         ::kill(static_cast<pid_t>(Pid), SIGSTOP);
     }
+    // In the import button's place.
     ASSERT_TRUE(Cancel->isVisible());
-    EXPECT_FALSE(import_file_button(Form)->isEnabled());
+    EXPECT_TRUE(import_file_button(Form)->isHidden());
 
     Cancel->click();
     EXPECT_FALSE(GrantCallFormProbe::is_reading_file(Form));
     EXPECT_TRUE(Cancel->isHidden());
-    EXPECT_TRUE(import_file_button(Form)->isEnabled());
+    EXPECT_TRUE(import_file_button(Form)->isVisible() && import_file_button(Form)->isEnabled());
     EXPECT_EQ(import_status_label(Form)->text(),
               QStringLiteral("Stopped reading long call.docx \u2014 the form is as it was."));
     for (const qint64 Pid : Readers) {
