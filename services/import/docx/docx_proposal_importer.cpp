@@ -624,22 +624,6 @@ bool has_local_name(const xmlNode* Node, const char* Name) {
     return Node != nullptr && Node->type == XML_ELEMENT_NODE && xmlStrcmp(Node->name, BAD_CAST Name) == 0;
 }
 
-// The diagrams (SmartArt) a paragraph places, each once, in document order: the dgm:relIds
-// of their graphic data, those of its text boxes and of a choice's fallback left out.
-void collect_diagrams(xmlNode* Parent, QList<xmlNode*>& Diagrams) {
-    for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
-        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_fallback(Child) ||
-            docx_reader::is_w(Child, "txbxContent")) {
-            continue;
-        }
-        if (has_local_name(Child, "relIds") && has_local_name(Child->parent, "graphicData")) {
-            Diagrams << Child;
-        } else {
-            collect_diagrams(Child, Diagrams);
-        }
-    }
-}
-
 // The text of every a:t below Element, in order.
 void add_drawing_text(xmlNode* Element, QString& Text) {
     for (xmlNode* Child = Element->children; Child != nullptr; Child = Child->next) {
@@ -649,6 +633,44 @@ void add_drawing_text(xmlNode* Element, QString& Text) {
             Text += u' ';
         } else if (Child->type == XML_ELEMENT_NODE) {
             add_drawing_text(Child, Text);
+        }
+    }
+}
+
+// The diagrams (SmartArt) a paragraph places, each once, in document order: the dgm:relIds
+// of their graphic data, and the drawing canvases Word 2007 saved (lc:lockedCanvas, whose
+// shapes hold their words in place); those of its text boxes and of a choice's fallback left
+// out.
+void collect_diagrams(xmlNode* Parent, QList<xmlNode*>& Diagrams) {
+    for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_fallback(Child) ||
+            docx_reader::is_w(Child, "txbxContent")) {
+            continue;
+        }
+        if ((has_local_name(Child, "relIds") || has_local_name(Child, "lockedCanvas")) &&
+            has_local_name(Child->parent, "graphicData")) {
+            Diagrams << Child;
+        } else {
+            collect_diagrams(Child, Diagrams);
+        }
+    }
+}
+
+// The lines of the shapes' text bodies below Element (a canvas, a group of shapes), in order:
+// a line for each of their paragraphs that holds words.
+void add_shape_lines(xmlNode* Element, QStringList& Lines) {
+    for (xmlNode* Child = Element->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        if (has_local_name(Child, "p") && has_local_name(Child->parent, "txBody")) {
+            QString Words;
+            add_drawing_text(Child, Words);
+            if (const QString Trimmed = collapse_whitespace(trim_unicode(Words)); !Trimmed.isEmpty()) {
+                Lines << Trimmed;
+            }
+        } else {
+            add_shape_lines(Child, Lines);
         }
     }
 }
@@ -666,6 +688,10 @@ QStringList diagram_paragraphs(xmlNode* Paragraph, const DocxDocument& Document,
     QList<xmlNode*> Diagrams;
     collect_diagrams(Paragraph, Diagrams);
     for (xmlNode* Diagram : std::as_const(Diagrams)) {
+        if (has_local_name(Diagram, "lockedCanvas")) {
+            add_shape_lines(Diagram, Lines);
+            continue;
+        }
         const std::optional<QString> Id = docx_reader::ns_attribute(Diagram, "dm", R_NS);
         const std::optional<QString> Part = Id ? Document.related_part(*Id) : std::nullopt;
         if (!Part) {

@@ -185,6 +185,35 @@ TEST_F(DocxOutsideShapes, ADiagramsWordsLandWhereItStands) {
                            "paragraph:in every village", "paragraph:After the diagram"}));
 }
 
+// The shapes of a drawing canvas as Word 2007 saved it (a locked canvas) land their words
+// where the canvas stands, a paragraph for each of their paragraphs, once.
+TEST_F(DocxOutsideShapes, ADrawingCanvasesShapesLandTheirWords) {
+    const auto shape = [](const QByteArray& Paragraphs) {
+        return "<a:sp><a:nvSpPr><a:cNvPr id=\"2\" name=\"Box\"/><a:cNvSpPr/></a:nvSpPr><a:spPr/><a:txSp><a:txBody>"
+               "<a:bodyPr/><a:lstStyle/>" +
+               Paragraphs + "</a:txBody><a:useSpRect/></a:txSp></a:sp>";
+    };
+    const auto line = [](const QByteArray& Text) {
+        return "<a:p><a:pPr algn=\"ctr\"/><a:r><a:rPr lang=\"en-US\" b=\"1\"/><a:t>" + Text + "</a:t></a:r></a:p>";
+    };
+    const QByteArray Canvas =
+        "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"5486400\" cy=\"3200400\"/><wp:docPr id=\"4\" "
+        "name=\"Canvas 4\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas\"><lc:lockedCanvas "
+        "xmlns:lc=\"http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas\"><a:nvGrpSpPr><a:cNvPr id=\"0\" "
+        "name=\"\"/><a:cNvGrpSpPr/></a:nvGrpSpPr><a:grpSpPr/>" +
+        shape(line("System Support")) +
+        "<a:grpSp><a:nvGrpSpPr><a:cNvPr id=\"5\" name=\"Group\"/><a:cNvGrpSpPr/>"
+        "</a:nvGrpSpPr><a:grpSpPr/>" +
+        shape(line("Open XML File Format") + line("High Level API")) +
+        "</a:grpSp><a:sp><a:nvSpPr><a:cNvPr id=\"6\" "
+        "name=\"Arrow\"/><a:cNvSpPr/></a:nvSpPr><a:spPr/></a:sp></lc:lockedCanvas></a:graphicData></a:graphic>"
+        "</wp:inline></w:drawing></w:r></w:p>";
+    EXPECT_EQ(texts({.Body = word_paragraph("How the parts fit") + Canvas + word_paragraph("After the canvas")}),
+              QStringList({"paragraph:How the parts fit", "paragraph:System Support", "paragraph:Open XML File Format",
+                           "paragraph:High Level API", "paragraph:After the canvas"}));
+}
+
 // A note lands with every word it holds: a table's cells, a control's and a text box's
 // paragraphs, each once.
 TEST_F(DocxOutsideShapes, ANoteKeepsItsTablesAndControls) {
