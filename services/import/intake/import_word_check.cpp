@@ -60,6 +60,30 @@ bool is_contents_style(const QString& StyleId) {
     return Folded.startsWith(u"toc") || Folded.startsWith(u"contents") || Folded.startsWith(u"tableofcontents");
 }
 
+// The ids of the styles a Contents entry's paragraphs take that name themselves by a number
+// or a word of their language ("20" for "toc 2"): the styles whose names are a Contents
+// entry's. A styles part cut short gives what was read of it.
+QSet<QString> contents_style_ids(const QByteArray& Xml) {
+    QSet<QString> Ids;
+    QXmlStreamReader Reader(Xml);
+    QString Id;
+    while (!Reader.atEnd()) {
+        if (Reader.readNext() != QXmlStreamReader::StartElement || !is_word_namespace(Reader.namespaceUri())) {
+            continue;
+        }
+        if (Reader.name() == u"style") {
+            Id = Reader.attributes().value(Reader.namespaceUri().toString(), QStringLiteral("styleId")).toString();
+        } else if (Reader.name() == u"name" && !Id.isEmpty()) {
+            if (is_contents_style(
+                    Reader.attributes().value(Reader.namespaceUri().toString(), QStringLiteral("val")).toString())) {
+                Ids.insert(Id);
+            }
+            Id.clear();
+        }
+    }
+    return Ids;
+}
+
 // The value of the open element's attribute Name, in whatever namespace; empty when none.
 QString word_attribute(const QXmlStreamReader& Reader, QStringView Name) {
     for (const QXmlStreamAttribute& Attribute : Reader.attributes()) {
@@ -80,7 +104,8 @@ void append_equation(QStringList& Paragraphs, const QString& Equation) {
 // The paragraphs of one part of a Word package, as the plain reading takes them. A part the
 // main reading refuses for an overfull tag is refused here too (DocxXmlTooDeepError): the
 // stream reader's check for a repeated attribute grows with their square.
-void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Paragraphs) {
+void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Paragraphs,
+                    const QSet<QString>& ContentsStyles) {
     if (const QString Refusal = overfull_package_markup(Xml, Part); !Refusal.isEmpty()) {
         throw DocxXmlTooDeepError(Refusal);
     }
@@ -152,7 +177,8 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
             } else if (IsWord && Name == u"pStyle" && !IsContents.isEmpty()) {
                 for (const QXmlStreamAttribute& Attribute : Reader.attributes()) {
                     if (Attribute.name() == u"val") {
-                        IsContents.last() = is_contents_style(Attribute.value().toString());
+                        const QString Style = Attribute.value().toString();
+                        IsContents.last() = is_contents_style(Style) || ContentsStyles.contains(Style);
                     }
                 }
             } else if ((IsWord || is_drawing_namespace(Uri)) && Name == u"t") {
@@ -268,10 +294,19 @@ QStringList plain_docx_paragraphs(const QString& FilePath) {
             Parts.append(Name);
         }
     }
+    const QString StylesPart = QStringLiteral("word/styles.xml");
+    QSet<QString> ContentsStyles;
+    if (Package.has_part(StylesPart)) {
+        // An overfull styles part names no style here: the main reading refuses it.
+        if (const QByteArray Styles = Package.read_part(StylesPart);
+            overfull_package_markup(Styles, StylesPart).isEmpty()) {
+            ContentsStyles = contents_style_ids(Styles);
+        }
+    }
     QStringList Paragraphs;
     for (const QString& Part : std::as_const(Parts)) {
         if (Package.has_part(Part)) {
-            read_word_part(Package.read_part(Part), Part, Paragraphs);
+            read_word_part(Package.read_part(Part), Part, Paragraphs, ContentsStyles);
         }
     }
     return Paragraphs;

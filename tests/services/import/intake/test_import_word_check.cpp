@@ -52,11 +52,14 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
         run("Anchor line") + "</w:p>" +
         // A Contents entry is the import's to rebuild.
         "<w:p><w:pPr><w:pStyle w:val=\"TOC1\"/></w:pPr>" + run("Budget") + "<w:r><w:tab/></w:r>" + run("7") + "</w:p>" +
+        // Also where Word named the style by a number of its own ("20" for "toc 2").
+        "<w:p><w:pPr><w:pStyle w:val=\"20\"/></w:pPr>" + run("Risks") + "<w:r><w:tab/></w:r>" + run("9") + "</w:p>" +
         // The Symbol font's letters, typed in it or put in as symbols, are the Greek they draw.
         "<w:p>" + run("Angles ") +
         "<w:r><w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr><w:t>g</w:t></w:r>" + run(" and ") +
         "<w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/></w:r></w:p>";
     Fixture.Footnotes = "<w:footnote w:id=\"1\"><w:p>" + run("Survey of 2023.") + "</w:p></w:footnote>";
+    Fixture.Styles = "<w:style w:type=\"paragraph\" w:styleId=\"20\"><w:name w:val=\"toc 2\"/></w:style>";
     // A content control showing Word's prompt holds no words of the writer's.
     Fixture.Header = "<w:p>" + run("Arewa proposal") +
                      "</w:p><w:sdt><w:sdtPr><w:showingPlcHdr/></w:sdtPr><w:sdtContent><w:p>" + run("[Tapez ici]") +
