@@ -196,7 +196,8 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 if (IsNumber && Code > 0 && Code <= 0xFFFF) {
                     Open.last() += symbol_font_character(word_attribute(Reader, u"font"), char16_t(Code));
                 }
-            } else if (IsWord && (Name == u"tab" || Name == u"ptab" || Name == u"br" || Name == u"cr") &&
+            } else if (((IsWord && (Name == u"tab" || Name == u"ptab" || Name == u"br" || Name == u"cr")) ||
+                        (is_drawing_namespace(Uri) && Name == u"br")) &&
                        !Open.isEmpty()) {
                 Open.last() += u' ';
                 IsRunningOn.last() = false;

@@ -50,6 +50,9 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
         "<w:txbxContent><w:p>" +
         run("Annual plan of the delta") + "</w:p></w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r>" +
         run("Anchor line") + "</w:p>" +
+        // A shape's line break parts two words as a tab does.
+        "<w:p><w:r><w:drawing><a:p xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:r><a:t>App "
+        "Level</a:t></a:r><a:br/><a:r><a:t>Validation</a:t></a:r></a:p></w:drawing></w:r></w:p>" +
         // A Contents entry is the import's to rebuild.
         "<w:p><w:pPr><w:pStyle w:val=\"TOC1\"/></w:pPr>" + run("Budget") + "<w:r><w:tab/></w:r>" + run("7") + "</w:p>" +
         // Also where Word named the style by a number of its own ("20" for "toc 2").
@@ -70,9 +73,9 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
 
     const std::optional<QStringList> Paragraphs = plain_file_paragraphs(Path);
     ASSERT_TRUE(Paragraphs.has_value());
-    EXPECT_EQ(*Paragraphs,
-              QStringList({"Clean water for Dala", "Kept3", "Annual plan of the delta", "Anchor line",
-                           "Angles \u03B3 and \u03B1", "Survey of 2023.", "Arewa proposal", "Delta office"}));
+    EXPECT_EQ(*Paragraphs, QStringList({"Clean water for Dala", "Kept3", "Annual plan of the delta", "Anchor line",
+                                        "App Level Validation", "Angles \u03B3 and \u03B1", "Survey of 2023.",
+                                        "Arewa proposal", "Delta office"}));
     // Kinds without a plain reading here are not checked.
     write_test_file(Folder.filePath(QStringLiteral("notes.odt")), "PK\x03\x04 not a Word package");
     EXPECT_FALSE(plain_file_paragraphs(Folder.filePath(QStringLiteral("notes.odt"))).has_value());
