@@ -628,8 +628,8 @@ private:
 };
 
 // The marked paragraphs of the document: the stream offset range [start, end) of each run of
-// paragraph properties whose paragraphs are headings, list items or parts of a table, with
-// their marks.
+// paragraph properties whose paragraphs are headings, list items or parts of a table, or
+// whose style sets their words in bold or italic, with their marks.
 struct HeadingRun {
     quint32 Start;
     quint32 End;
@@ -667,8 +667,9 @@ QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table, QByteA
             const int Cb = quint8(Fkp.at(At));
             const QByteArrayView Papx =
                 Cb == 0 ? range(Fkp, At + 2, 2 * qint64(quint8(Fkp.at(At + 1)))) : range(Fkp, At + 1, 2 * Cb - 1);
-            if (ParagraphMarks Marks = papx_marks(Papx, Styles, Data);
-                Marks.Level > 0 || Marks.ListIndex > 0 || Marks.IsInTable || Marks.IsRowEnd || Marks.IsCode) {
+            if (ParagraphMarks Marks = papx_marks(Papx, Styles, Data); Marks.Level > 0 || Marks.ListIndex > 0 ||
+                                                                       Marks.IsInTable || Marks.IsRowEnd ||
+                                                                       Marks.IsCode || Marks.IsBold || Marks.IsItalic) {
                 Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), std::move(Marks)});
             }
         }
@@ -692,9 +693,12 @@ constexpr QChar OBJECT_CHARACTER{0x08};
 
 // What a run's own character properties say: its font (an index of the font table; -1 for
 // none), whether it was struck out under tracked changes, whether it is one of Word's special
-// characters, and then the data of its picture (or of a form field) and the symbol it draws.
+// characters, and then the data of its picture (or of a form field) and the symbol it draws;
+// and its own bold and italic toggles (the operand byte; -1 where it sets none).
 struct CharacterMarks {
     int Font = -1;
+    int Bold = -1;
+    int Italic = -1;
     bool IsDeleted = false;
     bool IsSpecial = false;
     bool IsData = false;
@@ -708,6 +712,39 @@ struct CharacterRun {
     quint32 End;
     CharacterMarks Marks;
 };
+
+// What a character's own toggle makes of its bold or its italic.
+constexpr quint8 FACE_AS_STYLE = 0;  // none of its own, or one that keeps the style's
+constexpr quint8 FACE_ON = 1;
+constexpr quint8 FACE_OFF = 2;
+constexpr quint8 FACE_OPPOSITE = 3;  // the opposite of the style's
+// A character's face byte: 0 for a character that is no word's (white space, a mark, a
+// field's code, struck-out text); else FACE_WORD, its bold toggle above it and its italic
+// toggle above that.
+constexpr quint8 FACE_WORD = 0x01;
+constexpr int BOLD_SHIFT = 1;
+constexpr int ITALIC_SHIFT = 3;
+
+quint8 face_toggle(int Operand) {
+    if (Operand < 0 || Operand == 0x80) {
+        return FACE_AS_STYLE;
+    }
+    return Operand == 0x81 ? FACE_OPPOSITE : (Operand & 1) != 0 ? FACE_ON : FACE_OFF;
+}
+
+quint8 face_byte(const CharacterMarks& Marks) {
+    return quint8(FACE_WORD | face_toggle(Marks.Bold) << BOLD_SHIFT | face_toggle(Marks.Italic) << ITALIC_SHIFT);
+}
+
+// Whether every word character of a paragraph is set in a face, given Seen, the toggles its
+// characters carry for it (bit 1 << toggle for each FACE_ value met), over a style that sets
+// the face (IsStyled) or not. With IsOwn, a character counts only when its own toggle sets
+// it, as a writer sets a line in bold by hand; the style's face alone does not.
+bool all_in_face(quint8 Seen, bool IsStyled, bool IsOwn) {
+    const auto has = [Seen](quint8 Toggle) { return (Seen & (1 << Toggle)) != 0; };
+    return Seen != 0 && !has(FACE_OFF) && !(has(FACE_AS_STYLE) && (IsOwn || !IsStyled)) &&
+           !(has(FACE_OPPOSITE) && IsStyled);
+}
 
 // The runs of character properties in the order of their stream offsets.
 QList<CharacterRun> character_runs(QByteArrayView Word, QByteArrayView Table) {
@@ -738,6 +775,12 @@ QList<CharacterRun> character_runs(QByteArrayView Word, QByteArrayView Table) {
                             break;
                         case SPRM_FONT:
                             Marks.Font = field<quint16>(Operand, 0);
+                            break;
+                        case SPRM_BOLD:
+                            Marks.Bold = quint8(Operand.at(0));
+                            break;
+                        case SPRM_ITALIC:
+                            Marks.Italic = quint8(Operand.at(0));
                             break;
                         default:
                             break;
@@ -872,9 +915,10 @@ QString text_between(const QByteArray& Word, const QByteArray& Table, qint64 Fro
 }
 
 // The text's characters as their properties show them (see Word97Reading), with the
-// pictures and text boxes brought in and the marks of those left out counted.
+// pictures and text boxes brought in and the marks of those left out counted; Faces gets
+// each text position's face byte.
 Word97Reading characters_read(QString Text, const QList<Word97Piece>& Pieces, const QByteArray& Word,
-                              const QByteArray& Table, const QByteArray& Data) {
+                              const QByteArray& Table, const QByteArray& Data, QByteArray& Faces) {
     Word97Reading Read;
     const QList<CharacterRun> Runs = character_runs(Word, Table);
     const QStringList Fonts = font_names(Word, Table);
@@ -922,6 +966,7 @@ Word97Reading characters_read(QString Text, const QList<Word97Piece>& Pieces, co
     // monospaced face.
     bool HasWords = false;
     bool IsMonospaced = true;
+    Faces = QByteArray(Text.size(), '\0');
     for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
         QChar& Char = Text[Cp];
         if (Char == PARAGRAPH_MARK || Char == CELL_MARK) {
@@ -936,6 +981,7 @@ Word97Reading characters_read(QString Text, const QList<Word97Piece>& Pieces, co
                 if (!Face.IsDeleted) {
                     HasWords = true;
                     IsMonospaced = IsMonospaced && is_monospaced_face(font_name(Face.Font));
+                    Faces[Cp] = char(face_byte(Face));
                 }
             }
         }
@@ -1033,12 +1079,29 @@ Word97Reading characters_read(QString Text, const QList<Word97Piece>& Pieces, co
 Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table, const QByteArray& Data) {
     QList<Word97Piece> Pieces =
         _parse_clx(range(Table, field<quint32>(Word, FIB_CLX), field<quint32>(Word, FIB_CLX + 4)).toByteArray());
-    Word97Reading Read = characters_read(_text_of_streams(Word, Table), Pieces, Word, Table, Data);
+    QByteArray Faces;
+    Word97Reading Read = characters_read(_text_of_streams(Word, Table), Pieces, Word, Table, Data, Faces);
     const QString Text = Read.Text;
     const QList<HeadingRun> Runs = heading_runs(Word, Table, Data);
-    if (Runs.isEmpty() && Read.MonospacedEnds.isEmpty()) {
+    // Whether any character sets a face of its own.
+    const bool HasOwnFaces =
+        std::any_of(Faces.cbegin(), Faces.cend(), [](char Face) { return (quint8(Face) & ~FACE_WORD) != 0; });
+    if (Runs.isEmpty() && Read.MonospacedEnds.isEmpty() && !HasOwnFaces) {
         return Read;
     }
+    // Whether the words of the text from From to To are all bold, all italic, over the
+    // paragraph's style (see all_in_face).
+    const auto faces_of = [&Faces](qsizetype From, qsizetype To, const ParagraphMarks& Marks, bool IsOwn) {
+        quint8 Bold = 0;
+        quint8 Italic = 0;
+        for (qsizetype At = From; At < To; ++At) {
+            if (const auto Face = quint8(Faces.at(At)); (Face & FACE_WORD) != 0) {
+                Bold |= quint8(1 << ((Face >> BOLD_SHIFT) & 3));
+                Italic |= quint8(1 << ((Face >> ITALIC_SHIFT) & 3));
+            }
+        }
+        return std::pair{all_in_face(Bold, Marks.IsBold, IsOwn), all_in_face(Italic, Marks.IsItalic, IsOwn)};
+    };
     if (Pieces.isEmpty()) {
         Pieces.append({0, qint32(Text.size()), field<quint32>(Word, 24), true});
     }
@@ -1110,7 +1173,12 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
             continue;
         }
         const bool IsCode = !Marks.IsInTable && (Marks.IsCode || Read.MonospacedEnds.contains(Cp));
-        if (Marks.Level > 0 || Marks.ListIndex > 0 || IsCode) {
+        // A heading's look is its style's as its words' own toggles turn it; any other
+        // paragraph is bold or italic where its words' own properties make them so. A
+        // table's cells keep no look.
+        const auto [IsBold, IsItalic] =
+            Marks.IsInTable ? std::pair{false, false} : faces_of(Start, Cp, Marks, Marks.Level == 0);
+        if (Marks.Level > 0 || Marks.ListIndex > 0 || IsCode || IsBold || IsItalic) {
             // After a page break that opens the paragraph, which the scan ends a paragraph at.
             while (Start < Cp && Text.at(Start) == PAGE_BREAK) {
                 Marked += Text.at(Start++);
@@ -1122,17 +1190,17 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
                 Marks.ListIndex > 0 ? Counter.next(Marks.ListIndex, Marks.ListDepth) : std::pair<QString, QString>();
             if (Marks.Level > 0) {
                 Marked += heading_mark(Marks.Level);
-                if (Marks.IsBold) {
-                    Marked += BOLD_MARK;
-                }
-                if (Marks.IsItalic) {
-                    Marked += ITALIC_MARK;
-                }
-                if (!Number.isEmpty()) {
-                    Marked += NUMBER_OPEN + Number + NUMBER_CLOSE;
-                }
             } else if (Marks.ListIndex > 0) {
                 Marked += list_mark(Kind, Marks.ListDepth + 1);
+            }
+            if (IsBold) {
+                Marked += BOLD_MARK;
+            }
+            if (IsItalic) {
+                Marked += ITALIC_MARK;
+            }
+            if (Marks.Level > 0 && !Number.isEmpty()) {
+                Marked += NUMBER_OPEN + Number + NUMBER_CLOSE;
             }
         }
         Marked += QStringView(Text).sliced(Start, Cp - Start);
