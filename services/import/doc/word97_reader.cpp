@@ -182,6 +182,9 @@ constexpr qint64 FIB_PLF_LST = 738;
 constexpr qint64 FIB_PLF_LFO = 746;
 constexpr quint16 SPRM_TABLE_DEFINITION = 0xD608;
 constexpr quint16 SPRM_CHANGE_TABS = 0xC615;
+// A paragraph's alignment (1 centred), as Word 97 and as later Words write it.
+constexpr quint16 SPRM_ALIGNMENT_97 = 0x2403;
+constexpr quint16 SPRM_ALIGNMENT = 0x2461;
 constexpr int HEADING_STYLES = 9;  // Word's built-in "heading 1" to "heading 9" have sti 1 to 9
 constexpr quint16 NO_STYLE = 0x0FFF;
 constexpr quint16 SPRM_IN_TABLE = 0x2416;
@@ -274,6 +277,10 @@ struct ParagraphStyle {
     int Italic = -1;
     // Its name, or a base's, is one of code's ("Source Code", "HTML Preformatted", "Macro Text").
     bool IsCode = false;
+    // It is the document's "Title" or "Subtitle" style.
+    bool IsTitle = false;
+    // Its own properties centre its paragraphs.
+    bool IsCentred = false;
 };
 
 // A character toggle's operand: 0 off, 1 on, 0x80 as the base style, 0x81 the opposite.
@@ -313,8 +320,11 @@ QHash<quint16, ParagraphStyle> paragraph_styles(QByteArrayView Table, QByteArray
         }
         const qint64 NameLength = field<quint16>(Record, BaseSize);
         if (const QByteArrayView Name = range(Record, BaseSize + 2, 2 * NameLength); Name.size() == 2 * NameLength) {
-            Style.IsCode = is_code_style_name(
-                QString::fromUtf16(reinterpret_cast<const char16_t*>(Name.data()), qsizetype(NameLength)));
+            const QString Named =
+                trim_unicode(QString::fromUtf16(reinterpret_cast<const char16_t*>(Name.data()), qsizetype(NameLength)));
+            Style.IsCode = is_code_style_name(Named);
+            Style.IsTitle = Named.compare(u"title", Qt::CaseInsensitive) == 0 ||
+                            Named.compare(u"subtitle", Qt::CaseInsensitive) == 0;
         }
         // After the name (its length, its UTF-16 units and a closing null) come the style's
         // properties, at an even place: first the paragraph's, after the style's index.
@@ -327,6 +337,8 @@ QHash<quint16, ParagraphStyle> paragraph_styles(QByteArrayView Table, QByteArray
             read_list_sprm(Sprm, Operand, Style.List);
             if (Sprm == SPRM_OUTLINE_LEVEL && !Operand.isEmpty()) {
                 Style.OutlineLevel = quint8(Operand.at(0));
+            } else if (Sprm == SPRM_ALIGNMENT_97 || Sprm == SPRM_ALIGNMENT) {
+                Style.IsCentred = quint8(Operand.at(0)) == 1;
             }
         });
         // Then, at an even place, the character properties.
@@ -414,6 +426,10 @@ struct ParagraphMarks {
     Word97Row Row{};
     // Its style is one for code.
     bool IsCode = false;
+    // Its style is the document's title's (see ParagraphStyle).
+    bool IsTitle = false;
+    // It is centred, by its own properties or its style's.
+    bool IsCentred = false;
 };
 
 // The cells of a table row as its table definition lays them out.
@@ -445,6 +461,10 @@ void read_paragraph_sprm(quint16 Sprm, QByteArrayView Operand, QByteArrayView Da
             Marks.Level = Outline < HEADING_STYLES ? Outline + 1 : 0;
             break;
         }
+        case SPRM_ALIGNMENT_97:
+        case SPRM_ALIGNMENT:
+            Marks.IsCentred = quint8(Operand.at(0)) == 1;
+            break;
         case SPRM_IN_TABLE:
             Marks.IsInTable = Operand.at(0) != 0;
             break;
@@ -502,6 +522,8 @@ ParagraphMarks papx_marks(QByteArrayView Papx, const QHash<quint16, ParagraphSty
     Marks.IsBold = Style.Bold == 1;
     Marks.IsItalic = Style.Italic == 1;
     Marks.IsCode = Style.IsCode;
+    Marks.IsTitle = Style.IsTitle;
+    Marks.IsCentred = Style.IsCentred;
     ListProperties List;
     for_each_sprm(Papx.sliced(2),
                   [&](quint16 Sprm, QByteArrayView Operand) { read_paragraph_sprm(Sprm, Operand, Data, Marks, List); });
@@ -629,7 +651,8 @@ private:
 
 // The marked paragraphs of the document: the stream offset range [start, end) of each run of
 // paragraph properties whose paragraphs are headings, list items or parts of a table, or
-// whose style sets their words in bold or italic, with their marks.
+// whose style sets their words in bold or italic or is the title's, or that are centred,
+// with their marks.
 struct HeadingRun {
     quint32 Start;
     quint32 End;
@@ -667,9 +690,9 @@ QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table, QByteA
             const int Cb = quint8(Fkp.at(At));
             const QByteArrayView Papx =
                 Cb == 0 ? range(Fkp, At + 2, 2 * qint64(quint8(Fkp.at(At + 1)))) : range(Fkp, At + 1, 2 * Cb - 1);
-            if (ParagraphMarks Marks = papx_marks(Papx, Styles, Data); Marks.Level > 0 || Marks.ListIndex > 0 ||
-                                                                       Marks.IsInTable || Marks.IsRowEnd ||
-                                                                       Marks.IsCode || Marks.IsBold || Marks.IsItalic) {
+            if (ParagraphMarks Marks = papx_marks(Papx, Styles, Data);
+                Marks.Level > 0 || Marks.ListIndex > 0 || Marks.IsInTable || Marks.IsRowEnd || Marks.IsCode ||
+                Marks.IsBold || Marks.IsItalic || Marks.IsTitle || Marks.IsCentred) {
                 Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), std::move(Marks)});
             }
         }
@@ -1148,6 +1171,8 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
     QList<Word97Row> Rows;
     Marked.reserve(Text.size() + Text.size() / 16);
     qsizetype Start = 0;
+    // Whether no heading has come yet.
+    bool IsOpening = true;
     for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
         const QChar End = Text.at(Cp);
         if (End != PARAGRAPH_MARK && End != CELL_MARK && End != COLUMN_BREAK && End != PAGE_BREAK) {
@@ -1175,9 +1200,13 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
         const bool IsCode = !Marks.IsInTable && (Marks.IsCode || Read.MonospacedEnds.contains(Cp));
         // A heading's look is its style's as its words' own toggles turn it; any other
         // paragraph is bold or italic where its words' own properties make them so. A
-        // table's cells keep no look.
+        // table's cells keep no look, nor do the document's title lines (in a title style, or
+        // centred before the first heading, as old Word files set their title), which the
+        // plain document would otherwise show as headings typed by hand.
+        IsOpening = IsOpening && Marks.Level == 0;
+        const bool IsTitleLine = Marks.IsTitle || (IsOpening && Marks.IsCentred);
         const auto [IsBold, IsItalic] =
-            Marks.IsInTable ? std::pair{false, false} : faces_of(Start, Cp, Marks, Marks.Level == 0);
+            Marks.IsInTable || IsTitleLine ? std::pair{false, false} : faces_of(Start, Cp, Marks, Marks.Level == 0);
         if (Marks.Level > 0 || Marks.ListIndex > 0 || IsCode || IsBold || IsItalic) {
             // After a page break that opens the paragraph, which the scan ends a paragraph at.
             while (Start < Cp && Text.at(Start) == PAGE_BREAK) {
@@ -1363,6 +1392,11 @@ QString _running_line_text(const QString& Story) {
 QString _text_of_bytes(const QByteArray& Bytes) {
     const Streams Read = streams_of(OleFile(Bytes));
     return _text_of_streams(Read.Word, Read.Table);
+}
+
+Word97Reading _reading_of_bytes(const QByteArray& Bytes) {
+    const Streams Read = streams_of(OleFile(Bytes));
+    return _text_with_heading_marks(Read.Word, Read.Table, Read.Data);
 }
 
 QString _strip_fields(const QString& Text) {

@@ -121,6 +121,8 @@ struct Word97Reading {
 // (CODE_MARK: its style or a base is one for code, or MonospacedEnds holds its end); each
 // table row's end mark as ROW_END, and a paragraph mark inside a cell as a space.
 Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table, const QByteArray& Data = {});
+// _text_with_heading_marks on a compound file held in memory.
+Word97Reading _reading_of_bytes(const QByteArray& Bytes);
 // Stand where a picture and a text box the reader brings in were, from the text to the
 // items (noncharacters, one for each, in their order).
 inline constexpr QChar PICTURE_MARK{0xFDE3};

@@ -77,7 +77,9 @@ TEST(BuiltInHeadingFaces, ABoldItalicHeadingKeepsBothOnTheDocAndRtfRoads) {
 
 // A .doc as Word's own layout holds a look set by hand (LibreOffice writes the words' own
 // properties as Word does): a paragraph set in bold by hand, and one in italic, land so; a
-// paragraph with one italic word, and a heading whose bold the writer turned off, stay plain.
+// paragraph with one italic word, a heading whose bold the writer turned off, a paragraph
+// bold through its style only and the document's title (never a section's heading) stay
+// plain.
 TEST(BuiltInHeadingFaces, AParagraphSetInBoldByHandLandsBoldFromADoc) {
     QTemporaryDir Folder;
     const auto run = [](const QByteArray& Look, const QByteArray& Text) {
@@ -89,8 +91,16 @@ TEST(BuiltInHeadingFaces, AParagraphSetInBoldByHandLandsBoldFromADoc) {
         run("<w:i/>", "Notice goes to every creditor ten days ahead.") + "</w:p>" + "<w:p>" +
         run("", "The meeting is held in the ") + run("<w:i/>", "Lango") + run("", " district office.") + "</w:p>" +
         "<w:p><w:pPr><w:pStyle w:val=\"Heading2\"/></w:pPr>" + run("<w:b w:val=\"0\"/>", "Individual mandates") +
-        "</w:p>" + word_paragraph("Each mandate is signed by the creditor.");
-    const QString Docx = write_word_fixture({.Body = Body, .Styles = STYLES}, Folder.filePath("insolvency.docx"));
+        "</w:p>" + word_paragraph("Each mandate is signed by the creditor.") +
+        word_paragraph("Proxies in brief", "<w:pStyle w:val=\"Strong\"/>") +
+        "<w:p><w:pPr><w:pStyle w:val=\"Title\"/></w:pPr>" + run("<w:b/>", "Creditors' guide") + "</w:p>";
+    const QByteArray Styles =
+        STYLES +
+        "<w:style w:type=\"paragraph\" w:styleId=\"Strong\"><w:name w:val=\"Strong Line\"/>"
+        "<w:basedOn w:val=\"Normal\"/><w:rPr><w:b/></w:rPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/><w:basedOn w:val=\"Normal\"/>"
+        "<w:rPr><w:sz w:val=\"56\"/></w:rPr></w:style>";
+    const QString Docx = write_word_fixture({.Body = Body, .Styles = Styles}, Folder.filePath("insolvency.docx"));
     QString Error;
     const QString Doc = soffice_convert(Docx, QStringLiteral("doc"), Folder.filePath("doc"), Folder.path(), &Error);
     ASSERT_FALSE(Doc.isEmpty()) << Error.toStdString();
@@ -99,11 +109,12 @@ TEST(BuiltInHeadingFaces, AParagraphSetInBoldByHandLandsBoldFromADoc) {
         Looks << QStringLiteral("%1%2%3: %4")
                      .arg(Item.Kind, Item.IsBold ? " bold" : "", Item.IsItalic ? " italic" : "", Item.Text);
     }
-    EXPECT_EQ(Looks, QStringList({"p bold: Corporate Insolvency - Proxies",
-                                  "p: A creditor may appoint a proxy in writing before the meeting.",
-                                  "p italic: Notice goes to every creditor ten days ahead.",
-                                  "p: The meeting is held in the Lango district office.", "h: Individual mandates",
-                                  "p: Each mandate is signed by the creditor."}))
+    EXPECT_EQ(Looks,
+              QStringList({"p bold: Corporate Insolvency - Proxies",
+                           "p: A creditor may appoint a proxy in writing before the meeting.",
+                           "p italic: Notice goes to every creditor ten days ahead.",
+                           "p: The meeting is held in the Lango district office.", "h: Individual mandates",
+                           "p: Each mandate is signed by the creditor.", "p: Proxies in brief", "p: Creditors' guide"}))
         << Looks.join(u'\n').toStdString();
 }
 

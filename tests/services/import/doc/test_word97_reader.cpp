@@ -620,7 +620,7 @@ TEST(Word97Characters, ADeletedParagraphMarkJoinsTheNextParagraph) {
 // each toggle read over the paragraph's style as Word reads it (on, off, as the style, the
 // style's opposite); white space, a field's code and struck-out words do not count. A
 // heading keeps its style's bold unless its words turn it off; one bold word of a paragraph
-// leaves it plain.
+// leaves it plain, and so does a title centred in the document's opening.
 TEST(Word97Characters, WordsSetInBoldOrItalicByTheirOwnPropertiesGiveTheParagraphItsLook) {
     const auto toggle = [](quint16 Sprm, int Value) { return word97_sprm(Sprm, QByteArray(1, char(Value))); };
     const QByteArray Bold = toggle(0x0835, 1);
@@ -650,6 +650,9 @@ TEST(Word97Characters, WordsSetInBoldOrItalicByTheirOwnPropertiesGiveTheParagrap
         {"struck-out plain words",
          {QString(), 0, {}, {{Words, Bold}, {QStringLiteral(" draft"), word97_deleted()}}},
          "bold"},
+        {"a centred title line before any heading",
+         {QString(), 0, word97_sprm(0x2403, QByteArray(1, '\x01')), {{Words, Bold}}},
+         ""},
         {"a heading as its style", {Words, 1}, "bold"},
         {"a heading turned off", {QString(), 1, {}, {{Words, toggle(0x0835, 0)}}}, ""},
         {"a heading the opposite of its style", {QString(), 1, {}, {{Words, toggle(0x0835, 0x81)}}}, ""},
