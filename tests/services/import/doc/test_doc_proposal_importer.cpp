@@ -75,11 +75,11 @@ TEST(DocProposalImport, ASectionNumberOnItsOwnLineJoinsItsBoldTitle) {
     const QString Path = Folder.filePath(QStringLiteral("insolvency.doc"));
     write_word97_document(Document, Path);
 
+    const QTemporaryDir NoConverters;
     for (const bool IsBuiltIn : {false, true}) {
         SCOPED_TRACE(IsBuiltIn ? "built-in reader" : "LibreOffice");
         if (IsBuiltIn) {
-            QTemporaryDir Empty;
-            Home.set_env("PATH", Empty.path().toUtf8());
+            Home.set_env("PATH", NoConverters.path().toUtf8());
         }
         const ImportedProposal Result = DocProposalImporter(Path).load();
         const QStringList Lines = kinds_and_texts(Result.Blocks);
