@@ -21,6 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     } catch (const AppError&) {
         // Not a compound file, no text stream, encrypted or damaged tables.
     }
+    // The text as its paragraph and character properties mark it (styles, lists, tables,
+    // faces, pictures and boxes), then scanned.
+    try {
+        const word97_reader::Word97Reading Reading = word97_reader::_reading_of_bytes(Bytes);
+        word97_reader::_scan_text(Reading.Text, Reading.Rows);
+    } catch (const AppError&) {
+    }
     // The piece table and the scanner on the raw bytes as well, past any file structure.
     try {
         word97_reader::_parse_clx(Bytes);

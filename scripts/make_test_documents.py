@@ -56,6 +56,7 @@ SHAPES = [
     "diagram",
     "page-break-cover",
     "cover-list",
+    "number-title",
 ]
 
 ORGANISATIONS = ["Asha Trust", "Kestrel Valley Water Society", "Green Hands Collective", "Mwangaza Foundation",
@@ -292,6 +293,18 @@ class Proposal:
         self.body.append(para(run(after)))
         self.note("column-break", before)
         self.note("column-break", after)
+
+    def number_title(self):
+        # A section number typed on a line of its own before its title, which is set in bold
+        # by hand, as old Word files set a section apart: the two read as one numbered heading.
+        number = str(self.rng.randint(2, 9))
+        title = f"{self.rng.choice(SUB_NAMES)} in {self.rng.choice(PLACES)}"
+        text = self.paragraph_text(2)
+        self.body.append(para(run(number)))
+        self.body.append(para(run(title, "<w:b/>")))
+        self.body.append(para(run(text)))
+        self.note("number-title", title)
+        self.note("number-title", text)
 
     def text_box(self):
         text = f"Key figure: {self.rng.randint(2, 40) * 100} people reached in {self.rng.choice(PLACES)}."
@@ -556,7 +569,7 @@ class Proposal:
                    "vml-picture": self.vml_picture, "picture": self.drawing_picture, "symbols": self.symbols_paragraph,
                    "cell-text-box": self.cell_text_box, "deleted-mark": self.deleted_mark_paragraph,
                    "column-break": self.column_break_paragraph, "cell-picture": self.cell_picture,
-                   "diagram": self.diagram}
+                   "diagram": self.diagram, "number-title": self.number_title}
         inline_shapes = [s for s in writers if self.has(s)]
         for index, (name, subs) in enumerate(plan):
             if self.has("two-columns") and index == 1:

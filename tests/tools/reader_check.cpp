@@ -89,7 +89,7 @@ const QStringList AGREEABLE = {
     QStringLiteral("symbol-font-codes"),         QStringLiteral("rtf-nonesttables"),
     QStringLiteral("page-count-field"),          QStringLiteral("rtf-list-labels"),
     QStringLiteral("built-in-nested-cells"),     QStringLiteral("rtf-list-before-table"),
-    QStringLiteral("rtf-unicode-fallback")};
+    QStringLiteral("rtf-unicode-fallback"),      QStringLiteral("section-number-title")};
 
 // One unit of a reading. Level is a heading's level, a list item's depth or a cell's depth
 // of tables (1 for a cell of an outermost table); 0 otherwise.
@@ -1388,12 +1388,38 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         }
         return false;
     });
+    // A section number on a line of its own and the title after it, two paragraphs in
+    // pandoc's reading, land as the one numbered heading they are ("7 Staffing").
+    static const QRegularExpression SECTION_NUMBER(QStringLiteral("^\\d{1,2}(?:\\.\\d{1,2}){0,3}\\.?$"));
+    const auto is_number_and_title = [&](const Item& Entry, const Item& Our) {
+        if (Entry.Kind != PARAGRAPH || Our.Kind != HEADING || !agreed(QStringLiteral("section-number-title"))) {
+            return false;
+        }
+        const QString Number = normalised(Our.Text).section(u' ', 0, 0);
+        const QString Title = key_of(normalised(Our.Text).section(u' ', 1));
+        return SECTION_NUMBER.match(Number).hasMatch() && !Title.isEmpty() &&
+               (normalised(Entry.Text) == Number || key_of(Entry.Text) == Title);
+    };
     for (const Item* Pointer : std::as_const(Pending)) {
         // A text of ours that holds it: two of pandoc's items landed as one (cells glued).
         const Item& Entry = *Pointer;
         const QString Key = key_of(Entry.Text);
         bool IsHeld = false;
         for (const Item& Our : std::as_const(Ours)) {
+            if (is_number_and_title(Entry, Our)) {
+                Out.Agreed.append(
+                    {QStringLiteral("section number and title"),
+                     QStringLiteral("%1 joined with its section's number or title in the heading \"%2\": %3")
+                         .arg(Entry.Kind, shortened(Our.Text, 50), shown(Entry)),
+                     Entry.Text});
+                IsHeld = true;
+                break;
+            }
+        }
+        for (const Item& Our : std::as_const(Ours)) {
+            if (IsHeld) {
+                break;
+            }
             const QString OurKey = key_of(Our.Text);
             if (OurKey.size() > Key.size() && OurKey.contains(Key)) {
                 // The built-in readers hold a nested table's cells in the outer cell, apart.

@@ -1426,6 +1426,14 @@ ImportItems _rtf_items(const QByteArray& Data, qsizetype* PicturesFromCells) {
         word97_reader::_with_guessed_headings(
             take_heading_marks(word97_reader::_with_pictures_placed(Items, Pictures, Boxes, PicturesFromCells))),
         Notes);
+    // A paragraph's face marks tell only how its first word is set: a heading guessed from it
+    // keeps that look, a paragraph keeps none.
+    for (ImportItem& Item : Items) {
+        if (Item.Kind != ITEM_HEADING) {
+            Item.IsBold = false;
+            Item.IsItalic = false;
+        }
+    }
     for (const bool IsFooter : {false, true}) {
         const QString Line = rtf_running_line(Source, IsFooter);
         if (!Line.isEmpty()) {

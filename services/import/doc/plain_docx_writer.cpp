@@ -44,7 +44,7 @@ public:
         return Paragraph;
     }
 
-    // A heading's words in bold or italic: its runs' look.
+    // A heading's or a paragraph's words in bold or italic: its runs' look.
     void set_look(xmlNodePtr Paragraph, bool IsBold, bool IsItalic) {
         if (!IsBold && !IsItalic) {
             return;
@@ -253,10 +253,10 @@ void write_items_as_docx(const ImportItems& Items, const QString& Output) {
         const QString Text = Item.Number.isEmpty() ? Item.Text : Item.Number + u' ' + Item.Text;
         xmlNodePtr Paragraph = Item.ListKind.isEmpty() ? Writer.add_paragraph(Text, Level)
                                                        : Writer.add_list_item(Text, Item.ListKind, Item.ListLevel);
-        if (Level > 0) {
-            Writer.set_look(Paragraph, Item.IsBold, Item.IsItalic);
-        } else if (Item.IsCode) {
+        if (Level == 0 && Item.IsCode) {
             Writer.set_monospaced(Paragraph);
+        } else {
+            Writer.set_look(Paragraph, Item.IsBold, Item.IsItalic);
         }
         if (PendingBreak) {
             Writer.break_before(Paragraph);

@@ -182,6 +182,9 @@ constexpr qint64 FIB_PLF_LST = 738;
 constexpr qint64 FIB_PLF_LFO = 746;
 constexpr quint16 SPRM_TABLE_DEFINITION = 0xD608;
 constexpr quint16 SPRM_CHANGE_TABS = 0xC615;
+// A paragraph's alignment (1 centred), as Word 97 and as later Words write it.
+constexpr quint16 SPRM_ALIGNMENT_97 = 0x2403;
+constexpr quint16 SPRM_ALIGNMENT = 0x2461;
 constexpr int HEADING_STYLES = 9;  // Word's built-in "heading 1" to "heading 9" have sti 1 to 9
 constexpr quint16 NO_STYLE = 0x0FFF;
 constexpr quint16 SPRM_IN_TABLE = 0x2416;
@@ -274,6 +277,10 @@ struct ParagraphStyle {
     int Italic = -1;
     // Its name, or a base's, is one of code's ("Source Code", "HTML Preformatted", "Macro Text").
     bool IsCode = false;
+    // It is the document's "Title" or "Subtitle" style.
+    bool IsTitle = false;
+    // Its own properties centre its paragraphs.
+    bool IsCentred = false;
 };
 
 // A character toggle's operand: 0 off, 1 on, 0x80 as the base style, 0x81 the opposite.
@@ -313,8 +320,11 @@ QHash<quint16, ParagraphStyle> paragraph_styles(QByteArrayView Table, QByteArray
         }
         const qint64 NameLength = field<quint16>(Record, BaseSize);
         if (const QByteArrayView Name = range(Record, BaseSize + 2, 2 * NameLength); Name.size() == 2 * NameLength) {
-            Style.IsCode = is_code_style_name(
-                QString::fromUtf16(reinterpret_cast<const char16_t*>(Name.data()), qsizetype(NameLength)));
+            const QString Named =
+                trim_unicode(QString::fromUtf16(reinterpret_cast<const char16_t*>(Name.data()), qsizetype(NameLength)));
+            Style.IsCode = is_code_style_name(Named);
+            Style.IsTitle = Named.compare(u"title", Qt::CaseInsensitive) == 0 ||
+                            Named.compare(u"subtitle", Qt::CaseInsensitive) == 0;
         }
         // After the name (its length, its UTF-16 units and a closing null) come the style's
         // properties, at an even place: first the paragraph's, after the style's index.
@@ -327,6 +337,8 @@ QHash<quint16, ParagraphStyle> paragraph_styles(QByteArrayView Table, QByteArray
             read_list_sprm(Sprm, Operand, Style.List);
             if (Sprm == SPRM_OUTLINE_LEVEL && !Operand.isEmpty()) {
                 Style.OutlineLevel = quint8(Operand.at(0));
+            } else if (Sprm == SPRM_ALIGNMENT_97 || Sprm == SPRM_ALIGNMENT) {
+                Style.IsCentred = quint8(Operand.at(0)) == 1;
             }
         });
         // Then, at an even place, the character properties.
@@ -414,6 +426,10 @@ struct ParagraphMarks {
     Word97Row Row{};
     // Its style is one for code.
     bool IsCode = false;
+    // Its style is the document's title's (see ParagraphStyle).
+    bool IsTitle = false;
+    // It is centred, by its own properties or its style's.
+    bool IsCentred = false;
 };
 
 // The cells of a table row as its table definition lays them out.
@@ -445,6 +461,10 @@ void read_paragraph_sprm(quint16 Sprm, QByteArrayView Operand, QByteArrayView Da
             Marks.Level = Outline < HEADING_STYLES ? Outline + 1 : 0;
             break;
         }
+        case SPRM_ALIGNMENT_97:
+        case SPRM_ALIGNMENT:
+            Marks.IsCentred = quint8(Operand.at(0)) == 1;
+            break;
         case SPRM_IN_TABLE:
             Marks.IsInTable = Operand.at(0) != 0;
             break;
@@ -502,6 +522,8 @@ ParagraphMarks papx_marks(QByteArrayView Papx, const QHash<quint16, ParagraphSty
     Marks.IsBold = Style.Bold == 1;
     Marks.IsItalic = Style.Italic == 1;
     Marks.IsCode = Style.IsCode;
+    Marks.IsTitle = Style.IsTitle;
+    Marks.IsCentred = Style.IsCentred;
     ListProperties List;
     for_each_sprm(Papx.sliced(2),
                   [&](quint16 Sprm, QByteArrayView Operand) { read_paragraph_sprm(Sprm, Operand, Data, Marks, List); });
@@ -628,8 +650,9 @@ private:
 };
 
 // The marked paragraphs of the document: the stream offset range [start, end) of each run of
-// paragraph properties whose paragraphs are headings, list items or parts of a table, with
-// their marks.
+// paragraph properties whose paragraphs are headings, list items or parts of a table, or
+// whose style sets their words in bold or italic or is the title's, or that are centred,
+// with their marks.
 struct HeadingRun {
     quint32 Start;
     quint32 End;
@@ -668,7 +691,8 @@ QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table, QByteA
             const QByteArrayView Papx =
                 Cb == 0 ? range(Fkp, At + 2, 2 * qint64(quint8(Fkp.at(At + 1)))) : range(Fkp, At + 1, 2 * Cb - 1);
             if (ParagraphMarks Marks = papx_marks(Papx, Styles, Data);
-                Marks.Level > 0 || Marks.ListIndex > 0 || Marks.IsInTable || Marks.IsRowEnd || Marks.IsCode) {
+                Marks.Level > 0 || Marks.ListIndex > 0 || Marks.IsInTable || Marks.IsRowEnd || Marks.IsCode ||
+                Marks.IsBold || Marks.IsItalic || Marks.IsTitle || Marks.IsCentred) {
                 Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), std::move(Marks)});
             }
         }
@@ -692,9 +716,12 @@ constexpr QChar OBJECT_CHARACTER{0x08};
 
 // What a run's own character properties say: its font (an index of the font table; -1 for
 // none), whether it was struck out under tracked changes, whether it is one of Word's special
-// characters, and then the data of its picture (or of a form field) and the symbol it draws.
+// characters, and then the data of its picture (or of a form field) and the symbol it draws;
+// and its own bold and italic toggles (the operand byte; -1 where it sets none).
 struct CharacterMarks {
     int Font = -1;
+    int Bold = -1;
+    int Italic = -1;
     bool IsDeleted = false;
     bool IsSpecial = false;
     bool IsData = false;
@@ -708,6 +735,39 @@ struct CharacterRun {
     quint32 End;
     CharacterMarks Marks;
 };
+
+// What a character's own toggle makes of its bold or its italic.
+constexpr quint8 FACE_AS_STYLE = 0;  // none of its own, or one that keeps the style's
+constexpr quint8 FACE_ON = 1;
+constexpr quint8 FACE_OFF = 2;
+constexpr quint8 FACE_OPPOSITE = 3;  // the opposite of the style's
+// A character's face byte: 0 for a character that is no word's (white space, a mark, a
+// field's code, struck-out text); else FACE_WORD, its bold toggle above it and its italic
+// toggle above that.
+constexpr quint8 FACE_WORD = 0x01;
+constexpr int BOLD_SHIFT = 1;
+constexpr int ITALIC_SHIFT = 3;
+
+quint8 face_toggle(int Operand) {
+    if (Operand < 0 || Operand == 0x80) {
+        return FACE_AS_STYLE;
+    }
+    return Operand == 0x81 ? FACE_OPPOSITE : (Operand & 1) != 0 ? FACE_ON : FACE_OFF;
+}
+
+quint8 face_byte(const CharacterMarks& Marks) {
+    return quint8(FACE_WORD | face_toggle(Marks.Bold) << BOLD_SHIFT | face_toggle(Marks.Italic) << ITALIC_SHIFT);
+}
+
+// Whether every word character of a paragraph is set in a face, given Seen, the toggles its
+// characters carry for it (bit 1 << toggle for each FACE_ value met), over a style that sets
+// the face (IsStyled) or not. With IsOwn, a character counts only when its own toggle sets
+// it, as a writer sets a line in bold by hand; the style's face alone does not.
+bool all_in_face(quint8 Seen, bool IsStyled, bool IsOwn) {
+    const auto has = [Seen](quint8 Toggle) { return (Seen & (1 << Toggle)) != 0; };
+    return Seen != 0 && !has(FACE_OFF) && !(has(FACE_AS_STYLE) && (IsOwn || !IsStyled)) &&
+           !(has(FACE_OPPOSITE) && IsStyled);
+}
 
 // The runs of character properties in the order of their stream offsets.
 QList<CharacterRun> character_runs(QByteArrayView Word, QByteArrayView Table) {
@@ -738,6 +798,12 @@ QList<CharacterRun> character_runs(QByteArrayView Word, QByteArrayView Table) {
                             break;
                         case SPRM_FONT:
                             Marks.Font = field<quint16>(Operand, 0);
+                            break;
+                        case SPRM_BOLD:
+                            Marks.Bold = quint8(Operand.at(0));
+                            break;
+                        case SPRM_ITALIC:
+                            Marks.Italic = quint8(Operand.at(0));
                             break;
                         default:
                             break;
@@ -872,9 +938,10 @@ QString text_between(const QByteArray& Word, const QByteArray& Table, qint64 Fro
 }
 
 // The text's characters as their properties show them (see Word97Reading), with the
-// pictures and text boxes brought in and the marks of those left out counted.
+// pictures and text boxes brought in and the marks of those left out counted; Faces gets
+// each text position's face byte.
 Word97Reading characters_read(QString Text, const QList<Word97Piece>& Pieces, const QByteArray& Word,
-                              const QByteArray& Table, const QByteArray& Data) {
+                              const QByteArray& Table, const QByteArray& Data, QByteArray& Faces) {
     Word97Reading Read;
     const QList<CharacterRun> Runs = character_runs(Word, Table);
     const QStringList Fonts = font_names(Word, Table);
@@ -922,6 +989,7 @@ Word97Reading characters_read(QString Text, const QList<Word97Piece>& Pieces, co
     // monospaced face.
     bool HasWords = false;
     bool IsMonospaced = true;
+    Faces = QByteArray(Text.size(), '\0');
     for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
         QChar& Char = Text[Cp];
         if (Char == PARAGRAPH_MARK || Char == CELL_MARK) {
@@ -936,6 +1004,7 @@ Word97Reading characters_read(QString Text, const QList<Word97Piece>& Pieces, co
                 if (!Face.IsDeleted) {
                     HasWords = true;
                     IsMonospaced = IsMonospaced && is_monospaced_face(font_name(Face.Font));
+                    Faces[Cp] = char(face_byte(Face));
                 }
             }
         }
@@ -1033,12 +1102,29 @@ Word97Reading characters_read(QString Text, const QList<Word97Piece>& Pieces, co
 Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table, const QByteArray& Data) {
     QList<Word97Piece> Pieces =
         _parse_clx(range(Table, field<quint32>(Word, FIB_CLX), field<quint32>(Word, FIB_CLX + 4)).toByteArray());
-    Word97Reading Read = characters_read(_text_of_streams(Word, Table), Pieces, Word, Table, Data);
+    QByteArray Faces;
+    Word97Reading Read = characters_read(_text_of_streams(Word, Table), Pieces, Word, Table, Data, Faces);
     const QString Text = Read.Text;
     const QList<HeadingRun> Runs = heading_runs(Word, Table, Data);
-    if (Runs.isEmpty() && Read.MonospacedEnds.isEmpty()) {
+    // Whether any character sets a face of its own.
+    const bool HasOwnFaces =
+        std::any_of(Faces.cbegin(), Faces.cend(), [](char Face) { return (quint8(Face) & ~FACE_WORD) != 0; });
+    if (Runs.isEmpty() && Read.MonospacedEnds.isEmpty() && !HasOwnFaces) {
         return Read;
     }
+    // Whether the words of the text from From to To are all bold, all italic, over the
+    // paragraph's style (see all_in_face).
+    const auto faces_of = [&Faces](qsizetype From, qsizetype To, const ParagraphMarks& Marks, bool IsOwn) {
+        quint8 Bold = 0;
+        quint8 Italic = 0;
+        for (qsizetype At = From; At < To; ++At) {
+            if (const auto Face = quint8(Faces.at(At)); (Face & FACE_WORD) != 0) {
+                Bold |= quint8(1 << ((Face >> BOLD_SHIFT) & 3));
+                Italic |= quint8(1 << ((Face >> ITALIC_SHIFT) & 3));
+            }
+        }
+        return std::pair{all_in_face(Bold, Marks.IsBold, IsOwn), all_in_face(Italic, Marks.IsItalic, IsOwn)};
+    };
     if (Pieces.isEmpty()) {
         Pieces.append({0, qint32(Text.size()), field<quint32>(Word, 24), true});
     }
@@ -1085,6 +1171,8 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
     QList<Word97Row> Rows;
     Marked.reserve(Text.size() + Text.size() / 16);
     qsizetype Start = 0;
+    // Whether no heading has come yet.
+    bool IsOpening = true;
     for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
         const QChar End = Text.at(Cp);
         if (End != PARAGRAPH_MARK && End != CELL_MARK && End != COLUMN_BREAK && End != PAGE_BREAK) {
@@ -1110,7 +1198,16 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
             continue;
         }
         const bool IsCode = !Marks.IsInTable && (Marks.IsCode || Read.MonospacedEnds.contains(Cp));
-        if (Marks.Level > 0 || Marks.ListIndex > 0 || IsCode) {
+        // A heading's look is its style's as its words' own toggles turn it; any other
+        // paragraph is bold or italic where its words' own properties make them so. A
+        // table's cells keep no look, nor do the document's title lines (in a title style, or
+        // centred before the first heading, as old Word files set their title), which the
+        // plain document would otherwise show as headings typed by hand.
+        IsOpening = IsOpening && Marks.Level == 0;
+        const bool IsTitleLine = Marks.IsTitle || (IsOpening && Marks.IsCentred);
+        const auto [IsBold, IsItalic] =
+            Marks.IsInTable || IsTitleLine ? std::pair{false, false} : faces_of(Start, Cp, Marks, Marks.Level == 0);
+        if (Marks.Level > 0 || Marks.ListIndex > 0 || IsCode || IsBold || IsItalic) {
             // After a page break that opens the paragraph, which the scan ends a paragraph at.
             while (Start < Cp && Text.at(Start) == PAGE_BREAK) {
                 Marked += Text.at(Start++);
@@ -1122,17 +1219,17 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
                 Marks.ListIndex > 0 ? Counter.next(Marks.ListIndex, Marks.ListDepth) : std::pair<QString, QString>();
             if (Marks.Level > 0) {
                 Marked += heading_mark(Marks.Level);
-                if (Marks.IsBold) {
-                    Marked += BOLD_MARK;
-                }
-                if (Marks.IsItalic) {
-                    Marked += ITALIC_MARK;
-                }
-                if (!Number.isEmpty()) {
-                    Marked += NUMBER_OPEN + Number + NUMBER_CLOSE;
-                }
             } else if (Marks.ListIndex > 0) {
                 Marked += list_mark(Kind, Marks.ListDepth + 1);
+            }
+            if (IsBold) {
+                Marked += BOLD_MARK;
+            }
+            if (IsItalic) {
+                Marked += ITALIC_MARK;
+            }
+            if (Marks.Level > 0 && !Number.isEmpty()) {
+                Marked += NUMBER_OPEN + Number + NUMBER_CLOSE;
             }
         }
         Marked += QStringView(Text).sliced(Start, Cp - Start);
@@ -1295,6 +1392,11 @@ QString _running_line_text(const QString& Story) {
 QString _text_of_bytes(const QByteArray& Bytes) {
     const Streams Read = streams_of(OleFile(Bytes));
     return _text_of_streams(Read.Word, Read.Table);
+}
+
+Word97Reading _reading_of_bytes(const QByteArray& Bytes) {
+    const Streams Read = streams_of(OleFile(Bytes));
+    return _text_with_heading_marks(Read.Word, Read.Table, Read.Data);
 }
 
 QString _strip_fields(const QString& Text) {

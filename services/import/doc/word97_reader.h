@@ -5,8 +5,9 @@
 // headings its styles and outline levels mark, its list items' kinds and depths (given by
 // the paragraph or through its style), its tables' rows and merged cells as their row
 // properties lay them out, its footnotes, its text boxes, its pictures held as PNG or JPEG,
-// the characters its Symbol and Wingdings runs draw, its tracked changes accepted, and its
-// default header and footer lines. Nothing else of the document (formatting, other
+// the characters its Symbol and Wingdings runs draw, its tracked changes accepted, the bold
+// and italic of its headings and of its paragraphs whose words are all set so, and its
+// default header and footer lines. Nothing else of the document (other formatting, other
 // pictures, drawn shapes) is read. No state; any thread.
 
 #include <QByteArray>
@@ -118,9 +119,15 @@ struct Word97Reading {
 // an outline level of its own makes a heading (heading_mark of its level), and before each
 // item of a list (list_mark of its kind and depth), whether the paragraph or its style (or
 // a style that is based on) puts it in the list, and before each paragraph of a code sample
-// (CODE_MARK: its style or a base is one for code, or MonospacedEnds holds its end); each
-// table row's end mark as ROW_END, and a paragraph mark inside a cell as a space.
+// (CODE_MARK: its style or a base is one for code, or MonospacedEnds holds its end); before
+// a heading whose words are all bold (its style's bold as their own toggles turn it)
+// BOLD_MARK, and before any other paragraph whose words' own properties all set them in
+// bold BOLD_MARK (italic alike, ITALIC_MARK), save a table's and the document's title lines
+// (a title style, or centred before the first heading); each table row's end mark as
+// ROW_END, and a paragraph mark inside a cell as a space.
 Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table, const QByteArray& Data = {});
+// _text_with_heading_marks on a compound file held in memory.
+Word97Reading _reading_of_bytes(const QByteArray& Bytes);
 // Stand where a picture and a text box the reader brings in were, from the text to the
 // items (noncharacters, one for each, in their order).
 inline constexpr QChar PICTURE_MARK{0xFDE3};

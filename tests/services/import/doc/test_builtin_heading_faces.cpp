@@ -74,3 +74,60 @@ TEST(BuiltInHeadingFaces, ABoldItalicHeadingKeepsBothOnTheDocAndRtfRoads) {
             << Main.toStdString();
     }
 }
+
+// A .doc as Word's own layout holds a look set by hand (LibreOffice writes the words' own
+// properties as Word does): a paragraph set in bold by hand, and one in italic, land so; a
+// paragraph with one italic word, a heading whose bold the writer turned off, a paragraph
+// bold through its style only and the document's title (never a section's heading) stay
+// plain.
+TEST(BuiltInHeadingFaces, AParagraphSetInBoldByHandLandsBoldFromADoc) {
+    QTemporaryDir Folder;
+    const auto run = [](const QByteArray& Look, const QByteArray& Text) {
+        return "<w:r><w:rPr>" + Look + "</w:rPr><w:t xml:space=\"preserve\">" + Text + "</w:t></w:r>";
+    };
+    const QByteArray Body =
+        "<w:p>" + run("<w:b/>", "Corporate Insolvency - Proxies") + "</w:p>" +
+        word_paragraph("A creditor may appoint a proxy in writing before the meeting.") + "<w:p>" +
+        run("<w:i/>", "Notice goes to every creditor ten days ahead.") + "</w:p>" + "<w:p>" +
+        run("", "The meeting is held in the ") + run("<w:i/>", "Lango") + run("", " district office.") + "</w:p>" +
+        "<w:p><w:pPr><w:pStyle w:val=\"Heading2\"/></w:pPr>" + run("<w:b w:val=\"0\"/>", "Individual mandates") +
+        "</w:p>" + word_paragraph("Each mandate is signed by the creditor.") +
+        word_paragraph("Proxies in brief", "<w:pStyle w:val=\"Strong\"/>") +
+        "<w:p><w:pPr><w:pStyle w:val=\"Title\"/></w:pPr>" + run("<w:b/>", "Creditors' guide") + "</w:p>";
+    const QByteArray Styles =
+        STYLES +
+        "<w:style w:type=\"paragraph\" w:styleId=\"Strong\"><w:name w:val=\"Strong Line\"/>"
+        "<w:basedOn w:val=\"Normal\"/><w:rPr><w:b/></w:rPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/><w:basedOn w:val=\"Normal\"/>"
+        "<w:rPr><w:sz w:val=\"56\"/></w:rPr></w:style>";
+    const QString Docx = write_word_fixture({.Body = Body, .Styles = Styles}, Folder.filePath("insolvency.docx"));
+    QString Error;
+    const QString Doc = soffice_convert(Docx, QStringLiteral("doc"), Folder.filePath("doc"), Folder.path(), &Error);
+    ASSERT_FALSE(Doc.isEmpty()) << Error.toStdString();
+    QStringList Looks;
+    for (const ImportItem& Item : read_word97_items(Doc)) {
+        Looks << QStringLiteral("%1%2%3: %4")
+                     .arg(Item.Kind, Item.IsBold ? " bold" : "", Item.IsItalic ? " italic" : "", Item.Text);
+    }
+    EXPECT_EQ(Looks,
+              QStringList({"p bold: Corporate Insolvency - Proxies",
+                           "p: A creditor may appoint a proxy in writing before the meeting.",
+                           "p italic: Notice goes to every creditor ten days ahead.",
+                           "p: The meeting is held in the Lango district office.", "h: Individual mandates",
+                           "p: Each mandate is signed by the creditor.", "p: Proxies in brief", "p: Creditors' guide"}))
+        << Looks.join(u'\n').toStdString();
+}
+
+// An RTF paragraph's switches tell only how its first words are set: a paragraph that opens
+// with a bold label is written out plain, not bold throughout.
+TEST(BuiltInHeadingFaces, AnRtfParagraphOpeningInBoldIsWrittenPlain) {
+    QTemporaryDir Folder;
+    const ImportItems Items = import_text_readers::_rtf_items(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard{\\b Budget:} the costs of the second year rise by a tenth because "
+        "of the new field office.\\par}");
+    const QString Plain = Folder.filePath(QStringLiteral("plain.docx"));
+    write_items_as_docx(Items, Plain);
+    const QString Main = QString::fromUtf8(DocxPackage::open(Plain).read_part(QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(Main.contains(QStringLiteral("Budget: the costs"))) << Main.toStdString();
+    EXPECT_FALSE(Main.contains(QStringLiteral("<w:b/>"))) << Main.toStdString();
+}

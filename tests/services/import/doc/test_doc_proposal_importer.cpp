@@ -49,7 +49,8 @@ QStringList kinds_and_texts(const QList<proposal_import::Block>& Blocks) {
 // An old Word file's section number set on a line of its own before its bold title makes
 // one heading with it, at the number's depth, as the number in the title's own line does; a
 // number that is a list item, a figure in a table, a page number standing apart or a figure
-// before another stays.
+// before another stays. So it is whether LibreOffice converts the file or the program's own
+// reader reads it (no LibreOffice on the PATH).
 TEST(DocProposalImport, ASectionNumberOnItsOwnLineJoinsItsBoldTitle) {
     TemporaryHome Home;
     QTemporaryDir Folder;
@@ -74,20 +75,28 @@ TEST(DocProposalImport, ASectionNumberOnItsOwnLineJoinsItsBoldTitle) {
     const QString Path = Folder.filePath(QStringLiteral("insolvency.doc"));
     write_word97_document(Document, Path);
 
-    const ImportedProposal Result = DocProposalImporter(Path).load();
-    const QStringList Lines = kinds_and_texts(Result.Blocks);
-    EXPECT_EQ(Lines.mid(0, 4), QStringList({"h1: 3 Corporate Insolvency - Proxies",
-                                            "paragraph: A creditor may appoint a proxy in writing before the meeting.",
-                                            "h2: 3.2 Notice of the meeting",
-                                            "paragraph: Notice goes to every creditor ten days ahead."}))
-        << Lines.join(u'\n').toStdString();
-    // The list item, the page number and the table's figure keep their own places.
-    const QString All = Lines.join(u'\n');
-    EXPECT_FALSE(All.contains(QStringLiteral("4 Listed title"))) << All.toStdString();
-    EXPECT_TRUE(All.contains(QStringLiteral("paragraph: 7\n"))) << All.toStdString();
-    EXPECT_TRUE(All.contains(QStringLiteral(": Individual Mandates"))) << All.toStdString();
-    EXPECT_TRUE(All.contains(QStringLiteral(": Closing remarks"))) << All.toStdString();
-    EXPECT_FALSE(All.contains(QStringLiteral("12 Closing"))) << All.toStdString();
-    // A title opens with a word: a figure that runs on from a number is no section's title.
-    EXPECT_TRUE(All.contains(QStringLiteral("paragraph: 5\n"))) << All.toStdString();
+    const QTemporaryDir NoConverters;
+    for (const bool IsBuiltIn : {false, true}) {
+        SCOPED_TRACE(IsBuiltIn ? "built-in reader" : "LibreOffice");
+        if (IsBuiltIn) {
+            Home.set_env("PATH", NoConverters.path().toUtf8());
+        }
+        const ImportedProposal Result = DocProposalImporter(Path).load();
+        const QStringList Lines = kinds_and_texts(Result.Blocks);
+        EXPECT_EQ(
+            Lines.mid(0, 4),
+            QStringList({"h1: 3 Corporate Insolvency - Proxies",
+                         "paragraph: A creditor may appoint a proxy in writing before the meeting.",
+                         "h2: 3.2 Notice of the meeting", "paragraph: Notice goes to every creditor ten days ahead."}))
+            << Lines.join(u'\n').toStdString();
+        // The list item, the page number and the table's figure keep their own places.
+        const QString All = Lines.join(u'\n');
+        EXPECT_FALSE(All.contains(QStringLiteral("4 Listed title"))) << All.toStdString();
+        EXPECT_TRUE(All.contains(QStringLiteral("paragraph: 7\n"))) << All.toStdString();
+        EXPECT_TRUE(All.contains(QStringLiteral(": Individual Mandates"))) << All.toStdString();
+        EXPECT_TRUE(All.contains(QStringLiteral(": Closing remarks"))) << All.toStdString();
+        EXPECT_FALSE(All.contains(QStringLiteral("12 Closing"))) << All.toStdString();
+        // A title opens with a word: a figure that runs on from a number is no section's title.
+        EXPECT_TRUE(All.contains(QStringLiteral("paragraph: 5\n"))) << All.toStdString();
+    }
 }

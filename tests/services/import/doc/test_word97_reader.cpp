@@ -616,6 +616,69 @@ TEST(Word97Characters, ADeletedParagraphMarkJoinsTheNextParagraph) {
               "p: The committees met in Tillaberi and agreed on 6 new water points.\np: Kept words.\nh: Water points");
 }
 
+// A paragraph whose words are all set in bold or italic by their own properties lands so,
+// each toggle read over the paragraph's style as Word reads it (on, off, as the style, the
+// style's opposite); white space, a field's code and struck-out words do not count. A
+// heading keeps its style's bold unless its words turn it off; one bold word of a paragraph
+// leaves it plain, and so does a title centred in the document's opening.
+TEST(Word97Characters, WordsSetInBoldOrItalicByTheirOwnPropertiesGiveTheParagraphItsLook) {
+    const auto toggle = [](quint16 Sprm, int Value) { return word97_sprm(Sprm, QByteArray(1, char(Value))); };
+    const QByteArray Bold = toggle(0x0835, 1);
+    const QByteArray Italic = toggle(0x0836, 1);
+    const QString Words = QStringLiteral("Budget notes");
+    struct Case {
+        const char* Name;
+        Word97Paragraph Paragraph;
+        const char* Look;
+    };
+    const QList<Case> Cases = {
+        {"bold", {QString(), 0, {}, {{Words, Bold}}}, "bold"},
+        {"italic", {QString(), 0, {}, {{Words, Italic}}}, "italic"},
+        {"bold italic", {QString(), 0, {}, {{Words, Bold + Italic}}}, "bold italic"},
+        {"the opposite of a plain style", {QString(), 0, {}, {{Words, toggle(0x0835, 0x81)}}}, "bold"},
+        {"as a plain style", {QString(), 0, {}, {{Words, toggle(0x0835, 0x80)}}}, ""},
+        {"one word bold", {QString(), 0, {}, {{QStringLiteral("Budget"), Bold}, {QStringLiteral(" notes")}}}, ""},
+        {"a plain blank",
+         {QString(), 0, {}, {{QStringLiteral("Budget"), Bold}, {QStringLiteral(" ")}, {QStringLiteral("notes"), Bold}}},
+         "bold"},
+        {"a field's plain code",
+         {QString(),
+          0,
+          {},
+          {{FIELD_BEGIN + QStringLiteral(" REF budget ") + FIELD_SEPARATE}, {Words, Bold}, {QString(FIELD_END)}}},
+         "bold"},
+        {"struck-out plain words",
+         {QString(), 0, {}, {{Words, Bold}, {QStringLiteral(" draft"), word97_deleted()}}},
+         "bold"},
+        {"a centred title line before any heading",
+         {QString(), 0, word97_sprm(0x2403, QByteArray(1, '\x01')), {{Words, Bold}}},
+         ""},
+        {"a heading as its style", {Words, 1}, "bold"},
+        {"a heading turned off", {QString(), 1, {}, {{Words, toggle(0x0835, 0)}}}, ""},
+        {"a heading the opposite of its style", {QString(), 1, {}, {{Words, toggle(0x0835, 0x81)}}}, ""},
+        {"a heading partly turned off",
+         {QStringLiteral("Budget "), 1, {}, {{QStringLiteral("notes"), toggle(0x0835, 0)}}},
+         ""},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        Word97Document Document;
+        Document.Paragraphs = {Each.Paragraph, {QStringLiteral("Every line of the budget is costed in euros.")}};
+        QTemporaryDir Folder;
+        const QString Path = Folder.filePath(QStringLiteral("faces.doc"));
+        write_word97_document(Document, Path);
+        const ImportItems Items = read_word97_items(Path);
+        ASSERT_EQ(Items.size(), 2);
+        EXPECT_EQ(Items.at(0).Text, Words);
+        const QString Look = QStringList({Items.at(0).IsBold ? QStringLiteral("bold") : QString(),
+                                          Items.at(0).IsItalic ? QStringLiteral("italic") : QString()})
+                                 .join(u' ')
+                                 .trimmed();
+        EXPECT_EQ(Look.toStdString(), Each.Look);
+        EXPECT_FALSE(Items.at(1).IsBold || Items.at(1).IsItalic);
+    }
+}
+
 // A text box's words land after the paragraph that anchors it, or in the cell that does; a
 // box without text and a drawn object without text or picture add nothing.
 TEST(Word97Shapes, TextBoxWordsLandWhereTheBoxIsAnchored) {
