@@ -423,6 +423,22 @@ TEST_F(ImportReaderCancelTest, CancelEndsTheReaderOfAHostileFile) {
     }
 }
 
+// The reading processes, frozen once the reader started ahead has been handed the file (as a
+// reader caught in a shape it cannot leave, deaf to any request to stop); waited for without
+// turning the event loop, so the read's end cannot come first.
+QList<qint64> frozen_readers() {
+    QElapsedTimer Taken;
+    Taken.start();
+    while (is_reader_waiting_ahead() && Taken.elapsed() < 30000) {
+        QThread::msleep(1);
+    }
+    const QList<qint64> Readers = running_descendants();
+    for (const qint64 Pid : Readers) {
+        ::kill(static_cast<pid_t>(Pid), SIGSTOP);
+    }
+    return Readers;
+}
+
 // Cancel on the reading overlay during a long reading whose reader is frozen once it has the
 // file (as a reader caught in a shape it cannot leave, deaf to any request to stop): nothing
 // but Cancel can end it, and Cancel does, with what it started; the window is told at once.
@@ -439,16 +455,8 @@ TEST_F(ImportReaderCancelTest, CancelEndsAReaderThatCannotEndByItself) {
     ImportController& Import = import_part();
     Maker->show();
     ASSERT_TRUE(Import.import_existing_proposal());
-    QElapsedTimer Taken;
-    Taken.start();
-    while (is_reader_waiting_ahead() && Taken.elapsed() < 30000) {
-        QThread::msleep(1);
-    }
-    const QList<qint64> Readers = running_descendants();
+    const QList<qint64> Readers = frozen_readers();
     ASSERT_FALSE(Readers.isEmpty());
-    for (const qint64 Pid : Readers) {
-        ::kill(static_cast<pid_t>(Pid), SIGSTOP);
-    }
 
     ImportProbe::progress(Import)->cancel_button()->click();
     EXPECT_FALSE(ImportProbe::is_reading(Import));
@@ -492,16 +500,8 @@ TEST_F(ImportReaderCancelTest, CallIntakesCancelEndsAReaderThatCannotEndByItself
     EXPECT_TRUE(Cancel->isHidden());
     import_file_button(Form)->click();
     ASSERT_TRUE(GrantCallFormProbe::is_reading_file(Form));
-    QElapsedTimer Taken;
-    Taken.start();
-    while (is_reader_waiting_ahead() && Taken.elapsed() < 30000) {
-        QThread::msleep(1);
-    }
-    const QList<qint64> Readers = running_descendants();
+    const QList<qint64> Readers = frozen_readers();
     ASSERT_FALSE(Readers.isEmpty());
-    for (const qint64 Pid : Readers) {
-        ::kill(static_cast<pid_t>(Pid), SIGSTOP);
-    }
     // In the import button's place.
     ASSERT_TRUE(Cancel->isVisible());
     EXPECT_TRUE(import_file_button(Form)->isHidden());
