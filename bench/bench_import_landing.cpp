@@ -460,7 +460,10 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
         }
         Sections = Open.import_plan() ? static_cast<int>(Open.import_plan()->Items.size()) : 0;
         ImportProbe::retire_import_generation(Import);
-        wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, WAIT_MS);
+        if (!wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, WAIT_MS)) {
+            State.SkipWithError("the run's threads did not end");
+            break;
+        }
         State.counters["peak_rss_mb"] = process_mb("VmHWM");
         close_maker_screen(Screen);
         State.ResumeTiming();

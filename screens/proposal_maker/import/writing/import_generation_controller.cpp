@@ -23,8 +23,11 @@
 
 namespace {
 
-// How long the results wait at most for a save writing the page in slices.
+// How long the results wait at most for a save writing the page in slices; once a landing
+// has started that save over, the next wait for it to end, the second figure at most (a save
+// that does not move on, behind a dialog, holds them no longer).
 constexpr qint64 SAVE_HOLD_MS = 1000;
+constexpr qint64 SAVE_RESTARTED_HOLD_MS = 30000;
 // Results wait this many times as long as the last landing took before the next lands (at
 // most the second figure): a long document's landings, each laid out again by Qt, keep to a
 // share of the window, and more sections land in each of them.
@@ -341,16 +344,20 @@ void ImportGenerationController::_on_finished(int Index, const SectionResult& Re
 bool ImportGenerationController::_is_held_for_save() {
     if (!_alive() || _is_cancelled || !SlicedHtmlWriter::is_writing(_open->text())) {
         _held_since.invalidate();
+        _is_save_restarted = false;
         return false;
     }
     if (!_held_since.isValid()) {
         _held_since.start();
     }
-    if (_held_since.elapsed() < SAVE_HOLD_MS) {
+    if (_held_since.elapsed() < (_is_save_restarted ? SAVE_RESTARTED_HOLD_MS : SAVE_HOLD_MS)) {
         return true;
     }
-    // Held long enough: this result goes in, and the next may wait again.
+    // Held long enough: this result goes in and starts the save's slices over. A long page's
+    // save takes longer than the short wait: were each result to go in after it, the save
+    // would never end while the run writes, so the next waits for it to end.
     _held_since.invalidate();
+    _is_save_restarted = true;
     return false;
 }
 

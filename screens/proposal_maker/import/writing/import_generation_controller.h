@@ -129,7 +129,8 @@ private:
     // Whether the section's kept source words give way to Result, an edit of its own.
     bool _gives_way_to(int Index, const SectionResult& Result) const;
     // A save of the page is writing it in slices: the results wait for it to end, a short
-    // while at most, so that their edits far back in the page do not start it over.
+    // while at most, so that their edits far back in the page do not start it over; once one
+    // has gone in over it and started it over, until it ends.
     bool _is_held_for_save();
     // The workers waiting for a job are closed: their threads end.
     void _close_idle();
@@ -170,6 +171,8 @@ private:
     bool _is_cancelled = false;
     bool _is_finished = false;
     QElapsedTimer _held_since;
+    // A result went in over the save on its way and started its slices over.
+    bool _is_save_restarted = false;
     int _timer_id = 0;
     // Results of finished jobs not put in yet, in the order they came; their jobs still count
     // as running.

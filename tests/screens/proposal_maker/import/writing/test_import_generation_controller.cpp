@@ -290,6 +290,31 @@ TEST(ImportGenerationController, ResultsWaitForASaveWritingThePageInSlices) {
     }
 }
 
+// A long page's save takes longer than the short while a result waits for it: once a landing
+// has started its slices over, the results that follow wait for it to end, so that a run
+// writing section after section cannot keep the page from ever being stored.
+TEST(ImportGenerationController, AResultThatStartedASaveOverLetsItEndBeforeTheNextLands) {
+    ControllerFixture Fixture;
+    auto Save = std::make_unique<SlicedHtmlWriter>(*Fixture.Editor.document());
+    QSemaphore GateB;
+    auto Controller = Fixture.make({Fixture.job("A", [] { return ControllerFixture::answer("A"); }),
+                                    Fixture.job("B", ControllerFixture::gated("B", GateB))},
+                                   2);
+    Controller->start();
+    // A waits its short while, then goes in over the save.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Written == 1; }, WAIT_MS));
+    GateB.release();
+    // B stays out for well past that short while: the save has not ended.
+    QTest::qWait(3000);
+    EXPECT_EQ(Fixture.Written, 1);
+    EXPECT_TRUE(Fixture.slot_text("B").isEmpty());
+    while (!Save->step(QDeadlineTimer(0))) {
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.contains("finished"); }, WAIT_MS));
+    EXPECT_EQ(Fixture.slot_text("B"), QStringList{"Text of B"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller->has_running_workers(); }, WAIT_MS));
+}
+
 TEST(ImportGenerationController, CancelDropsResultsAndKeepsRunningThreadsAlive) {
     ControllerFixture Fixture;
     QSemaphore GateA;
