@@ -59,6 +59,25 @@
 // passes making a plan text only once the one before is stored, holding no copy of it, the
 // heap's peak holds two plan texts where it held three (201 MB), but the peak resident size
 // stays 308-312 / 270-275 MB (load 4-6): what holds it lies outside the plan's texts.
+//
+// The plain 20,000-paragraph files (one section, no headings) peaked far above the headed
+// ones: pandoc's at 463-467 MB and LibreOffice's copy at 476-477 MB, both in the reading (load
+// 3-7; the headed one-sentence file 244 MB, the plain 60,000 466 MB). heaptrack put the
+// reading's peak in the word check, which held the page's words as two lists of a few million
+// strings, and the landing's in what a page of one section makes whole: the writing run's check
+// of the section's kept words (every slot's text held, joined and made UTF-8 for its digest),
+// the tone of the section at the caret (the whole text lowered and split into its sentences),
+// and the built HTML at twice its length, kept by the record as last stored beside the page's
+// own being saved. With the words counted one at a time, the digest taken a few slots at a
+// time, the tone judged line by line in place, the built HTML squeezed and let go before the
+// landing's save: pandoc's 316-317 MB (the reading's own peak 284 MB), LibreOffice's
+// 341-344 MB, the headed 237 MB and the plain 60,000 paragraphs 444 MB, the landing's longest
+// stretch 23-29 ms (32-38 ms before; load 1-2). What is left at the peak (heap 266 MB, in the landing's
+// save): the page's text (34 MB), the autosave's HTML being written (35 MB reserved) and
+// SQLite's copies of it (about 45 MB), the layout data the autosave's slice cursors leave on the
+// blocks where slices meet (36 MB: placing a cursor lays out and itemizes its block, and nothing
+// frees that until the block is laid out again), the plan's text (20 MB) and the run's outline
+// nodes (14 MB).
 
 #include <QApplication>
 #include <QDialog>

@@ -243,6 +243,12 @@ void OpenProposal::release_saved_plan_text() {
     }
 }
 
+void OpenProposal::release_saved_content_text() {
+    if (_last_saved_record) {
+        _last_saved_record->ContentHtml.clear();
+    }
+}
+
 bool OpenProposal::is_plan_text_stored() const {
     return _record && _last_saved_record &&
            (_last_saved_record->ImportPlanJson.isSharedWith(_record->ImportPlanJson) ||

@@ -96,6 +96,9 @@ public:
     // The record as last saved lets go of its copy of the import plan's text, which a long
     // import's outline makes large: the record then counts as changed until it is stored.
     void release_saved_plan_text();
+    // The same of its copy of the page's HTML (a long import's is tens of megabytes), which
+    // would otherwise stand beside the new text the next save writes.
+    void release_saved_content_text();
     // Whether the record's plan text is the one last stored (none waits for a save).
     bool is_plan_text_stored() const;
     // The store holds the record's import plan text now: so does the record as last saved.

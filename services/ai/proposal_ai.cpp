@@ -392,13 +392,31 @@ double average_sentence_length(const QString& Text) {
     static const QRegularExpression Marks = unicode_pattern(QStringLiteral("[.!?]+"));
     int Words = 0;
     int Sentences = 0;
-    for (const QString& Piece : Text.split(Marks)) {
-        if (trim_unicode(Piece).isEmpty()) {
-            continue;
+    // The pieces between the marks are read in place: a long document's sentences are never
+    // copied out as a list of their own.
+    const auto take_piece = [&Words, &Sentences](QStringView Piece) {
+        int Count = 0;
+        bool IsInWord = false;
+        for (const QChar Character : Piece) {
+            const bool IsSpace = is_unicode_space(Character);
+            if (!IsSpace && !IsInWord) {
+                ++Count;
+            }
+            IsInWord = !IsSpace;
         }
-        Words += word_count(Piece);
-        ++Sentences;
+        // A piece of white space alone is no sentence.
+        if (Count > 0) {
+            Words += Count;
+            ++Sentences;
+        }
+    };
+    qsizetype From = 0;
+    for (auto Match = Marks.globalMatch(Text); Match.hasNext();) {
+        const QRegularExpressionMatch Mark = Match.next();
+        take_piece(QStringView(Text).mid(From, Mark.capturedStart() - From));
+        From = Mark.capturedEnd();
     }
+    take_piece(QStringView(Text).mid(From));
     return Sentences == 0 ? 0.0 : static_cast<double>(Words) / Sentences;
 }
 
@@ -487,12 +505,18 @@ QString expand_draft_to_minimum(const QString& DraftText, const QString& Section
 }
 
 QString detect_tone(const QString& Text) {
-    if (trim_unicode(Text).isEmpty()) {
+    if (std::all_of(Text.cbegin(), Text.cend(), is_unicode_space)) {
         return QStringLiteral("Unknown");
     }
-    const QString Lower = Text.toLower();
-    const int Informal = marker_score(Lower, INFORMAL_MARKERS);
-    const int Formal = marker_score(Lower, FORMAL_MARKERS);
+    // Line by line: no marker holds a line break, so none is lost, and a long document's text
+    // is never lowered whole beside itself.
+    int Informal = 0;
+    int Formal = 0;
+    for (const QStringView Line : QStringView(Text).tokenize(QChar(u'\n'))) {
+        const QString Lower = Line.toString().toLower();
+        Informal += marker_score(Lower, INFORMAL_MARKERS);
+        Formal += marker_score(Lower, FORMAL_MARKERS);
+    }
     const double Average = proposal_ai_detail::average_sentence_length(Text);
     if (Informal > Formal) {
         return QStringLiteral("Informal");

@@ -517,6 +517,9 @@ void ImportLanding::_start_landed_run(const ImportReadResult& Result, const Slot
                            // proposal counts as changed: opening another one, or closing the window, in
                            // between stores it on the way out.
                            _document.Open.mark_changed();
+                           // The record as stored holds the built HTML the page was loaded from: the
+                           // save writes the page's own, and the two would stand side by side.
+                           _document.Open.release_saved_content_text();
                            QTimer::singleShot(0, this, [this, LandedId] {
                                _is_landing_unfinished = false;
                                if (_document.is_alive() && _document.Open.id() == LandedId) {

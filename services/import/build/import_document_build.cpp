@@ -496,5 +496,8 @@ BuildResult build_import_html(const ImportedProposal& Imported, const SourceOutl
     BoundedLayout Bounded = bound_layout_html(Html);
     Result.Notes.append(bounded_layout_notes(Bounded));
     Result.Html = Bounded.Html.isEmpty() ? _p(QString()) : std::move(Bounded.Html);
+    // Built by appending, it holds up to twice its length: the landed proposal keeps this text
+    // until its first save has written the page's own.
+    Result.Html.squeeze();
     return Result;
 }

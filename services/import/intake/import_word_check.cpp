@@ -384,13 +384,31 @@ QString letters_and_figures(const QString& Text) {
     return Kept;
 }
 
-QStringList words_of(const QString& Text) {
-    QStringList Words;
-    for (const QString& Piece : split_whitespace(Text)) {
-        if (const QString Word = comparable_word(Piece); !Word.isEmpty()) {
-            Words.append(Word);
+// Calls Take with each of Text's words as the comparison takes them, in order, one at a
+// time: a long document's page is never held as a list of its words (two lists of a few
+// million strings at 20,000 paragraphs).
+template <typename Fn>
+void for_each_comparable_word(QStringView Text, Fn&& Take) {
+    qsizetype Start = -1;
+    for (qsizetype Index = 0; Index <= Text.size(); ++Index) {
+        if (Index < Text.size() && !is_unicode_space(Text[Index])) {
+            if (Start < 0) {
+                Start = Index;
+            }
+            continue;
+        }
+        if (Start >= 0) {
+            if (const QString Word = comparable_word(Text.mid(Start, Index - Start).toString()); !Word.isEmpty()) {
+                Take(Word);
+            }
+            Start = -1;
         }
     }
+}
+
+QStringList words_of(const QString& Text) {
+    QStringList Words;
+    for_each_comparable_word(Text, [&Words](const QString& Word) { Words.append(Word); });
     return Words;
 }
 
@@ -524,9 +542,7 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                                                      QRegularExpression::UseUnicodePropertiesOption);
     const QString Page =
         PageText.contains(u'[') ? QString(PageText).replace(MARK_BEFORE_WORD, QStringLiteral("\\1 ")) : PageText;
-    for (const QString& Word : words_of(Page)) {
-        ++OnPage[Word];
-    }
+    for_each_comparable_word(Page, [&OnPage](const QString& Word) { ++OnPage[Word]; });
     WordShortfall Shortfall;
     int FiguresLeft = NamedFigures;
     int ParagraphsLeft = NamedParagraphs;

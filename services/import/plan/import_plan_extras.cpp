@@ -16,11 +16,34 @@ const QString WRITTEN_SLOTS_KEY = QStringLiteral("written_slots");
 const QString KEPT_WORDS_KEY = QStringLiteral("kept_words");
 
 QString slot_texts_digest(const QStringList& Texts) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(Texts.join(QChar(0x2029)).toUtf8(), QCryptographicHash::Sha1).toHex());
+    SlotTextsDigest Digest;
+    Digest.add(Texts);
+    return Digest.hex();
 }
 
 }  // namespace
+
+// The texts' UTF-8, a paragraph separator (U+2029) between them: the UTF-8 of the texts
+// joined, a text at a time.
+SlotTextsDigest::SlotTextsDigest() : _hash(std::make_unique<QCryptographicHash>(QCryptographicHash::Sha1)) {}
+SlotTextsDigest::~SlotTextsDigest() = default;
+SlotTextsDigest::SlotTextsDigest(SlotTextsDigest&&) noexcept = default;
+SlotTextsDigest& SlotTextsDigest::operator=(SlotTextsDigest&&) noexcept = default;
+
+void SlotTextsDigest::add(const QStringList& Texts) {
+    static const QByteArray SEPARATOR = QString(QChar(0x2029)).toUtf8();
+    for (const QString& Text : Texts) {
+        if (_count > 0) {
+            _hash->addData(SEPARATOR);
+        }
+        _hash->addData(Text.toUtf8());
+        ++_count;
+    }
+}
+
+QString SlotTextsDigest::hex() const {
+    return QString::fromLatin1(_hash->result().toHex());
+}
 
 void store_plan_extras(ImportPlan& Plan, const std::optional<JsonValue::Object>& OutlineJson,
                        const std::optional<JsonValue::Object>& Requirements,
@@ -125,6 +148,14 @@ bool holds_only_program_text(const ImportPlan& Plan, const QString& SourceId, co
     }
     const JsonValue Digest = plan_extra(Plan, WRITTEN_SLOTS_KEY).value(SourceId);
     return Digest.is_string() && Digest.to_string() == slot_texts_digest(Texts);
+}
+
+bool holds_only_program_text(const ImportPlan& Plan, const QString& SourceId, const SlotTextsDigest& Digest) {
+    if (Digest.is_empty()) {
+        return true;
+    }
+    const JsonValue Recorded = plan_extra(Plan, WRITTEN_SLOTS_KEY).value(SourceId);
+    return Recorded.is_string() && Recorded.to_string() == Digest.hex();
 }
 
 bool note_kept_slot_words(ImportPlan& Plan, const QTextDocument& Document, const std::optional<QSet<QString>>& Only) {

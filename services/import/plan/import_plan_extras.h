@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "services/document/document_anchors.h"
@@ -13,6 +14,7 @@
 #include "utils/json_text.h"
 
 struct Proposal;
+class QCryptographicHash;
 class QTextDocument;
 
 // Sets Extra's "outline", "requirements" and "slots" (each slot as [anchor, index, kind])
@@ -51,6 +53,30 @@ void note_written_slots(ImportPlan& Plan, const QString& SourceId, const QString
 // their empty marks, or exactly what note_written_slots last recorded. Anything else is the
 // writer's, and nothing of the program may clear or write over it.
 bool holds_only_program_text(const ImportPlan& Plan, const QString& SourceId, const QStringList& Texts);
+
+// The digest note_written_slots keeps of a section's slot texts, taken a few texts at a time:
+// a long section's slots are read over several turns, and are never held as one text (a
+// section of 20,000 kept paragraphs is tens of megabytes of it).
+class SlotTextsDigest {
+public:
+    SlotTextsDigest();
+    ~SlotTextsDigest();
+    SlotTextsDigest(SlotTextsDigest&&) noexcept;
+    SlotTextsDigest& operator=(SlotTextsDigest&&) noexcept;
+
+    // Takes the next texts, in order.
+    void add(const QStringList& Texts);
+    // Whether no text was taken yet.
+    bool is_empty() const { return _count == 0; }
+    // The digest of the texts taken, as the plan writes it.
+    QString hex() const;
+
+private:
+    std::unique_ptr<QCryptographicHash> _hash;
+    qsizetype _count = 0;
+};
+// holds_only_program_text for the slot texts Digest took.
+bool holds_only_program_text(const ImportPlan& Plan, const QString& SourceId, const SlotTextsDigest& Digest);
 
 // The source's words a filled proposal's rewritten sections hold while they wait for their
 // draft, read from the landed Document, stand as the program's own (note_written_slots),

@@ -371,6 +371,8 @@ TEST(ProposalAiTone, DetectTone) {
         {Words(10), "Persuasive"},
         {Words(9), "Simple"},
         {QStringLiteral("???"), "Simple"},
+        // A page's markers are counted on every line, in any case: three informal to one.
+        {QStringLiteral("Therefore we act.\nWe are gonna win.\nWe are GONNA win!"), "Informal"},
     };
     for (const auto& [Input, Expected] : Cases) {
         EXPECT_EQ(detect_tone(Input), text(Expected)) << Input.toStdString();
@@ -379,6 +381,7 @@ TEST(ProposalAiTone, DetectTone) {
     EXPECT_DOUBLE_EQ(average_sentence_length(QStringLiteral("One two")), 2.0);
     EXPECT_DOUBLE_EQ(average_sentence_length(QStringLiteral("It grew 3.5 percent")), 2.5);
     EXPECT_DOUBLE_EQ(average_sentence_length(QStringLiteral("?!.")), 0.0);
+    EXPECT_DOUBLE_EQ(average_sentence_length(QStringLiteral("One two.\n\nThree\n")), 1.5);
     EXPECT_EQ(word_count(text(" one\u00A0two\n\tthree \u2003")), 3);
     EXPECT_EQ(word_count(QString()), 0);
 }

@@ -615,13 +615,13 @@ std::optional<bool> ImportGenerationController::_is_typed_into(int Index, qsizet
         Next += Count;
         Budget -= Count;
         if (HoldsKeptWords) {
-            Check->Texts.append(Texts);
+            Check->Digest.add(Texts);
         } else if (!Texts.isEmpty()) {
             Check.reset();
             return true;
         }
     }
-    const bool IsTyped = HoldsKeptWords && !holds_only_program_text(*_plan, SourceId, Check->Texts);
+    const bool IsTyped = HoldsKeptWords && !holds_only_program_text(*_plan, SourceId, Check->Digest);
     Check.reset();
     return IsTyped;
 }

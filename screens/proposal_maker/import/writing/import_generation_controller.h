@@ -20,6 +20,7 @@
 
 #include "services/import/build/import_document_builder.h"
 #include "services/import/plan/import_matcher.h"
+#include "services/import/plan/import_plan_extras.h"
 #include "services/import/writer/import_generation.h"
 
 class OpenProposal;
@@ -185,8 +186,9 @@ private:
         int Index = 0;
         qsizetype Next = 0;
         quint64 WriterEdits = 0;
-        // What the slots read so far hold, for a section that holds the source's kept words.
-        QStringList Texts{};
+        // What the slots read so far hold, for a section that holds the source's kept words,
+        // as its digest.
+        SlotTextsDigest Digest{};
     };
     std::optional<SlotCheck> _slot_check;     // before the job is sent
     std::optional<SlotCheck> _landing_check;  // before its result lands

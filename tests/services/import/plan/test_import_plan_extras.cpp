@@ -99,3 +99,41 @@ TEST(ImportPlanExtras, SlotIsUntouched) {
     EXPECT_FALSE(slot_is_untouched(Document, "tm-slot-s-2"));
     EXPECT_FALSE(slot_is_untouched(Document, "tm-slot-s-3"));
 }
+
+// A long section's slots are read a few at a time: the digest taken in parts must be the one
+// the plan recorded of the texts whole, and any change to a text, or where one ends, is seen.
+TEST(ImportPlanExtras, DigestTakenInPartsMatchesTheRecordedTexts) {
+    ImportPlan Plan;
+    const QStringList Written = {QStringLiteral("Wells for Kano."), QStringLiteral("Forty-two households \u00e9"),
+                                 QStringLiteral("The committees \U0001F4A7 meet.")};
+    note_written_slots(Plan, QStringLiteral("s1"), Written);
+    const auto digest_of = [](const QList<QStringList>& Parts) {
+        SlotTextsDigest Digest;
+        for (const QStringList& Part : Parts) {
+            Digest.add(Part);
+        }
+        return Digest;
+    };
+    struct Case {
+        const char* Name;
+        QList<QStringList> Parts;
+        bool IsProgramText;
+    };
+    const QList<Case> Cases = {
+        {"whole", {Written}, true},
+        {"one at a time", {{Written[0]}, {Written[1]}, {Written[2]}}, true},
+        {"uneven parts, an empty one among them", {{Written[0], Written[1]}, {}, {Written[2]}}, true},
+        {"a word changed", {{Written[0], Written[1]}, {QStringLiteral("The committees \U0001F4A7 met.")}}, false},
+        {"a text's end moved",
+         {{Written[0] + QStringLiteral(" Forty-two"), QStringLiteral("households \u00e9")}, {Written[2]}},
+         false},
+        {"a text missing", {{Written[0], Written[1]}}, false},
+        {"nothing read", {}, true},
+    };
+    for (const Case& Each : Cases) {
+        EXPECT_EQ(holds_only_program_text(Plan, QStringLiteral("s1"), digest_of(Each.Parts)), Each.IsProgramText)
+            << Each.Name;
+    }
+    // A section the program never wrote into holds the writer's words.
+    EXPECT_FALSE(holds_only_program_text(Plan, QStringLiteral("s2"), digest_of({Written})));
+}
