@@ -1,5 +1,6 @@
 #include "services/document/sliced_html.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -34,6 +35,17 @@ bool may_begin_slice(const QTextFrame::iterator& At) {
     QTextFrame::iterator After = At;
     ++After;
     return After.atEnd() || After.currentFrame() == nullptr;
+}
+
+// Whether the page's layout has reached Block (or never will: a document no layout shows, a
+// hidden block). Placing a slice's cursor on a block it has not reached makes the layout catch
+// up to it in that turn, from wherever it stands (Qt lays a document out in order): on a long
+// page just landed or just written into, most of a second.
+bool is_laid_out(const QTextDocument& Document, const QTextBlock& Block) {
+    if (!Block.isValid() || !Block.isVisible() || Block.layout() == nullptr || Block.layout()->lineCount() > 0) {
+        return true;
+    }
+    return Document.findChild<const QAbstractTextDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly) == nullptr;
 }
 
 }  // namespace
@@ -216,6 +228,9 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
                 // Qt leaves out an empty block right after a table, and writes a list's closing
                 // tag after its last item: a slice never ends where that would read otherwise.
                 if (IsFull && !_is_after_frame && _open_lists.empty() && may_begin_slice(_next)) {
+                    if (!_may_place_slice(Block)) {
+                        return false;
+                    }
                     _write_slice(Block.position());
                     _slice_start = Block.position();
                     _slice_starts.push_back({_slice_start, _elsewhere ? -1 : _body.size(), _passed});
@@ -231,7 +246,7 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
         }
         if (_next.atEnd()) {
             // The slice before, on its way elsewhere, goes first.
-            if (_elsewhere) {
+            if (_elsewhere || !_may_place_slice(Document.lastBlock())) {
                 return false;
             }
             _write_slice(Document.characterCount());
@@ -260,6 +275,23 @@ std::unique_ptr<QTextDocument> SlicedHtmlWriter::slice_document(const SliceCopy&
     }
     Slice->rootFrame()->setFrameFormat(Copy.Of.Root);
     return Slice;
+}
+
+bool SlicedHtmlWriter::_may_place_slice(const QTextBlock& Last) {
+    const QTextDocument& Document = *_document;
+    if (_layout_waits_left <= 0 ||
+        (is_laid_out(Document, Document.findBlock(_slice_start)) && is_laid_out(Document, Last))) {
+        _layout_waits = 0;
+        return true;
+    }
+    // A layout that does not move on (a page no one shows) is waited for a while, then made to
+    // catch up as before.
+    --_layout_waits_left;
+    if (++_layout_waits > MAX_LAYOUT_WAITS) {
+        _layout_waits = 0;
+        return true;
+    }
+    return false;
 }
 
 void SlicedHtmlWriter::_write_slice(int End) {

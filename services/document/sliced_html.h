@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextDocument>
@@ -108,6 +109,11 @@ private:
     // before their first position, the slices before it kept. False when they reach the
     // first slice (or the document's frame), and the writer starts over.
     bool _go_on_after_edits();
+    // Whether the slice from _slice_start to the block Last may be written now: the page's
+    // layout has reached both ends of it (a slice's cursor placed where it has not makes it
+    // catch up in one turn: on a long page just landed, most of a second), or the writer has
+    // waited its steps for it while the editor lays the page out in steps of its own.
+    bool _may_place_slice(const QTextBlock& Last);
     // Writes the blocks from _slice_start to End (a block's position, or the document's end),
     // or has a worker write them when they are long.
     void _write_slice(int End);
@@ -157,6 +163,12 @@ private:
     bool _is_last_sliced = false;
     std::shared_ptr<Elsewhere> _elsewhere;
     int _restarts = 0;
+    // The steps waited for the page's layout to reach the next slice's ends, at most
+    // MAX_LAYOUT_WAITS for one slice and LAYOUT_WAITS in all.
+    static constexpr int MAX_LAYOUT_WAITS = 3000;
+    static constexpr int LAYOUT_WAITS = 12000;
+    int _layout_waits = 0;
+    int _layout_waits_left = LAYOUT_WAITS;
     // Counted on the document as a writer on its way until it is done or gone.
     bool _is_counted = false;
     void _count_on_document(int Step);

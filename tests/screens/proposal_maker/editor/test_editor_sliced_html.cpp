@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -451,5 +452,52 @@ TEST(SlicedHtml, AnEditOfTheWrittenSlicesGoesBackOnlyToTheSliceItFallsIn) {
         EXPECT_TRUE(Html == Document->toHtml()) << first_difference(Document->toHtml(), Html);
         EXPECT_EQ(Writer.restarts(), IsBefore ? 1 : 0);
         EXPECT_EQ(Writer.slices_written(), slices_of(*Document) + (IsBefore ? 6 : 0));
+    }
+}
+
+namespace {
+
+// The blocks of Document its layout has given lines to.
+int laid_out_blocks(const QTextDocument& Document) {
+    int Count = 0;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        Count += Block.layout() != nullptr && Block.layout()->lineCount() > 0 ? 1 : 0;
+    }
+    return Count;
+}
+
+}  // namespace
+
+// A page whose layout has not yet reached the slices ahead (a long page just landed, which the
+// editor lays out in steps of its own): the writer waits for it rather than making it catch up
+// in one turn, goes on as it comes, and still ends, and reads as Qt writes the whole, where the
+// layout never comes.
+TEST(SlicedHtml, SlicesWaitForThePagesLayoutRatherThanLayingItOutInOneGo) {
+    for (const bool IsLaidOutLater : {true, false}) {
+        SCOPED_TRACE(IsLaidOutLater ? "the layout comes" : "the layout never comes");
+        QTextDocument Document;
+        Document.setTextWidth(500);
+        Document.documentLayout();
+        QString Html;
+        for (int Index = 0; Index < 400; ++Index) {
+            Html += QStringLiteral("<p>Paragraph %1 says what the mentors did in the hill villages.</p>").arg(Index);
+        }
+        Document.setHtml(Html);
+        const int LaidOut = laid_out_blocks(Document);
+        ASSERT_LT(LaidOut, 100) << "the layout has run ahead of the page's first steps";
+        SlicedHtmlWriter Writer(Document, 8);
+        for (int Step = 0; Step < 200; ++Step) {
+            ASSERT_FALSE(Writer.step(QDeadlineTimer(0)));
+        }
+        EXPECT_EQ(laid_out_blocks(Document), LaidOut) << "a slice made the layout catch up";
+        if (IsLaidOutLater) {
+            Document.documentLayout()->blockBoundingRect(Document.lastBlock());
+        }
+        int Steps = 0;
+        while (!Writer.step(QDeadlineTimer(0))) {
+            ASSERT_LT(++Steps, 1000000) << "the writer never ended";
+        }
+        const QString Written = Writer.take_html();
+        EXPECT_TRUE(Written == Document.toHtml()) << first_difference(Document.toHtml(), Written);
     }
 }
