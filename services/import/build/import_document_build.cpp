@@ -367,12 +367,14 @@ QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
         }
     }
     // What the writer put between the Contents and the first heading lands after the rebuilt
-    // Contents, as written.
-    if (const int From = Context.IsWritersOwn && Item.OrgKey == CONTENTS_KEY && !Templated.isEmpty()
-                             ? _writers_blocks_after_contents(Node, Context)
-                             : -1;
-        From >= 0 && From < Node.BlockEnd) {
-        Html += blocks_to_html(Context.Blocks.mid(From, Node.BlockEnd - From));
+    // Contents, as written; where there is nothing to rebuild (no heading to list: sections
+    // in plain paragraphs, or heading styles the file does not hold), all of it does.
+    if (Context.IsWritersOwn && Item.OrgKey == CONTENTS_KEY) {
+        const int AfterHeading = Node.Heading.isEmpty() ? Node.BlockStart : Node.BlockStart + 1;
+        if (const int From = Templated.isEmpty() ? AfterHeading : _writers_blocks_after_contents(Node, Context);
+            From >= 0 && From < Node.BlockEnd) {
+            Html += blocks_to_html(Context.Blocks.mid(From, Node.BlockEnd - From));
+        }
     }
     note_figures_left_out(Item, Cleared);
     if (Item.Action == ACTION_FILL_AI && Slots.isEmpty()) {

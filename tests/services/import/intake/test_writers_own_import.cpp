@@ -413,6 +413,31 @@ TEST(WritersOwnImport, KeepsEveryItemOfAListBeforeTheFirstHeading) {
     }
 }
 
+// A proposal whose only heading is its Contents (its sections in plain paragraphs, or styles
+// the file does not hold): there is no Contents to rebuild, and every word after the
+// Contents' heading lands as written, its entries too.
+TEST(WritersOwnImport, AContentsWithNothingToRebuildKeepsWhatFollowsIt) {
+    const auto entry = [](const QByteArray& Name, const QByteArray& Page) {
+        return "<w:p><w:r><w:t>" + Name + "</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>" + Page + "</w:t></w:r></w:p>";
+    };
+    const QByteArray Body = styled("Title", "Safe Water for Hill Villages") + styled("Heading1", "Contents") +
+                            entry("Introduction", "2") + entry("Our Work", "3") + word_paragraph("Introduction") +
+                            word_paragraph("The project brings safe water to twelve villages.") +
+                            word_paragraph("Our Work") + word_paragraph("Committees were trained in every village.");
+    QTemporaryDir Folder;
+    const Landed Read = land(write_word_fixture({.Body = Body}, Folder.filePath("contents only.docx")));
+    const QString Page = Read.Lines.join(u'\n');
+    for (const char* Text :
+         {"The project brings safe water to twelve villages.", "Committees were trained in every village."}) {
+        EXPECT_TRUE(Read.Lines.contains(QString::fromUtf8(Text))) << Text << "\n" << Page.toStdString();
+    }
+    // The entry and the section's own line.
+    EXPECT_EQ(std::count_if(Read.Lines.cbegin(), Read.Lines.cend(),
+                            [](const QString& Line) { return Line.startsWith(QStringLiteral("Our Work")); }),
+              2)
+        << Page.toStdString();
+}
+
 // A table's columns keep the widths of the file's grid. Word writes no cell widths into
 // many tables; a cell spanning the whole first row (a title over a bill of quantities)
 // spread the grid evenly and the figures stood in columns as wide as the description.
