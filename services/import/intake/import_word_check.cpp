@@ -199,7 +199,8 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
             } else if (((IsWord && (Name == u"tab" || Name == u"ptab" || Name == u"br" || Name == u"cr")) ||
                         (is_drawing_namespace(Uri) && Name == u"br")) &&
                        !Open.isEmpty()) {
-                Open.last() += u' ';
+                // A tab is kept as one: a typed Contents' page number stands after it.
+                Open.last() += IsWord && (Name == u"tab" || Name == u"ptab") ? u'\t' : u' ';
                 IsRunningOn.last() = false;
             } else if (IsWord && Name == u"noBreakHyphen" && !Open.isEmpty()) {
                 Open.last() += u'-';
@@ -625,6 +626,13 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             const bool IsNumber = is_bare_number(Word);
             if (FiguresLeft > 0 && IsNumber) {
                 --FiguresLeft;
+                continue;
+            }
+            // A typed Contents' entry ("Budget", a tab, "4") whose name is on the page: its page
+            // number is the import's own Contents' to print.
+            if (IsNumber && MissingHere == 0 && Index > 0 && Index + 1 == Pieces.size() &&
+                Paragraph.lastIndexOf(u'\t') >= 0 &&
+                QStringView(Paragraph).sliced(Paragraph.lastIndexOf(u'\t') + 1).trimmed() == Pieces[Index]) {
                 continue;
             }
             ++Shortfall.Missing;

@@ -73,7 +73,7 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
 
     const std::optional<QStringList> Paragraphs = plain_file_paragraphs(Path);
     ASSERT_TRUE(Paragraphs.has_value());
-    EXPECT_EQ(*Paragraphs, QStringList({"Clean water for Dala", "Kept3", "Annual plan of the delta", "Anchor line",
+    EXPECT_EQ(*Paragraphs, QStringList({"Clean water for\tDala", "Kept3", "Annual plan of the delta", "Anchor line",
                                         "App Level Validation", "Angles \u03B3 and \u03B1", "Survey of 2023.",
                                         "Arewa proposal", "Delta office"}));
     // Kinds without a plain reading here are not checked.
@@ -301,6 +301,13 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     const QStringList Marked = {QStringLiteral("(USD 1,500) e-mail: ~50%, \"Kano\"")};
     EXPECT_EQ(word_shortfall(Marked, QStringLiteral("usd 1,500 E-MAIL 50 kano")).Missing, 0);
     EXPECT_EQ(word_shortfall(Marked, QStringLiteral("usd 1500 email 50 kano")).Missing, 2);
+    // A typed Contents' entries, whose page numbers after a tab the import's own Contents
+    // prints: the numbers are not missing words; a number the page lacks elsewhere is.
+    const QStringList Typed = {QStringLiteral("Introduction\t2"), QStringLiteral("Our Work\t3"),
+                               QStringLiteral("Budget\t4"), QStringLiteral("Wells dug in 2025")};
+    EXPECT_EQ(word_shortfall(Typed, QStringLiteral("Introduction\nOur Work\nBudget\nWells dug in 2025")).Missing, 0);
+    EXPECT_EQ(word_shortfall(Typed, QStringLiteral("Introduction\nOur Work\nBudget\nWells dug in")).Missing, 1);
+    EXPECT_EQ(word_shortfall({QStringLiteral("Our Work\t3")}, QStringLiteral("Budget")).Missing, 3);
     // Word's non-breaking hyphen is a hyphen.
     EXPECT_EQ(word_shortfall({QStringLiteral("co-operative")}, QStringLiteral("co\u2011operative")).Missing, 0);
     // A note's mark set close to the word after it on the page is not that word's.
