@@ -395,15 +395,8 @@ double average_sentence_length(const QString& Text) {
     // The pieces between the marks are read in place: a long document's sentences are never
     // copied out as a list of their own.
     const auto take_piece = [&Words, &Sentences](QStringView Piece) {
-        int Count = 0;
-        bool IsInWord = false;
-        for (const QChar Character : Piece) {
-            const bool IsSpace = is_unicode_space(Character);
-            if (!IsSpace && !IsInWord) {
-                ++Count;
-            }
-            IsInWord = !IsSpace;
-        }
+        // One sentence's copy at a time.
+        const int Count = word_count(Piece.toString());
         // A piece of white space alone is no sentence.
         if (Count > 0) {
             Words += Count;
