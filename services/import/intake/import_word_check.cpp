@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <utility>
 
 #include "services/import/base/import_file_kind.h"
 #include "services/import/base/import_kinds.h"
@@ -555,8 +556,12 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
     std::optional<QString> PageLetters;
     qsizetype EquationFrom = 0;
     bool IsLastLeftOut = false;
-    for (const QString& Paragraph : FileParagraphs) {
+    // The next paragraph's first word is the second half of a word broken at this one's end.
+    bool IsFirstWordJoined = false;
+    for (qsizetype Place = 0; Place < FileParagraphs.size(); ++Place) {
+        const QString& Paragraph = FileParagraphs[Place];
         if (is_equation(Paragraph)) {
+            IsFirstWordJoined = false;
             const QString Letters = letters_and_figures(Paragraph.mid(1));
             if (Letters.isEmpty()) {
                 continue;
@@ -585,7 +590,7 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
         int MissingHere = 0;
         int NumbersHere = 0;
         const QStringList Pieces = split_whitespace(Paragraph);
-        for (qsizetype Index = 0; Index < Pieces.size(); ++Index) {
+        for (qsizetype Index = std::exchange(IsFirstWordJoined, false) ? 1 : 0; Index < Pieces.size(); ++Index) {
             // A list's label a PDF prints ("1.", "b)", "(iv)", "•") is the list's, not a word.
             static const QRegularExpression LABEL(QStringLiteral(
                 R"(^(?:\(?(?:\d{1,3}|[a-zA-Z]|[ivxlcIVXLC]{1,5})[.)]|[\x{2022}\x{25AA}\x{25E6}\x{2023}\x{2219}\x{00B7}*\x{2013}\x{2014}-]|\x{F0B7})$)"));
@@ -601,6 +606,26 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             if (int& Count = OnPage[Word]; Count > 0) {
                 --Count;
                 continue;
+            }
+            // A word a PDF's text breaks at a line's end with a hyphen ("taki-", then "mata" on
+            // the next line) is one word on the page, joined or with its hyphen kept.
+            if (Index + 1 == Pieces.size() && Place + 1 < FileParagraphs.size() && Pieces[Index].size() > 1 &&
+                Pieces[Index].back() == u'-' && Pieces[Index].at(Pieces[Index].size() - 2).isLetter() &&
+                !is_equation(FileParagraphs[Place + 1])) {
+                const QStringList Next = split_whitespace(FileParagraphs[Place + 1]);
+                if (!Next.isEmpty() && Next.front().front().isLetter()) {
+                    const QString Joined = comparable_word(Pieces[Index].chopped(1) + Next.front());
+                    const QString Hyphened = comparable_word(Pieces[Index] + Next.front());
+                    int* Count = OnPage.contains(Joined) ? &OnPage[Joined] : nullptr;
+                    if (Count == nullptr || *Count == 0) {
+                        Count = OnPage.contains(Hyphened) ? &OnPage[Hyphened] : nullptr;
+                    }
+                    if (Count != nullptr && *Count > 0) {
+                        --*Count;
+                        IsFirstWordJoined = true;
+                        continue;
+                    }
+                }
             }
             // A note's mark a PDF's text runs into the word beside it ("State.1", "1Kano"):
             // the word is on the page, the mark stands as the note's own.

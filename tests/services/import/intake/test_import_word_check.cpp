@@ -310,6 +310,13 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     EXPECT_EQ(word_shortfall({QStringLiteral("Our Work\t3")}, QStringLiteral("Budget")).Missing, 3);
     // Word's non-breaking hyphen is a hyphen.
     EXPECT_EQ(word_shortfall({QStringLiteral("co-operative")}, QStringLiteral("co\u2011operative")).Missing, 0);
+    // A word a PDF breaks at a line's end ("taki-", "mata sanctus") is one word on the page,
+    // joined or with its hyphen kept; the halves of a word the page lacks are still missing.
+    const QStringList Broken = {QStringLiteral("no sea taki-"), QStringLiteral("mata sanctus est"),
+                                QStringLiteral("a well-"), QStringLiteral("known spot")};
+    EXPECT_EQ(word_shortfall(Broken, QStringLiteral("no sea takimata sanctus est a well-known spot")).Missing, 0);
+    EXPECT_EQ(word_shortfall(Broken, QStringLiteral("no sea takimata sanctus est a well known spot")).Missing, 0);
+    EXPECT_EQ(word_shortfall(Broken, QStringLiteral("no sea sanctus est a spot")).Missing, 4);
     // A note's mark set close to the word after it on the page is not that word's.
     EXPECT_EQ(word_shortfall({QStringLiteral("the red spot (tilaka or 'tika')")},
                              QStringLiteral("the red spot (tilaka [1]or 'tika')"))
