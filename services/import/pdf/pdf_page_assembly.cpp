@@ -174,6 +174,12 @@ void read_columns(QList<PageElement>& Elements, qsizetype First, qsizetype Last,
         Element.StartsColumn = false;
         (horizontal_extent(Element).first < Split ? LeftSide : RightSide).append(Element);
     }
+    // A pair whose lines both start left of the split (its right line inside the right
+    // column's share of the page, but left of where this page's right column starts) makes no
+    // two columns of the piece: it keeps its order.
+    if (LeftSide.isEmpty() || RightSide.isEmpty()) {
+        return;
+    }
     double Foot = _element_extent(RightSide.first().Kind, RightSide.first().Payload).Bottom;
     for (const PageElement& Element : RightSide) {
         Foot = std::min(Foot, _element_extent(Element.Kind, Element.Payload).Bottom);

@@ -199,6 +199,34 @@ TEST(PdfPageAssembly, SpanningElementsCutTheColumnsIntoPieces) {
                                    false, false, false}));
 }
 
+TEST(PdfPageAssembly, APairLeftOfTheSplitKeepsItsPiecesOrder) {
+    auto Line = [](const QString& Text, double X, double Y) {
+        return PageElement{Y, "line", make_text_line(Text, X, Y), false};
+    };
+    PdfRule Across;
+    Across.X0 = 72;
+    Across.X1 = 520;
+    Across.Y = 600;
+    // Three pairs set the split at 310; below the rule, a pair whose right line starts at 215
+    // (inside the right column's share of the page, left of the split) is all left of it.
+    const QList<PageElement> Elements{Line("L1", 20, 700),
+                                      Line("R1", 312, 700),
+                                      Line("L2", 20, 686),
+                                      Line("R2", 312, 686),
+                                      Line("L3", 20, 672),
+                                      Line("R3", 312, 672),
+                                      PageElement{600, "rule", Across, false},
+                                      Line("L4", 20, 580),
+                                      Line("R4", 215, 580),
+                                      Line("L5", 20, 566)};
+    QStringList Order;
+    for (const PageElement& Element : _reading_order(Elements, 600)) {
+        const auto* Text = std::get_if<PdfLinePtr>(&Element.Payload);
+        Order.append(Text ? (*Text)->Text() : Element.Kind);
+    }
+    EXPECT_EQ(Order, (QStringList{"L1", "L2", "L3", "R1", "R2", "R3", "rule", "L4", "R4", "L5"}));
+}
+
 TEST(PdfPageAssembly, AFullWidthLineEndsTheColumnsAboveIt) {
     auto Line = [](const QString& Text, double X, double Y) {
         return PageElement{Y, "line", make_text_line(Text, X, Y), false};
