@@ -1115,15 +1115,19 @@ bool media_box_size(fz_context* Ctx, pdf_page* Page, double* Width, double* Heig
 }
 
 // A JPEG as the file stores it (IsJpeg set), any other picture decoded and written as PNG;
-// null when it cannot be had.
+// null when it cannot be had. A stencil mask (an image mask: coverage only, painted in the
+// colour of the moment) has no colours of its own to write: null too.
 fz_buffer* picture_bytes(fz_context* Ctx, fz_image* Image, int* IsJpeg) {
+    *IsJpeg = 0;
+    if (Image->imagemask != 0) {
+        return nullptr;
+    }
     fz_pixmap* Pixels = nullptr;
     fz_pixmap* Converted = nullptr;
     fz_buffer* Bytes = nullptr;
     fz_var(Pixels);
     fz_var(Converted);
     fz_var(Bytes);
-    *IsJpeg = 0;
     fz_try(Ctx) {
         fz_compressed_buffer* Stored = fz_compressed_image_buffer(Ctx, Image);
         const int Components = Image->colorspace != nullptr ? fz_colorspace_n(Ctx, Image->colorspace) : 0;
@@ -1135,6 +1139,9 @@ fz_buffer* picture_bytes(fz_context* Ctx, fz_image* Image, int* IsJpeg) {
             Pixels = fz_get_pixmap_from_image(Ctx, Image, nullptr, nullptr, nullptr, nullptr);
             const enum fz_colorspace_type Type =
                 Pixels->colorspace != nullptr ? fz_colorspace_type(Ctx, Pixels->colorspace) : FZ_COLORSPACE_NONE;
+            if (Pixels->colorspace == nullptr) {
+                fz_throw(Ctx, FZ_ERROR_GENERIC, "a picture without colours");
+            }
             if (Type != FZ_COLORSPACE_GRAY && Type != FZ_COLORSPACE_RGB) {
                 Converted =
                     fz_convert_pixmap(Ctx, Pixels, fz_device_rgb(Ctx), nullptr, nullptr, fz_default_color_params, 1);

@@ -283,6 +283,32 @@ TEST(PdfLayoutReader, JpegPicturesKeepTheirBytesAndHugeOnesAreLeftOutUndecoded) 
     EXPECT_EQ(Result.Warnings, QList<QString>{PICTURES_TOO_LARGE_WARNING});
 }
 
+// A stencil mask (an /ImageMask of one bit a pixel, as scanners store a page's ink) has no
+// colours of its own to decode into a picture: the page around it reads as ever.
+TEST(PdfLayoutReader, APageWithAStencilMaskReads) {
+    // A scanned page's size, 2,400 pixels square: its ink in the left half of every row.
+    QByteArray Rows;
+    for (int Row = 0; Row < 2400; ++Row) {
+        Rows += QByteArray(150, '\x00') + QByteArray(150, '\xFF');
+    }
+    const QByteArray Mask = qCompress(Rows).mid(4);
+    const QByteArray Pdf = one_page_pdf(
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> "
+        "/XObject << /Ink 5 0 R /Logo 6 0 R >> >>",
+        "q 0 0 0 rg 400 0 0 400 72 200 cm /Ink Do Q q 40 0 0 40 72 620 cm /Logo Do Q "
+        "BT /F1 12 Tf 72 700 Td (Signed by the board) Tj ET",
+        {"<< /Type /XObject /Subtype /Image /Width 2400 /Height 2400 /ImageMask true /BitsPerComponent 1 "
+         "/Filter /FlateDecode /Length " +
+             QByteArray::number(Mask.size()) + " >>\nstream\n" + Mask + "\nendstream",
+         "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+         "/Length 4 >>\nstream\n\x10\x80\x80\x10\nendstream"});
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(Pdf);
+    ASSERT_EQ(Result.Pages.size(), 1);
+    EXPECT_EQ(line_texts(Result.Pages.at(0)), QStringList{QStringLiteral("Signed by the board")});
+    ASSERT_EQ(Result.Pages.at(0).Images.size(), 1);
+    EXPECT_EQ(Result.Pages.at(0).Images.at(0).Name, "Logo");
+}
+
 TEST(PdfLayoutReader, HiddenStrokedAndClippingTextCountOnce) {
     const PdfPageLayout Page =
         read_pdf_layout_from_bytes(one_page_pdf(HELVETICA,
