@@ -611,6 +611,12 @@ int read_one(const QString& Path, const QString& ForcedKind) {
             Out.insert("fileWords", Shortfall.FileWords);
             Out.insert("missingWords", Shortfall.Missing);
             Out.insert("missingExamples", QJsonArray::fromStringList(Shortfall.Examples));
+            // The kept page itself, to look at a shortfall's words where they landed.
+            if (qEnvironmentVariableIsSet("READER_CHECK_PAGE")) {
+                Out.insert("pageText", PageText);
+                Out.insert("headerText", Analysis.Imported.HeaderText);
+                Out.insert("footerText", Analysis.Imported.FooterText);
+            }
             if (Checked.Notes.size() > Kept.Plan.Notes.size()) {
                 Out.insert("wordNote", Checked.Notes.last());
             }

@@ -309,6 +309,23 @@ TEST(PdfLayoutReader, APageWithAStencilMaskReads) {
     EXPECT_EQ(Result.Pages.at(0).Images.at(0).Name, "Logo");
 }
 
+// Text drawn apart on one baseline (a page number, then the running head's words, each in a
+// text object of its own) stays apart as words: the line holds a space where the gap is.
+TEST(PdfLayoutReader, WordsDrawnApartOnOneBaselineStayApart) {
+    const QByteArray Fonts = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
+                             "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >> >>";
+    const QByteArray Pdf = one_page_pdf(Fonts,
+                                        // The running head's shaded box is drawn between them.
+                                        "BT /F1 9 Tf 70 800 Td (72) Tj ET 0.9 g 147 795 480 48 re f 0 g "
+                                        "BT /F2 9 Tf 150 800 Td (UE 8.) Tj ET "
+                                        "BT /F1 9 Tf 186 800 Td (Circulation) Tj ET "
+                                        // A word set in two looks without a gap stays one word.
+                                        "BT /F2 12 Tf 72 700 Td (Bold) Tj /F1 12 Tf (face) Tj ET");
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(Pdf);
+    ASSERT_EQ(Result.Pages.size(), 1);
+    EXPECT_EQ(line_texts(Result.Pages.at(0)), (QStringList{"72 UE 8. Circulation", "Boldface"}));
+}
+
 TEST(PdfLayoutReader, HiddenStrokedAndClippingTextCountOnce) {
     const PdfPageLayout Page =
         read_pdf_layout_from_bytes(one_page_pdf(HELVETICA,
