@@ -319,8 +319,10 @@ QStringList plain_docx_paragraphs(const QString& FilePath) {
 // a digit.
 bool is_ascii_mark(QChar C) {
     const char16_t Code = C.unicode();
-    return Code > 0x20 && Code < 0x7F &&
-           !((Code >= u'0' && Code <= u'9') || (Code >= u'a' && Code <= u'z') || (Code >= u'A' && Code <= u'Z'));
+    // (A control character is a mark too: a PDF's font may map a bullet to one.)
+    return Code < 0x20 || Code == 0x7F ||
+           (Code > 0x20 && Code < 0x7F &&
+            !((Code >= u'0' && Code <= u'9') || (Code >= u'a' && Code <= u'z') || (Code >= u'A' && Code <= u'Z')));
 }
 
 // A word as the comparison takes it: its Unicode compatibility form, case folded, without
@@ -342,7 +344,9 @@ QString comparable_word(QString Word) {
         }
         return lower_case(Word.mid(From, To - From));
     }
-    static const QRegularExpression INVISIBLE(QStringLiteral("[\\x{00AD}\\x{200B}-\\x{200D}\\x{2060}\\x{FEFF}]"));
+    // (Control characters among them: a PDF's font may map a bullet to one.)
+    static const QRegularExpression INVISIBLE(
+        QStringLiteral("[\\x{00AD}\\x{200B}-\\x{200D}\\x{2060}\\x{FEFF}\\x{0001}-\\x{001F}\\x{007F}-\\x{009F}]"));
     static const QRegularExpression EDGES(QStringLiteral(R"(^[\p{P}\p{S}\p{Co}]+|[\p{P}\p{S}\p{Co}]+$)"),
                                           QRegularExpression::UseUnicodePropertiesOption);
     Word.remove(INVISIBLE);

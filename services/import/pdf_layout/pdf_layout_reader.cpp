@@ -993,6 +993,14 @@ public:
         _is_open = false;
     }
     bool is_open() const { return _is_open; }
+    // Whether a glyph of Font was drawn at this place of the page before (text filled and
+    // stroked, or drawn twice over itself to look bold, shows its glyphs once); marks it drawn.
+    bool is_drawn_again(const fz_font* Font, int Glyph, fz_point Place) {
+        return !_drawn
+                    .insert({reinterpret_cast<quintptr>(Font), Glyph, std::llround(Place.x * 8.0),
+                             std::llround(Place.y * 8.0)})
+                    .second;
+    }
     // The words the next glyph drawn in the span carries: all of them for the first, none
     // once it has taken them.
     const std::vector<int>& pending() const { return _pending; }
@@ -1001,6 +1009,7 @@ public:
 private:
     std::vector<int> _pending;
     bool _is_open = false;
+    std::set<std::tuple<quintptr, int, long long, long long>> _drawn;
 };
 
 // Passes text on to the text device, the glyphs of a marked span as its words.
@@ -1046,11 +1055,67 @@ fz_text* worded_text(fz_context* Ctx, const fz_text* Text, PlainTextWords& Words
     return Worded;
 }
 
-// Calls Pass with the text device and the text as the open span's words give it.
+// Text without the glyphs drawn at their place before (each with the characters that follow
+// it as its own); null when none was.
+fz_text* undrawn_text(fz_context* Ctx, const fz_text* Text, fz_matrix Ctm, PlainTextWords& Words) {
+    std::vector<bool> Again;
+    bool IsAnyAgain = false;
+    for (const fz_text_span* Span = Text->head; Span != nullptr; Span = Span->next) {
+        for (int Position = 0; Position < Span->len; ++Position) {
+            const fz_text_item& Item = Span->items[Position];
+            const bool IsAgain =
+                Item.gid >= 0 ? Words.is_drawn_again(Span->font, Item.gid, fz_transform_point_xy(Item.x, Item.y, Ctm))
+                              : !Again.empty() && Again.back();
+            Again.push_back(IsAgain);
+            IsAnyAgain = IsAnyAgain || IsAgain;
+        }
+    }
+    if (!IsAnyAgain) {
+        return nullptr;
+    }
+    fz_text* Kept = fz_new_text(Ctx);
+    fz_try(Ctx) {
+        std::size_t At = 0;
+        for (const fz_text_span* Span = Text->head; Span != nullptr; Span = Span->next) {
+            for (int Position = 0; Position < Span->len; ++Position) {
+                const fz_text_item& Item = Span->items[Position];
+                if (Again[At++]) {
+                    continue;
+                }
+                fz_matrix Trm = Span->trm;
+                Trm.e = Item.x;
+                Trm.f = Item.y;
+                fz_show_glyph(Ctx, Kept, Span->font, Trm, Item.gid, Item.ucs, static_cast<int>(Span->wmode),
+                              static_cast<int>(Span->bidi_level), static_cast<fz_bidi_direction>(Span->markup_dir),
+                              static_cast<fz_text_language>(Span->language));
+            }
+        }
+    }
+    fz_catch(Ctx) {
+        fz_drop_text(Ctx, Kept);
+        fz_rethrow(Ctx);
+    }
+    return Kept;
+}
+
+// Calls Pass with the text device and the text as the open span's words give it, without
+// glyphs drawn at their place before.
 template <typename Pass>
-void pass_worded(fz_context* Ctx, fz_device* Device, const fz_text* Text, Pass&& Call) {
+void pass_worded(fz_context* Ctx, fz_device* Device, const fz_text* Text, fz_matrix Ctm, Pass&& Call) {
     const PlainWordsDevice& Words = *reinterpret_cast<PlainWordsDevice*>(Device);
-    fz_text* Worded = Words.Words->is_open() ? worded_text(Ctx, Text, *Words.Words) : fz_keep_text(Ctx, Text);
+    fz_text* Undrawn = undrawn_text(Ctx, Text, Ctm, *Words.Words);
+    const fz_text* Shown = Undrawn != nullptr ? Undrawn : Text;
+    fz_text* Worded = nullptr;
+    fz_var(Worded);
+    fz_try(Ctx) {
+        Worded = Words.Words->is_open() ? worded_text(Ctx, Shown, *Words.Words) : fz_keep_text(Ctx, Shown);
+    }
+    fz_always(Ctx) {
+        fz_drop_text(Ctx, Undrawn);
+    }
+    fz_catch(Ctx) {
+        fz_rethrow(Ctx);
+    }
     fz_try(Ctx) {
         Call(Words.Target, Worded);
     }
@@ -1064,7 +1129,7 @@ void pass_worded(fz_context* Ctx, fz_device* Device, const fz_text* Text, Pass&&
 
 void on_plain_fill_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, fz_matrix Ctm, fz_colorspace* Space,
                         const float* Color, float Alpha, fz_color_params Params) {
-    pass_worded(Ctx, Device, Text, [&](fz_device* Target, const fz_text* Worded) {
+    pass_worded(Ctx, Device, Text, Ctm, [&](fz_device* Target, const fz_text* Worded) {
         fz_fill_text(Ctx, Target, Worded, Ctm, Space, Color, Alpha, Params);
     });
 }
@@ -1072,25 +1137,25 @@ void on_plain_fill_text(fz_context* Ctx, fz_device* Device, const fz_text* Text,
 void on_plain_stroke_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, const fz_stroke_state* Stroke,
                           fz_matrix Ctm, fz_colorspace* Space, const float* Color, float Alpha,
                           fz_color_params Params) {
-    pass_worded(Ctx, Device, Text, [&](fz_device* Target, const fz_text* Worded) {
+    pass_worded(Ctx, Device, Text, Ctm, [&](fz_device* Target, const fz_text* Worded) {
         fz_stroke_text(Ctx, Target, Worded, Stroke, Ctm, Space, Color, Alpha, Params);
     });
 }
 
 void on_plain_clip_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, fz_matrix Ctm, fz_rect Scissor) {
-    pass_worded(Ctx, Device, Text,
+    pass_worded(Ctx, Device, Text, Ctm,
                 [&](fz_device* Target, const fz_text* Worded) { fz_clip_text(Ctx, Target, Worded, Ctm, Scissor); });
 }
 
 void on_plain_clip_stroke_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, const fz_stroke_state* Stroke,
                                fz_matrix Ctm, fz_rect Scissor) {
-    pass_worded(Ctx, Device, Text, [&](fz_device* Target, const fz_text* Worded) {
+    pass_worded(Ctx, Device, Text, Ctm, [&](fz_device* Target, const fz_text* Worded) {
         fz_clip_stroke_text(Ctx, Target, Worded, Stroke, Ctm, Scissor);
     });
 }
 
 void on_plain_ignore_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, fz_matrix Ctm) {
-    pass_worded(Ctx, Device, Text,
+    pass_worded(Ctx, Device, Text, Ctm,
                 [&](fz_device* Target, const fz_text* Worded) { fz_ignore_text(Ctx, Target, Worded, Ctm); });
 }
 

@@ -310,6 +310,10 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     EXPECT_EQ(word_shortfall({QStringLiteral("Our Work\t3")}, QStringLiteral("Budget")).Missing, 3);
     // Word's non-breaking hyphen is a hyphen.
     EXPECT_EQ(word_shortfall({QStringLiteral("co-operative")}, QStringLiteral("co\u2011operative")).Missing, 0);
+    // A control character a PDF's font maps a bullet to is no word.
+    EXPECT_EQ(
+        word_shortfall({QStringLiteral("\u0094 Wells dug \u0094\u0007")}, QStringLiteral("\u2022 Wells dug")).Missing,
+        0);
     // A word a PDF breaks at a line's end ("taki-", "mata sanctus") is one word on the page,
     // joined or with its hyphen kept; the halves of a word the page lacks are still missing.
     const QStringList Broken = {QStringLiteral("no sea taki-"), QStringLiteral("mata sanctus est"),

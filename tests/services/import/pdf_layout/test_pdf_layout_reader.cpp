@@ -312,8 +312,9 @@ TEST(PdfLayoutReader, APageWithAStencilMaskReads) {
 // Text drawn apart on one baseline (a page number, then the running head's words, each in a
 // text object of its own) stays apart as words: the line holds a space where the gap is.
 TEST(PdfLayoutReader, WordsDrawnApartOnOneBaselineStayApart) {
-    const QByteArray Fonts = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
-                             "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >> >>";
+    const QByteArray Fonts =
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
+        "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >> >>";
     const QByteArray Pdf = one_page_pdf(Fonts,
                                         // The running head's shaded box is drawn between them.
                                         "BT /F1 9 Tf 70 800 Td (72) Tj ET 0.9 g 147 795 480 48 re f 0 g "
@@ -327,15 +328,22 @@ TEST(PdfLayoutReader, WordsDrawnApartOnOneBaselineStayApart) {
 }
 
 TEST(PdfLayoutReader, HiddenStrokedAndClippingTextCountOnce) {
-    const PdfPageLayout Page =
-        read_pdf_layout_from_bytes(one_page_pdf(HELVETICA,
-                                                "BT /F1 12 Tf 3 Tr 72 700 Td (Hidden) Tj ET "
-                                                "BT /F1 12 Tf 2 Tr 72 650 Td (Filled and stroked) Tj ET "
-                                                "BT /F1 12 Tf 6 Tr 72 600 Td (Filled, stroked and clipping) Tj ET "
-                                                "BT /F1 12 Tf 7 Tr 72 550 Td (Clipping only) Tj ET"))
-            .Pages.at(0);
-    EXPECT_EQ(line_texts(Page),
-              (QStringList{"Hidden", "Filled and stroked", "Filled, stroked and clipping", "Clipping only"}));
+    const QByteArray Pdf = one_page_pdf(HELVETICA,
+                                        "BT /F1 12 Tf 3 Tr 72 700 Td (Hidden) Tj ET "
+                                        "BT /F1 12 Tf 2 Tr 72 650 Td (Filled and stroked) Tj ET "
+                                        "BT /F1 12 Tf 6 Tr 72 600 Td (Filled, stroked and clipping) Tj ET "
+                                        "BT /F1 12 Tf 7 Tr 72 550 Td (Clipping only) Tj ET "
+                                        // Drawn twice over itself to look bold, the second time
+                                        // in a text object of its own.
+                                        "BT /F1 12 Tf 72 500 Td (OBJECTIVES) Tj ET BT /F1 12 Tf 72 500 Td "
+                                        "(OBJECTIVES) Tj ET");
+    const QStringList Lines{"Hidden", "Filled and stroked", "Filled, stroked and clipping", "Clipping only",
+                            "OBJECTIVES"};
+    EXPECT_EQ(line_texts(read_pdf_layout_from_bytes(Pdf).Pages.at(0)), Lines);
+    // The plain reading the import's word count makes shows each glyph once too.
+    const QString Plain = read_pdf_page_texts(Pdf).value(0);
+    EXPECT_EQ(Plain.count(QStringLiteral("OBJECTIVES")), 1) << Plain.toStdString();
+    EXPECT_EQ(Plain.count(QStringLiteral("Filled and stroked")), 1) << Plain.toStdString();
 }
 
 TEST(PdfLayoutReader, APageCountClaimedByTheFileIsHeldToThePagesItHas) {
