@@ -94,26 +94,6 @@ char32_t mirrored(char32_t Code) {
 // of the line's size above its baseline, in type at most this share of the line's size.
 constexpr double RAISED_MARK_RISE_SHARE = 0.6;
 constexpr double RAISED_MARK_SIZE_SHARE = 0.8;
-// A run on a line's baseline that starts more than this share of its size right of where the
-// run before it ends is a word of its own: the reading keeps a space between them.
-constexpr double WORD_APART_SHARE = 0.25;
-
-bool has_right_to_left(const QString& Text) {
-    return std::any_of(Text.cbegin(), Text.cend(), [](QChar Unit) { return is_right_to_left(Unit.unicode()); });
-}
-
-// Whether Run, drawn after Previous on the same baseline (each in a text object of its own, or
-// with a box drawn between them), stands apart from it with no space in either's text. Only
-// runs whose glyphs' places are known are measured; right-to-left text keeps its own order.
-bool stands_apart(const PdfRun& Previous, const PdfRun& Run) {
-    if (Previous.Text.isEmpty() || Run.Text.isEmpty() || Previous.Text.back().isSpace() ||
-        Run.Text.front().isSpace() || Previous.CharX.size() != Previous.Text.size() ||
-        std::abs(Run.Y - Previous.Y) > 0.1 || has_right_to_left(Previous.Text) || has_right_to_left(Run.Text)) {
-        return false;
-    }
-    return Run.X - Previous.drawn_right() > WORD_APART_SHARE * std::max({Previous.PointSize, Run.PointSize, 1.0});
-}
-
 // A raised or lowered part of a word (the 2 of CO2, the 3 of m3) starts at most this share of
 // the line's size after the line's last glyph, and not further back than its size.
 constexpr double WORD_PART_GAP_SHARE = 0.6;
@@ -461,12 +441,7 @@ qint64 _collect_events(const QList<PdfPageEvent>& Events, PdfPageLayout& Layout,
                 }
                 Last.Text += Run->Text;
             } else {
-                if (!CurrentLine->Runs.isEmpty() && stands_apart(*CurrentLine->Runs.last(), *Run)) {
-                    PdfRun& Last = *CurrentLine->Runs.last();
-                    Last.CharX.append(Last.drawn_right());
-                    Last.Text += u' ';
-                }
-                CurrentLine->Runs.append(Run);
+                CurrentLine->append_apart(Run);
             }
         } else if (const auto* Image = std::get_if<PdfImageEvent>(&Event)) {
             if (PendingBreak) {

@@ -125,6 +125,41 @@ QList<PdfColumnStart> PdfLine::column_starts() const {
     return Starts;
 }
 
+namespace {
+
+// A run that starts more than this share of its size right of where the run before it on its
+// baseline ends is a word of its own.
+constexpr double WORD_APART_SHARE = 0.25;
+
+bool has_right_to_left(const QString& Text) {
+    return std::any_of(Text.cbegin(), Text.cend(),
+                       [](QChar Unit) { return Unit.direction() == QChar::DirR || Unit.direction() == QChar::DirAL; });
+}
+
+// Only runs whose glyphs' places are known are measured; right-to-left text keeps its own
+// order.
+bool stands_apart(const PdfRun& Previous, const PdfRun& Run) {
+    if (Previous.Text.isEmpty() || Run.Text.isEmpty() || Previous.Text.back().isSpace() || Run.Text.front().isSpace() ||
+        Previous.CharX.size() != Previous.Text.size() || std::abs(Run.Y - Previous.Y) > 0.1 ||
+        has_right_to_left(Previous.Text) || has_right_to_left(Run.Text)) {
+        return false;
+    }
+    return Run.X - Previous.drawn_right() > WORD_APART_SHARE * std::max({Previous.PointSize, Run.PointSize, 1.0});
+}
+
+}  // namespace
+
+void PdfLine::append_apart(const PdfRunPtr& Run) {
+    if (!Runs.isEmpty() && stands_apart(*Runs.last(), *Run)) {
+        auto Space = std::make_shared<PdfRun>(*Runs.last());
+        Space->X = Runs.last()->drawn_right();
+        Space->Text = QStringLiteral(" ");
+        Space->CharX = {Space->X};
+        Runs.append(Space);
+    }
+    Runs.append(Run);
+}
+
 double PdfLine::drawn_right() const {
     double Right = X();
     for (const PdfRunPtr& Run : Runs) {

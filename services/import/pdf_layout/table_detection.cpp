@@ -265,7 +265,7 @@ void add_line_to_row(OpenRow& Row, const QList<QPair<int, PdfRunPtr>>& Placed, i
     for (const auto& [Column, Run] : Placed) {
         PdfCell& Cell = Row.Cells[Column];
         if (Added.contains(Column)) {
-            Cell.last()->Runs.append(Run);
+            Cell.last()->append_apart(Run);
         } else {
             Cell.append(new_cell_line(PageIndex, Run));
             Cell.last()->Y = Y;
@@ -666,7 +666,7 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
             }
             PdfCell& Cell = Grid[*RowIndex][_column_index(ColumnEdges, Run->X)];
             if (!Cell.isEmpty() && std::abs(Cell.last()->Y - Run->Y) < 1.0) {
-                Cell.last()->Runs.append(Run);
+                Cell.last()->append_apart(Run);
             } else {
                 Cell.append(new_cell_line(Layout.Index, Run));
             }
@@ -906,7 +906,7 @@ std::optional<PdfTable> _table_from_lines(const QList<PdfLinePtr>& Lines, const 
             if (Row[Column].isEmpty()) {
                 Row[Column].append(new_cell_line(Layout.Index, Run));
             } else {
-                Row[Column].first()->Runs.append(Run);
+                Row[Column].first()->append_apart(Run);
             }
         }
         for (qsizetype Index = 0; Index < ColumnCount; ++Index) {

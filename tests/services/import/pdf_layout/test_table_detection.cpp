@@ -155,6 +155,35 @@ TEST(TableDetection, TextInThreeColumnsOverThreeLinesIsATable) {
     EXPECT_TRUE(detect_tables(Apart).isEmpty());
 }
 
+// A cell whose words a writer drew apart, one of them as a line of its own on the row's
+// baseline (a party's name, then its votes right-aligned further on), keeps them apart.
+TEST(TableDetection, ACellsWordsDrawnApartStayApart) {
+    // Runs whose glyphs' places are known, 6 points a character.
+    const auto placed = [](const QString& Text, double X, double Y) {
+        PdfRunPtr Run = make_run(Text, X, Y, 10.0, false);
+        for (qsizetype Index = 0; Index < Text.size(); ++Index) {
+            Run->CharX.append(X + 6.0 * Index);
+        }
+        return Run;
+    };
+    const auto line_of = [](double Y, const QList<PdfRunPtr>& Runs) {
+        auto Made = std::make_shared<PdfLine>();
+        Made->Y = Y;
+        Made->Runs = Runs;
+        return Made;
+    };
+    PdfPageLayout Page;
+    Page.Lines = {
+        line(700, {{"Name", 72}, {"Party", 200}, {"Days", 320}}, 10, true),
+        line_of(688, {placed("Ana", 77, 688), placed("DEM", 200, 688), placed("120", 330, 688)}),
+        line_of(688, {placed("69", 240, 688)}),
+        line(676, {{"Ben", 72}, {"REP", 200}, {"40", 335}}),
+    };
+    const QList<PdfTable> Tables = detect_tables(Page);
+    ASSERT_EQ(Tables.size(), 1);
+    EXPECT_EQ(table_texts(Tables.at(0)), (QStringList{"Name|Party|Days", "Ana|DEM 69|120", "Ben|REP|40"}));
+}
+
 TEST(TableDetection, ColumnsAlignByTheEdgeTheirCellsAgreeOn) {
     EXPECT_EQ(_column_alignment({300, 330}, {350, 354}), "right");
     EXPECT_EQ(_column_alignment({300, 320}, {350, 372}), "center");
