@@ -189,7 +189,10 @@ QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
                 continue;
             }
             if (AfterPart && std::abs(Piece->Y - Line->Y) <= 1.0 && Piece->X() >= Lines.at(Next - 1)->X()) {
-                Line->Runs.append(Piece->Runs);
+                // The words after the part stand apart from it where the page sets a space.
+                for (const PdfRunPtr& Run : Piece->Runs) {
+                    Line->append_apart(Run);
+                }
                 ++Next;
                 AfterPart = false;
                 continue;

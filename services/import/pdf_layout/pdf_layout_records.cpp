@@ -127,9 +127,9 @@ QList<PdfColumnStart> PdfLine::column_starts() const {
 
 namespace {
 
-// A run that starts more than this share of its size right of where the run before it on its
-// baseline ends is a word of its own.
-constexpr double WORD_APART_SHARE = 0.25;
+// A run that starts more than this share of its size right of where the run before it ends
+// is a word of its own (the gap the reading takes for a space between two glyphs).
+constexpr double WORD_APART_SHARE = 0.15;
 
 bool has_right_to_left(const QString& Text) {
     return std::any_of(Text.cbegin(), Text.cend(),
@@ -140,8 +140,8 @@ bool has_right_to_left(const QString& Text) {
 // order.
 bool stands_apart(const PdfRun& Previous, const PdfRun& Run) {
     if (Previous.Text.isEmpty() || Run.Text.isEmpty() || Previous.Text.back().isSpace() || Run.Text.front().isSpace() ||
-        Previous.CharX.size() != Previous.Text.size() || std::abs(Run.Y - Previous.Y) > 0.1 ||
-        has_right_to_left(Previous.Text) || has_right_to_left(Run.Text)) {
+        Previous.CharX.size() != Previous.Text.size() || has_right_to_left(Previous.Text) ||
+        has_right_to_left(Run.Text)) {
         return false;
     }
     return Run.X - Previous.drawn_right() > WORD_APART_SHARE * std::max({Previous.PointSize, Run.PointSize, 1.0});

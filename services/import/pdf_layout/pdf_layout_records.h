@@ -69,8 +69,8 @@ struct PdfLine {
     QList<PdfColumnStart> column_starts() const;
     // The furthest right any of its runs ends as drawn; X for a line without visible text.
     double drawn_right() const;
-    // Appends Run, after a space of its own when Run stands apart from the last run on their
-    // baseline (drawn in a text object of its own, or in another cell's line) and neither
+    // Appends Run, after a space of its own when Run stands apart from the last run (drawn in
+    // a text object of its own, in another cell's line, or after a lowered part) and neither
     // has a space where they meet: the words stay apart.
     void append_apart(const PdfRunPtr& Run);
     // Equal when the runs' values are equal, not only the same handles.
