@@ -48,8 +48,17 @@ TEST(BuiltInWordFaces, BoldAndItalicWordsInsideAPlainParagraphLandSo) {
          {{QStringLiteral("All funds are audited by an "), BOLD},
           {QStringLiteral("outside"), BOLD + ITALIC},
           {QStringLiteral(" firm."), BOLD}}},
+        // A note's reference between stretches: its number comes into the text.
+        {QStringLiteral("Wells "),
+         0,
+         {},
+         {{QStringLiteral("are dug"), BOLD},
+          {QString(QChar(0x02)) + QStringLiteral(" in the ")},
+          {QStringLiteral("dry season"), BOLD},
+          {QStringLiteral(".")}}},
         {QStringLiteral("A plain closing line.")},
     };
+    Document.Notes = {{false, QStringLiteral("April to June.")}};
     Document.add_row({QStringLiteral("Total"), QStringLiteral("1,200")}, word97_table_row({0, 2000, 4000}));
     Word97Paragraph& Cell = Document.Paragraphs[Document.Paragraphs.size() - 3];
     Cell.Text = QStringLiteral("Total");
@@ -74,8 +83,10 @@ TEST(BuiltInWordFaces, BoldAndItalicWordsInsideAPlainParagraphLandSo) {
                           "the map.",
                           "paragraph:Payment follows <b>Annex 2</b>, (<b>signed</b>) within <i><b>ten days</b></i>.",
                           "paragraph:<b>All funds are audited by an </b><i><b>outside</b></i><b> firm.</b>",
+                          "paragraph:Wells <b>are dug</b> [1] in the <b>dry season</b>.",
                           "paragraph:A plain closing line.",
                           "table:Total due|1,200",
+                          "paragraph:Note 1: April to June.",
                       }))
         << Blocks.join(u'\n').toStdString();
 
@@ -84,10 +95,51 @@ TEST(BuiltInWordFaces, BoldAndItalicWordsInsideAPlainParagraphLandSo) {
     for (const ImportItem& Item : Items) {
         Texts << (Item.Kind == ITEM_TABLE ? Item.Rows.value(0).join(u'|') : Item.Text);
     }
-    EXPECT_EQ(Texts,
-              QStringList({"Reading camps for",
-                           "The team read Roads to Market and marked every district office "
-                           "on the map.",
-                           "Payment follows Annex 2, (signed) within ten days.",
-                           "All funds are audited by an outside firm.", "A plain closing line.", "Total due|1,200"}));
+    EXPECT_EQ(Texts, QStringList({"Reading camps for",
+                                  "The team read Roads to Market and marked every district office on the map.",
+                                  "Payment follows Annex 2, (signed) within ten days.",
+                                  "All funds are audited by an outside firm.", "Wells are dug [1] in the dry season.",
+                                  "A plain closing line.", "Total due|1,200", "Note 1: April to June."}));
+}
+
+// The marks that carry a stretch's look from the reading to the items never reach a text:
+// a paragraph keeps them as its looks, however they stand (one left open, a closing one with
+// none open, one inside another), and every other item loses them.
+TEST(BuiltInWordFaces, LookMarksBecomeAParagraphsLooksAndNothingElse) {
+    const QString B = BOLD_OPEN;
+    const QString b = BOLD_CLOSE;
+    const QString I = ITALIC_OPEN;
+    const QString i = ITALIC_CLOSE;
+    struct Case {
+        const char* Name;
+        QString Text;
+        QString Expected;
+        QList<ItemLook> Looks;
+    };
+    const QList<Case> Cases = {
+        {"a stretch", "a " + B + "bold" + b + " word", "a bold word", {{2, 4, true, false}}},
+        {"left open", "plain " + I + "to the end", "plain to the end", {{6, 10, false, true}}},
+        {"closed with none open", "plain" + b + i + " text", "plain text", {}},
+        {"one inside another",
+         B + "bold " + I + "both" + i + b + " plain",
+         "bold both plain",
+         {{0, 5, true, false}, {5, 4, true, true}}},
+        {"trimmed with the text",
+         QStringLiteral("  ") + B + " lead" + b + " rest ",
+         "lead rest",
+         {{0, 4, true, false}}},
+        {"only marks", B + b, "", {}},
+    };
+    for (const Case& Item : Cases) {
+        const ImportItems Taken = take_heading_marks({ImportItem::paragraph(Item.Text)});
+        ImportItems Expected;
+        if (!Item.Expected.isEmpty()) {
+            Expected = {ImportItem::paragraph(Item.Expected)};
+            Expected[0].Looks = Item.Looks;
+        }
+        EXPECT_EQ(Taken, Expected) << Item.Name;
+    }
+    const ImportItems Others = take_heading_marks(
+        {ImportItem::paragraph(heading_mark(2) + B + "Aims" + b), ImportItem::table({{"a " + B + "b" + b}})});
+    EXPECT_EQ(Others, ImportItems({ImportItem::heading(2, "Aims"), ImportItem::table({{"a b"}})}));
 }
