@@ -106,10 +106,10 @@ TEST(BuiltInWordFaces, BoldAndItalicWordsInsideAPlainParagraphLandSo) {
 // a paragraph keeps them as its looks, however they stand (one left open, a closing one with
 // none open, one inside another), and every other item loses them.
 TEST(BuiltInWordFaces, LookMarksBecomeAParagraphsLooksAndNothingElse) {
-    const QString B = BOLD_OPEN;
-    const QString b = BOLD_CLOSE;
-    const QString I = ITALIC_OPEN;
-    const QString i = ITALIC_CLOSE;
+    const QString Bold = BOLD_OPEN;
+    const QString Unbold = BOLD_CLOSE;
+    const QString Italic = ITALIC_OPEN;
+    const QString Unitalic = ITALIC_CLOSE;
     struct Case {
         const char* Name;
         QString Text;
@@ -117,18 +117,18 @@ TEST(BuiltInWordFaces, LookMarksBecomeAParagraphsLooksAndNothingElse) {
         QList<ItemLook> Looks;
     };
     const QList<Case> Cases = {
-        {"a stretch", "a " + B + "bold" + b + " word", "a bold word", {{2, 4, true, false}}},
-        {"left open", "plain " + I + "to the end", "plain to the end", {{6, 10, false, true}}},
-        {"closed with none open", "plain" + b + i + " text", "plain text", {}},
+        {"a stretch", "a " + Bold + "bold" + Unbold + " word", "a bold word", {{2, 4, true, false}}},
+        {"left open", "plain " + Italic + "to the end", "plain to the end", {{6, 10, false, true}}},
+        {"closed with none open", "plain" + Unbold + Unitalic + " text", "plain text", {}},
         {"one inside another",
-         B + "bold " + I + "both" + i + b + " plain",
+         Bold + "bold " + Italic + "both" + Unitalic + Unbold + " plain",
          "bold both plain",
          {{0, 5, true, false}, {5, 4, true, true}}},
         {"trimmed with the text",
-         QStringLiteral("  ") + B + " lead" + b + " rest ",
+         QStringLiteral("  ") + Bold + " lead" + Unbold + " rest ",
          "lead rest",
          {{0, 4, true, false}}},
-        {"only marks", B + b, "", {}},
+        {"only marks", Bold + Unbold, "", {}},
     };
     for (const Case& Item : Cases) {
         const ImportItems Taken = take_heading_marks({ImportItem::paragraph(Item.Text)});
@@ -139,7 +139,7 @@ TEST(BuiltInWordFaces, LookMarksBecomeAParagraphsLooksAndNothingElse) {
         }
         EXPECT_EQ(Taken, Expected) << Item.Name;
     }
-    const ImportItems Others = take_heading_marks(
-        {ImportItem::paragraph(heading_mark(2) + B + "Aims" + b), ImportItem::table({{"a " + B + "b" + b}})});
+    const ImportItems Others = take_heading_marks({ImportItem::paragraph(heading_mark(2) + Bold + "Aims" + Unbold),
+                                                   ImportItem::table({{"a " + Bold + "b" + Unbold}})});
     EXPECT_EQ(Others, ImportItems({ImportItem::heading(2, "Aims"), ImportItem::table({{"a b"}})}));
 }
