@@ -2,6 +2,8 @@
 #include "services/import/base/word_count.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "services/import/base/proposal_import_records.h"
 #include "utils/text_utils.h"
@@ -56,6 +58,58 @@ bool marks_the_words(const QString& Text, QChar Mark) {
     return At >= 0 && At < First - Text.cbegin();
 }
 
+bool is_look_mark(QChar Char) {
+    return Char == BOLD_OPEN || Char == BOLD_CLOSE || Char == ITALIC_OPEN || Char == ITALIC_CLOSE;
+}
+
+bool is_any_mark(QChar Char) {
+    return is_heading_mark(Char) || is_list_mark(Char) || Char == BOLD_MARK || Char == ITALIC_MARK ||
+           is_look_mark(Char);
+}
+
+// Text without its marks and trimmed, and the stretches its look marks set in bold or
+// italic in what is left, in one pass.
+std::pair<QString, QList<ItemLook>> text_and_looks(const QString& Text) {
+    constexpr quint8 BOLD = 1;
+    constexpr quint8 ITALIC = 2;
+    QString Kept;
+    QByteArray Faces;
+    Kept.reserve(Text.size());
+    Faces.reserve(Text.size());
+    quint8 Face = 0;
+    for (const QChar Char : Text) {
+        if (Char == BOLD_OPEN || Char == BOLD_CLOSE) {
+            Face = Char == BOLD_OPEN ? (Face | BOLD) : (Face & ~BOLD);
+        } else if (Char == ITALIC_OPEN || Char == ITALIC_CLOSE) {
+            Face = Char == ITALIC_OPEN ? (Face | ITALIC) : (Face & ~ITALIC);
+        } else if (!is_any_mark(Char)) {
+            Kept += Char;
+            Faces += char(Face);
+        }
+    }
+    qsizetype Start = 0;
+    qsizetype End = Kept.size();
+    while (Start < End && is_unicode_space(Kept.at(Start))) {
+        ++Start;
+    }
+    while (End > Start && is_unicode_space(Kept.at(End - 1))) {
+        --End;
+    }
+    QList<ItemLook> Looks;
+    for (qsizetype At = Start; At < End;) {
+        const auto Look = quint8(Faces.at(At));
+        qsizetype Until = At + 1;
+        while (Until < End && quint8(Faces.at(Until)) == Look) {
+            ++Until;
+        }
+        if (Look != 0) {
+            Looks.append({At - Start, Until - At, (Look & BOLD) != 0, (Look & ITALIC) != 0});
+        }
+        At = Until;
+    }
+    return {Kept.mid(Start, End - Start), Looks};
+}
+
 }  // namespace
 
 QChar heading_mark(int Level) {
@@ -74,9 +128,7 @@ ImportItems take_heading_marks(const ImportItems& Items) {
     ImportItems Result;
     Result.reserve(Items.size());
     const auto strip = [](QString Text) {
-        Text.removeIf([](QChar Char) {
-            return is_heading_mark(Char) || is_list_mark(Char) || Char == BOLD_MARK || Char == ITALIC_MARK;
-        });
+        Text.removeIf(is_any_mark);
         return trim_unicode(Text);
     };
     for (ImportItem Item : Items) {
@@ -99,6 +151,9 @@ ImportItems take_heading_marks(const ImportItems& Items) {
             const QString Number = Item.Number;
             Item = ImportItem::heading(std::min(int(Mark->unicode() - HEADING_MARK_BASE), 6), strip(Item.Text));
             Item.Number = Number;
+        } else if (Item.Kind == ITEM_PARAGRAPH) {
+            Item.Number.clear();
+            std::tie(Item.Text, Item.Looks) = text_and_looks(Item.Text);
         } else {
             Item.Number.clear();
             Item.Text = strip(Item.Text);

@@ -23,6 +23,16 @@ extern const QString ITEM_PICTURE;
 extern const QString ITEM_HEADER;
 extern const QString ITEM_FOOTER;
 
+// A stretch of a paragraph's text that its words' own properties set in bold or in italic
+// while the paragraph as a whole is not so: Start and Length in the paragraph's Text.
+struct ItemLook {
+    qsizetype Start = 0;
+    qsizetype Length = 0;
+    bool IsBold = false;
+    bool IsItalic = false;
+    bool operator==(const ItemLook&) const = default;
+};
+
 struct ImportItem {
     QString Kind;             // one of the ITEM_ kinds
     QString Text;             // a paragraph's or a heading's text, trimmed and never empty
@@ -45,6 +55,9 @@ struct ImportItem {
     // A paragraph of a code sample (its style, or a style it is based on, is one for code, or
     // its words are all set in a monospaced face): its text is never taken for a list item.
     bool IsCode = false;
+    // A paragraph's stretches set in bold or italic, in the order of its text, apart; empty
+    // for a paragraph set all alike and for every other item.
+    QList<ItemLook> Looks{};
 
     static ImportItem paragraph(const QString& Text) { return {ITEM_PARAGRAPH, Text, 0, {}}; }
     static ImportItem heading(int Level, const QString& Text) { return {ITEM_HEADING, Text, Level, {}}; }
@@ -83,11 +96,20 @@ QString list_mark(const QString& Kind, int Level);
 // before its first letter or digit.
 inline constexpr QChar BOLD_MARK{0xFFFE};
 inline constexpr QChar ITALIC_MARK{0xFDDF};
+// A stretch of a paragraph's words set in bold or in italic while the paragraph is not,
+// carried the same way: the opening noncharacter before its first character, the closing
+// one after its last.
+inline constexpr QChar BOLD_OPEN{0xFDE8};
+inline constexpr QChar BOLD_CLOSE{0xFDE9};
+inline constexpr QChar ITALIC_OPEN{0xFDEA};
+inline constexpr QChar ITALIC_CLOSE{0xFDEB};
 // The items with their marks taken out: a paragraph that holds a mark becomes a heading of
 // that mark's level (at most 6) and keeps its number (the one between NUMBER_OPEN and
 // NUMBER_CLOSE in its text, else the one it has), a paragraph that holds list marks a list
 // item of their kind and depth, a heading or paragraph is bold or italic as its face marks
-// say, every other text loses its marks, and an item left without text goes.
+// say, a paragraph that stays one takes the stretches its look marks open and close as its
+// Looks (a mark left open closes at its end, a closing mark with none open does nothing),
+// every other text loses its marks, and an item left without text goes.
 ImportItems take_heading_marks(const ImportItems& Items);
 
 // A list level's count as its number format writes it (Word's names: "decimal",

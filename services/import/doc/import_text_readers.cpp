@@ -1432,6 +1432,7 @@ ImportItems _rtf_items(const QByteArray& Data, qsizetype* PicturesFromCells) {
         if (Item.Kind != ITEM_HEADING) {
             Item.IsBold = false;
             Item.IsItalic = false;
+            Item.Looks.clear();
         }
     }
     for (const bool IsFooter : {false, true}) {

@@ -59,6 +59,42 @@ public:
         }
     }
 
+    // A paragraph's text in runs from From on: each stretch of Looks (its positions counted
+    // from From) in a run of its own set in bold or italic, the text between in plain runs,
+    // all of them in bold or italic too where the paragraph as a whole is.
+    void fill_in_looks(xmlNodePtr Paragraph, const QString& Text, qsizetype From, const QList<ItemLook>& Looks,
+                       bool IsBold, bool IsItalic) {
+        const auto add = [&](qsizetype Start, qsizetype End, bool IsRunBold, bool IsRunItalic) {
+            xmlNodePtr Run = fill(Paragraph, Text.mid(Start, End - Start));
+            if (Run == nullptr || (!IsRunBold && !IsRunItalic)) {
+                return;
+            }
+            xmlNodePtr Look = xmlNewNode(_ns, BAD_CAST "rPr");
+            if (Run->children != nullptr) {
+                xmlAddPrevSibling(Run->children, Look);
+            } else {
+                xmlAddChild(Run, Look);
+            }
+            if (IsRunBold) {
+                child(Look, "b");
+            }
+            if (IsRunItalic) {
+                child(Look, "i");
+            }
+        };
+        qsizetype Done = 0;
+        for (const ItemLook& Look : Looks) {
+            const qsizetype Start = std::clamp(From + Look.Start, Done, Text.size());
+            const qsizetype End = std::clamp(Start + Look.Length, Start, Text.size());
+            if (End > Start) {
+                add(Done, Start, IsBold, IsItalic);
+                add(Start, End, IsBold || Look.IsBold, IsItalic || Look.IsItalic);
+                Done = End;
+            }
+        }
+        add(Done, Text.size(), IsBold, IsItalic);
+    }
+
     // A code paragraph's runs in a monospaced face, as code is set.
     void set_monospaced(xmlNodePtr Paragraph) {
         for (xmlNodePtr Look : run_looks(Paragraph)) {
@@ -190,10 +226,10 @@ private:
     }
 
     // Text in one run: a tab as a tab, a line end as a line break, what XML cannot carry
-    // left out.
-    void fill(xmlNodePtr Paragraph, const QString& Text) {
+    // left out. The run, or none for no text.
+    xmlNodePtr fill(xmlNodePtr Paragraph, const QString& Text) {
         if (Text.isEmpty()) {
-            return;
+            return nullptr;
         }
         xmlNodePtr Run = child(Paragraph, "r");
         QString Stretch;
@@ -217,6 +253,7 @@ private:
             }
         }
         Flush();
+        return Run;
     }
 
     WordDocument _document;
@@ -251,9 +288,15 @@ void write_items_as_docx(const ImportItems& Items, const QString& Output) {
         }
         const int Level = Item.Kind == ITEM_HEADING ? qBound(1, Item.Level, 6) : 0;
         const QString Text = Item.Number.isEmpty() ? Item.Text : Item.Number + u' ' + Item.Text;
-        xmlNodePtr Paragraph = Item.ListKind.isEmpty() ? Writer.add_paragraph(Text, Level)
-                                                       : Writer.add_list_item(Text, Item.ListKind, Item.ListLevel);
-        if (Level == 0 && Item.IsCode) {
+        // A paragraph's stretches set apart are written run by run.
+        const bool HasLooks = Level == 0 && !Item.IsCode && !Item.Looks.isEmpty();
+        const QString Filled = HasLooks ? QString() : Text;
+        xmlNodePtr Paragraph = Item.ListKind.isEmpty() ? Writer.add_paragraph(Filled, Level)
+                                                       : Writer.add_list_item(Filled, Item.ListKind, Item.ListLevel);
+        if (HasLooks) {
+            Writer.fill_in_looks(Paragraph, Text, Text.size() - Item.Text.size(), Item.Looks, Item.IsBold,
+                                 Item.IsItalic);
+        } else if (Level == 0 && Item.IsCode) {
             Writer.set_monospaced(Paragraph);
         } else {
             Writer.set_look(Paragraph, Item.IsBold, Item.IsItalic);

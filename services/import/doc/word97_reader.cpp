@@ -992,6 +992,10 @@ Word97Reading characters_read(QString Text, const QList<Word97Piece>& Pieces, co
     Faces = QByteArray(Text.size(), '\0');
     for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
         QChar& Char = Text[Cp];
+        // The noncharacters that carry a stretch's look later on are no text of a document.
+        if (Char == BOLD_OPEN || Char == BOLD_CLOSE || Char == ITALIC_OPEN || Char == ITALIC_CLOSE) {
+            Char = QChar(0);
+        }
         if (Char == PARAGRAPH_MARK || Char == CELL_MARK) {
             if (HasWords && IsMonospaced && Char == PARAGRAPH_MARK && !marks_at(Cp).IsDeleted) {
                 Read.MonospacedEnds.insert(Cp);
@@ -1125,6 +1129,58 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
         }
         return std::pair{all_in_face(Bold, Marks.IsBold, IsOwn), all_in_face(Italic, Marks.IsItalic, IsOwn)};
     };
+    // The text from From to To into Marked with each stretch of words whose own properties
+    // set them in bold (with ForBold) or italic (with ForItalic) between its look marks: a
+    // stretch runs from its first word character to its last, over the white space and
+    // marks between them, and a page break inside the paragraph, which the scan ends an item
+    // at, closes it.
+    const auto append_with_looks = [&Faces, &Text](QString& Marked, qsizetype From, qsizetype To,
+                                                   const ParagraphMarks& Marks, bool ForBold, bool ForItalic) {
+        const auto own = [](quint8 Toggle, bool IsStyled) {
+            return Toggle == FACE_ON || (Toggle == FACE_OPPOSITE && !IsStyled);
+        };
+        bool InBold = false;
+        bool InItalic = false;
+        qsizetype Pending = From;  // the characters since the last word character
+        const auto close = [&] {
+            if (InItalic) {
+                Marked += ITALIC_CLOSE;
+            }
+            if (InBold) {
+                Marked += BOLD_CLOSE;
+            }
+            InBold = false;
+            InItalic = false;
+        };
+        for (qsizetype At = From; At < To; ++At) {
+            const auto Face = quint8(Faces.at(At));
+            if (Text.at(At) == PAGE_BREAK) {
+                close();
+                continue;
+            }
+            if ((Face & FACE_WORD) == 0) {
+                continue;
+            }
+            const bool IsBold = ForBold && own((Face >> BOLD_SHIFT) & 3, Marks.IsBold);
+            const bool IsItalic = ForItalic && own((Face >> ITALIC_SHIFT) & 3, Marks.IsItalic);
+            if ((InItalic && !IsItalic) || (InBold && !IsBold)) {
+                close();
+            }
+            Marked += QStringView(Text).sliced(Pending, At - Pending);
+            if (IsBold && !InBold) {
+                Marked += BOLD_OPEN;
+            }
+            if (IsItalic && !InItalic) {
+                Marked += ITALIC_OPEN;
+            }
+            InBold = IsBold;
+            InItalic = IsItalic;
+            Marked += Text.at(At);
+            Pending = At + 1;
+        }
+        close();
+        Marked += QStringView(Text).sliced(Pending, To - Pending);
+    };
     if (Pieces.isEmpty()) {
         Pieces.append({0, qint32(Text.size()), field<quint32>(Word, 24), true});
     }
@@ -1232,7 +1288,12 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
                 Marked += NUMBER_OPEN + Number + NUMBER_CLOSE;
             }
         }
-        Marked += QStringView(Text).sliced(Start, Cp - Start);
+        // Within any other paragraph, the words its own properties set apart keep their look.
+        if (Marks.Level == 0 && !Marks.IsInTable && !IsTitleLine && !IsCode && (!IsBold || !IsItalic)) {
+            append_with_looks(Marked, Start, Cp, Marks, !IsBold, !IsItalic);
+        } else {
+            Marked += QStringView(Text).sliced(Start, Cp - Start);
+        }
         Marked += End == PAGE_BREAK ? PAGE_BREAK : Marks.IsInTable ? QChar(u' ') : PARAGRAPH_MARK;
         Start = Cp + 1;
     }
@@ -1343,6 +1404,15 @@ ImportItems _with_notes(ImportItems Items, const QStringList& Notes) {
              Place = Item.Text.indexOf(NOTE_PLACE, Place)) {
             const QString Mark = Next < Notes.size() ? QStringLiteral(" [%1]").arg(Next + 1) : QString();
             Item.Text.replace(Place, 1, Mark);
+            // A stretch set apart after the reference moves with the text; one around it
+            // holds its number.
+            for (ItemLook& Look : Item.Looks) {
+                if (Look.Start > Place) {
+                    Look.Start += Mark.size() - 1;
+                } else if (Look.Start + Look.Length > Place) {
+                    Look.Length += Mark.size() - 1;
+                }
+            }
             Place += Mark.size();
             if (Next < Notes.size()) {
                 Pending << Notes.at(Next++);
@@ -1728,6 +1798,7 @@ ImportItems with_code_taken(ImportItems Items) {
         if (Item.Kind == ITEM_PARAGRAPH && Item.Text.contains(word97_reader::CODE_MARK)) {
             Item.Text = trim_unicode(Item.Text.remove(word97_reader::CODE_MARK));
             Item.IsCode = true;
+            Item.Looks.clear();
         }
     }
     return Items;

@@ -6,9 +6,9 @@
 // the paragraph or through its style), its tables' rows and merged cells as their row
 // properties lay them out, its footnotes, its text boxes, its pictures held as PNG or JPEG,
 // the characters its Symbol and Wingdings runs draw, its tracked changes accepted, the bold
-// and italic of its headings and of its paragraphs whose words are all set so, and its
-// default header and footer lines. Nothing else of the document (other formatting, other
-// pictures, drawn shapes) is read. No state; any thread.
+// and italic of its headings, of its paragraphs whose words are all set so and of the words
+// set so by hand inside its other paragraphs, and its default header and footer lines. Nothing else of the document
+// (other formatting, other pictures, drawn shapes) is read. No state; any thread.
 
 #include <QByteArray>
 #include <QList>
@@ -123,7 +123,9 @@ struct Word97Reading {
 // a heading whose words are all bold (its style's bold as their own toggles turn it)
 // BOLD_MARK, and before any other paragraph whose words' own properties all set them in
 // bold BOLD_MARK (italic alike, ITALIC_MARK), save a table's and the document's title lines
-// (a title style, or centred before the first heading); each table row's end mark as
+// (a title style, or centred before the first heading); inside any other such paragraph not
+// all bold (italic), each stretch of words its own properties set in bold between BOLD_OPEN
+// and BOLD_CLOSE (italic alike, ITALIC_OPEN and ITALIC_CLOSE); each table row's end mark as
 // ROW_END, and a paragraph mark inside a cell as a space.
 Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table, const QByteArray& Data = {});
 // _text_with_heading_marks on a compound file held in memory.
