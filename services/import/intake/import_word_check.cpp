@@ -325,6 +325,45 @@ bool is_ascii_mark(QChar C) {
             !((Code >= u'0' && Code <= u'9') || (Code >= u'a' && Code <= u'z') || (Code >= u'A' && Code <= u'Z')));
 }
 
+// Whether a character is written without spaces between words (Chinese and Japanese, their
+// punctuation and full-width forms): each stands as a word of its own, so that a page that
+// sets a space between two of them, or none, holds the same words.
+bool is_unspaced_script(char16_t Unit) {
+    return (Unit >= 0x3000 && Unit <= 0x30FF) || (Unit >= 0x3400 && Unit <= 0x4DBF) ||
+           (Unit >= 0x4E00 && Unit <= 0x9FFF) || (Unit >= 0xF900 && Unit <= 0xFAFF) ||
+           (Unit >= 0xFF00 && Unit <= 0xFFEF);
+}
+
+// Calls Take with each piece of Text in order: the runs between spaces, each character of
+// an unspaced script apart.
+template <typename Fn>
+void for_each_piece(QStringView Text, Fn&& Take) {
+    qsizetype Start = -1;
+    for (qsizetype Index = 0; Index <= Text.size(); ++Index) {
+        const bool IsEnd = Index == Text.size() || is_unicode_space(Text[Index]);
+        const bool IsUnspaced = !IsEnd && is_unspaced_script(Text[Index].unicode());
+        if (!IsEnd && !IsUnspaced) {
+            if (Start < 0) {
+                Start = Index;
+            }
+            continue;
+        }
+        if (Start >= 0) {
+            Take(Text.mid(Start, Index - Start));
+            Start = -1;
+        }
+        if (IsUnspaced) {
+            Take(Text.mid(Index, 1));
+        }
+    }
+}
+
+QStringList pieces_of(const QString& Text) {
+    QStringList Pieces;
+    for_each_piece(Text, [&Pieces](QStringView Piece) { Pieces.append(Piece.toString()); });
+    return Pieces;
+}
+
 // A word as the comparison takes it: its Unicode compatibility form, case folded, without
 // the punctuation and symbols at its ends (a symbol font's glyph among them, which the file
 // holds as a private code and the page as the character it draws), soft hyphens or
@@ -395,21 +434,11 @@ QString letters_and_figures(const QString& Text) {
 // million strings at 20,000 paragraphs).
 template <typename Fn>
 void for_each_comparable_word(QStringView Text, Fn&& Take) {
-    qsizetype Start = -1;
-    for (qsizetype Index = 0; Index <= Text.size(); ++Index) {
-        if (Index < Text.size() && !is_unicode_space(Text[Index])) {
-            if (Start < 0) {
-                Start = Index;
-            }
-            continue;
+    for_each_piece(Text, [&Take](QStringView Piece) {
+        if (const QString Word = comparable_word(Piece.toString()); !Word.isEmpty()) {
+            Take(Word);
         }
-        if (Start >= 0) {
-            if (const QString Word = comparable_word(Text.mid(Start, Index - Start).toString()); !Word.isEmpty()) {
-                Take(Word);
-            }
-            Start = -1;
-        }
-    }
+    });
 }
 
 QStringList words_of(const QString& Text) {
@@ -432,12 +461,30 @@ bool is_numeral(const QString& Word) {
     return is_bare_number(Word) || ROMAN.match(Word).hasMatch();
 }
 
-// The words of Paragraph around its Index-th word, marked as cut where they are.
+bool is_unspaced_piece(const QString& Piece) {
+    return Piece.size() == 1 && is_unspaced_script(Piece.front().unicode());
+}
+
+// Pieces as a writer reads them: a space between two, none beside a character of an unspaced
+// script.
+QString joined_pieces(const QStringList& Pieces) {
+    QString Text;
+    for (qsizetype Index = 0; Index < Pieces.size(); ++Index) {
+        if (Index > 0 && !is_unspaced_piece(Pieces[Index - 1]) && !is_unspaced_piece(Pieces[Index])) {
+            Text += u' ';
+        }
+        Text += Pieces[Index];
+    }
+    return Text;
+}
+
+// The words of Paragraph around its Index-th word, marked as cut where they are (some
+// characters more of an unspaced script, whose words are its characters).
 QString words_around(const QStringList& Pieces, qsizetype Index) {
-    constexpr qsizetype AROUND = 3;
+    const qsizetype AROUND = is_unspaced_piece(Pieces[Index]) ? 12 : 3;
     const qsizetype From = std::max<qsizetype>(0, Index - AROUND);
     const qsizetype To = std::min<qsizetype>(Pieces.size(), Index + AROUND + 1);
-    QString Text = Pieces.mid(From, To - From).join(u' ');
+    QString Text = joined_pieces(Pieces.mid(From, To - From));
     if (From > 0) {
         Text.prepend(QStringLiteral("\u2026 "));
     }
@@ -593,7 +640,7 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
         int Words = 0;
         int MissingHere = 0;
         int NumbersHere = 0;
-        const QStringList Pieces = split_whitespace(Paragraph);
+        const QStringList Pieces = pieces_of(Paragraph);
         for (qsizetype Index = std::exchange(IsFirstWordJoined, false) ? 1 : 0; Index < Pieces.size(); ++Index) {
             // A list's label a PDF prints ("1.", "b)", "(iv)", "•") is the list's, not a word.
             static const QRegularExpression LABEL(QStringLiteral(
@@ -616,7 +663,7 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             if (Index + 1 == Pieces.size() && Place + 1 < FileParagraphs.size() && Pieces[Index].size() > 1 &&
                 Pieces[Index].back() == u'-' && Pieces[Index].at(Pieces[Index].size() - 2).isLetter() &&
                 !is_equation(FileParagraphs[Place + 1])) {
-                const QStringList Next = split_whitespace(FileParagraphs[Place + 1]);
+                const QStringList Next = pieces_of(FileParagraphs[Place + 1]);
                 if (!Next.isEmpty() && Next.front().front().isLetter()) {
                     const QString Joined = comparable_word(Pieces[Index].chopped(1) + Next.front());
                     const QString Hyphened = comparable_word(Pieces[Index] + Next.front());
@@ -670,7 +717,7 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             NumbersHere += Numeral;
             ++MissingHere;
             if (Shortfall.Examples.size() < 2 && !IsParagraphShown) {
-                Shortfall.Examples.append(Pieces.size() <= 8 ? Pieces.join(u' ') : words_around(Pieces, Index));
+                Shortfall.Examples.append(Pieces.size() <= 8 ? joined_pieces(Pieces) : words_around(Pieces, Index));
                 IsParagraphShown = true;
             }
         }

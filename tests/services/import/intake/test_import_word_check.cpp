@@ -310,6 +310,18 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     EXPECT_EQ(word_shortfall({QStringLiteral("Our Work\t3")}, QStringLiteral("Budget")).Missing, 3);
     // Word's non-breaking hyphen is a hyphen.
     EXPECT_EQ(word_shortfall({QStringLiteral("co-operative")}, QStringLiteral("co\u2011operative")).Missing, 0);
+    // Chinese and Japanese set no spaces between words: a page that sets one between two of
+    // their characters, or between them and a figure, holds the same words; one it lacks is
+    // named with the characters around it.
+    const QStringList Unspaced = {QStringLiteral("由浙江菲达环保公司转来的2015年报告"),
+                                  QStringLiteral("東京の会議で話した。")};
+    EXPECT_EQ(word_shortfall(Unspaced, QStringLiteral("由浙江菲达 环保公司转来的 2015 年报告\n東京の会議で 話した。"))
+                  .Missing,
+              0);
+    const WordShortfall Lost =
+        word_shortfall(Unspaced, QStringLiteral("由浙江菲达环保公司2015年报告\n東京の会議で話した。"));
+    EXPECT_EQ(Lost.Missing, 3);
+    EXPECT_EQ(Lost.Examples, QStringList{QStringLiteral("由浙江菲达环保公司转来的2015年报告")});
     // A control character a PDF's font maps a bullet to is no word.
     EXPECT_EQ(
         word_shortfall({QStringLiteral("\u0094 Wells dug \u0094\u0007")}, QStringLiteral("\u2022 Wells dug")).Missing,
