@@ -29,6 +29,10 @@
 #include "utils/interruption.h"
 
 const QString PAGE_SKIPPED_WARNING = QStringLiteral("Part of the PDF could not be read and was skipped.");
+const QString VERTICAL_TEXT_WARNING = QStringLiteral(
+    "Part of this PDF is set in vertical lines, as Japanese and Chinese are often printed, which Tallowmere cannot "
+    "read in their order: those characters are all on the page, but not in the order the file shows them. Check "
+    "those pages against the original, or import a copy saved with its text in horizontal lines.");
 const QString PAGE_TREE_DAMAGED_MESSAGE =
     QStringLiteral("its list of pages is damaged: it names a page, or a run of pages, more than once");
 const QString PAGE_PARENTS_LOOP_MESSAGE =
@@ -489,6 +493,7 @@ public:
                 _walk.FontStyles.insert(FontKey, *Style);
             }
             const QString PieceColor = Color != nullptr ? *Color : _walk.State.Color;
+            _has_vertical_text = _has_vertical_text || (Span->wmode != 0 && Span->len > 0);
             for (int Position = 0; Position < Span->len; ++Position) {
                 glyph(Span, Span->items[Position], Ctm, FontKey, PieceColor);
             }
@@ -748,12 +753,15 @@ private:
     std::optional<Piece> _pending;
     std::optional<Baseline> _last;
     std::optional<QString> _actual_text;
+    bool _has_vertical_text = false;
     std::set<std::tuple<quintptr, int, long long, long long>> _shown;
     qsizetype _drawn = 0;
     qsizetype _characters = 0;
 
 public:
     qsizetype characters() const { return _characters; }
+    // Whether the page sets text in vertical lines (a font's vertical writing mode).
+    bool has_vertical_text() const { return _has_vertical_text; }
     bool Failed = false;
     // Why the page may not be read, when its text went past a page's bounds.
     std::optional<QString> Refusal;
@@ -1692,6 +1700,9 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
             }
             if (Walked) {
                 Sink.flush();
+                if (Sink.has_vertical_text()) {
+                    _warn(Result.Warnings, VERTICAL_TEXT_WARNING);
+                }
             } else {
                 _warn(Result.Warnings, PAGE_SKIPPED_WARNING);
                 Result.Pages.append(Layout);

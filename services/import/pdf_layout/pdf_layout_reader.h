@@ -49,6 +49,8 @@ void set_pdf_first_path_hook_for_tests(std::function<void()> Hook);
 inline constexpr qint64 MAX_FONT_PROGRAM_BYTES = 8LL * 1024 * 1024;
 
 extern const QString PAGE_SKIPPED_WARNING;
+// Told when a page sets text in vertical lines, which the reading cannot put in order.
+extern const QString VERTICAL_TEXT_WARNING;
 inline const QString ENCRYPTED_MESSAGE = QStringLiteral("encrypted");
 extern const QString PAGE_TREE_DAMAGED_MESSAGE;
 extern const QString PAGE_PARENTS_LOOP_MESSAGE;

@@ -329,6 +329,22 @@ TEST(PdfLayoutReader, WordsDrawnApartOnOneBaselineStayApart) {
     EXPECT_EQ(line_texts(Result.Pages.at(0)), (QStringList{"72 UE 8. Circulation", "Boldface"}));
 }
 
+// Text set in vertical lines (a font's vertical writing mode, as Japanese is often printed)
+// cannot be put in its order: the reading tells so; horizontal text tells nothing.
+TEST(PdfLayoutReader, TextInVerticalLinesIsTold) {
+    const auto with_encoding = [](const QByteArray& Encoding) {
+        return one_page_pdf("<< /Font << /F1 5 0 R >> >>", "BT /F1 12 Tf 300 700 Td <00410042> Tj ET",
+                            {"<< /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding /" + Encoding +
+                                 " /DescendantFonts [6 0 R] >>",
+                             "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Helvetica /CIDSystemInfo << /Registry "
+                             "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R >>",
+                             "<< /Type /FontDescriptor /FontName /Helvetica /Flags 32 /FontBBox [0 0 1000 1000] "
+                             "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>"});
+    };
+    EXPECT_TRUE(read_pdf_layout_from_bytes(with_encoding("Identity-V")).Warnings.contains(VERTICAL_TEXT_WARNING));
+    EXPECT_FALSE(read_pdf_layout_from_bytes(with_encoding("Identity-H")).Warnings.contains(VERTICAL_TEXT_WARNING));
+}
+
 TEST(PdfLayoutReader, HiddenStrokedAndClippingTextCountOnce) {
     const QByteArray Pdf = one_page_pdf(HELVETICA,
                                         "BT /F1 12 Tf 3 Tr 72 700 Td (Hidden) Tj ET "
