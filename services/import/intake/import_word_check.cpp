@@ -654,12 +654,9 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             }
             ++Shortfall.FileWords;
             ++Words;
-            if (int& Count = OnPage[Word]; Count > 0) {
-                --Count;
-                continue;
-            }
             // A word a PDF's text breaks at a line's end with a hyphen ("taki-", then "mata" on
-            // the next line) is one word on the page, joined or with its hyphen kept.
+            // the next line) is one word on the page, joined or with its hyphen kept; taken so
+            // first, as its first half may stand on the page elsewhere ("com-", "puting").
             if (Index + 1 == Pieces.size() && Place + 1 < FileParagraphs.size() && Pieces[Index].size() > 1 &&
                 Pieces[Index].back() == u'-' && Pieces[Index].at(Pieces[Index].size() - 2).isLetter() &&
                 !is_equation(FileParagraphs[Place + 1])) {
@@ -677,6 +674,10 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                         continue;
                     }
                 }
+            }
+            if (int& Count = OnPage[Word]; Count > 0) {
+                --Count;
+                continue;
             }
             // A note's mark a PDF's text runs into the word beside it ("State.1", "1Kano"):
             // the word is on the page, the mark stands as the note's own.

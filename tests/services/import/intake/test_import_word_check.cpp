@@ -332,6 +332,7 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
                                 QStringLiteral("a well-"), QStringLiteral("known spot")};
     EXPECT_EQ(word_shortfall(Broken, QStringLiteral("no sea takimata sanctus est a well-known spot")).Missing, 0);
     EXPECT_EQ(word_shortfall(Broken, QStringLiteral("no sea takimata sanctus est a well known spot")).Missing, 0);
+    EXPECT_EQ(word_shortfall(Broken, QStringLiteral("no sea takimata sanctus est a well-known spot, taki")).Missing, 0);
     EXPECT_EQ(word_shortfall(Broken, QStringLiteral("no sea sanctus est a spot")).Missing, 4);
     // A note's mark set close to the word after it on the page is not that word's.
     EXPECT_EQ(word_shortfall({QStringLiteral("the red spot (tilaka or 'tika')")},
