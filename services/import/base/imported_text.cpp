@@ -26,11 +26,12 @@ bool is_single_letter(const QString& Text) {
     return Code != static_cast<char32_t>(-1) && QChar::isLetter(Code);
 }
 
-// A lone lowercase letter other than the words "a" and "i".
+// A lone lowercase letter that is no word of a language written in Latin letters: not "a"
+// or "i", nor French "à" and "y", Spanish "y", "o" and "e", Polish "w", "z" and "u", Czech
+// "k", "s" and "v", nor any letter with a mark.
 bool is_stray_letter(const QString& Text) {
     const char32_t Code = single_code_point(Text);
-    return Code != static_cast<char32_t>(-1) && QChar::isLetter(Code) && QChar::isLower(Code) && Code != U'a' &&
-           Code != U'i';
+    return Code != static_cast<char32_t>(-1) && Code < 0x80 && QStringView(u"bcdfghjlmnpqrtx").contains(QChar(Code));
 }
 
 qsizetype visible_length(const QString& Text) {

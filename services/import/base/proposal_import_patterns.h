@@ -106,7 +106,7 @@ inline constexpr ImportPattern DIGITS_PATTERN{&patterns_detail::digits};
 inline constexpr ImportPattern SPACED_LETTERS_PATTERN{&patterns_detail::spaced_letters};
 // A capital that kerning tore off its lowercase word.
 inline constexpr ImportPattern KERNED_CAPITAL_PATTERN{&patterns_detail::kerned_capital};
-// A lone lowercase ASCII letter other than a and i.
+// A lone lowercase ASCII letter that is no word of a language written in Latin letters.
 inline constexpr ImportPattern STRAY_LETTER_PATTERN{&patterns_detail::stray_letter};
 // One HTML tag.
 inline constexpr ImportPattern TAG_PATTERN{&patterns_detail::tag};

@@ -51,10 +51,16 @@ TEST(ImportedText, RejoinSplitWordsNeedsTwoStrayLetters) {
         {u"b c d", u"bcd"},
         {u"Targete d b eneficiaries", u"Targeted beneficiaries"},
         {u"Room b 5 and c D", u"Room b5 andc D"},  // a digit after it: joins in front; a capital: behind
-        {u"wor d k Team", u"word kTeam"},
-        {u"word  k x long", u"word k xlong"},      // an empty part behind takes the letter
+        {u"wor d t Team", u"word tTeam"},
+        {u"word  t x long", u"word t xlong"},      // an empty part behind takes the letter
         {u"Hello  world b c", u"Hello  worldbc"},  // other double spaces survive
-        {u"i d k done", u"id kdone"},
+        {u"i d t done", u"id tdone"},
+        // The one-letter words of languages written in Latin letters are words, not strays.
+        {u"de 1 \u00e0 10 \u00e0 quel point ils y croient et ils y tiennent",
+         u"de 1 \u00e0 10 \u00e0 quel point ils y croient et ils y tiennent"},
+        {u"pan y agua o leche y miel e hilo", u"pan y agua o leche y miel e hilo"},
+        {u"w domu z bratem u matki", u"w domu z bratem u matki"},
+        {u"k domu s bratrem v pr\u00e1ci", u"k domu s bratrem v pr\u00e1ci"},
     };
     for (const TextCase& Case : Cases) {
         const QString Given = QString::fromUtf16(Case.Given);
