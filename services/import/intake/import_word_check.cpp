@@ -598,6 +598,14 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             }
             ++Shortfall.FileWords;
             ++Words;
+            // A typed Contents' entry ("Budget", a tab, "4") whose name is on the page: its page
+            // number is the import's own Contents' to print, and takes none of the page's
+            // figures from the lines after it (a List of Figures' own page numbers).
+            if (MissingHere == 0 && Index > 0 && Index + 1 == Pieces.size() && Paragraph.lastIndexOf(u'\t') >= 0 &&
+                QStringView(Paragraph).sliced(Paragraph.lastIndexOf(u'\t') + 1).trimmed() == Pieces[Index] &&
+                is_bare_number(Word)) {
+                continue;
+            }
             if (int& Count = OnPage[Word]; Count > 0) {
                 --Count;
                 continue;
@@ -626,13 +634,6 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             const bool IsNumber = is_bare_number(Word);
             if (FiguresLeft > 0 && IsNumber) {
                 --FiguresLeft;
-                continue;
-            }
-            // A typed Contents' entry ("Budget", a tab, "4") whose name is on the page: its page
-            // number is the import's own Contents' to print.
-            if (IsNumber && MissingHere == 0 && Index > 0 && Index + 1 == Pieces.size() &&
-                Paragraph.lastIndexOf(u'\t') >= 0 &&
-                QStringView(Paragraph).sliced(Paragraph.lastIndexOf(u'\t') + 1).trimmed() == Pieces[Index]) {
                 continue;
             }
             ++Shortfall.Missing;

@@ -308,6 +308,11 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     EXPECT_EQ(word_shortfall(Typed, QStringLiteral("Introduction\nOur Work\nBudget\nWells dug in 2025")).Missing, 0);
     EXPECT_EQ(word_shortfall(Typed, QStringLiteral("Introduction\nOur Work\nBudget\nWells dug in")).Missing, 1);
     EXPECT_EQ(word_shortfall({QStringLiteral("Our Work\t3")}, QStringLiteral("Budget")).Missing, 3);
+    // Nor do they take the page's figures from the lines after them.
+    EXPECT_EQ(word_shortfall({QStringLiteral("Our Work\t3"), QStringLiteral("Wells dug in 3 districts")},
+                             QStringLiteral("Our Work\nWells dug in 3 districts"))
+                  .Missing,
+              0);
     // Word's non-breaking hyphen is a hyphen.
     EXPECT_EQ(word_shortfall({QStringLiteral("co-operative")}, QStringLiteral("co\u2011operative")).Missing, 0);
     // A note's mark set close to the word after it on the page is not that word's.
