@@ -574,6 +574,7 @@ TEST(WritersOwnImport, ATypedListOfFiguresLandsAsWritten) {
         {"a List of Tables after a typed Contents", true, true, "List of Tables", "Table"},
         {"titled in a plain line after a typed Contents", true, true, "List of Figures", "Figure", false},
         {"titled in a plain line, alone", false, true, "List of Figures", "Figure", false},
+        {"titled in another language", true, true, "Liste des figures", "Figure", false},
     };
     for (const auto& Each : Cases) {
         SCOPED_TRACE(Each.Name);
