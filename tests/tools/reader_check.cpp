@@ -607,7 +607,8 @@ int read_one(const QString& Path, const QString& ForcedKind) {
             const WordShortfall Shortfall = word_shortfall(Paragraphs, PageText);
             ImportPlan Checked = Kept.Plan;
             note_import_word_shortfall(Checked, *Plain, PageText,
-                                       {Analysis.Imported.HeaderText, Analysis.Imported.FooterText});
+                                       {Analysis.Imported.HeaderText, Analysis.Imported.FooterText},
+                                       Analysis.Imported.HeaderLines, Analysis.Imported.FooterLines);
             Out.insert("fileWords", Shortfall.FileWords);
             Out.insert("missingWords", Shortfall.Missing);
             Out.insert("missingExamples", QJsonArray::fromStringList(Shortfall.Examples));
@@ -618,7 +619,8 @@ int read_one(const QString& Path, const QString& ForcedKind) {
                 Out.insert("footerText", Analysis.Imported.FooterText);
             }
             if (Checked.Notes.size() > Kept.Plan.Notes.size()) {
-                Out.insert("wordNote", Checked.Notes.last());
+                // The body's words, then the lines of the file's other headers and footers.
+                Out.insert("wordNote", Checked.Notes.mid(Kept.Plan.Notes.size()).join(u' '));
             }
         }
         // A file read as a donor's form or an outline is checked on that road's own page too,
@@ -626,7 +628,8 @@ int read_one(const QString& Path, const QString& ForcedKind) {
         if (Plain && Kind != KIND_PROPOSAL) {
             ImportPlan Checked = Prepared.Plan;
             note_import_word_shortfall(Checked, *Plain, Document.toPlainText(),
-                                       {Analysis.Imported.HeaderText, Analysis.Imported.FooterText});
+                                       {Analysis.Imported.HeaderText, Analysis.Imported.FooterText},
+                                       Analysis.Imported.HeaderLines, Analysis.Imported.FooterLines);
             Out.insert("roadChecked", true);
             if (Checked.Notes.size() > Prepared.Plan.Notes.size()) {
                 Out.insert("roadNote", Checked.Notes.last());

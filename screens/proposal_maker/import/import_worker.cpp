@@ -332,8 +332,8 @@ void note_words_not_landed(ImportReadResult& Result, const std::optional<QString
         return;
     }
     const ImportedProposal& Imported = Result.Analysis->Imported;
-    note_import_word_shortfall(Result.Prepared->Plan, *Paragraphs, PageText,
-                               {Imported.HeaderText, Imported.FooterText});
+    note_import_word_shortfall(Result.Prepared->Plan, *Paragraphs, PageText, {Imported.HeaderText, Imported.FooterText},
+                               Imported.HeaderLines, Imported.FooterLines);
 }
 
 }  // namespace

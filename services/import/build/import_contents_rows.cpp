@@ -135,18 +135,29 @@ int _writers_blocks_after_contents(const OutlineNode& Node, const BuildContext& 
     }
     // An item is one of the Contents' entries when a line of it names a listed heading, or,
     // outside a table, ends in a page number; a table that names no heading is the writer's.
-    const auto is_entry = [&Listed](const BodyItem& Item) {
-        const bool IsTable = Item.Kind == QLatin1String("table");
+    const auto names_listed = [&Listed](const BodyItem& Item) {
         const QStringList Lines = item_lines(Item);
-        return std::any_of(Lines.cbegin(), Lines.cend(), [&](const QString& Line) {
-            return Listed.contains(_squash(entry_text(Line))) || (!IsTable && PAGE_NUMBER_TAIL.match(Line).hasMatch());
-        });
+        return std::any_of(Lines.cbegin(), Lines.cend(),
+                           [&](const QString& Line) { return Listed.contains(_squash(entry_text(Line))); });
     };
+    const auto ends_in_page_number = [](const BodyItem& Item) {
+        if (Item.Kind == QLatin1String("table")) {
+            return false;
+        }
+        const QStringList Lines = item_lines(Item);
+        return std::any_of(Lines.cbegin(), Lines.cend(),
+                           [](const QString& Line) { return PAGE_NUMBER_TAIL.match(Line).hasMatch(); });
+    };
+    // Lines with page numbers after a line of the writer's (a List of Figures under its title,
+    // "Figure 1", a tab, its caption, a tab, "3") are the writer's list, not the Contents'
+    // entries: only an entry that names a listed heading goes back to the Contents.
     int From = -1;
     for (const BodyItem& Item : Node.Body) {
-        if (is_entry(Item)) {
+        if (names_listed(Item)) {
             From = -1;
-        } else if (From < 0 && Item.BlockIndex >= 0 && !trim_unicode(Item.Text.value_or(QString())).isEmpty()) {
+        } else if (From >= 0 || ends_in_page_number(Item)) {
+            continue;
+        } else if (Item.BlockIndex >= 0 && !trim_unicode(Item.Text.value_or(QString())).isEmpty()) {
             From = Item.BlockIndex;
         }
     }

@@ -550,6 +550,54 @@ int named_figures(const ImportPlan& Plan) {
     return Count;
 }
 
+// The note of the words of the file's headers and footers other than the page's own that the
+// page lacks (Missing of them, Numbers of those figures): none when they are figures only (a
+// page number typed in a section's header). Shown are the first two of their lines, Others,
+// that lack words on PageText (of the first few looked at), else the first two of Others.
+QString running_lines_note(int Missing, int Numbers, const QStringList& Others, const QString& PageText,
+                           const QStringList& FileHeaderLines, const QStringList& FileFooterLines) {
+    if (Missing <= 0 || Missing == Numbers) {
+        return {};
+    }
+    // Each line looked at reads the whole page again.
+    constexpr qsizetype LINES_LOOKED_AT = 8;
+    QStringList Shown;
+    for (qsizetype Index = 0; Index < Others.size() && Index < LINES_LOOKED_AT && Shown.size() < 2; ++Index) {
+        if (word_shortfall({Others.at(Index)}, PageText).Missing > 0) {
+            Shown.append(Others.at(Index));
+        }
+    }
+    if (Shown.isEmpty()) {
+        Shown = Others.mid(0, 2);
+    }
+    QStringList Quoted;
+    for (const QString& Line : std::as_const(Shown)) {
+        const QStringList Pieces = split_whitespace(Line);
+        constexpr qsizetype WORDS_SHOWN = 12;
+        Quoted.append(QStringLiteral("\u201C") + Pieces.mid(0, WORDS_SHOWN).join(u' ') +
+                      (Pieces.size() > WORDS_SHOWN ? QStringLiteral(" \u2026") : QString()) + QStringLiteral("\u201D"));
+    }
+    // Whose lines they are: a header's, a footer's or both.
+    const auto stands_in = [&Shown](const QStringList& Lines) {
+        return std::any_of(Shown.cbegin(), Shown.cend(),
+                           [&Lines](const QString& Line) { return without_running_lines({Line}, Lines).isEmpty(); });
+    };
+    const bool IsHeader = stands_in(FileHeaderLines);
+    const bool IsFooter = stands_in(FileFooterLines);
+    const QString Whose = IsHeader && IsFooter ? QStringLiteral("headers and footers")
+                          : IsFooter           ? QStringLiteral("footers")
+                                               : QStringLiteral("headers");
+    const QString Kept = IsHeader && IsFooter ? QStringLiteral("one header and one footer")
+                         : IsFooter           ? QStringLiteral("one footer")
+                                              : QStringLiteral("one header");
+    const QString Count = Missing == 1 ? QStringLiteral("1 word of the file's other %1 is").arg(Whose)
+                                       : QStringLiteral("%1 words of the file's other %2 are").arg(Missing).arg(Whose);
+    return Count + QStringLiteral(" not on the page, which has %1 for all its pages: ").arg(Kept) +
+           Quoted.join(QStringLiteral(" and ")) +
+           (Missing == 1 ? QStringLiteral(". Check it against the original (\U0001F552 History).")
+                         : QStringLiteral(". Check them against the original (\U0001F552 History)."));
+}
+
 }  // namespace
 
 std::optional<QStringList> plain_file_paragraphs(const QString& FilePath) {
@@ -654,6 +702,14 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             }
             ++Shortfall.FileWords;
             ++Words;
+            // A typed Contents' entry ("Budget", a tab, "4") whose name is on the page: its page
+            // number is the import's own Contents' to print, and takes none of the page's
+            // figures from the lines after it (a List of Figures' own page numbers).
+            if (MissingHere == 0 && Index > 0 && Index + 1 == Pieces.size() && Paragraph.lastIndexOf(u'\t') >= 0 &&
+                QStringView(Paragraph).sliced(Paragraph.lastIndexOf(u'\t') + 1).trimmed() == Pieces[Index] &&
+                is_bare_number(Word)) {
+                continue;
+            }
             // A word a PDF's text breaks at a line's end with a hyphen ("taki-", then "mata" on
             // the next line) is one word on the page, joined or with its hyphen kept; taken so
             // first, as its first half may stand on the page elsewhere ("com-", "puting").
@@ -703,13 +759,6 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             const bool IsNumber = is_bare_number(Word);
             if (FiguresLeft > 0 && IsNumber) {
                 --FiguresLeft;
-                continue;
-            }
-            // A typed Contents' entry ("Budget", a tab, "4") whose name is on the page: its page
-            // number is the import's own Contents' to print.
-            if (IsNumber && MissingHere == 0 && Index > 0 && Index + 1 == Pieces.size() &&
-                Paragraph.lastIndexOf(u'\t') >= 0 &&
-                QStringView(Paragraph).sliced(Paragraph.lastIndexOf(u'\t') + 1).trimmed() == Pieces[Index]) {
                 continue;
             }
             ++Shortfall.Missing;
@@ -859,7 +908,8 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
 }
 
 void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagraphs, const QString& PageText,
-                                const QStringList& RunningLines) {
+                                const QStringList& RunningLines, const QStringList& FileHeaderLines,
+                                const QStringList& FileFooterLines) {
     QStringList Paragraphs = without_running_lines(FileParagraphs, RunningLines);
     // A file landed as written holds every word on the page. A donor's form keeps the donor's
     // lines (its headings, questions and guidance) but for the answers and guidance it names
@@ -894,9 +944,39 @@ void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagra
         Paragraphs.removeIf(
             [](const QString& Paragraph) { return is_equation(Paragraph) || !reads_as_heading_line(Paragraph); });
     }
-    const QString Note = word_shortfall_note(word_shortfall(Paragraphs, PageText, named_figures(Plan), NamedParagraphs),
-                                             Plan.Kind != KIND_TEMPLATE && !IsBuiltAnew);
-    if (!Note.isEmpty()) {
+    const bool IsEveryWordHeld = Plan.Kind != KIND_TEMPLATE && !IsBuiltAnew;
+    // The page keeps one header and one footer for all its pages: the lines of the file's
+    // other ones (a later section's, a first page's own) that it lacks are told as theirs,
+    // apart from the body's words.
+    QStringList Others;
+    if (IsEveryWordHeld && (!FileHeaderLines.isEmpty() || !FileFooterLines.isEmpty())) {
+        const QStringList Body = without_running_lines(Paragraphs, FileHeaderLines + FileFooterLines);
+        if (Body.size() < Paragraphs.size()) {
+            qsizetype At = 0;
+            for (const QString& Paragraph : std::as_const(Paragraphs)) {
+                if (At < Body.size() && Body.at(At) == Paragraph) {
+                    ++At;
+                } else {
+                    Others.append(Paragraph);
+                }
+            }
+            Paragraphs = Body;
+        }
+    }
+    const WordShortfall Shortfall = word_shortfall(Paragraphs, PageText, named_figures(Plan), NamedParagraphs);
+    if (const QString Note = word_shortfall_note(Shortfall, IsEveryWordHeld); !Note.isEmpty()) {
         Plan.Notes.append(Note);
+    }
+    if (!Others.isEmpty()) {
+        // Their words after the body's, so that a word the body's lines took from the page is
+        // not found again for them.
+        const WordShortfall WithOthers =
+            word_shortfall(Paragraphs + Others, PageText, named_figures(Plan), NamedParagraphs);
+        const QString Told = running_lines_note(WithOthers.Missing - Shortfall.Missing,
+                                                WithOthers.MissingNumbers - Shortfall.MissingNumbers, Others, PageText,
+                                                FileHeaderLines, FileFooterLines);
+        if (!Told.isEmpty()) {
+            Plan.Notes.append(Told);
+        }
     }
 }

@@ -79,5 +79,12 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
 // landed as written to every word; a donor's form to every line but its placeholders and
 // what the plan names as left out; an outline and a rewrite, which build their pages anew,
 // to every line that reads as a heading, a question or a label (and none of its equations).
+// The file's other header and footer lines (FileHeaderLines, FileFooterLines: every section's,
+// each once; a later section's, a first page's own), which the page's one header and footer
+// do not hold, are told apart from the body's words when the page lacks them: "7 words of the
+// file's other headers are not on the page, which has one header for all its pages: “Annex to
+// the proposal”. Check them against the original (🕒 History)."; lines of figures only
+// (a section's own page numbers) are not told.
 void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagraphs, const QString& PageText,
-                                const QStringList& RunningLines = {});
+                                const QStringList& RunningLines = {}, const QStringList& FileHeaderLines = {},
+                                const QStringList& FileFooterLines = {});

@@ -308,6 +308,11 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     EXPECT_EQ(word_shortfall(Typed, QStringLiteral("Introduction\nOur Work\nBudget\nWells dug in 2025")).Missing, 0);
     EXPECT_EQ(word_shortfall(Typed, QStringLiteral("Introduction\nOur Work\nBudget\nWells dug in")).Missing, 1);
     EXPECT_EQ(word_shortfall({QStringLiteral("Our Work\t3")}, QStringLiteral("Budget")).Missing, 3);
+    // Nor do they take the page's figures from the lines after them.
+    EXPECT_EQ(word_shortfall({QStringLiteral("Our Work\t3"), QStringLiteral("Wells dug in 3 districts")},
+                             QStringLiteral("Our Work\nWells dug in 3 districts"))
+                  .Missing,
+              0);
     // Word's non-breaking hyphen is a hyphen.
     EXPECT_EQ(word_shortfall({QStringLiteral("co-operative")}, QStringLiteral("co\u2011operative")).Missing, 0);
     // Chinese and Japanese set no spaces between words: a page that sets one between two of
@@ -500,6 +505,88 @@ TEST(ImportWordCheck, AFootersWordsAreOnThePageOrTold) {
     EXPECT_EQ(without_running_lines({QStringLiteral("1."), QStringLiteral("A 9510 10.06"), QStringLiteral("Page 3")},
                                     {QStringLiteral("A 9510\t10.06"), QStringLiteral("Page {page}")}),
               QStringList({QStringLiteral("1.")}));
+}
+
+// The page keeps one header and one footer for all its pages: a later section's own header,
+// and a first page's own footer, are not on it. Their words are told as those of the file's
+// other headers or footers, the lines named, and not among the body's words; a line the
+// page's own header holds, or one of figures only, is not told.
+TEST(ImportWordCheck, AnotherSectionsHeaderIsToldAsItsOwn) {
+    const QByteArray Prose =
+        word_paragraph("The committees of the delta agreed this part of the work at their meeting.");
+    const auto part = [](const char* Root, const QByteArray& Text) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:" + QByteArray(Root) +
+               " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:p>" + run(Text) +
+               "</w:p></w:" + Root + ">";
+    };
+    const struct {
+        const char* Name;
+        QByteArray SecondHeader;  // the later section's own, none when empty
+        QByteArray FirstFooter;   // the first page's own, none when empty
+        const char* Told;         // what the note says, none when empty
+    } Cases[] = {
+        {"a later section's own header",
+         "Annex to the proposal of the Trust",
+         {},
+         "7 words of the file's other headers are not on the page, which has one header for all its pages: "
+         "\u201CAnnex to the proposal of the Trust\u201D. Check them against the original (\U0001F552 History)."},
+        {"a first page's own footer",
+         {},
+         "Rapport de stage",
+         "3 words of the file's other footers are not on the page, which has one footer for all its pages: "
+         "\u201CRapport de stage\u201D. Check them against the original (\U0001F552 History)."},
+        {"a later section's header as the first's", "Hill Villages Water Trust", {}, ""},
+        {"a later section's header of a year alone", "2027", {}, ""},
+    };
+    for (const auto& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        WordFixture Fixture;
+        Fixture.Header = "<w:p>" + run("Hill Villages Water Trust") + "</w:p>";
+        Fixture.Footer = "<w:p>" + run("Kestrel Valley") + "</w:p>";
+        const QByteArray First =
+            "<w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
+            "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/>" +
+            (Each.FirstFooter.isEmpty()
+                 ? QByteArray()
+                 : QByteArray("<w:footerReference w:type=\"first\" r:id=\"rIdFirst\"/><w:titlePg/>"));
+        const QByteArray Second = Each.SecondHeader.isEmpty()
+                                      ? QByteArray()
+                                      : QByteArray("<w:headerReference w:type=\"default\" r:id=\"rIdSecond\"/>");
+        Fixture.Body =
+            Prose + word_paragraph("Committees were trained in every village.", "<w:sectPr>" + First + "</w:sectPr>") +
+            Prose + "<w:sectPr>" + Second + "</w:sectPr>";
+        const QByteArray Relationship =
+            "<Relationship Id=\"%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/%2\" "
+            "Target=\"%3\"/>";
+        if (!Each.SecondHeader.isEmpty()) {
+            Fixture.ExtraParts.append({QStringLiteral("word/header2.xml"), part("hdr", Each.SecondHeader)});
+            Fixture.ExtraRelationships +=
+                QString::fromLatin1(Relationship).arg("rIdSecond", "header", "header2.xml").toLatin1();
+        }
+        if (!Each.FirstFooter.isEmpty()) {
+            Fixture.ExtraParts.append({QStringLiteral("word/footer2.xml"), part("ftr", Each.FirstFooter)});
+            Fixture.ExtraRelationships +=
+                QString::fromLatin1(Relationship).arg("rIdFirst", "footer", "footer2.xml").toLatin1();
+        }
+        QTemporaryDir Folder;
+        const QString Path = write_word_fixture(Fixture, Folder.filePath(QStringLiteral("sections.docx")));
+
+        ImportAnalysis Analysis = analyse_import(Path);
+        Analysis.IsKeepAsked = true;
+        const NGOProfile Profile;
+        const PreparedImport Prepared =
+            prepare_import(Analysis, KIND_PROPOSAL, build_org_outline(OrgContext{&Profile}), Profile);
+        QTextDocument Page;
+        Page.setHtml(Prepared.Build.Html);
+        const ImportedProposal& Imported = Analysis.Imported;
+        ImportPlan Checked = Prepared.Plan;
+        note_import_word_shortfall(Checked, *plain_file_paragraphs(Path), Page.toPlainText(),
+                                   {Imported.HeaderText, Imported.FooterText}, Imported.HeaderLines,
+                                   Imported.FooterLines);
+        const QStringList Added = Checked.Notes.mid(Prepared.Plan.Notes.size());
+        EXPECT_EQ(Added, *Each.Told ? QStringList{QString::fromUtf8(Each.Told)} : QStringList())
+            << Added.join(u'\n').toStdString();
+    }
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/import_word_check.h"
 #include "services/import/plan/import_matcher.h"
 #include "tests/support/profile_fixture.h"
 #include "tests/support/word_fixture.h"
@@ -538,5 +539,92 @@ TEST(WritersOwnImport, KnowsTheWritersNameInItsForms) {
     };
     for (const auto& Each : Cases) {
         EXPECT_EQ(is_writers_name(QString::fromUtf8(Each.Found), Each.Forms), Each.IsWriters) << Each.Found;
+    }
+}
+
+// A typed List of Figures (each entry a figure's number, its caption and its page, set apart
+// by tabs) is the writer's, not entries of the Contents: it lands as written, with or without
+// a typed Contents before it and whether or not the file holds its heading styles, and the
+// word count finds every word of it on the page. A typed Contents is still rebuilt.
+TEST(WritersOwnImport, ATypedListOfFiguresLandsAsWritten) {
+    const auto line = [](const QString& Text) {
+        QByteArray Runs;
+        for (const QString& Piece : Text.split(u'\t')) {
+            Runs += (Runs.isEmpty() ? QByteArray() : QByteArray("<w:r><w:tab/></w:r>")) + "<w:r><w:t>" +
+                    Piece.toUtf8() + "</w:t></w:r>";
+        }
+        return "<w:p>" + Runs + "</w:p>";
+    };
+    const QByteArray HEADING_STYLES =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+        "<w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    const struct {
+        const char* Name;
+        bool HasContents;
+        bool HasStyles;
+        const char* Title;
+        const char* Label;
+        bool IsTitleHeading = true;
+    } Cases[] = {
+        {"after a typed Contents, in heading styles", true, true, "List of Figures", "Figure"},
+        {"after a typed Contents, no styles", true, false, "List of Figures", "Figure"},
+        {"alone, in heading styles", false, true, "List of Figures", "Figure"},
+        {"alone, no styles", false, false, "List of Figures", "Figure"},
+        {"a List of Tables after a typed Contents", true, true, "List of Tables", "Table"},
+        {"titled in a plain line after a typed Contents", true, true, "List of Figures", "Figure", false},
+        {"titled in a plain line, alone", false, true, "List of Figures", "Figure", false},
+        {"titled in another language", true, true, "Liste des figures", "Figure", false},
+    };
+    for (const auto& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        const QString Label = QString::fromUtf8(Each.Label);
+        const QStringList Entries = {Label + QStringLiteral(" 1\tWells dug by district\t3"),
+                                     Label + QStringLiteral(" 2\tHouseholds served\t3"),
+                                     Label + QStringLiteral(" 3\tCost per household\t4")};
+        QByteArray Body = styled("Title", "Safe Water for Hill Villages");
+        if (Each.HasContents) {
+            Body += styled("Heading1", "Contents") + line(QStringLiteral("Introduction\t2")) +
+                    line(QStringLiteral("Our Work\t3")) + line(QStringLiteral("Budget\t4"));
+        }
+        Body += Each.IsTitleHeading ? styled("Heading1", Each.Title) : word_paragraph(Each.Title);
+        for (const QString& Entry : Entries) {
+            Body += line(Entry);
+        }
+        Body += styled("Heading1", "Introduction") +
+                word_paragraph("The project brings safe water to twelve villages.") + styled("Heading1", "Our Work") +
+                word_paragraph("Committees were trained in every village.") + styled("Heading1", "Budget") +
+                word_paragraph("The budget is modest and clear.");
+        QTemporaryDir Folder;
+        const QString Path = write_word_fixture(
+            {.Body = Body, .Styles = Each.HasStyles ? HEADING_STYLES : QByteArray()}, Folder.filePath("figures.docx"));
+        // As the import reads it, and as "Read as my own proposal" lands it with no call linked.
+        for (const bool IsKeepAsked : {false, true}) {
+            SCOPED_TRACE(IsKeepAsked ? "kept as written" : "the writer's own");
+            const Landed Read = land(Path, false, !IsKeepAsked, IsKeepAsked);
+            const QString Page = Read.Lines.join(u'\n');
+            qsizetype Before = Read.Lines.indexOf(QString::fromUtf8(Each.Title));
+            ASSERT_GE(Before, 0) << Page.toStdString();
+            for (const QString& Entry : Entries) {
+                const auto At =
+                    std::find_if(Read.Lines.cbegin() + Before, Read.Lines.cend(),
+                                 [&Entry](const QString& Line) { return Line.simplified() == Entry.simplified(); });
+                ASSERT_NE(At, Read.Lines.cend()) << Entry.toStdString() << "\n" << Page.toStdString();
+                Before = At - Read.Lines.cbegin();
+            }
+            EXPECT_LT(Before, Read.Lines.indexOf(QStringLiteral("The project brings safe water to twelve villages.")))
+                << Page.toStdString();
+            // The typed Contents is rebuilt from the headings it names, when the file sets them as such.
+            if (Each.HasContents && Each.HasStyles) {
+                EXPECT_FALSE(Read.Lines.contains(QStringLiteral("Our Work\t3"))) << Page.toStdString();
+                EXPECT_TRUE(std::any_of(Read.Prepared.Plan.Items.cbegin(), Read.Prepared.Plan.Items.cend(),
+                                        [](const PlanItem& Item) { return Item.OrgKey == CONTENTS_KEY; }));
+            }
+            QTextDocument Landing;
+            Landing.setHtml(Read.Prepared.Build.Html);
+            ImportPlan Checked = Read.Prepared.Plan;
+            note_import_word_shortfall(Checked, *plain_file_paragraphs(Path), Landing.toPlainText());
+            EXPECT_EQ(Checked.Notes, Read.Prepared.Plan.Notes) << Checked.Notes.join(u'\n').toStdString();
+        }
     }
 }
