@@ -104,7 +104,8 @@ inline constexpr ImportPattern DOCX_HEADING_STYLE_PATTERN{&patterns_detail::docx
 inline constexpr ImportPattern DIGITS_PATTERN{&patterns_detail::digits};
 // A letter-spaced word of four letters or more (group 1).
 inline constexpr ImportPattern SPACED_LETTERS_PATTERN{&patterns_detail::spaced_letters};
-// A capital that kerning tore off its lowercase word.
+// A capital that kerning tore off its lowercase word (not the last letter of a word of figures
+// or a hyphen's, as a form's number "1099-R" is).
 inline constexpr ImportPattern KERNED_CAPITAL_PATTERN{&patterns_detail::kerned_capital};
 // A lone lowercase ASCII letter that is no word of a language written in Latin letters.
 inline constexpr ImportPattern STRAY_LETTER_PATTERN{&patterns_detail::stray_letter};

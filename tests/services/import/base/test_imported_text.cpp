@@ -34,6 +34,9 @@ TEST(ImportedText, CleanTextRepairsExtractedWords) {
         {u"R ed", u"R ed"},  // a kerned capital needs three lowercase letters
         {u"R eports R ed", u"Reports R ed"},
         {u"aT ech", u"aT ech"},  // a capital after a letter is left alone
+        // ... and one that ends a word of figures or a hyphen's: a form's number.
+        {u"Form 1099-R showing the tax", u"Form 1099-R showing the tax"},
+        {u"(T echnical)", u"(Technical)"},
         {u"Targete d b eneficiaries", u"Targeted beneficiaries"},
     };
     for (const TextCase& Case : Cases) {
