@@ -56,8 +56,8 @@ PageMap build_page_map(const QTextDocument& Document, double FirstTop, double Co
 
 // The same map built a unit at a time (a block or a frame of the root frame, in reading
 // order, a table a row at a time), for a document whose layout is made as the walk asks for
-// it: a long text, or a long table, is counted in short steps. Each sheet in starts() but the last is final once begun. The
-// document must not change while the walk lasts.
+// it: a long text, or a long table, is counted in short steps. Each sheet in starts() but
+// the last is final once begun. The document must not change while the walk lasts.
 class PageMapWalk {
 public:
     PageMapWalk(const QTextDocument& Document, double FirstTop, double ContentHeight);
