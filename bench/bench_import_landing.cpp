@@ -78,6 +78,19 @@
 // blocks where slices meet (36 MB: placing a cursor lays out and itemizes its block, and nothing
 // frees that until the block is laid out again), the plan's text (20 MB) and the run's outline
 // nodes (14 MB).
+//
+// BM_LandQuestionTable, a donor's form of one table of questions (5,000 / 10,000 / 20,000
+// rows): the landing's longest stretch was 191-192 / 393-400 / 825-850 ms (load 3-4), all of
+// it the turn that ends the editor's load: Qt laying the table out (two thirds) and the page
+// count placing the whole table in one step of its walk (the rest). With the count placing a
+// table a row at a time, and the run's finish leaving alone a body already at its size (its
+// edit that changed nothing had the count lay the text out again from the top, the table
+// whole a second time in a turn of its own), 127-132 / 263-267 / 560-583 ms (load 4). What is
+// left of that turn is Qt's own layout of the table frame: a table is laid out whole in one
+// doLayout, every cell twice (at an unbounded width for the columns' widths, then at its
+// column's), and the load's end, giving the page size back, lays the text out from the top.
+// The next longest turn is the autosave's first slice, 36-37 / 80-82 / 182-202 ms: a table
+// is one unit of its slices.
 
 #include <QApplication>
 #include <QDialog>

@@ -90,11 +90,35 @@ public:
     }
     // The unit at It: a block or a child frame of the root frame.
     void add(const QTextFrame::iterator& It) {
-        if (QTextFrame* Child = It.currentFrame()) {
-            _frame(Child);
-        } else {
-            _block(It.currentBlock());
+        while (!add_part(It)) {
         }
+    }
+    // The next part of the unit at It: a block or a frame whole, a table a row at a time (a
+    // long table is one unit of thousands of rows). True once the unit is placed whole.
+    bool add_part(const QTextFrame::iterator& It) {
+        QTextFrame* Child = It.currentFrame();
+        if (Child == nullptr) {
+            _block(It.currentBlock());
+            return true;
+        }
+        auto* Table = qobject_cast<QTextTable*>(Child);
+        if (!_next_row.has_value()) {
+            _frame_start(Child);
+            _next_row = 0;
+        }
+        if (Table != nullptr && *_next_row < Table->rows()) {
+            _table_row(*Table, (*_next_row)++);
+            if (*_next_row < Table->rows()) {
+                return false;
+            }
+        } else if (Table == nullptr) {
+            const QRectF Rect = _layout.frameBoundingRect(Child);
+            _place(Rect.top(), Rect.bottom());
+            _text_placed();
+        }
+        _next_row.reset();
+        _frame_end(Child);
+        return true;
     }
     const std::vector<double>& starts() const { return _starts; }
     // The height of the unprinted lines on each sheet.
@@ -260,42 +284,43 @@ private:
         return Found;
     }
 
-    void _table(QTextTable* Table) {
+    // Row of Table: it moves to the next sheet whole, unless it is taller than a sheet.
+    void _table_row(const QTextTable& Table, int Row) {
         // A row reaches from its cells' top borders to their bottom borders.
-        const double Padding = Table->format().cellPadding() + Table->format().border();
-        for (int Row = 0; Row < Table->rows(); ++Row) {
-            double Top = std::numeric_limits<double>::max();
-            double Bottom = std::numeric_limits<double>::lowest();
-            for (int Column = 0; Column < Table->columns(); ++Column) {
-                const QTextTableCell Cell = Table->cellAt(Row, Column);
-                if (!Cell.isValid() || Cell.row() != Row) {
-                    continue;
-                }
-                const QTextBlock First = Cell.firstCursorPosition().block();
-                const QTextBlock Last = Cell.lastCursorPosition().block();
-                Top = std::min(Top, _layout.blockBoundingRect(First).top() - Padding);
-                Bottom = std::max(Bottom, _layout.blockBoundingRect(Last).bottom() + Padding);
-            }
-            if (Top > Bottom) {
+        const QTextTableFormat Format = Table.format();
+        const double Padding = Format.cellPadding() + Format.border();
+        const QTextDocument& Document = *Table.document();
+        double Top = std::numeric_limits<double>::max();
+        double Bottom = std::numeric_limits<double>::lowest();
+        for (int Column = 0; Column < Table.columns(); ++Column) {
+            const QTextTableCell Cell = Table.cellAt(Row, Column);
+            if (!Cell.isValid() || Cell.row() != Row) {
                 continue;
             }
-            if (Bottom - Top <= _content_height + TOLERANCE_PX) {
-                _place(Top, Bottom);
-            } else {
-                // Taller than a sheet: it cannot move whole, so it breaks between lines.
-                _place(Top, Top);
-                for (const auto& [LineTop, LineBottom] : _row_lines(*Table, Row)) {
-                    _place(LineTop, LineBottom);
-                }
-            }
-            _text_placed();
+            // The cell's first and last blocks (a cursor there would shape their lines).
+            const QTextBlock First = Document.findBlock(Cell.firstPosition());
+            const QTextBlock Last = Document.findBlock(Cell.lastPosition());
+            Top = std::min(Top, _layout.blockBoundingRect(First).top() - Padding);
+            Bottom = std::max(Bottom, _layout.blockBoundingRect(Last).bottom() + Padding);
         }
+        if (Top > Bottom) {
+            return;
+        }
+        if (Bottom - Top <= _content_height + TOLERANCE_PX) {
+            _place(Top, Bottom);
+        } else {
+            // Taller than a sheet: it cannot move whole, so it breaks between lines.
+            _place(Top, Top);
+            for (const auto& [LineTop, LineBottom] : _row_lines(Table, Row)) {
+                _place(LineTop, LineBottom);
+            }
+        }
+        _text_placed();
     }
 
-    void _frame(QTextFrame* Child) {
-        // A frame's box asks for the whole document's layout: a table, placed by its rows,
-        // reads it only for a break before it.
-        auto* Table = qobject_cast<QTextTable*>(Child);
+    // Before a frame's own parts: a frame's box asks for the whole document's layout, so a
+    // table, placed by its rows, reads it only for a break before it.
+    void _frame_start(QTextFrame* Child) {
         const QTextFormat::PageBreakFlags Flags = Child->frameFormat().pageBreakPolicy();
         if (_unprinted_from.has_value()) {
             _settle_unprinted(_layout.frameBoundingRect(Child).top(), std::nullopt);
@@ -304,14 +329,9 @@ private:
             _is_break_pending = false;
             _start_forced(_layout.frameBoundingRect(Child).top());
         }
-        if (Table != nullptr) {
-            _table(Table);
-        } else {
-            const QRectF Rect = _layout.frameBoundingRect(Child);
-            _place(Rect.top(), Rect.bottom());
-            _text_placed();
-        }
-        if (Flags.testFlag(QTextFormat::PageBreak_AlwaysAfter)) {
+    }
+    void _frame_end(QTextFrame* Child) {
+        if (Child->frameFormat().pageBreakPolicy().testFlag(QTextFormat::PageBreak_AlwaysAfter)) {
             _is_break_pending = true;
         }
         _last_printed.reset();
@@ -348,6 +368,8 @@ private:
     // The last printed unit, and, while unprinted lines follow it, where their room begins.
     std::optional<Printed> _last_printed;
     QTextFrame* _last_frame = nullptr;
+    // While a table is being placed: its next row.
+    std::optional<int> _next_row;
     std::optional<Printed> _unprinted_from;
     double _unprinted_bottom = 0.0;
     bool _is_break_pending = false;
@@ -378,8 +400,9 @@ bool PageMapWalk::step() {
         _state->Builder.finish();
         return false;
     }
-    _state->Builder.add(_state->Next);
-    ++_state->Next;
+    if (_state->Builder.add_part(_state->Next)) {
+        ++_state->Next;
+    }
     return true;
 }
 

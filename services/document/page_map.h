@@ -55,9 +55,9 @@ private:
 PageMap build_page_map(const QTextDocument& Document, double FirstTop, double ContentHeight);
 
 // The same map built a unit at a time (a block or a frame of the root frame, in reading
-// order), for a document whose layout is made as the walk asks for it: a long text is
-// counted in short steps. Each sheet in starts() but the last is final once begun. The
-// document must not change while the walk lasts.
+// order, a table a row at a time), for a document whose layout is made as the walk asks for
+// it: a long text, or a long table, is counted in short steps. Each sheet in starts() but
+// the last is final once begun. The document must not change while the walk lasts.
 class PageMapWalk {
 public:
     PageMapWalk(const QTextDocument& Document, double FirstTop, double ContentHeight);
@@ -65,7 +65,7 @@ public:
     PageMapWalk& operator=(PageMapWalk&&) noexcept;
     ~PageMapWalk();
 
-    // Places the next unit; false when every unit is placed.
+    // Places the next unit, or the next row of a table; false when every unit is placed.
     bool step();
     const std::vector<double>& starts() const;
     // PageMap::unprinted of the sheets begun so far.

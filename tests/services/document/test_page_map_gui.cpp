@@ -224,3 +224,34 @@ TEST(PageMap, LinesThatNeverPrintTakeNoRoomSoTheSheetsHoldWhatThePrintsHold) {
         }
     }
 }
+
+// A long table is counted in short steps too: a step of the walk places at most one of its
+// rows (the count's turns would otherwise hold the window for the whole table), and the walk
+// ends with the sheets the whole build makes, a row taller than a sheet and a break after
+// the table among them.
+TEST(PageMap, AWalkPlacesALongTableARowAtATimeAndEndsWithTheBuiltSheets) {
+    constexpr int ROWS = 60;
+    QString Rows;
+    for (int Row = 1; Row <= ROWS; ++Row) {
+        const QString Answer = Row == 30 ? QStringLiteral("<p>a</p>").repeated(40) : QStringLiteral("<p></p>");
+        Rows += QStringLiteral("<tr><td>%1. How does the project reach the villages?</td><td>%2</td></tr>")
+                    .arg(Row)
+                    .arg(Answer);
+    }
+    const auto Form =
+        column(filler() + QStringLiteral("<table border=\"1\" cellpadding=\"2\" style=\"page-break-after: always\">") +
+               Rows + QStringLiteral("</table><p>Signed for the applicant.</p>"));
+    const double Height = 12 * line_span(block_reading(*Form, QStringLiteral("Filler 1."))).second;
+    const PageMap Built = build_page_map(*Form, 0.0, Height);
+
+    PageMapWalk Walk(*Form, 0.0, Height);
+    int Steps = 0;
+    while (Walk.step()) ++Steps;
+    // The filler, the table's rows, and the blocks around the table.
+    EXPECT_GE(Steps, 20 + ROWS);
+    EXPECT_EQ(Walk.starts(), Built.starts());
+    EXPECT_EQ(Walk.unprinted(), Built.unprinted());
+    EXPECT_GT(Built.sheet_count(), 5);
+    EXPECT_EQ(Built.sheet_of_block(block_reading(*Form, QStringLiteral("Signed for the applicant."))),
+              Built.sheet_count() - 1);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -162,7 +163,13 @@ TEST_F(ImportDocumentTest, BodyTakesTheSourcesSizeWhileFrontMatterAndHeadingsKee
     // A size given is applied; 0 counts as none.
     EXPECT_EQ(ImportProbe::landing(import_part()).unify_body_size(11.0), 11.0);
     EXPECT_EQ(SizeOf(QStringLiteral("cost")), 11.0);
+    // A body at the size already is left alone: not even an edit that changes nothing, which
+    // tells the page (and a count of its pages on its way) that its text changed.
+    const QSignalSpy Changes(&Document, &QTextDocument::contentsChanged);
     EXPECT_EQ(ImportProbe::landing(import_part()).unify_body_size(0.0), 11.0);
+    EXPECT_EQ(ImportProbe::landing(import_part()).unify_body_size(11.0), 11.0);
+    EXPECT_EQ(Changes.count(), 0);
+    EXPECT_EQ(SizeOf(QStringLiteral("water")), 11.0);
 }
 
 TEST_F(ImportDocumentTest, ContentsNumbersCountFromThePageAfterTheCoverAsOneUndoStep) {
