@@ -359,8 +359,6 @@ PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
             FooterLines = {Line};
         }
     }
-    _drop_running_rules(Pages, Threshold);
-
     LineSet Repeated;
     for (const PdfLinePtr& Line : HeaderLines) {
         Repeated.insert(Line.get());
@@ -368,6 +366,17 @@ PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
     for (const PdfLinePtr& Line : FooterLines) {
         Repeated.insert(Line.get());
     }
+    // A file whose pages hold nothing but their repeated lines (the same line on every page)
+    // has no body apart from them: those lines are its text, and stay.
+    const bool IsAllRepeated = std::all_of(Pages.cbegin(), Pages.cend(), [&Repeated](const PdfPageLayout& Page) {
+        return std::all_of(Page.Lines.cbegin(), Page.Lines.cend(), [&Repeated](const PdfLinePtr& Line) {
+            return Repeated.contains(Line.get()) || stripped(Line).isEmpty();
+        });
+    });
+    if (IsAllRepeated) {
+        return {};
+    }
+    _drop_running_rules(Pages, Threshold);
     for (PdfPageLayout& Page : Pages) {
         QList<PdfLinePtr> Kept;
         for (const PdfLinePtr& Line : Page.Lines) {

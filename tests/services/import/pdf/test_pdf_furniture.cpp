@@ -48,6 +48,21 @@ TEST(PdfRunningLines, RepeatedHeaderAndNumberedFooterBecomeTemplatesAndLeaveTheP
     }
 }
 
+// A file whose every page holds the same line and nothing else (one page printed four times,
+// each turned another way) has no running line apart from its words: the line is its text.
+TEST(PdfRunningLines, PagesOfTheOneLineOnlyKeepIt) {
+    QList<PdfPageLayout> Pages;
+    for (int Index = 0; Index < 4; ++Index) {
+        Pages.append(sample_page(Index, {text_line(Index, 768, QStringLiteral("Habibi, our dear friend"))}));
+    }
+    const PageFurniture Furniture = _extract_running_lines(Pages);
+    EXPECT_TRUE(Furniture.HeaderText.isEmpty());
+    EXPECT_TRUE(Furniture.FooterText.isEmpty());
+    for (const PdfPageLayout& Page : Pages) {
+        EXPECT_EQ(line_texts(Page), QStringList{QStringLiteral("Habibi, our dear friend")});
+    }
+}
+
 TEST(PdfRunningLines, TemplateWritesTheChangingNumberAsTheTokenAndSplitsTwoColumns) {
     const struct {
         const char* Name;
