@@ -711,13 +711,20 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                 continue;
             }
             // A word a PDF's text breaks at a line's end with a hyphen ("taki-", then "mata" on
-            // the next line) is one word on the page, joined or with its hyphen kept; taken so
-            // first, as its first half may stand on the page elsewhere ("com-", "puting").
+            // the next line) is one word on the page, joined or with its hyphen kept. Where the
+            // page holds both halves (a file that typed the break, as the page then shows it)
+            // they are its words; where it lacks one, the word is taken joined, though its first
+            // half may stand on the page elsewhere ("com-", "puting").
             if (Index + 1 == Pieces.size() && Place + 1 < FileParagraphs.size() && Pieces[Index].size() > 1 &&
                 Pieces[Index].back() == u'-' && Pieces[Index].at(Pieces[Index].size() - 2).isLetter() &&
                 !is_equation(FileParagraphs[Place + 1])) {
                 const QStringList Next = pieces_of(FileParagraphs[Place + 1]);
-                if (!Next.isEmpty() && Next.front().front().isLetter()) {
+                const auto is_on_page = [&OnPage](const QString& Half) {
+                    const auto Found = OnPage.constFind(Half);
+                    return Found != OnPage.cend() && *Found > 0;
+                };
+                if (!Next.isEmpty() && Next.front().front().isLetter() &&
+                    !(is_on_page(Word) && is_on_page(comparable_word(Next.front())))) {
                     const QString Joined = comparable_word(Pieces[Index].chopped(1) + Next.front());
                     const QString Hyphened = comparable_word(Pieces[Index] + Next.front());
                     int* Count = OnPage.contains(Joined) ? &OnPage[Joined] : nullptr;

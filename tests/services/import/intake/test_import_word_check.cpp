@@ -338,6 +338,13 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
     EXPECT_EQ(word_shortfall(Broken, QStringLiteral("no sea takimata sanctus est a well-known spot")).Missing, 0);
     EXPECT_EQ(word_shortfall(Broken, QStringLiteral("no sea takimata sanctus est a well known spot")).Missing, 0);
     EXPECT_EQ(word_shortfall(Broken, QStringLiteral("no sea takimata sanctus est a well-known spot, taki")).Missing, 0);
+    // A file that typed the break keeps both halves on the page: they do not take a whole word
+    // the page holds for another line.
+    EXPECT_EQ(word_shortfall({QStringLiteral("the Bild-"), QStringLiteral("bekanntmachung"),
+                              QStringLiteral("Bildbekanntmachung gem.")},
+                             QStringLiteral("the Bild-\nbekanntmachung\nBildbekanntmachung gem."))
+                  .Missing,
+              0);
     EXPECT_EQ(word_shortfall(Broken, QStringLiteral("no sea sanctus est a spot")).Missing, 4);
     // A note's mark set close to the word after it on the page is not that word's.
     EXPECT_EQ(word_shortfall({QStringLiteral("the red spot (tilaka or 'tika')")},
