@@ -27,6 +27,7 @@
 #include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/ai_labels.h"
@@ -138,6 +139,10 @@ void ProposalMakerScreen::_build_ui() {
     ChromeLayout->addWidget(_ribbon);
     _find_bar = new FindBar(_view->text_view());
     ChromeLayout->addWidget(_find_bar);
+    // The text edit scrolls to a match as its one column has it; the page view then shows it
+    // on its sheet, once that scroll is done.
+    connect(_find_bar, &FindBar::MatchSelected, &_view->editor(), &ProposalEditor::ensure_caret_visible,
+            Qt::QueuedConnection);
     OuterLayout->addWidget(Chrome, 0);
 
     auto* Body = new QWidget;

@@ -106,7 +106,7 @@ bool FindBar::find_next(bool IsBackward) {
     }
     _result_label->clear();
     _page->setTextCursor(Found);
-    _page->ensureCursorVisible();
+    emit MatchSelected();
     return true;
 }
 

@@ -29,6 +29,11 @@ public:
     QLineEdit* field() const { return _field; }
     QLabel* result_label() const { return _result_label; }
 
+signals:
+    // A match is selected in the page (found again where the caret already was too): the
+    // page is to show it where it draws it.
+    void MatchSelected();
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 

@@ -841,6 +841,31 @@ TEST_F(RibbonKeyboardTest, ParagraphFormatsAnswerTheWordProcessorsKeysAndTheCont
     EXPECT_LT(typed(QStringLiteral("start")).charFormat().fontWeight(), QFont::Bold);
 }
 
+// A word found far down the proposal shows on its sheet, where the page view draws it, each
+// time it is found: found again (the one match, Enter pressed again) as well.
+TEST_F(RibbonKeyboardTest, AWordFoundFarDownShowsOnItsPage) {
+    ProposalEditor* Page = maker_editor(_maker);
+    QString Html;
+    for (int Index = 0; Index < 3000; ++Index) {
+        Html += Index == 2500 ? QStringLiteral("<p>The committees meet every month.</p>")
+                              : QStringLiteral("<p>Paragraph %1 of the plan, a line of its own.</p>").arg(Index);
+    }
+    Page->setHtml(Html);
+    Page->moveCursor(QTextCursor::Start);
+    Page->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([Page] { return !Page->is_page_recount_due(); }, 10000));
+    press(key_sequence(Action::FIND));
+    type(QStringLiteral("committees"));
+    for (int Round = 0; Round < 2; ++Round) {
+        QTest::keyClick(focus(), Qt::Key_Return);
+        ASSERT_EQ(Page->textCursor().selectedText(), QStringLiteral("committees"));
+        QTest::qWait(20);
+        const QRect Caret = Page->caret_rect(Page->textCursor());
+        EXPECT_TRUE(Page->viewport()->rect().contains(Caret))
+            << "round " << Round << ": " << Caret.top() << " in " << Page->viewport()->height();
+    }
+}
+
 TEST_F(RibbonKeyboardTest, FindAndOpenAnswerThePlatformsKeys) {
     QTextEdit* Page = maker_editor(_maker);
     Page->setPlainText(QStringLiteral("water for Lake Basin; more water later"));
