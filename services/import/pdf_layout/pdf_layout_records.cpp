@@ -144,7 +144,9 @@ bool stands_apart(const PdfRun& Previous, const PdfRun& Run) {
         has_right_to_left(Run.Text)) {
         return false;
     }
-    return Run.X - Previous.drawn_right() > WORD_APART_SHARE * std::max({Previous.PointSize, Run.PointSize, 1.0});
+    // (Measured in the type of the run the gap follows, whose end is estimated from its own
+    // glyphs: a raised part's end is its type's.)
+    return Run.X - Previous.drawn_right() > WORD_APART_SHARE * std::max(Previous.PointSize, 1.0);
 }
 
 }  // namespace
