@@ -1,6 +1,7 @@
 #include "services/document/sliced_html.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QLibraryInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -69,6 +70,22 @@ QTextBlock first_unlaid_block(const QTextDocument& Document) {
         }
     }
     return Document.findBlockByNumber(Low);
+}
+
+// Has Block's layout let go of the shaped text that placing a cursor in it made (a cursor's
+// place is read from its line's glyphs), keeping its lines: as Qt's own layout ends each block
+// it lays out, so the block is as it was once laid out, and its next paint shapes it again.
+// Kept otherwise until the block is laid out again, it adds up over the slices of a long page
+// (some 26 MB at 20,000 paragraphs). A Qt built for debugging refuses an end with no layout
+// begun, with a warning: there the text stays.
+void let_go_of_shaping(const QTextBlock& Block) {
+    QTextLayout* Lines = Block.layout();
+    if (Lines == nullptr || QLibraryInfo::isDebugBuild()) {
+        return;
+    }
+    // Reading a line makes the layout's text data when it has none, so that there is some to end.
+    Lines->lineForTextPosition(0);
+    Lines->endLayout();
 }
 
 }  // namespace
@@ -344,9 +361,8 @@ void SlicedHtmlWriter::_write_slice(int End) {
     // that block's separator).
     const int Last = std::min(End, Document.characterCount()) - 1;
     if (Last > _slice_start) {
-        // A cursor placed lays out its block and keeps that block's shaped text until the
-        // block is laid out again: one made at a block's start places nothing, so only the
-        // slice's last block is placed.
+        // A cursor placed lays out its block and shapes its text: one made at a block's start
+        // places nothing, so only the slice's last block is placed, and let go of after.
         const QTextBlock Start = Document.findBlock(_slice_start);
         const bool IsAtBlock = Start.position() == _slice_start;
         QTextCursor Selection = IsAtBlock ? QTextCursor(Start) : QTextCursor(const_cast<QTextDocument*>(&Document));
@@ -355,6 +371,7 @@ void SlicedHtmlWriter::_write_slice(int End) {
         }
         Selection.setPosition(Last, QTextCursor::KeepAnchor);
         Copy.Fragment = QTextDocumentFragment(Selection);
+        let_go_of_shaping(Selection.block());
     }
     // A fragment leaves its first block's own formats behind.
     const QTextBlock First = Document.findBlock(_slice_start);

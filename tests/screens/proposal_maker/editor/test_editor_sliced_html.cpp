@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -565,4 +567,34 @@ TEST(SlicedHtml, APageLaidOutAgainBehindTheWriterIsWrittenInStepsThatEachLayOutL
         const QString Written = Writer.take_html();
         EXPECT_TRUE(Written == Document.toHtml()) << first_difference(Document.toHtml(), Written);
     }
+}
+
+namespace {
+
+// The whole page as its layout paints it.
+QImage painted(const QTextDocument& Document) {
+    QAbstractTextDocumentLayout* Layout = Document.documentLayout();
+    const QSizeF Size = Layout->documentSize();
+    QImage Image(Size.toSize(), QImage::Format_ARGB32);
+    Image.fill(Qt::white);
+    QPainter Painter(&Image);
+    QAbstractTextDocumentLayout::PaintContext Context;
+    Context.clip = QRectF(QPointF(0, 0), Size);
+    Layout->draw(&Painter, Context);
+    return Image;
+}
+
+}  // namespace
+
+// The blocks where slices meet, which the writer's cursors placed, keep their lines and paint
+// as they did: what the writer lets go of there is only what the next paint makes again.
+TEST(SlicedHtml, TheBlocksWhereSlicesMeetKeepTheirLinesAndPaintAsBefore) {
+    const EditorDocument Open(proposal_fixture::five_page_proposal(DATA_DIR).ContentHtml);
+    QTextDocument& Document = *Open.Editor->document();
+    Document.documentLayout()->blockBoundingRect(Document.lastBlock());
+    const int LaidOut = laid_out_blocks(Document);
+    const QImage Before = painted(Document);
+    EXPECT_TRUE(sliced(Document, 2) == Document.toHtml());
+    EXPECT_EQ(laid_out_blocks(Document), LaidOut);
+    EXPECT_TRUE(painted(Document) == Before) << "a block where slices meet paints otherwise";
 }
