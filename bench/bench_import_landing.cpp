@@ -79,6 +79,27 @@
 // frees that until the block is laid out again), the plan's text (20 MB) and the run's outline
 // nodes (14 MB).
 //
+// The slices' cursors now place only a slice's last block (a cursor made at a block's start
+// places nothing), and that block lets go of the text its cursor shaped, keeping its lines:
+// heaptrack at plain 20,000 pandoc paragraphs put 41 MB of the heap's peak in those cursors
+// (26 + 14 MB), then 26 MB with one cursor placed a slice, and none once it is let go; the
+// heap's peak 270, 255, then 234 MB. The peak resident size, three runs each: 316-317 MB before,
+// 284-285 MB after, now the reading's own peak (load 4-5). A slice whose ends the layout has not
+// reached (a page laid out again from the top behind the slices) no longer makes it catch up in
+// one turn once the slices' waits run out: they lay it out one of Qt's own short steps a turn.
+//
+// The landing's longest stretch beside a bare setHtml, three runs before and after (load 4-6,
+// then 2-4): 2,500 paragraphs 8-9 ms against 9-25 ms, then 8 ms against 9-12 ms; 5,000 9-10
+// against 16-17 ms, then 8-10 against 17 ms; 20,000 16-17 against 59-62 ms, then 13 against
+// 60-84 ms; the whole 20,000 landing 2.5-2.8 s both times. Named from 1 ms, the longest turn at
+// 20,000 held the editor's page count step (4 ms), the import run's results (8 ms), an autosave
+// slice (4 ms) and a repaint (2 ms): the slices now leave a turn that has run 2 ms before them
+// to a turn of their own, for at most 50 ms in a row. At 2,500 and 5,000 no slice is in it: the
+// page count's step (4 ms) with the import run's results (4 ms) or the lifecycle's queued call
+// (3 ms), so 8-10 ms there stays (0.5-0.6x setHtml, 4 ms would be 0.25x). The plain 20,000
+// pandoc landing: 28-33 ms against 140-170 ms, then 25-32 against 153-159 ms (its longest turn a
+// 17 ms page count step, 3 ms of slices and a 5 ms repaint).
+//
 // BM_LandQuestionTable, a donor's form of one table of questions (5,000 / 10,000 / 20,000
 // rows): the landing's longest stretch was 191-192 / 393-400 / 825-850 ms (load 3-4), all of
 // it the turn that ends the editor's load: Qt laying the table out (two thirds) and the page

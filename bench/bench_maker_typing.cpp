@@ -317,6 +317,10 @@ BENCHMARK(BM_TypingInTheShownMakerAtOneMegabyte)
 // 50-90 ms for 30 s with no pause (road 1: only the repeating save starts, and every key
 // meets its slices). Timed: the longest stretch the GUI thread was busy while typing (goal:
 // at most 50 ms), beside the keys' worst wait and the saves that ended meanwhile.
+// Three runs before and after the slices lay out a page the layout had not reached a short
+// step a turn and leave busy turns to turns of their own: road 0 13-23 ms (worst key 14-25 ms),
+// then 14-17 ms (15-20 ms); road 1 13-14 ms (17-21 ms), then 13-15 ms (15-19 ms); load 4-5,
+// then 3-6. The longest turns are the keys' own.
 // The landed import of 20,000 headed paragraphs (its import plan with it), landed once.
 const std::optional<Proposal>& landed_headed_import() {
     static QTemporaryDir Folder;

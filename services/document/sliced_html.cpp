@@ -1,6 +1,7 @@
 #include "services/document/sliced_html.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QLibraryInfo>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -46,6 +47,45 @@ bool is_laid_out(const QTextDocument& Document, const QTextBlock& Block) {
         return true;
     }
     return Document.findChild<const QAbstractTextDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly) == nullptr;
+}
+
+bool has_lines(const QTextBlock& Block) {
+    return Block.layout() == nullptr || !Block.isVisible() || Block.layout()->lineCount() > 0;
+}
+
+// The first block of Document its layout has not reached (the layout goes from the top down),
+// or an invalid block when it has reached them all.
+QTextBlock first_unlaid_block(const QTextDocument& Document) {
+    if (has_lines(Document.lastBlock())) {
+        return {};
+    }
+    int Low = 0;
+    int High = Document.blockCount() - 1;
+    while (Low < High) {
+        const int Middle = (Low + High) / 2;
+        if (has_lines(Document.findBlockByNumber(Middle))) {
+            Low = Middle + 1;
+        } else {
+            High = Middle;
+        }
+    }
+    return Document.findBlockByNumber(Low);
+}
+
+// Has Block's layout let go of the shaped text that placing a cursor in it made (a cursor's
+// place is read from its line's glyphs), keeping its lines: as Qt's own layout ends each block
+// it lays out, so the block is as it was once laid out, and its next paint shapes it again.
+// Kept otherwise until the block is laid out again, it adds up over the slices of a long page
+// (some 26 MB at 20,000 paragraphs). A Qt built for debugging refuses an end with no layout
+// begun, with a warning: there the text stays.
+void let_go_of_shaping(const QTextBlock& Block) {
+    QTextLayout* Lines = Block.layout();
+    if (Lines == nullptr || QLibraryInfo::isDebugBuild()) {
+        return;
+    }
+    // Reading a line makes the layout's text data when it has none, so that there is some to end.
+    Lines->lineForTextPosition(0);
+    Lines->endLayout();
 }
 
 }  // namespace
@@ -165,6 +205,7 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
     if (_is_done) {
         return true;
     }
+    _is_layout_moved = false;
     // Asked for the whole page at once: Qt's own writer gives it, in the state the document
     // is in now (a copy of part of it is not safe while an edit of it is still open).
     if (Deadline.isForever()) {
@@ -279,15 +320,32 @@ std::unique_ptr<QTextDocument> SlicedHtmlWriter::slice_document(const SliceCopy&
 
 bool SlicedHtmlWriter::_may_place_slice(const QTextBlock& Last) {
     const QTextDocument& Document = *_document;
-    if (_layout_waits_left <= 0 ||
-        (is_laid_out(Document, Document.findBlock(_slice_start)) && is_laid_out(Document, Last))) {
+    const auto is_reached = [&] {
+        return is_laid_out(Document, Document.findBlock(_slice_start)) && is_laid_out(Document, Last);
+    };
+    if (is_reached()) {
         _layout_waits = 0;
         return true;
     }
-    // A layout that does not move on (a page no one shows) is waited for a while, then made to
-    // catch up as before.
-    --_layout_waits_left;
-    if (++_layout_waits > MAX_LAYOUT_WAITS) {
+    // A layout that does not move on (a page no one shows, or one laid out again from the top
+    // behind the slices written) is waited for a while, then laid out by the steps themselves,
+    // one short stretch of Qt's own a step from where it stands.
+    if (_layout_waits_left > 0 && _layout_waits < MAX_LAYOUT_WAITS) {
+        --_layout_waits_left;
+        ++_layout_waits;
+        return false;
+    }
+    if (_is_layout_moved) {
+        return false;
+    }
+    _is_layout_moved = true;
+    const QTextBlock Unlaid = first_unlaid_block(Document);
+    if (!Unlaid.isValid()) {
+        return true;
+    }
+    Document.documentLayout()->blockBoundingRect(Unlaid);
+    // A layout that lays nothing out when asked (one held) does not for a cursor either.
+    if (!has_lines(Unlaid) || is_reached()) {
         _layout_waits = 0;
         return true;
     }
@@ -303,10 +361,17 @@ void SlicedHtmlWriter::_write_slice(int End) {
     // that block's separator).
     const int Last = std::min(End, Document.characterCount()) - 1;
     if (Last > _slice_start) {
-        QTextCursor Selection(const_cast<QTextDocument*>(&Document));
-        Selection.setPosition(_slice_start);
+        // A cursor placed lays out its block and shapes its text: one made at a block's start
+        // places nothing, so only the slice's last block is placed, and let go of after.
+        const QTextBlock Start = Document.findBlock(_slice_start);
+        const bool IsAtBlock = Start.position() == _slice_start;
+        QTextCursor Selection = IsAtBlock ? QTextCursor(Start) : QTextCursor(const_cast<QTextDocument*>(&Document));
+        if (!IsAtBlock) {
+            Selection.setPosition(_slice_start);
+        }
         Selection.setPosition(Last, QTextCursor::KeepAnchor);
         Copy.Fragment = QTextDocumentFragment(Selection);
+        let_go_of_shaping(Selection.block());
     }
     // A fragment leaves its first block's own formats behind.
     const QTextBlock First = Document.findBlock(_slice_start);

@@ -111,8 +111,9 @@ private:
     bool _go_on_after_edits();
     // Whether the slice from _slice_start to the block Last may be written now: the page's
     // layout has reached both ends of it (a slice's cursor placed where it has not makes it
-    // catch up in one turn: on a long page just landed, most of a second), or the writer has
-    // waited its steps for it while the editor lays the page out in steps of its own.
+    // catch up in one turn: on a long page just landed, most of a second). The writer waits
+    // its steps for it while the editor lays the page out in steps of its own, then has the
+    // layout go on a short stretch a step (at most one a step) until it has.
     bool _may_place_slice(const QTextBlock& Last);
     // Writes the blocks from _slice_start to End (a block's position, or the document's end),
     // or has a worker write them when they are long.
@@ -169,6 +170,8 @@ private:
     static constexpr int LAYOUT_WAITS = 12000;
     int _layout_waits = 0;
     int _layout_waits_left = LAYOUT_WAITS;
+    // This step has had the layout go on already.
+    bool _is_layout_moved = false;
     // Counted on the document as a writer on its way until it is done or gone.
     bool _is_counted = false;
     void _count_on_document(int Step);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -198,6 +199,9 @@ private:
     };
     std::optional<SlicedVersion> _sliced_version;
     QTimer* _html_slice_timer = nullptr;
+    // Since the event loop's turn began, and since the slices have been leaving busy turns.
+    QElapsedTimer _turn_clock;
+    QElapsedTimer _slices_yielding;
     // The save of a left proposal: its page's HTML in slices, the record it is stored with
     // (its HTML whole once the slices end, waiting for a write on its way), and what waits for
     // its write to start (that proposal's plan written as it was left).

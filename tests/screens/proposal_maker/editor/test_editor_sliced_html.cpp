@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -500,4 +502,99 @@ TEST(SlicedHtml, SlicesWaitForThePagesLayoutRatherThanLayingItOutInOneGo) {
         const QString Written = Writer.take_html();
         EXPECT_TRUE(Written == Document.toHtml()) << first_difference(Document.toHtml(), Written);
     }
+}
+
+// A page whose layout does not move on by itself (no view shows it, or its layout is held),
+// laid out again from the top while the writer is halfway down it (a new page size, or the
+// editor's own relayout after a restyle): once the writer has waited for it, it lays the page
+// out a short piece a step rather than making the layout catch up to the next slice at once,
+// and ends with the HTML as Qt writes the whole. The same where the layout lays nothing out
+// when asked, and with no layout at all.
+TEST(SlicedHtml, APageLaidOutAgainBehindTheWriterIsWrittenInStepsThatEachLayOutLittle) {
+    struct Page {
+        const char* Name;
+        // Null: the page has no layout.
+        std::function<void(QTextDocument&)> Size;
+        bool IsHeld = false;
+    };
+    const std::vector<Page> Pages{
+        {"a printed page size", [](QTextDocument& Document) { Document.setPageSize(QSizeF(595, 842)); }},
+        {"a text width", [](QTextDocument& Document) { Document.setTextWidth(500); }},
+        {"a layout held", [](QTextDocument& Document) { Document.setTextWidth(500); }, true},
+        {"no layout", {}},
+    };
+    constexpr int PARAGRAPHS = 3000;
+    QString Html;
+    for (int Index = 0; Index < PARAGRAPHS; ++Index) {
+        Html += QStringLiteral(
+                    "<p>Paragraph %1 says what the mentors did in the hill villages, and what the water "
+                    "committees asked of them in return.</p>")
+                    .arg(Index);
+    }
+    for (const Page& Each : Pages) {
+        SCOPED_TRACE(Each.Name);
+        QTextDocument Document;
+        if (Each.Size) {
+            Each.Size(Document);
+            Document.documentLayout();
+        }
+        Document.setHtml(Html);
+        if (Each.Size) {
+            Document.documentLayout()->blockBoundingRect(Document.findBlockByNumber(PARAGRAPHS / 2));
+        }
+        SlicedHtmlWriter Writer(Document, 8);
+        // One slice a step, as far as the layout has come: about half the page.
+        for (int Step = 0; Step < PARAGRAPHS / 16; ++Step) {
+            ASSERT_FALSE(Writer.step(QDeadlineTimer(0)));
+        }
+        if (Each.Size) {
+            Each.Size(Document);
+        }
+        if (Each.IsHeld) {
+            Document.setLayoutEnabled(false);
+        }
+        ASSERT_LT(laid_out_blocks(Document), 300) << "the page was not laid out again from the top";
+        int MostLaidOut = 0;
+        int Steps = 0;
+        for (bool IsDone = false; !IsDone;) {
+            const int Before = laid_out_blocks(Document);
+            IsDone = Writer.step(QDeadlineTimer(0));
+            MostLaidOut = std::max(MostLaidOut, laid_out_blocks(Document) - Before);
+            ASSERT_LT(++Steps, 1000000) << "the writer never ended";
+        }
+        EXPECT_LE(MostLaidOut, 300) << "a step made the layout catch up";
+        EXPECT_EQ(Writer.restarts(), 0);
+        const QString Written = Writer.take_html();
+        EXPECT_TRUE(Written == Document.toHtml()) << first_difference(Document.toHtml(), Written);
+    }
+}
+
+namespace {
+
+// The whole page as its layout paints it.
+QImage painted(const QTextDocument& Document) {
+    QAbstractTextDocumentLayout* Layout = Document.documentLayout();
+    const QSizeF Size = Layout->documentSize();
+    QImage Image(Size.toSize(), QImage::Format_ARGB32);
+    Image.fill(Qt::white);
+    QPainter Painter(&Image);
+    QAbstractTextDocumentLayout::PaintContext Context;
+    Context.clip = QRectF(QPointF(0, 0), Size);
+    Layout->draw(&Painter, Context);
+    return Image;
+}
+
+}  // namespace
+
+// The blocks where slices meet, which the writer's cursors placed, keep their lines and paint
+// as they did: what the writer lets go of there is only what the next paint makes again.
+TEST(SlicedHtml, TheBlocksWhereSlicesMeetKeepTheirLinesAndPaintAsBefore) {
+    const EditorDocument Open(proposal_fixture::five_page_proposal(DATA_DIR).ContentHtml);
+    QTextDocument& Document = *Open.Editor->document();
+    Document.documentLayout()->blockBoundingRect(Document.lastBlock());
+    const int LaidOut = laid_out_blocks(Document);
+    const QImage Before = painted(Document);
+    EXPECT_TRUE(sliced(Document, 2) == Document.toHtml());
+    EXPECT_EQ(laid_out_blocks(Document), LaidOut);
+    EXPECT_TRUE(painted(Document) == Before) << "a block where slices meet paints otherwise";
 }
