@@ -63,6 +63,14 @@ constexpr double COLUMN_SPLIT_SLACK_PT = 2.0;
 // A left-hand element whose column ended this far above the right column's foot or more
 // follows both columns.
 constexpr double COLUMN_FOOT_SLACK_PT = 1.0;
+// A page of three or four columns: each column starts at least this share of the page width
+// right of the one before it ...
+constexpr double MIN_COLUMN_PITCH_SHARE = 0.15;
+// ... and a line of one column stands beside one of the next when it ends before the next
+// one starts and fills at least this share of the way there (a column's prose, not a
+// form's short label).
+constexpr double COLUMN_FILL_SHARE = 0.5;
+constexpr qsizetype MAX_PAGE_COLUMNS = 4;
 
 // The left and right edge of an element across the page; a line's right edge as drawn.
 std::pair<double, double> horizontal_extent(const PageElement& Element) {
@@ -142,64 +150,151 @@ QList<ColumnPair> column_pairs(const QList<PageElement>& Elements, double PageWi
     return Pairs;
 }
 
-// Whether an element reaches across the split from the left column: a table, picture row or
-// rule, or a full-width line of text. A line that pairs with one across the split is a
-// column's own line, however far its estimated width reaches.
-bool spans_columns(const QList<PageElement>& Elements, qsizetype Index, double Split, const QList<ColumnPair>& Pairs) {
+// The column pairs of a page of several columns, one for each right-hand line: the line it
+// stands beside that starts nearest left of it, when that line ends before it and fills most
+// of the way to it.
+QList<ColumnPair> neighbour_pairs(const QList<PageElement>& Elements, double PageWidth) {
+    QList<ColumnPair> Pairs;
+    for (qsizetype Right = 0; Right < Elements.size(); ++Right) {
+        const PdfLinePtr RightLine = single_column_line(Elements.at(Right));
+        if (!RightLine) {
+            continue;
+        }
+        std::optional<qsizetype> Nearest;
+        PdfLinePtr NearestLine;
+        for (qsizetype Left = 0; Left < Elements.size(); ++Left) {
+            const PdfLinePtr LeftLine = single_column_line(Elements.at(Left));
+            if (Left == Right || !LeftLine) {
+                continue;
+            }
+            const double Size = std::max(LeftLine->PointSize(), RightLine->PointSize());
+            const bool Beside = std::fabs(LeftLine->Y - RightLine->Y) <= BESIDE_BASELINE_EM * std::max(Size, 1.0) &&
+                                RightLine->X() - LeftLine->X() >= MIN_COLUMN_PITCH_SHARE * PageWidth &&
+                                RightLine->PointSize() >= BESIDE_SIZE_SHARE * LeftLine->PointSize() &&
+                                LeftLine->drawn_right() <= RightLine->X();
+            if (!Beside) {
+                continue;
+            }
+            if (!Nearest || LeftLine->X() > NearestLine->X() ||
+                (LeftLine->X() == NearestLine->X() &&
+                 std::fabs(LeftLine->Y - RightLine->Y) < std::fabs(NearestLine->Y - RightLine->Y))) {
+                Nearest = Left;
+                NearestLine = LeftLine;
+            }
+        }
+        if (Nearest &&
+            NearestLine->drawn_right() - NearestLine->X() >= COLUMN_FILL_SHARE * (RightLine->X() - NearestLine->X())) {
+            Pairs.append({*Nearest, Right});
+        }
+    }
+    return Pairs;
+}
+
+// Where the columns after the first start on a page of three or four columns, left to
+// right: each from three or more pairs whose right lines start within 14 pt of one another,
+// the least of those starts less 2 pt. Empty for a page of fewer columns, and for one of more
+// (a form or a table set as lines).
+QList<double> several_column_splits(const QList<PageElement>& Elements, const QList<ColumnPair>& Pairs,
+                                    double PageWidth) {
+    QList<double> Starts;
+    for (const ColumnPair& Pair : Pairs) {
+        Starts.append(std::get<PdfLinePtr>(Elements.at(Pair.second).Payload)->X());
+    }
+    std::sort(Starts.begin(), Starts.end());
+    QList<double> Splits;
+    qsizetype First = 0;
+    while (First + MIN_COLUMN_PAIRS <= Starts.size()) {
+        if (Starts.at(First + MIN_COLUMN_PAIRS - 1) - Starts.at(First) > COLUMN_START_SPREAD_PT) {
+            ++First;
+            continue;
+        }
+        const double Start = Starts.at(First);
+        Splits.append(Start - COLUMN_SPLIT_SLACK_PT);
+        // Starts closer than a column's width belong to this column (its indented lines).
+        while (First < Starts.size() && Starts.at(First) < Start + MIN_COLUMN_PITCH_SHARE * PageWidth) {
+            ++First;
+        }
+    }
+    if (Splits.size() < 2 || Splits.size() >= MAX_PAGE_COLUMNS) {
+        return {};
+    }
+    return Splits;
+}
+
+// Whether an element reaches across a split from the column left of it: a table, picture
+// row or rule, or a line of text across columns. A line that pairs with one across a split
+// is a column's own line, however far its estimated width reaches.
+bool spans_columns(const QList<PageElement>& Elements, qsizetype Index, const QList<double>& Splits,
+                   const QList<ColumnPair>& Pairs) {
     if (std::holds_alternative<PdfLinePtr>(Elements.at(Index).Payload) &&
         std::any_of(Pairs.cbegin(), Pairs.cend(),
                     [Index](const ColumnPair& Pair) { return Pair.first == Index || Pair.second == Index; })) {
         return false;
     }
     const auto [Left, Right] = horizontal_extent(Elements.at(Index));
-    return Left < Split && Right > Split + COLUMN_SPLIT_SLACK_PT;
+    return std::any_of(Splits.cbegin(), Splits.cend(), [Left = Left, Right = Right](double Split) {
+        return Left < Split && Right > Split + COLUMN_SPLIT_SLACK_PT;
+    });
 }
 
-// The piece from First to Last (exclusive), when it holds a column pair: what begins left of
-// the split, then the rest, each in sorted order; then what follows both columns. A piece
-// closed by an element across both columns, or whose left column ended above the right
-// column's foot, goes on below that foot with the text after the columns, which begins
-// left of the split as the left column did (a heading under a section in two columns).
-void read_columns(QList<PageElement>& Elements, qsizetype First, qsizetype Last, double Split,
+// The piece from First to Last (exclusive), when it holds a column pair: each column in
+// turn, left to right (an element belongs to the column its left edge stands in), each in
+// sorted order; then what follows the columns. A piece closed by an element across the
+// columns, or whose first column ended above the foot of the others, goes on below that
+// foot with the text after the columns, which begins in the first column as that column
+// did (a heading under a section in columns).
+void read_columns(QList<PageElement>& Elements, qsizetype First, qsizetype Last, const QList<double>& Splits,
                   const QList<ColumnPair>& Pairs, bool ClosedAcross) {
     const auto Inside = [First, Last](qsizetype Index) { return Index >= First && Index < Last; };
     if (std::none_of(Pairs.cbegin(), Pairs.cend(),
                      [&Inside](const ColumnPair& Pair) { return Inside(Pair.first) && Inside(Pair.second); })) {
         return;
     }
-    QList<PageElement> LeftSide;
-    QList<PageElement> RightSide;
+    QList<QList<PageElement>> Columns(Splits.size() + 1);
     for (qsizetype Index = First; Index < Last; ++Index) {
         PageElement Element = Elements.at(Index);
         Element.StartsColumn = false;
-        (horizontal_extent(Element).first < Split ? LeftSide : RightSide).append(Element);
+        const double Left = horizontal_extent(Element).first;
+        Columns[std::count_if(Splits.cbegin(), Splits.cend(), [Left](double Split) { return Left >= Split; })].append(
+            Element);
     }
-    // A pair whose lines both start left of the split (its right line inside the right
-    // column's share of the page, but left of where this page's right column starts) makes no
-    // two columns of the piece: it keeps its order.
-    if (LeftSide.isEmpty() || RightSide.isEmpty()) {
+    // A pair whose lines both start in one column (its right line left of where this page's
+    // next column starts) makes no columns of the piece: it keeps its order.
+    if (std::count_if(Columns.cbegin(), Columns.cend(),
+                      [](const QList<PageElement>& Column) { return !Column.isEmpty(); }) < 2) {
         return;
     }
-    double Foot = _element_extent(RightSide.first().Kind, RightSide.first().Payload).Bottom;
-    for (const PageElement& Element : RightSide) {
-        Foot = std::min(Foot, _element_extent(Element.Kind, Element.Payload).Bottom);
+    QList<PageElement>& LeftSide = Columns.first();
+    std::optional<double> Foot;
+    for (qsizetype Column = 1; Column < Columns.size(); ++Column) {
+        for (const PageElement& Element : Columns.at(Column)) {
+            const double Bottom = _element_extent(Element.Kind, Element.Payload).Bottom;
+            Foot = Foot ? std::min(*Foot, Bottom) : Bottom;
+        }
     }
     QList<PageElement> After;
-    for (qsizetype Index = 1; Index < LeftSide.size(); ++Index) {
-        if (_element_extent(LeftSide.at(Index).Kind, LeftSide.at(Index).Payload).Top > Foot) {
+    for (qsizetype Index = 1; Foot && Index < LeftSide.size(); ++Index) {
+        if (_element_extent(LeftSide.at(Index).Kind, LeftSide.at(Index).Payload).Top > *Foot) {
             continue;
         }
         const double Above = _element_extent(LeftSide.at(Index - 1).Kind, LeftSide.at(Index - 1).Payload).Bottom;
-        if (ClosedAcross || Above > Foot + COLUMN_FOOT_SLACK_PT) {
+        if (ClosedAcross || Above > *Foot + COLUMN_FOOT_SLACK_PT) {
             After = LeftSide.mid(Index);
             LeftSide.resize(Index);
         }
         break;
     }
-    RightSide.first().StartsColumn = true;
+    bool Opened = false;
+    for (QList<PageElement>& Column : Columns) {
+        if (!Column.isEmpty()) {
+            Column.first().StartsColumn = Opened;
+            Opened = true;
+        }
+    }
+    Columns.append(After);
     qsizetype Index = First;
-    for (const QList<PageElement>* Side : {&LeftSide, &RightSide, &After}) {
-        for (const PageElement& Element : *Side) {
+    for (const QList<PageElement>& Column : Columns) {
+        for (const PageElement& Element : Column) {
             Elements[Index++] = Element;
         }
     }
@@ -301,16 +396,24 @@ std::optional<double> _column_split(const QList<PageElement>& Elements, double P
 QList<PageElement> _reading_order(QList<PageElement> Elements, double PageWidth) {
     std::stable_sort(Elements.begin(), Elements.end(),
                      [](const PageElement& A, const PageElement& B) { return A.SortPosition > B.SortPosition; });
-    const std::optional<double> Split = _column_split(Elements, PageWidth);
-    if (!Split) {
+    if (PageWidth <= 0.0) {
         return Elements;
     }
-    const QList<ColumnPair> Pairs = column_pairs(Elements, PageWidth);
+    QList<ColumnPair> Pairs = neighbour_pairs(Elements, PageWidth);
+    QList<double> Splits = several_column_splits(Elements, Pairs, PageWidth);
+    if (Splits.isEmpty()) {
+        const std::optional<double> Split = _column_split(Elements, PageWidth);
+        if (!Split) {
+            return Elements;
+        }
+        Splits = {*Split};
+        Pairs = column_pairs(Elements, PageWidth);
+    }
     qsizetype PieceStart = 0;
     for (qsizetype Index = 0; Index <= Elements.size(); ++Index) {
-        const bool Across = Index < Elements.size() && spans_columns(Elements, Index, *Split, Pairs);
+        const bool Across = Index < Elements.size() && spans_columns(Elements, Index, Splits, Pairs);
         if (Index == Elements.size() || Across) {
-            read_columns(Elements, PieceStart, Index, *Split, Pairs, Across);
+            read_columns(Elements, PieceStart, Index, Splits, Pairs, Across);
             PieceStart = Index + 1;
         }
     }

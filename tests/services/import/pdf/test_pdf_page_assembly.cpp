@@ -396,3 +396,80 @@ TEST(PdfPageAssembly, APageOfManyStrokesKeepsItsTextAndNoStrokeBlocks) {
     EXPECT_EQ(RuleBlocks(3), 3);
     EXPECT_EQ(RuleBlocks(1000), 0);
 }
+
+// Pages 612 pt wide of three or four columns of 9-point prose, as a gazette or a newsletter
+// sets them, and a form whose aligned groups are no columns.
+TEST(PdfPageAssembly, PagesOfSeveralColumnsAreReadColumnByColumn) {
+    // A line of Chars characters that begins with its name; 4.5 pt a character at 9 pt.
+    const auto Prose = [](const QString& Name, int Chars) {
+        QString Text = Name + QStringLiteral(" words");
+        while (Text.size() < Chars) {
+            Text += QStringLiteral(" words");
+        }
+        return Text.left(Chars);
+    };
+    struct ColumnsCase {
+        const char* Name;
+        QList<double> Starts;  // where each column's lines start
+        int Chars;             // how long each column's lines are
+        int Rows;
+        bool HasTableBetween;  // a table across the page after the first two rows
+        QStringList Order;
+    };
+    const ColumnsCase Cases[] = {
+        {"three columns under a heading, a closing line below",
+         {45, 222, 399},
+         37,
+         4,
+         false,
+         {"Heading", "A0", "A1", "A2", "A3", "B0", "B1", "B2", "B3", "C0", "C1", "C2", "C3", "Closing"}},
+        {"four columns",
+         {40, 180, 320, 460},
+         28,
+         3,
+         false,
+         {"Heading", "A0", "A1", "A2", "B0", "B1", "B2", "C0", "C1", "C2", "D0", "D1", "D2", "Closing"}},
+        {"a table across three columns stays between the stretches it parts",
+         {45, 222, 399},
+         37,
+         4,
+         true,
+         {"Heading", "A0", "A1", "B0", "B1", "C0", "C1", "table", "A2", "A3", "B2", "B3", "C2", "C3", "Closing"}},
+        // Label and value groups side by side over two lines only: no page of columns.
+        {"a form of three groups over two lines",
+         {45, 222, 399},
+         37,
+         2,
+         false,
+         {"Heading", "B0", "A0", "C0", "B1", "A1", "C1", "Closing"}},
+    };
+    for (const ColumnsCase& Case : Cases) {
+        QList<PageElement> Elements{PageElement{740, "line", make_text_line(Prose("Heading", 50), 40, 740, 16), false}};
+        for (int Row = 0; Row < Case.Rows; ++Row) {
+            // The table takes the place of a row's height and more.
+            const double Y = 700 - 11 * Row - (Case.HasTableBetween && Row >= 2 ? 80 : 0);
+            for (qsizetype Column = 0; Column < Case.Starts.size(); ++Column) {
+                const QString Name = QChar(static_cast<char16_t>(u'A' + Column)) + QString::number(Row);
+                // Baselines of the columns out of step by a fraction of a point.
+                const double Baseline = Y + 0.4 * static_cast<double>(Column % 2);
+                Elements.append(
+                    PageElement{Baseline, "line",
+                                make_text_line(Prose(Name, Case.Chars), Case.Starts.at(Column), Baseline, 9), false});
+            }
+        }
+        if (Case.HasTableBetween) {
+            PdfTable Table;
+            Table.Top = 670;
+            Table.Bottom = 610;
+            Table.ColumnEdges = {45, 222, 399, 567};
+            Elements.append(PageElement{Table.Top, "table", Table, false});
+        }
+        Elements.append(PageElement{500, "line", make_text_line(Prose("Closing", 120), 45, 500, 9), false});
+        QStringList Order;
+        for (const PageElement& Element : _reading_order(Elements, 612)) {
+            const auto* Text = std::get_if<PdfLinePtr>(&Element.Payload);
+            Order.append(Text ? (*Text)->Text().section(u' ', 0, 0) : Element.Kind);
+        }
+        EXPECT_EQ(Order, Case.Order) << Case.Name;
+    }
+}
