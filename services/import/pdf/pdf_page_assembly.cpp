@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "services/import/base/imported_text.h"
 #include "services/import/base/proposal_import_patterns.h"
@@ -254,6 +255,8 @@ void read_columns(QList<PageElement>& Elements, qsizetype First, qsizetype Last,
     for (qsizetype Index = First; Index < Last; ++Index) {
         PageElement Element = Elements.at(Index);
         Element.StartsColumn = false;
+        Element.ColumnLeft = 0.0;
+        Element.ColumnRight = 0.0;
         const double Left = horizontal_extent(Element).first;
         Columns[std::count_if(Splits.cbegin(), Splits.cend(), [Left](double Split) { return Left >= Split; })].append(
             Element);
@@ -286,9 +289,23 @@ void read_columns(QList<PageElement>& Elements, qsizetype First, qsizetype Last,
     }
     bool Opened = false;
     for (QList<PageElement>& Column : Columns) {
-        if (!Column.isEmpty()) {
-            Column.first().StartsColumn = Opened;
-            Opened = true;
+        if (Column.isEmpty()) {
+            continue;
+        }
+        Column.first().StartsColumn = Opened;
+        Opened = true;
+        if (Splits.size() < 2) {
+            continue;
+        }
+        double Left = horizontal_extent(Column.first()).first;
+        double Right = horizontal_extent(Column.first()).second;
+        for (const PageElement& Element : Column) {
+            Left = std::min(Left, horizontal_extent(Element).first);
+            Right = std::max(Right, horizontal_extent(Element).second);
+        }
+        for (PageElement& Element : Column) {
+            Element.ColumnLeft = Left;
+            Element.ColumnRight = Right;
         }
     }
     Columns.append(After);
@@ -333,6 +350,37 @@ void place_cover_line(QList<Block>& Blocks, CoverParagraph& Cover, const PdfLine
     }
     Blocks.append(Made);
     Cover = {Blocks.size() - 1, Runs, Size, Line->IsAllBold()};
+}
+
+// The page as the lines of one column of a page of several columns see it: a page of that
+// column's lines alone, whose centre is the column's. Any other element sees the page.
+struct ColumnView {
+    double Left = 0.0;
+    double Right = 0.0;
+    PdfPageLayout Page{};
+};
+
+const PdfPageLayout& page_seen_from(const PageElement& Element, const PdfPageLayout& Page,
+                                    const QList<PageElement>& Elements, std::deque<ColumnView>& Views) {
+    if (Element.ColumnRight <= Element.ColumnLeft) {
+        return Page;
+    }
+    for (const ColumnView& View : Views) {
+        if (View.Left == Element.ColumnLeft && View.Right == Element.ColumnRight) {
+            return View.Page;
+        }
+    }
+    ColumnView View{Element.ColumnLeft, Element.ColumnRight, Page};
+    View.Page.Width = Element.ColumnLeft + Element.ColumnRight;
+    View.Page.Lines.clear();
+    for (const PageElement& Other : Elements) {
+        const auto* Line = std::get_if<PdfLinePtr>(&Other.Payload);
+        if (Line != nullptr && Other.ColumnLeft == Element.ColumnLeft && Other.ColumnRight == Element.ColumnRight) {
+            View.Page.Lines.append(*Line);
+        }
+    }
+    Views.push_back(View);
+    return Views.back().Page;
 }
 
 // The page's elements as gathered: tables, the lines no table holds, picture rows, and the
@@ -503,21 +551,27 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
         const double MedianLength = _median_line_length(TextLines);
         std::optional<double> PreviousBottom;
         std::optional<PendingGap> Pending;
+        // The page as the element last placed saw it, which the paragraph being collected is
+        // flushed on.
+        std::deque<ColumnView> Views;
+        const PdfPageLayout* Seen = &Page;
         for (const PageElement& Element : Elements) {
             const ElementExtent Extent = _element_extent(Element.Kind, Element.Payload);
             if (!PreviousBottom || Element.StartsColumn) {
                 PreviousBottom = Extent.Bottom;
             } else {
                 if (*PreviousBottom - Extent.Top > LARGE_GAP_PT) {
-                    Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+                    Paragraph = _flush_paragraph(Blocks, Paragraph, Seen, Faces);
                     Pending = _apply_gap(Blocks, Pending);
                     Pending = PendingGap{Blocks.size(), *PreviousBottom - Extent.Top};
                 }
                 PreviousBottom = std::min(*PreviousBottom, Extent.Bottom);
             }
+            const PdfPageLayout& ElementPage = page_seen_from(Element, Page, Elements, Views);
             if (const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload); Line && CoverLines.contains(*Line)) {
-                Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
-                place_cover_line(Blocks, Cover, *Line, Page, Pending, Faces);
+                Paragraph = _flush_paragraph(Blocks, Paragraph, Seen, Faces);
+                Seen = &ElementPage;
+                place_cover_line(Blocks, Cover, *Line, ElementPage, Pending, Faces);
                 if (FirstCover < 0) {
                     FirstCover = Cover.Index;
                 }
@@ -525,8 +579,9 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
                 continue;
             }
             const qsizetype Before = Blocks.size();
+            Seen = &ElementPage;
             Paragraph = _place_element(Blocks, std::move(Paragraph), Element, BodySize, HeadingLevels, MedianLength,
-                                       Page, Faces);
+                                       ElementPage, Faces);
             if (const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload);
                 Line != nullptr && Blocks.size() > Before &&
                 (Blocks.last().Kind == u"bullet" || Blocks.last().Kind == u"number")) {
@@ -534,7 +589,7 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
             }
             Pending = _apply_gap(Blocks, Pending);
         }
-        Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+        Paragraph = _flush_paragraph(Blocks, Paragraph, Seen, Faces);
         _apply_gap(Blocks, Pending);
 
         for (qsizetype Index = BlockCountAtPageStart; Index < Blocks.size(); ++Index) {

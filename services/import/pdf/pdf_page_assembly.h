@@ -37,6 +37,11 @@ struct PageElement {
     // The first element of a column after the first of a stretch in columns: no gap is
     // measured above it and the paragraph of the previous column's foot runs on into it.
     bool StartsColumn = false;
+    // On a page of three or four columns, the left and right edge of the column the element
+    // is read in (both 0 elsewhere): its lines are aligned as on a page of that column alone,
+    // for the middle one of three stands about the page's centre.
+    double ColumnLeft = 0.0;
+    double ColumnRight = 0.0;
 };
 
 struct ElementExtent {

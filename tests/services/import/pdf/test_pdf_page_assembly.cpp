@@ -473,3 +473,30 @@ TEST(PdfPageAssembly, PagesOfSeveralColumnsAreReadColumnByColumn) {
         EXPECT_EQ(Order, Case.Order) << Case.Name;
     }
 }
+
+// The middle one of three columns stands about the page's centre: its lines are still a
+// paragraph of prose set flush left, not a centred group kept line by line.
+TEST(PdfPageAssembly, TheMiddleColumnOfThreeIsAParagraphOfItsOwn) {
+    QList<PdfLinePtr> Lines;
+    const QList<double> Starts{45, 222, 399};
+    for (qsizetype Column = 0; Column < Starts.size(); ++Column) {
+        const QString Name = QChar(static_cast<char16_t>(u'A' + Column));
+        // Each column opens with a bold line of its own, so each holds a paragraph of its own.
+        Lines.append(make_text_line(Name + QStringLiteral(" opens"), Starts.at(Column), 710, 9, {.IsBold = true}));
+        for (int Row = 0; Row < 4; ++Row) {
+            QString Text = Name + QString::number(Row) + QStringLiteral(" words");
+            while (Text.size() < 37) {
+                Text += QStringLiteral(" words");
+            }
+            Lines.append(make_text_line(Text.left(37), Starts.at(Column),
+                                        699 - 11 * Row - 3.0 * static_cast<double>(Column), 9));
+        }
+    }
+    QList<PdfPageLayout> Pages{make_page(Lines, 612)};
+    const QList<Block> Blocks = _pages_to_blocks(Pages, {});
+    const auto Middle = std::find_if(Blocks.cbegin(), Blocks.cend(),
+                                     [](const Block& Each) { return Each.PlainText.startsWith(QStringLiteral("B0")); });
+    ASSERT_NE(Middle, Blocks.cend()) << texts_of(Blocks).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(Middle->PlainText.contains(QStringLiteral("B3"))) << Middle->PlainText.toStdString();
+    EXPECT_EQ(Middle->Align, QString());
+}
