@@ -72,6 +72,9 @@ constexpr double MIN_COLUMN_PITCH_SHARE = 0.15;
 // form's short label).
 constexpr double COLUMN_FILL_SHARE = 0.5;
 constexpr qsizetype MAX_PAGE_COLUMNS = 4;
+// Every column start of such a page is confirmed by at least a third as many pairs as the
+// best confirmed one.
+constexpr qsizetype MIN_COLUMN_SUPPORT_RATIO = 3;
 
 // The left and right edge of an element across the page; a line's right edge as drawn.
 std::pair<double, double> horizontal_extent(const PageElement& Element) {
@@ -183,8 +186,12 @@ QList<ColumnPair> neighbour_pairs(const QList<PageElement>& Elements, double Pag
                 NearestLine = LeftLine;
             }
         }
-        if (Nearest &&
-            NearestLine->drawn_right() - NearestLine->X() >= COLUMN_FILL_SHARE * (RightLine->X() - NearestLine->X())) {
+        // Both lines are prose across most of a column: pieces of a formula set apart, or a
+        // label and its value, are not.
+        const auto fills = [&RightLine, &NearestLine](const PdfLine& Line) {
+            return Line.drawn_right() - Line.X() >= COLUMN_FILL_SHARE * (RightLine->X() - NearestLine->X());
+        };
+        if (Nearest && fills(*NearestLine) && fills(*RightLine)) {
             Pairs.append({*Nearest, Right});
         }
     }
@@ -193,8 +200,10 @@ QList<ColumnPair> neighbour_pairs(const QList<PageElement>& Elements, double Pag
 
 // Where the columns after the first start on a page of three or four columns, left to
 // right: each from three or more pairs whose right lines start within 14 pt of one another,
-// the least of those starts less 2 pt. Empty for a page of fewer columns, and for one of more
-// (a form or a table set as lines).
+// and from at least a third as many pairs as the best confirmed column start (a figure's
+// captions side by side in one column of two are no columns of the page); the least of those
+// starts less 2 pt. Empty for a page of fewer columns, and for one of more (a form or a
+// table set as lines).
 QList<double> several_column_splits(const QList<PageElement>& Elements, const QList<ColumnPair>& Pairs,
                                     double PageWidth) {
     QList<double> Starts;
@@ -202,7 +211,8 @@ QList<double> several_column_splits(const QList<PageElement>& Elements, const QL
         Starts.append(std::get<PdfLinePtr>(Elements.at(Pair.second).Payload)->X());
     }
     std::sort(Starts.begin(), Starts.end());
-    QList<double> Splits;
+    // Each column start with the number of pairs that confirm it.
+    QList<std::pair<double, qsizetype>> Found;
     qsizetype First = 0;
     while (First + MIN_COLUMN_PAIRS <= Starts.size()) {
         if (Starts.at(First + MIN_COLUMN_PAIRS - 1) - Starts.at(First) > COLUMN_START_SPREAD_PT) {
@@ -210,10 +220,21 @@ QList<double> several_column_splits(const QList<PageElement>& Elements, const QL
             continue;
         }
         const double Start = Starts.at(First);
-        Splits.append(Start - COLUMN_SPLIT_SLACK_PT);
         // Starts closer than a column's width belong to this column (its indented lines).
+        const qsizetype Begin = First;
         while (First < Starts.size() && Starts.at(First) < Start + MIN_COLUMN_PITCH_SHARE * PageWidth) {
             ++First;
+        }
+        Found.append({Start, First - Begin});
+    }
+    qsizetype Strongest = 0;
+    for (const auto& [Start, Count] : Found) {
+        Strongest = std::max(Strongest, Count);
+    }
+    QList<double> Splits;
+    for (const auto& [Start, Count] : Found) {
+        if (Count * MIN_COLUMN_SUPPORT_RATIO >= Strongest) {
+            Splits.append(Start - COLUMN_SPLIT_SLACK_PT);
         }
     }
     if (Splits.size() < 2 || Splits.size() >= MAX_PAGE_COLUMNS) {

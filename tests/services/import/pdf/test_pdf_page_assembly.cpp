@@ -500,3 +500,37 @@ TEST(PdfPageAssembly, TheMiddleColumnOfThreeIsAParagraphOfItsOwn) {
     EXPECT_TRUE(Middle->PlainText.contains(QStringLiteral("B3"))) << Middle->PlainText.toStdString();
     EXPECT_EQ(Middle->Align, QString());
 }
+
+// A two-column paper whose right column holds a figure's two captions side by side: the
+// captions are no third column of the page, which stays a page of two.
+TEST(PdfPageAssembly, CaptionsSideBySideInAColumnMakeNoColumnOfThePage) {
+    const auto Prose = [](const QString& Name, int Chars, double X, double Y) {
+        QString Text = Name + QStringLiteral(" words");
+        while (Text.size() < Chars) {
+            Text += QStringLiteral(" words");
+        }
+        return PageElement{Y, "line", make_text_line(Text.left(Chars), X, Y, 9), false};
+    };
+    QList<PageElement> Elements;
+    QStringList Expected;
+    QStringList Right;
+    for (int Row = 0; Row < 17; ++Row) {
+        const double Y = 700 - 11 * Row;
+        Elements.append(Prose("L" + QString::number(Row), 50, 72, Y));
+        Expected.append("L" + QString::number(Row));
+        if (Row < 14) {
+            Elements.append(Prose("R" + QString::number(Row), 50, 320, Y + 0.4));
+            Right.append("R" + QString::number(Row));
+        } else {
+            Elements.append(Prose("a" + QString::number(Row), 24, 320, Y + 0.4));
+            Elements.append(Prose("b" + QString::number(Row), 24, 450, Y + 0.2));
+            Right << "a" + QString::number(Row) << "b" + QString::number(Row);
+        }
+    }
+    Expected.append(Right);
+    QStringList Order;
+    for (const PageElement& Element : _reading_order(Elements, 612)) {
+        Order.append(std::get<PdfLinePtr>(Element.Payload)->Text().section(u' ', 0, 0));
+    }
+    EXPECT_EQ(Order, Expected);
+}
