@@ -72,6 +72,9 @@ constexpr double MIN_COLUMN_PITCH_SHARE = 0.15;
 // form's short label).
 constexpr double COLUMN_FILL_SHARE = 0.5;
 constexpr qsizetype MAX_PAGE_COLUMNS = 4;
+// The white space between two columns of such a page is at least this many ems of the type
+// after it: more than a word's space.
+constexpr double COLUMN_GUTTER_EM = 0.5;
 // Every column start of such a page is confirmed by at least a third as many pairs as the
 // best confirmed one.
 constexpr qsizetype MIN_COLUMN_SUPPORT_RATIO = 3;
@@ -241,6 +244,53 @@ QList<double> several_column_splits(const QList<PageElement>& Elements, const QL
         return {};
     }
     return Splits;
+}
+
+// A line that a page of several columns draws across its columns in one (the lines of one
+// height in each column, drawn as one line) as a line for each column: its runs go left to
+// right from column to column, each run inside one column, and where the line passes into
+// the next column a gutter lies before the run that starts it, at that column's start. Any
+// other line stays whole.
+QList<PdfLinePtr> lines_of_columns(const PdfLinePtr& Line, const QList<double>& Splits) {
+    const auto column_of = [&Splits](double X) {
+        return std::count_if(Splits.cbegin(), Splits.cend(), [X](double Split) { return X >= Split; });
+    };
+    QList<PdfLinePtr> Pieces;
+    qsizetype Column = -1;
+    PdfRunPtr Previous;
+    for (const PdfRunPtr& Run : Line->Runs) {
+        if (Pieces.isEmpty()) {
+            auto Piece = std::make_shared<PdfLine>();
+            Piece->PageIndex = Line->PageIndex;
+            Piece->Y = Line->Y;
+            Pieces.append(Piece);
+        }
+        if (!Run->Text.trimmed().isEmpty()) {
+            const qsizetype RunColumn = column_of(Run->X);
+            if (RunColumn < Splits.size() && Run->drawn_right() > Splits.at(RunColumn) + COLUMN_SPLIT_SLACK_PT) {
+                return {Line};
+            }
+            if (Column >= 0 && RunColumn != Column) {
+                const double Split = Splits.at(RunColumn - 1);
+                const double Gutter = Run->X - Previous->drawn_right();
+                if (RunColumn < Column || Run->X > Split + COLUMN_SPLIT_SLACK_PT + COLUMN_START_SPREAD_PT ||
+                    Gutter < COLUMN_GUTTER_EM * std::max(Run->PointSize, 1.0)) {
+                    return {Line};
+                }
+                auto Piece = std::make_shared<PdfLine>();
+                Piece->PageIndex = Line->PageIndex;
+                Piece->Y = Run->Y;
+                Pieces.append(Piece);
+            }
+            Column = RunColumn;
+            Previous = Run;
+        }
+        Pieces.last()->Runs.append(Run);
+    }
+    if (Pieces.size() < 2) {
+        return {Line};
+    }
+    return Pieces;
 }
 
 // Whether an element reaches across a split from the column left of it: a table, picture
@@ -470,7 +520,25 @@ QList<PageElement> _reading_order(QList<PageElement> Elements, double PageWidth)
     }
     QList<ColumnPair> Pairs = neighbour_pairs(Elements, PageWidth);
     QList<double> Splits = several_column_splits(Elements, Pairs, PageWidth);
-    if (Splits.isEmpty()) {
+    if (!Splits.isEmpty()) {
+        QList<PageElement> Cut;
+        for (const PageElement& Element : Elements) {
+            const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload);
+            if (Line == nullptr) {
+                Cut.append(Element);
+                continue;
+            }
+            for (const PdfLinePtr& Piece : lines_of_columns(*Line, Splits)) {
+                PageElement Part = Element;
+                Part.Payload = Piece;
+                Cut.append(Part);
+            }
+        }
+        if (Cut.size() != Elements.size()) {
+            Elements = Cut;
+            Pairs = neighbour_pairs(Elements, PageWidth);
+        }
+    } else {
         const std::optional<double> Split = _column_split(Elements, PageWidth);
         if (!Split) {
             return Elements;

@@ -415,6 +415,7 @@ TEST(PdfPageAssembly, PagesOfSeveralColumnsAreReadColumnByColumn) {
         int Rows;
         bool HasTableBetween;  // a table across the page after the first two rows
         QStringList Order;
+        int JoinedRow = -1;  // a row drawn as one line across the columns
     };
     const ColumnsCase Cases[] = {
         {"three columns under a heading, a closing line below",
@@ -435,6 +436,13 @@ TEST(PdfPageAssembly, PagesOfSeveralColumnsAreReadColumnByColumn) {
          4,
          true,
          {"Heading", "A0", "A1", "B0", "B1", "C0", "C1", "table", "A2", "A3", "B2", "B3", "C2", "C3", "Closing"}},
+        {"a row drawn as one line across the columns",
+         {45, 222, 399},
+         37,
+         4,
+         false,
+         {"Heading", "A0", "A1", "A2", "A3", "B0", "B1", "B2", "B3", "C0", "C1", "C2", "C3", "Closing"},
+         1},
         // Label and value groups side by side over two lines only: no page of columns.
         {"a form of three groups over two lines",
          {45, 222, 399},
@@ -448,6 +456,15 @@ TEST(PdfPageAssembly, PagesOfSeveralColumnsAreReadColumnByColumn) {
         for (int Row = 0; Row < Case.Rows; ++Row) {
             // The table takes the place of a row's height and more.
             const double Y = 700 - 11 * Row - (Case.HasTableBetween && Row >= 2 ? 80 : 0);
+            if (Row == Case.JoinedRow) {
+                QList<PdfRunPtr> Runs;
+                for (qsizetype Column = 0; Column < Case.Starts.size(); ++Column) {
+                    const QString Name = QChar(static_cast<char16_t>(u'A' + Column)) + QString::number(Row);
+                    Runs.append(make_pdf_run(Prose(Name, Case.Chars), Case.Starts.at(Column), 9));
+                }
+                Elements.append(PageElement{Y, "line", make_pdf_line(Runs, Y), false});
+                continue;
+            }
             for (qsizetype Column = 0; Column < Case.Starts.size(); ++Column) {
                 const QString Name = QChar(static_cast<char16_t>(u'A' + Column)) + QString::number(Row);
                 // Baselines of the columns out of step by a fraction of a point.
