@@ -161,41 +161,51 @@ QList<ColumnPair> column_pairs(const QList<PageElement>& Elements, double PageWi
 // stands beside that starts nearest left of it, when that line ends before it and fills most
 // of the way to it.
 QList<ColumnPair> neighbour_pairs(const QList<PageElement>& Elements, double PageWidth) {
-    QList<ColumnPair> Pairs;
-    for (qsizetype Right = 0; Right < Elements.size(); ++Right) {
-        const PdfLinePtr RightLine = single_column_line(Elements.at(Right));
-        if (!RightLine) {
-            continue;
+    // The one-column lines as measured once, highest baseline first.
+    struct Measured {
+        qsizetype Index = 0;
+        double X = 0.0;
+        double Y = 0.0;
+        double Size = 0.0;
+        double Right = 0.0;
+    };
+    QList<Measured> Lines;
+    double LargestSize = 1.0;
+    for (qsizetype Index = 0; Index < Elements.size(); ++Index) {
+        if (const PdfLinePtr Line = single_column_line(Elements.at(Index))) {
+            Lines.append({Index, Line->X(), Line->Y, Line->PointSize(), Line->drawn_right()});
+            LargestSize = std::max(LargestSize, Lines.last().Size);
         }
-        std::optional<qsizetype> Nearest;
-        PdfLinePtr NearestLine;
-        for (qsizetype Left = 0; Left < Elements.size(); ++Left) {
-            const PdfLinePtr LeftLine = single_column_line(Elements.at(Left));
-            if (Left == Right || !LeftLine) {
-                continue;
-            }
-            const double Size = std::max(LeftLine->PointSize(), RightLine->PointSize());
-            const bool Beside = std::fabs(LeftLine->Y - RightLine->Y) <= BESIDE_BASELINE_EM * std::max(Size, 1.0) &&
-                                RightLine->X() - LeftLine->X() >= MIN_COLUMN_PITCH_SHARE * PageWidth &&
-                                RightLine->PointSize() >= BESIDE_SIZE_SHARE * LeftLine->PointSize() &&
-                                LeftLine->drawn_right() <= RightLine->X();
-            if (!Beside) {
-                continue;
-            }
-            if (!Nearest || LeftLine->X() > NearestLine->X() ||
-                (LeftLine->X() == NearestLine->X() &&
-                 std::fabs(LeftLine->Y - RightLine->Y) < std::fabs(NearestLine->Y - RightLine->Y))) {
-                Nearest = Left;
-                NearestLine = LeftLine;
+    }
+    std::stable_sort(Lines.begin(), Lines.end(), [](const Measured& A, const Measured& B) { return A.Y > B.Y; });
+    const double Reach = BESIDE_BASELINE_EM * LargestSize;
+    QList<ColumnPair> Pairs;
+    qsizetype Top = 0;
+    for (qsizetype Right = 0; Right < Lines.size(); ++Right) {
+        const Measured& RightLine = Lines.at(Right);
+        while (Lines.at(Top).Y - RightLine.Y > Reach) {
+            ++Top;
+        }
+        const Measured* Nearest = nullptr;
+        for (qsizetype Left = Top; Left < Lines.size() && RightLine.Y - Lines.at(Left).Y <= Reach; ++Left) {
+            const Measured& LeftLine = Lines.at(Left);
+            const double Size = std::max({LeftLine.Size, RightLine.Size, 1.0});
+            const bool Beside = Left != Right && std::fabs(LeftLine.Y - RightLine.Y) <= BESIDE_BASELINE_EM * Size &&
+                                RightLine.X - LeftLine.X >= MIN_COLUMN_PITCH_SHARE * PageWidth &&
+                                RightLine.Size >= BESIDE_SIZE_SHARE * LeftLine.Size && LeftLine.Right <= RightLine.X;
+            if (Beside && (Nearest == nullptr || LeftLine.X > Nearest->X ||
+                           (LeftLine.X == Nearest->X &&
+                            std::fabs(LeftLine.Y - RightLine.Y) < std::fabs(Nearest->Y - RightLine.Y)))) {
+                Nearest = &LeftLine;
             }
         }
         // Both lines are prose across most of a column: pieces of a formula set apart, or a
         // label and its value, are not.
-        const auto fills = [&RightLine, &NearestLine](const PdfLine& Line) {
-            return Line.drawn_right() - Line.X() >= COLUMN_FILL_SHARE * (RightLine->X() - NearestLine->X());
+        const auto fills = [&RightLine, Nearest](const Measured& Line) {
+            return Line.Right - Line.X >= COLUMN_FILL_SHARE * (RightLine.X - Nearest->X);
         };
-        if (Nearest && fills(*NearestLine) && fills(*RightLine)) {
-            Pairs.append({*Nearest, Right});
+        if (Nearest != nullptr && fills(*Nearest) && fills(RightLine)) {
+            Pairs.append({Nearest->Index, RightLine.Index});
         }
     }
     return Pairs;
