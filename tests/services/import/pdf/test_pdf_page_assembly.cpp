@@ -450,6 +450,13 @@ TEST(PdfPageAssembly, PagesOfSeveralColumnsAreReadColumnByColumn) {
          2,
          false,
          {"Heading", "B0", "A0", "C0", "B1", "A1", "C1", "Closing"}},
+        // Over four lines, but short labels and values are no column's prose.
+        {"a form of short entries in three groups",
+         {45, 222, 399},
+         12,
+         4,
+         false,
+         {"Heading", "B0", "A0", "C0", "B1", "A1", "C1", "B2", "A2", "C2", "B3", "A3", "C3", "Closing"}},
     };
     for (const ColumnsCase& Case : Cases) {
         QList<PageElement> Elements{PageElement{740, "line", make_text_line(Prose("Heading", 50), 40, 740, 16), false}};
@@ -505,6 +512,8 @@ TEST(PdfPageAssembly, TheMiddleColumnOfThreeIsAParagraphOfItsOwn) {
             while (Text.size() < 37) {
                 Text += QStringLiteral(" words");
             }
+            // Each column keeps its own baselines: lines at one height across the page would
+            // be taken for a table's rows.
             Lines.append(make_text_line(Text.left(37), Starts.at(Column),
                                         699 - 11 * Row - 3.0 * static_cast<double>(Column), 9));
         }
