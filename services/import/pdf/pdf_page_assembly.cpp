@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "services/import/base/imported_text.h"
 #include "services/import/base/proposal_import_patterns.h"
@@ -63,6 +64,20 @@ constexpr double COLUMN_SPLIT_SLACK_PT = 2.0;
 // A left-hand element whose column ended this far above the right column's foot or more
 // follows both columns.
 constexpr double COLUMN_FOOT_SLACK_PT = 1.0;
+// A page of three or four columns: each column starts at least this share of the page width
+// right of the one before it ...
+constexpr double MIN_COLUMN_PITCH_SHARE = 0.15;
+// ... and a line of one column stands beside one of the next when it ends before the next
+// one starts and fills at least this share of the way there (a column's prose, not a
+// form's short label).
+constexpr double COLUMN_FILL_SHARE = 0.5;
+constexpr qsizetype MAX_PAGE_COLUMNS = 4;
+// The white space between two columns of such a page is at least this many ems of the type
+// after it: more than a word's space.
+constexpr double COLUMN_GUTTER_EM = 0.5;
+// Every column start of such a page is confirmed by at least a third as many pairs as the
+// best confirmed one.
+constexpr qsizetype MIN_COLUMN_SUPPORT_RATIO = 3;
 
 // The left and right edge of an element across the page; a line's right edge as drawn.
 std::pair<double, double> horizontal_extent(const PageElement& Element) {
@@ -142,64 +157,242 @@ QList<ColumnPair> column_pairs(const QList<PageElement>& Elements, double PageWi
     return Pairs;
 }
 
-// Whether an element reaches across the split from the left column: a table, picture row or
-// rule, or a full-width line of text. A line that pairs with one across the split is a
-// column's own line, however far its estimated width reaches.
-bool spans_columns(const QList<PageElement>& Elements, qsizetype Index, double Split, const QList<ColumnPair>& Pairs) {
+// The column pairs of a page of several columns, one for each right-hand line: the line it
+// stands beside that starts nearest left of it, when that line ends before it and fills most
+// of the way to it.
+QList<ColumnPair> neighbour_pairs(const QList<PageElement>& Elements, double PageWidth) {
+    // The one-column lines as measured once, highest baseline first.
+    struct Measured {
+        qsizetype Index = 0;
+        double X = 0.0;
+        double Y = 0.0;
+        double Size = 0.0;
+        double Right = 0.0;
+    };
+    QList<Measured> Lines;
+    double LargestSize = 1.0;
+    for (qsizetype Index = 0; Index < Elements.size(); ++Index) {
+        if (const PdfLinePtr Line = single_column_line(Elements.at(Index))) {
+            Lines.append({Index, Line->X(), Line->Y, Line->PointSize(), Line->drawn_right()});
+            LargestSize = std::max(LargestSize, Lines.last().Size);
+        }
+    }
+    std::stable_sort(Lines.begin(), Lines.end(), [](const Measured& A, const Measured& B) { return A.Y > B.Y; });
+    const double Reach = BESIDE_BASELINE_EM * LargestSize;
+    QList<ColumnPair> Pairs;
+    qsizetype Top = 0;
+    for (qsizetype Right = 0; Right < Lines.size(); ++Right) {
+        const Measured& RightLine = Lines.at(Right);
+        while (Lines.at(Top).Y - RightLine.Y > Reach) {
+            ++Top;
+        }
+        const Measured* Nearest = nullptr;
+        for (qsizetype Left = Top; Left < Lines.size() && RightLine.Y - Lines.at(Left).Y <= Reach; ++Left) {
+            const Measured& LeftLine = Lines.at(Left);
+            const double Size = std::max({LeftLine.Size, RightLine.Size, 1.0});
+            const bool Beside = Left != Right && std::fabs(LeftLine.Y - RightLine.Y) <= BESIDE_BASELINE_EM * Size &&
+                                RightLine.X - LeftLine.X >= MIN_COLUMN_PITCH_SHARE * PageWidth &&
+                                RightLine.Size >= BESIDE_SIZE_SHARE * LeftLine.Size && LeftLine.Right <= RightLine.X;
+            if (Beside && (Nearest == nullptr || LeftLine.X > Nearest->X ||
+                           (LeftLine.X == Nearest->X &&
+                            std::fabs(LeftLine.Y - RightLine.Y) < std::fabs(Nearest->Y - RightLine.Y)))) {
+                Nearest = &LeftLine;
+            }
+        }
+        // Both lines are prose across most of a column: pieces of a formula set apart, or a
+        // label and its value, are not.
+        const auto fills = [&RightLine, Nearest](const Measured& Line) {
+            return Line.Right - Line.X >= COLUMN_FILL_SHARE * (RightLine.X - Nearest->X);
+        };
+        if (Nearest != nullptr && fills(*Nearest) && fills(RightLine)) {
+            Pairs.append({Nearest->Index, RightLine.Index});
+        }
+    }
+    return Pairs;
+}
+
+// Where the columns after the first start on a page of three or four columns, left to
+// right: each from three or more pairs whose right lines start within 14 pt of one another,
+// and from at least a third as many pairs as the best confirmed column start (a figure's
+// captions side by side in one column of two are no columns of the page); the least of those
+// starts less 2 pt. Empty for a page of fewer columns, and for one of more (a form or a
+// table set as lines).
+QList<double> several_column_splits(const QList<PageElement>& Elements, const QList<ColumnPair>& Pairs,
+                                    double PageWidth) {
+    QList<double> Starts;
+    for (const ColumnPair& Pair : Pairs) {
+        Starts.append(std::get<PdfLinePtr>(Elements.at(Pair.second).Payload)->X());
+    }
+    std::sort(Starts.begin(), Starts.end());
+    // Each column start with the number of pairs that confirm it.
+    QList<std::pair<double, qsizetype>> Found;
+    qsizetype First = 0;
+    while (First + MIN_COLUMN_PAIRS <= Starts.size()) {
+        if (Starts.at(First + MIN_COLUMN_PAIRS - 1) - Starts.at(First) > COLUMN_START_SPREAD_PT) {
+            ++First;
+            continue;
+        }
+        const double Start = Starts.at(First);
+        // Starts closer than a column's width belong to this column (its indented lines).
+        const qsizetype Begin = First;
+        while (First < Starts.size() && Starts.at(First) < Start + MIN_COLUMN_PITCH_SHARE * PageWidth) {
+            ++First;
+        }
+        Found.append({Start, First - Begin});
+    }
+    qsizetype Strongest = 0;
+    for (const auto& [Start, Count] : Found) {
+        Strongest = std::max(Strongest, Count);
+    }
+    QList<double> Splits;
+    for (const auto& [Start, Count] : Found) {
+        if (Count * MIN_COLUMN_SUPPORT_RATIO >= Strongest) {
+            Splits.append(Start - COLUMN_SPLIT_SLACK_PT);
+        }
+    }
+    if (Splits.size() < 2 || Splits.size() >= MAX_PAGE_COLUMNS) {
+        return {};
+    }
+    return Splits;
+}
+
+// A line that a page of several columns draws across its columns in one (the lines of one
+// height in each column, drawn as one line) as a line for each column: its runs go left to
+// right from column to column, each run inside one column, and where the line passes into
+// the next column a gutter lies before the run that starts it, at that column's start. Any
+// other line stays whole.
+QList<PdfLinePtr> lines_of_columns(const PdfLinePtr& Line, const QList<double>& Splits) {
+    const auto column_of = [&Splits](double X) {
+        return std::count_if(Splits.cbegin(), Splits.cend(), [X](double Split) { return X >= Split; });
+    };
+    QList<PdfLinePtr> Pieces;
+    qsizetype Column = -1;
+    PdfRunPtr Previous;
+    for (const PdfRunPtr& Run : Line->Runs) {
+        if (Pieces.isEmpty()) {
+            auto Piece = std::make_shared<PdfLine>();
+            Piece->PageIndex = Line->PageIndex;
+            Piece->Y = Line->Y;
+            Pieces.append(Piece);
+        }
+        if (!Run->Text.trimmed().isEmpty()) {
+            const qsizetype RunColumn = column_of(Run->X);
+            if (RunColumn < Splits.size() && Run->drawn_right() > Splits.at(RunColumn) + COLUMN_SPLIT_SLACK_PT) {
+                return {Line};
+            }
+            if (Column >= 0 && RunColumn != Column) {
+                const double Split = Splits.at(RunColumn - 1);
+                const double Gutter = Run->X - Previous->drawn_right();
+                if (RunColumn < Column || Run->X > Split + COLUMN_SPLIT_SLACK_PT + COLUMN_START_SPREAD_PT ||
+                    Gutter < COLUMN_GUTTER_EM * std::max(Run->PointSize, 1.0)) {
+                    return {Line};
+                }
+                auto Piece = std::make_shared<PdfLine>();
+                Piece->PageIndex = Line->PageIndex;
+                Piece->Y = Run->Y;
+                Pieces.append(Piece);
+            }
+            Column = RunColumn;
+            Previous = Run;
+        }
+        Pieces.last()->Runs.append(Run);
+    }
+    if (Pieces.size() < 2) {
+        return {Line};
+    }
+    return Pieces;
+}
+
+// Whether an element reaches across a split from the column left of it: a table, picture
+// row or rule, or a line of text across columns. A line that pairs with one across a split
+// is a column's own line, however far its estimated width reaches.
+bool spans_columns(const QList<PageElement>& Elements, qsizetype Index, const QList<double>& Splits,
+                   const QList<ColumnPair>& Pairs) {
     if (std::holds_alternative<PdfLinePtr>(Elements.at(Index).Payload) &&
         std::any_of(Pairs.cbegin(), Pairs.cend(),
                     [Index](const ColumnPair& Pair) { return Pair.first == Index || Pair.second == Index; })) {
         return false;
     }
     const auto [Left, Right] = horizontal_extent(Elements.at(Index));
-    return Left < Split && Right > Split + COLUMN_SPLIT_SLACK_PT;
+    return std::any_of(Splits.cbegin(), Splits.cend(), [Left = Left, Right = Right](double Split) {
+        return Left < Split && Right > Split + COLUMN_SPLIT_SLACK_PT;
+    });
 }
 
-// The piece from First to Last (exclusive), when it holds a column pair: what begins left of
-// the split, then the rest, each in sorted order; then what follows both columns. A piece
-// closed by an element across both columns, or whose left column ended above the right
-// column's foot, goes on below that foot with the text after the columns, which begins
-// left of the split as the left column did (a heading under a section in two columns).
-void read_columns(QList<PageElement>& Elements, qsizetype First, qsizetype Last, double Split,
+// The piece from First to Last (exclusive), when it holds a column pair: each column in
+// turn, left to right (an element belongs to the column its left edge stands in), each in
+// sorted order; then what follows the columns. A piece closed by an element across the
+// columns, or whose first column ended above the foot of the others, goes on below that
+// foot with the text after the columns, which begins in the first column as that column
+// did (a heading under a section in columns).
+void read_columns(QList<PageElement>& Elements, qsizetype First, qsizetype Last, const QList<double>& Splits,
                   const QList<ColumnPair>& Pairs, bool ClosedAcross) {
     const auto Inside = [First, Last](qsizetype Index) { return Index >= First && Index < Last; };
     if (std::none_of(Pairs.cbegin(), Pairs.cend(),
                      [&Inside](const ColumnPair& Pair) { return Inside(Pair.first) && Inside(Pair.second); })) {
         return;
     }
-    QList<PageElement> LeftSide;
-    QList<PageElement> RightSide;
+    QList<QList<PageElement>> Columns(Splits.size() + 1);
     for (qsizetype Index = First; Index < Last; ++Index) {
         PageElement Element = Elements.at(Index);
         Element.StartsColumn = false;
-        (horizontal_extent(Element).first < Split ? LeftSide : RightSide).append(Element);
+        Element.ColumnLeft = 0.0;
+        Element.ColumnRight = 0.0;
+        const double Left = horizontal_extent(Element).first;
+        Columns[std::count_if(Splits.cbegin(), Splits.cend(), [Left](double Split) { return Left >= Split; })].append(
+            Element);
     }
-    // A pair whose lines both start left of the split (its right line inside the right
-    // column's share of the page, but left of where this page's right column starts) makes no
-    // two columns of the piece: it keeps its order.
-    if (LeftSide.isEmpty() || RightSide.isEmpty()) {
+    // A pair whose lines both start in one column (its right line left of where this page's
+    // next column starts) makes no columns of the piece: it keeps its order.
+    if (std::count_if(Columns.cbegin(), Columns.cend(),
+                      [](const QList<PageElement>& Column) { return !Column.isEmpty(); }) < 2) {
         return;
     }
-    double Foot = _element_extent(RightSide.first().Kind, RightSide.first().Payload).Bottom;
-    for (const PageElement& Element : RightSide) {
-        Foot = std::min(Foot, _element_extent(Element.Kind, Element.Payload).Bottom);
+    QList<PageElement>& LeftSide = Columns.first();
+    std::optional<double> Foot;
+    for (qsizetype Column = 1; Column < Columns.size(); ++Column) {
+        for (const PageElement& Element : Columns.at(Column)) {
+            const double Bottom = _element_extent(Element.Kind, Element.Payload).Bottom;
+            Foot = Foot ? std::min(*Foot, Bottom) : Bottom;
+        }
     }
     QList<PageElement> After;
-    for (qsizetype Index = 1; Index < LeftSide.size(); ++Index) {
-        if (_element_extent(LeftSide.at(Index).Kind, LeftSide.at(Index).Payload).Top > Foot) {
+    for (qsizetype Index = 1; Foot && Index < LeftSide.size(); ++Index) {
+        if (_element_extent(LeftSide.at(Index).Kind, LeftSide.at(Index).Payload).Top > *Foot) {
             continue;
         }
         const double Above = _element_extent(LeftSide.at(Index - 1).Kind, LeftSide.at(Index - 1).Payload).Bottom;
-        if (ClosedAcross || Above > Foot + COLUMN_FOOT_SLACK_PT) {
+        if (ClosedAcross || Above > *Foot + COLUMN_FOOT_SLACK_PT) {
             After = LeftSide.mid(Index);
             LeftSide.resize(Index);
         }
         break;
     }
-    RightSide.first().StartsColumn = true;
+    bool Opened = false;
+    for (QList<PageElement>& Column : Columns) {
+        if (Column.isEmpty()) {
+            continue;
+        }
+        Column.first().StartsColumn = Opened;
+        Opened = true;
+        if (Splits.size() < 2) {
+            continue;
+        }
+        double Left = horizontal_extent(Column.first()).first;
+        double Right = horizontal_extent(Column.first()).second;
+        for (const PageElement& Element : Column) {
+            Left = std::min(Left, horizontal_extent(Element).first);
+            Right = std::max(Right, horizontal_extent(Element).second);
+        }
+        for (PageElement& Element : Column) {
+            Element.ColumnLeft = Left;
+            Element.ColumnRight = Right;
+        }
+    }
+    Columns.append(After);
     qsizetype Index = First;
-    for (const QList<PageElement>* Side : {&LeftSide, &RightSide, &After}) {
-        for (const PageElement& Element : *Side) {
+    for (const QList<PageElement>& Column : Columns) {
+        for (const PageElement& Element : Column) {
             Elements[Index++] = Element;
         }
     }
@@ -238,6 +431,37 @@ void place_cover_line(QList<Block>& Blocks, CoverParagraph& Cover, const PdfLine
     }
     Blocks.append(Made);
     Cover = {Blocks.size() - 1, Runs, Size, Line->IsAllBold()};
+}
+
+// The page as the lines of one column of a page of several columns see it: a page of that
+// column's lines alone, whose centre is the column's. Any other element sees the page.
+struct ColumnView {
+    double Left = 0.0;
+    double Right = 0.0;
+    PdfPageLayout Page{};
+};
+
+const PdfPageLayout& page_seen_from(const PageElement& Element, const PdfPageLayout& Page,
+                                    const QList<PageElement>& Elements, std::deque<ColumnView>& Views) {
+    if (Element.ColumnRight <= Element.ColumnLeft) {
+        return Page;
+    }
+    for (const ColumnView& View : Views) {
+        if (View.Left == Element.ColumnLeft && View.Right == Element.ColumnRight) {
+            return View.Page;
+        }
+    }
+    ColumnView View{Element.ColumnLeft, Element.ColumnRight, Page};
+    View.Page.Width = Element.ColumnLeft + Element.ColumnRight;
+    View.Page.Lines.clear();
+    for (const PageElement& Other : Elements) {
+        const auto* Line = std::get_if<PdfLinePtr>(&Other.Payload);
+        if (Line != nullptr && Other.ColumnLeft == Element.ColumnLeft && Other.ColumnRight == Element.ColumnRight) {
+            View.Page.Lines.append(*Line);
+        }
+    }
+    Views.push_back(View);
+    return Views.back().Page;
 }
 
 // The page's elements as gathered: tables, the lines no table holds, picture rows, and the
@@ -301,16 +525,42 @@ std::optional<double> _column_split(const QList<PageElement>& Elements, double P
 QList<PageElement> _reading_order(QList<PageElement> Elements, double PageWidth) {
     std::stable_sort(Elements.begin(), Elements.end(),
                      [](const PageElement& A, const PageElement& B) { return A.SortPosition > B.SortPosition; });
-    const std::optional<double> Split = _column_split(Elements, PageWidth);
-    if (!Split) {
+    if (PageWidth <= 0.0) {
         return Elements;
     }
-    const QList<ColumnPair> Pairs = column_pairs(Elements, PageWidth);
+    QList<ColumnPair> Pairs = neighbour_pairs(Elements, PageWidth);
+    QList<double> Splits = several_column_splits(Elements, Pairs, PageWidth);
+    if (!Splits.isEmpty()) {
+        QList<PageElement> Cut;
+        for (const PageElement& Element : Elements) {
+            const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload);
+            if (Line == nullptr) {
+                Cut.append(Element);
+                continue;
+            }
+            for (const PdfLinePtr& Piece : lines_of_columns(*Line, Splits)) {
+                PageElement Part = Element;
+                Part.Payload = Piece;
+                Cut.append(Part);
+            }
+        }
+        if (Cut.size() != Elements.size()) {
+            Elements = Cut;
+            Pairs = neighbour_pairs(Elements, PageWidth);
+        }
+    } else {
+        const std::optional<double> Split = _column_split(Elements, PageWidth);
+        if (!Split) {
+            return Elements;
+        }
+        Splits = {*Split};
+        Pairs = column_pairs(Elements, PageWidth);
+    }
     qsizetype PieceStart = 0;
     for (qsizetype Index = 0; Index <= Elements.size(); ++Index) {
-        const bool Across = Index < Elements.size() && spans_columns(Elements, Index, *Split, Pairs);
+        const bool Across = Index < Elements.size() && spans_columns(Elements, Index, Splits, Pairs);
         if (Index == Elements.size() || Across) {
-            read_columns(Elements, PieceStart, Index, *Split, Pairs, Across);
+            read_columns(Elements, PieceStart, Index, Splits, Pairs, Across);
             PieceStart = Index + 1;
         }
     }
@@ -400,21 +650,27 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
         const double MedianLength = _median_line_length(TextLines);
         std::optional<double> PreviousBottom;
         std::optional<PendingGap> Pending;
+        // The page as the element last placed saw it, which the paragraph being collected is
+        // flushed on.
+        std::deque<ColumnView> Views;
+        const PdfPageLayout* Seen = &Page;
         for (const PageElement& Element : Elements) {
             const ElementExtent Extent = _element_extent(Element.Kind, Element.Payload);
             if (!PreviousBottom || Element.StartsColumn) {
                 PreviousBottom = Extent.Bottom;
             } else {
                 if (*PreviousBottom - Extent.Top > LARGE_GAP_PT) {
-                    Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+                    Paragraph = _flush_paragraph(Blocks, Paragraph, Seen, Faces);
                     Pending = _apply_gap(Blocks, Pending);
                     Pending = PendingGap{Blocks.size(), *PreviousBottom - Extent.Top};
                 }
                 PreviousBottom = std::min(*PreviousBottom, Extent.Bottom);
             }
+            const PdfPageLayout& ElementPage = page_seen_from(Element, Page, Elements, Views);
             if (const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload); Line && CoverLines.contains(*Line)) {
-                Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
-                place_cover_line(Blocks, Cover, *Line, Page, Pending, Faces);
+                Paragraph = _flush_paragraph(Blocks, Paragraph, Seen, Faces);
+                Seen = &ElementPage;
+                place_cover_line(Blocks, Cover, *Line, ElementPage, Pending, Faces);
                 if (FirstCover < 0) {
                     FirstCover = Cover.Index;
                 }
@@ -422,8 +678,9 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
                 continue;
             }
             const qsizetype Before = Blocks.size();
+            Seen = &ElementPage;
             Paragraph = _place_element(Blocks, std::move(Paragraph), Element, BodySize, HeadingLevels, MedianLength,
-                                       Page, Faces);
+                                       ElementPage, Faces);
             if (const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload);
                 Line != nullptr && Blocks.size() > Before &&
                 (Blocks.last().Kind == u"bullet" || Blocks.last().Kind == u"number")) {
@@ -431,7 +688,7 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
             }
             Pending = _apply_gap(Blocks, Pending);
         }
-        Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+        Paragraph = _flush_paragraph(Blocks, Paragraph, Seen, Faces);
         _apply_gap(Blocks, Pending);
 
         for (qsizetype Index = BlockCountAtPageStart; Index < Blocks.size(); ++Index) {

@@ -2,9 +2,10 @@
 
 // A PDF's pages become one list of blocks in reading order. Per page the elements (tables,
 // text lines, rows of pictures, drawn rules) are gathered, ordered from the top of the page
-// down (column by column on a two-column page), the white space above each is measured and
-// each is placed: text lines go through the line classification and the paragraph re-flow,
-// the others become blocks at once. Import worker thread; geometry in PDF points, y upward.
+// down (column by column on a page of two to four columns), the white space above each is
+// measured and each is placed: text lines go through the line classification and the
+// paragraph re-flow, the others become blocks at once. Import worker thread; geometry in PDF
+// points, y upward.
 
 #include <QList>
 #include <QString>
@@ -33,9 +34,14 @@ struct PageElement {
     double SortPosition = 0.0;
     QString Kind{};
     ElementPayload Payload{};
-    // The first element of the right-hand column of a two-column stretch: no gap is measured
-    // above it and the paragraph of the left column's foot runs on into it.
+    // The first element of a column after the first of a stretch in columns: no gap is
+    // measured above it and the paragraph of the previous column's foot runs on into it.
     bool StartsColumn = false;
+    // On a page of three or four columns, the left and right edge of the column the element
+    // is read in (both 0 elsewhere): its lines are aligned as on a page of that column alone,
+    // for the middle one of three stands about the page's centre.
+    double ColumnLeft = 0.0;
+    double ColumnRight = 0.0;
 };
 
 struct ElementExtent {
@@ -67,8 +73,11 @@ PdfParagraph _place_element(QList<Block>& Blocks, PdfParagraph Paragraph, const 
                             const HeadingSizeLevels& HeadingLevels, double MedianLength, const PdfPageLayout& Page,
                             const SavedFaces& Faces);
 
-// The elements sorted top first (a stable sort), then, on a two-column page, each stretch
-// between elements that span both columns read left column first.
+// The elements sorted top first (a stable sort), then, on a page of two, three or four
+// columns, each stretch between elements that span columns read column by column, left to
+// right. The columns of a page of three or four are found from lines that stand beside
+// each other: three or more pairs for each column, each a line of prose that ends before
+// the next column's line starts, in type of its size.
 QList<PageElement> _reading_order(QList<PageElement> Elements, double PageWidth);
 
 // Where a two-column page splits: three or more one-column lines that start between 0.35

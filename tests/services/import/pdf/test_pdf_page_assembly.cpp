@@ -396,3 +396,167 @@ TEST(PdfPageAssembly, APageOfManyStrokesKeepsItsTextAndNoStrokeBlocks) {
     EXPECT_EQ(RuleBlocks(3), 3);
     EXPECT_EQ(RuleBlocks(1000), 0);
 }
+
+// Pages 612 pt wide of three or four columns of 9-point prose, as a gazette or a newsletter
+// sets them, and a form whose aligned groups are no columns.
+TEST(PdfPageAssembly, PagesOfSeveralColumnsAreReadColumnByColumn) {
+    // A line of Chars characters that begins with its name; 4.5 pt a character at 9 pt.
+    const auto Prose = [](const QString& Name, int Chars) {
+        QString Text = Name + QStringLiteral(" words");
+        while (Text.size() < Chars) {
+            Text += QStringLiteral(" words");
+        }
+        return Text.left(Chars);
+    };
+    struct ColumnsCase {
+        const char* Name;
+        QList<double> Starts;  // where each column's lines start
+        int Chars;             // how long each column's lines are
+        int Rows;
+        bool HasTableBetween;  // a table across the page after the first two rows
+        QStringList Order;
+        int JoinedRow = -1;  // a row drawn as one line across the columns
+    };
+    const ColumnsCase Cases[] = {
+        {"three columns under a heading, a closing line below",
+         {45, 222, 399},
+         37,
+         4,
+         false,
+         {"Heading", "A0", "A1", "A2", "A3", "B0", "B1", "B2", "B3", "C0", "C1", "C2", "C3", "Closing"}},
+        {"four columns",
+         {40, 180, 320, 460},
+         28,
+         3,
+         false,
+         {"Heading", "A0", "A1", "A2", "B0", "B1", "B2", "C0", "C1", "C2", "D0", "D1", "D2", "Closing"}},
+        {"a table across three columns stays between the stretches it parts",
+         {45, 222, 399},
+         37,
+         4,
+         true,
+         {"Heading", "A0", "A1", "B0", "B1", "C0", "C1", "table", "A2", "A3", "B2", "B3", "C2", "C3", "Closing"}},
+        {"a row drawn as one line across the columns",
+         {45, 222, 399},
+         37,
+         4,
+         false,
+         {"Heading", "A0", "A1", "A2", "A3", "B0", "B1", "B2", "B3", "C0", "C1", "C2", "C3", "Closing"},
+         1},
+        // Label and value groups side by side over two lines only: no page of columns.
+        {"a form of three groups over two lines",
+         {45, 222, 399},
+         37,
+         2,
+         false,
+         {"Heading", "B0", "A0", "C0", "B1", "A1", "C1", "Closing"}},
+        // Over four lines, but short labels and values are no column's prose.
+        {"a form of short entries in three groups",
+         {45, 222, 399},
+         12,
+         4,
+         false,
+         {"Heading", "B0", "A0", "C0", "B1", "A1", "C1", "B2", "A2", "C2", "B3", "A3", "C3", "Closing"}},
+    };
+    for (const ColumnsCase& Case : Cases) {
+        QList<PageElement> Elements{PageElement{740, "line", make_text_line(Prose("Heading", 50), 40, 740, 16), false}};
+        for (int Row = 0; Row < Case.Rows; ++Row) {
+            // The table takes the place of a row's height and more.
+            const double Y = 700 - 11 * Row - (Case.HasTableBetween && Row >= 2 ? 80 : 0);
+            if (Row == Case.JoinedRow) {
+                QList<PdfRunPtr> Runs;
+                for (qsizetype Column = 0; Column < Case.Starts.size(); ++Column) {
+                    const QString Name = QChar(static_cast<char16_t>(u'A' + Column)) + QString::number(Row);
+                    Runs.append(make_pdf_run(Prose(Name, Case.Chars), Case.Starts.at(Column), 9));
+                }
+                Elements.append(PageElement{Y, "line", make_pdf_line(Runs, Y), false});
+                continue;
+            }
+            for (qsizetype Column = 0; Column < Case.Starts.size(); ++Column) {
+                const QString Name = QChar(static_cast<char16_t>(u'A' + Column)) + QString::number(Row);
+                // Baselines of the columns out of step by a fraction of a point.
+                const double Baseline = Y + 0.4 * static_cast<double>(Column % 2);
+                Elements.append(
+                    PageElement{Baseline, "line",
+                                make_text_line(Prose(Name, Case.Chars), Case.Starts.at(Column), Baseline, 9), false});
+            }
+        }
+        if (Case.HasTableBetween) {
+            PdfTable Table;
+            Table.Top = 670;
+            Table.Bottom = 610;
+            Table.ColumnEdges = {45, 222, 399, 567};
+            Elements.append(PageElement{Table.Top, "table", Table, false});
+        }
+        Elements.append(PageElement{500, "line", make_text_line(Prose("Closing", 120), 45, 500, 9), false});
+        QStringList Order;
+        for (const PageElement& Element : _reading_order(Elements, 612)) {
+            const auto* Text = std::get_if<PdfLinePtr>(&Element.Payload);
+            Order.append(Text ? (*Text)->Text().section(u' ', 0, 0) : Element.Kind);
+        }
+        EXPECT_EQ(Order, Case.Order) << Case.Name;
+    }
+}
+
+// The middle one of three columns stands about the page's centre: its lines are still a
+// paragraph of prose set flush left, not a centred group kept line by line.
+TEST(PdfPageAssembly, TheMiddleColumnOfThreeIsAParagraphOfItsOwn) {
+    QList<PdfLinePtr> Lines;
+    const QList<double> Starts{45, 222, 399};
+    for (qsizetype Column = 0; Column < Starts.size(); ++Column) {
+        const QString Name = QChar(static_cast<char16_t>(u'A' + Column));
+        // Each column opens with a bold line of its own, so each holds a paragraph of its own.
+        Lines.append(make_text_line(Name + QStringLiteral(" opens"), Starts.at(Column), 710, 9, {.IsBold = true}));
+        for (int Row = 0; Row < 4; ++Row) {
+            QString Text = Name + QString::number(Row) + QStringLiteral(" words");
+            while (Text.size() < 37) {
+                Text += QStringLiteral(" words");
+            }
+            // Each column keeps its own baselines: lines at one height across the page would
+            // be taken for a table's rows.
+            Lines.append(make_text_line(Text.left(37), Starts.at(Column),
+                                        699 - 11 * Row - 3.0 * static_cast<double>(Column), 9));
+        }
+    }
+    QList<PdfPageLayout> Pages{make_page(Lines, 612)};
+    const QList<Block> Blocks = _pages_to_blocks(Pages, {});
+    const auto Middle = std::find_if(Blocks.cbegin(), Blocks.cend(),
+                                     [](const Block& Each) { return Each.PlainText.startsWith(QStringLiteral("B0")); });
+    ASSERT_NE(Middle, Blocks.cend()) << texts_of(Blocks).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(Middle->PlainText.contains(QStringLiteral("B3"))) << Middle->PlainText.toStdString();
+    EXPECT_EQ(Middle->Align, QString());
+}
+
+// A two-column paper whose right column holds a figure's two captions side by side: the
+// captions are no third column of the page, which stays a page of two.
+TEST(PdfPageAssembly, CaptionsSideBySideInAColumnMakeNoColumnOfThePage) {
+    const auto Prose = [](const QString& Name, int Chars, double X, double Y) {
+        QString Text = Name + QStringLiteral(" words");
+        while (Text.size() < Chars) {
+            Text += QStringLiteral(" words");
+        }
+        return PageElement{Y, "line", make_text_line(Text.left(Chars), X, Y, 9), false};
+    };
+    QList<PageElement> Elements;
+    QStringList Expected;
+    QStringList Right;
+    for (int Row = 0; Row < 17; ++Row) {
+        const double Y = 700 - 11 * Row;
+        Elements.append(Prose("L" + QString::number(Row), 50, 72, Y));
+        Expected.append("L" + QString::number(Row));
+        if (Row < 14) {
+            Elements.append(Prose("R" + QString::number(Row), 50, 320, Y + 0.4));
+            Right.append("R" + QString::number(Row));
+        } else {
+            Elements.append(Prose("a" + QString::number(Row), 24, 320, Y + 0.4));
+            Elements.append(Prose("b" + QString::number(Row), 24, 450, Y + 0.2));
+            Right << "a" + QString::number(Row) << "b" + QString::number(Row);
+        }
+    }
+    Expected.append(Right);
+    QStringList Order;
+    for (const PageElement& Element : _reading_order(Elements, 612)) {
+        Order.append(std::get<PdfLinePtr>(Element.Payload)->Text().section(u' ', 0, 0));
+    }
+    EXPECT_EQ(Order, Expected);
+}
