@@ -53,25 +53,6 @@ bool has_lines(const QTextBlock& Block) {
     return Block.layout() == nullptr || !Block.isVisible() || Block.layout()->lineCount() > 0;
 }
 
-// The first block of Document its layout has not reached (the layout goes from the top down),
-// or an invalid block when it has reached them all.
-QTextBlock first_unlaid_block(const QTextDocument& Document) {
-    if (has_lines(Document.lastBlock())) {
-        return {};
-    }
-    int Low = 0;
-    int High = Document.blockCount() - 1;
-    while (Low < High) {
-        const int Middle = (Low + High) / 2;
-        if (has_lines(Document.findBlockByNumber(Middle))) {
-            Low = Middle + 1;
-        } else {
-            High = Middle;
-        }
-    }
-    return Document.findBlockByNumber(Low);
-}
-
 // Has Block's layout let go of the shaped text that placing a cursor in it made (a cursor's
 // place is read from its line's glyphs), keeping its lines: as Qt's own layout ends each block
 // it lays out, so the block is as it was once laid out, and its next paint shapes it again.
@@ -89,6 +70,23 @@ void let_go_of_shaping(const QTextBlock& Block) {
 }
 
 }  // namespace
+
+QTextBlock first_unlaid_block(const QTextDocument& Document) {
+    if (has_lines(Document.lastBlock())) {
+        return {};
+    }
+    int Low = 0;
+    int High = Document.blockCount() - 1;
+    while (Low < High) {
+        const int Middle = (Low + High) / 2;
+        if (has_lines(Document.findBlockByNumber(Middle))) {
+            Low = Middle + 1;
+        } else {
+            High = Middle;
+        }
+    }
+    return Document.findBlockByNumber(Low);
+}
 
 SlicedHtmlWriter::SlicedHtmlWriter(const QTextDocument& Document, int SliceUnits, int SliceCharacters)
     : _document(&Document),

@@ -24,6 +24,10 @@ class QTextList;
 // How long the writers of slices wait, while a dialog is shown, before they look again.
 inline constexpr int MODAL_WAIT_MS = 100;
 
+// The first block of Document its layout has not reached (the layout goes from the top down),
+// or an invalid block when it has reached them all.
+QTextBlock first_unlaid_block(const QTextDocument& Document);
+
 // The document's stored HTML, exactly as QTextDocument::toHtml() writes it, written a slice at
 // a time so that no turn of the GUI thread serialises a long document whole. A slice is a run
 // of the root frame's blocks and tables, copied out as a fragment and written by Qt's own

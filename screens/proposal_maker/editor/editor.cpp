@@ -1073,32 +1073,7 @@ QPoint ProposalEditor::_base_point(const QPointF& ViewportPoint) const {
     return (_onto_laid_out_text(_view_to_document(ViewportPoint + Scroll)) - Scroll).toPoint();
 }
 
-namespace {
-
-bool has_lines(const QTextBlock& Block) {
-    return Block.layout() != nullptr && (Block.layout()->lineCount() > 0 || !Block.isVisible());
-}
-
-// The first block of Document not laid out yet (the layout goes from the top down), or an
-// invalid block when every block is.
-QTextBlock first_unlaid_block(const QTextDocument& Document) {
-    if (has_lines(Document.lastBlock())) {
-        return {};
-    }
-    int Low = 0;
-    int High = Document.blockCount() - 1;
-    while (Low < High) {
-        const int Middle = (Low + High) / 2;
-        if (has_lines(Document.findBlockByNumber(Middle))) {
-            Low = Middle + 1;
-        } else {
-            High = Middle;
-        }
-    }
-    return Document.findBlockByNumber(Low);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 QPointF ProposalEditor::_onto_laid_out_text(const QPointF& DocumentPoint) const {
     // While an opening or a page count holds the layout's own idle steps, the text is laid
