@@ -27,6 +27,24 @@ QByteArray run(const QByteArray& Text) {
     return "<w:r><w:t xml:space=\"preserve\">" + Text + "</w:t></w:r>";
 }
 
+// The file at Path landed as the writer's own ("Read as my own proposal"), and its page's text.
+struct KeptLanding {
+    ImportAnalysis Analysis;
+    PreparedImport Prepared;
+    QString PageText;
+};
+
+KeptLanding land_as_own(const QString& Path) {
+    KeptLanding Landed{analyse_import(Path), {}, {}};
+    Landed.Analysis.IsKeepAsked = true;
+    const NGOProfile Profile;
+    Landed.Prepared = prepare_import(Landed.Analysis, KIND_PROPOSAL, build_org_outline(OrgContext{&Profile}), Profile);
+    QTextDocument Page;
+    Page.setHtml(Landed.Prepared.Build.Html);
+    Landed.PageText = Page.toPlainText();
+    return Landed;
+}
+
 }  // namespace
 
 TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
@@ -402,15 +420,9 @@ TEST(ImportWordCheck, RunningLinesAreOnThePage) {
                      run("Registered charity in Nairobi") + "</w:p>";
     const QString Path = write_word_fixture(Fixture, Folder.filePath(QStringLiteral("running.docx")));
 
-    ImportAnalysis Analysis = analyse_import(Path);
-    Analysis.IsKeepAsked = true;
-    const NGOProfile Profile;
-    const PreparedImport Prepared =
-        prepare_import(Analysis, KIND_PROPOSAL, build_org_outline(OrgContext{&Profile}), Profile);
-    QTextDocument Page;
-    Page.setHtml(Prepared.Build.Html);
+    const auto [Analysis, Prepared, PageText] = land_as_own(Path);
     ImportPlan Checked = Prepared.Plan;
-    note_import_word_shortfall(Checked, *plain_file_paragraphs(Path), Page.toPlainText(),
+    note_import_word_shortfall(Checked, *plain_file_paragraphs(Path), PageText,
                                {Analysis.Imported.HeaderText, Analysis.Imported.FooterText});
     EXPECT_EQ(Checked.Notes, Prepared.Plan.Notes)
         << Checked.Notes.join(u'\n').toStdString() << "\nheader: " << Analysis.Imported.HeaderText.toStdString()
@@ -491,20 +503,14 @@ TEST(ImportWordCheck, AFootersWordsAreOnThePageOrTold) {
         }
         const QString Path = write_word_fixture(Fixture, Folder.filePath(QStringLiteral("footer.docx")));
 
-        ImportAnalysis Analysis = analyse_import(Path);
-        Analysis.IsKeepAsked = true;
-        const NGOProfile Profile;
-        const PreparedImport Prepared =
-            prepare_import(Analysis, KIND_PROPOSAL, build_org_outline(OrgContext{&Profile}), Profile);
-        QTextDocument Page;
-        Page.setHtml(Prepared.Build.Html);
+        const auto [Analysis, Prepared, PageText] = land_as_own(Path);
         const QStringList Running = {Analysis.Imported.HeaderText, Analysis.Imported.FooterText};
         const WordShortfall Shortfall =
-            word_shortfall(without_running_lines(*plain_file_paragraphs(Path), Running), Page.toPlainText());
+            word_shortfall(without_running_lines(*plain_file_paragraphs(Path), Running), PageText);
         EXPECT_EQ(Shortfall.Missing, Each.Missing) << Shortfall.Examples.join(u'\n').toStdString()
                                                    << "\nfooter: " << Analysis.Imported.FooterText.toStdString();
         ImportPlan Checked = Prepared.Plan;
-        note_import_word_shortfall(Checked, *plain_file_paragraphs(Path), Page.toPlainText(), Running);
+        note_import_word_shortfall(Checked, *plain_file_paragraphs(Path), PageText, Running);
         EXPECT_EQ(Checked.Notes.size() - Prepared.Plan.Notes.size(), Each.IsTold ? 1 : 0)
             << Checked.Notes.join(u'\n').toStdString();
     }
@@ -578,16 +584,10 @@ TEST(ImportWordCheck, AnotherSectionsHeaderIsToldAsItsOwn) {
         QTemporaryDir Folder;
         const QString Path = write_word_fixture(Fixture, Folder.filePath(QStringLiteral("sections.docx")));
 
-        ImportAnalysis Analysis = analyse_import(Path);
-        Analysis.IsKeepAsked = true;
-        const NGOProfile Profile;
-        const PreparedImport Prepared =
-            prepare_import(Analysis, KIND_PROPOSAL, build_org_outline(OrgContext{&Profile}), Profile);
-        QTextDocument Page;
-        Page.setHtml(Prepared.Build.Html);
+        const auto [Analysis, Prepared, PageText] = land_as_own(Path);
         const ImportedProposal& Imported = Analysis.Imported;
         ImportPlan Checked = Prepared.Plan;
-        note_import_word_shortfall(Checked, *plain_file_paragraphs(Path), Page.toPlainText(),
+        note_import_word_shortfall(Checked, *plain_file_paragraphs(Path), PageText,
                                    {Imported.HeaderText, Imported.FooterText}, Imported.HeaderLines,
                                    Imported.FooterLines);
         const QStringList Added = Checked.Notes.mid(Prepared.Plan.Notes.size());
@@ -637,14 +637,7 @@ TEST(ImportWordCheck, AnEquationIsOnThePageOrTold) {
     Fixture.Header = "<w:p>" + run("Kestrel Valley ") + equation(math_run("H") + Lowered + math_run("O")) + "</w:p>";
     const QString Path = write_word_fixture(Fixture, Folder.filePath(QStringLiteral("equations.docx")));
 
-    ImportAnalysis Analysis = analyse_import(Path);
-    Analysis.IsKeepAsked = true;
-    const NGOProfile Profile;
-    const PreparedImport Prepared =
-        prepare_import(Analysis, KIND_PROPOSAL, build_org_outline(OrgContext{&Profile}), Profile);
-    QTextDocument Document;
-    Document.setHtml(Prepared.Build.Html);
-    const QString Page = Document.toPlainText();
+    const auto [Analysis, Prepared, Page] = land_as_own(Path);
     // The running line as Word shows it, its equation written as on the page.
     const QStringList Running = {QStringLiteral("Kestrel Valley H\u2082O")};
     const QStringList Plain = *plain_file_paragraphs(Path);
