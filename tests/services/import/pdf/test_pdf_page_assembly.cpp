@@ -21,6 +21,11 @@ QStringList texts_of(const QList<Block>& Blocks) {
     return Texts;
 }
 
+// A line of Text at X on baseline Y, as a page element.
+PageElement line_element(const QString& Text, double X, double Y) {
+    return PageElement{Y, "line", make_text_line(Text, X, Y), false};
+}
+
 }  // namespace
 
 TEST(PdfPageAssembly, ElementExtentsByKind) {
@@ -170,9 +175,6 @@ TEST(PdfPageAssembly, ColumnSplitNeedsThreeAgreeingPairs) {
 }
 
 TEST(PdfPageAssembly, SpanningElementsCutTheColumnsIntoPieces) {
-    auto Line = [](const QString& Text, double X, double Y) {
-        return PageElement{Y, "line", make_text_line(Text, X, Y), false};
-    };
     PdfRule Across;
     Across.X0 = 72;
     Across.X1 = 520;
@@ -180,12 +182,14 @@ TEST(PdfPageAssembly, SpanningElementsCutTheColumnsIntoPieces) {
     PdfRule InColumn = Across;
     InColumn.X1 = 300;
     InColumn.Y = 560;
-    QList<PageElement> Elements{Line("L1", 72, 700), Line("R1", 312, 700), Line("L2", 72, 686), Line("R2", 312, 686),
-                                Line("L3", 72, 672), Line("R3", 312, 672), PageElement{600, "rule", Across, false},
-                                Line("L4", 72, 580), Line("R4", 312, 580), PageElement{560, "rule", InColumn, false},
-                                Line("L5", 72, 540), Line("R5", 312, 540), PageElement{520, "rule", Across, false},
+    QList<PageElement> Elements{line_element("L1", 72, 700), line_element("R1", 312, 700), line_element("L2", 72, 686),
+                                line_element("R2", 312, 686), line_element("L3", 72, 672), line_element("R3", 312, 672),
+                                PageElement{600, "rule", Across, false}, line_element("L4", 72, 580),
+                                line_element("R4", 312, 580), PageElement{560, "rule", InColumn, false},
+                                line_element("L5", 72, 540), line_element("R5", 312, 540),
+                                PageElement{520, "rule", Across, false},
                                 // Lines on both sides but no pair: this piece keeps its order.
-                                Line("R6", 312, 500), Line("L6", 72, 480)};
+                                line_element("R6", 312, 500), line_element("L6", 72, 480)};
     QStringList Order;
     QList<bool> Starts;
     for (const PageElement& Element : _reading_order(Elements, 600)) {
@@ -200,25 +204,22 @@ TEST(PdfPageAssembly, SpanningElementsCutTheColumnsIntoPieces) {
 }
 
 TEST(PdfPageAssembly, APairLeftOfTheSplitKeepsItsPiecesOrder) {
-    auto Line = [](const QString& Text, double X, double Y) {
-        return PageElement{Y, "line", make_text_line(Text, X, Y), false};
-    };
     PdfRule Across;
     Across.X0 = 72;
     Across.X1 = 520;
     Across.Y = 600;
     // Three pairs set the split at 310; below the rule, a pair whose right line starts at 215
     // (inside the right column's share of the page, left of the split) is all left of it.
-    const QList<PageElement> Elements{Line("L1", 20, 700),
-                                      Line("R1", 312, 700),
-                                      Line("L2", 20, 686),
-                                      Line("R2", 312, 686),
-                                      Line("L3", 20, 672),
-                                      Line("R3", 312, 672),
+    const QList<PageElement> Elements{line_element("L1", 20, 700),
+                                      line_element("R1", 312, 700),
+                                      line_element("L2", 20, 686),
+                                      line_element("R2", 312, 686),
+                                      line_element("L3", 20, 672),
+                                      line_element("R3", 312, 672),
                                       PageElement{600, "rule", Across, false},
-                                      Line("L4", 20, 580),
-                                      Line("R4", 215, 580),
-                                      Line("L5", 20, 566)};
+                                      line_element("L4", 20, 580),
+                                      line_element("R4", 215, 580),
+                                      line_element("L5", 20, 566)};
     QStringList Order;
     for (const PageElement& Element : _reading_order(Elements, 600)) {
         const auto* Text = std::get_if<PdfLinePtr>(&Element.Payload);
@@ -228,22 +229,19 @@ TEST(PdfPageAssembly, APairLeftOfTheSplitKeepsItsPiecesOrder) {
 }
 
 TEST(PdfPageAssembly, AFullWidthLineEndsTheColumnsAboveIt) {
-    auto Line = [](const QString& Text, double X, double Y) {
-        return PageElement{Y, "line", make_text_line(Text, X, Y), false};
-    };
     // The third left line is estimated to reach past the split, but it pairs with a right
     // line and so stays in its column; the full-width line below pairs with none.
     const QString LongLeft = QStringLiteral("L3 reaches far, or so its estimated width says.");
     ASSERT_GT(72 + make_text_line(LongLeft, 72, 0)->Runs.first()->EstimatedWidth(), 312.0);
     const QList<PageElement> Elements{
-        Line("L1", 72, 700),
-        Line("R1", 312, 700),
-        Line("L2", 72, 686),
-        Line("R2", 312, 686),
-        Line(LongLeft, 72, 672),
-        Line("R3", 312, 672),
-        Line("Full: the closing line that runs across the whole width of the page.", 72, 640),
-        Line("L4", 72, 620)};
+        line_element("L1", 72, 700),
+        line_element("R1", 312, 700),
+        line_element("L2", 72, 686),
+        line_element("R2", 312, 686),
+        line_element(LongLeft, 72, 672),
+        line_element("R3", 312, 672),
+        line_element("Full: the closing line that runs across the whole width of the page.", 72, 640),
+        line_element("L4", 72, 620)};
     QStringList Order;
     for (const PageElement& Element : _reading_order(Elements, 600)) {
         Order.append(std::get<PdfLinePtr>(Element.Payload)->Text().section(u' ', 0, 0));
