@@ -51,7 +51,7 @@ IMPORT_PATTERN(numbered_line, uR"re(^\s*(\d{1,2}[.)]|[a-z]\)|(?:i{1,3}|iv|vi{0,3
 // figure such as "1.5m" is no number run.
 IMPORT_PATTERN(section_number, uR"re(^\s*(\d{1,2}(?:\.\d{1,2})*)(?:\.?\s+|\.(?=[^\d\s]))(\S.*)$)re", CASE_SENSITIVE)
 IMPORT_PATTERN(page_number_line, uR"re(^\s*(?:page\s*)?\d{1,4}\s*(?:/|of|\|)?\s*\d{0,4}\s*$)re", IGNORE_CASE)
-IMPORT_PATTERN(hyphen_break, uR"re((\w)-$)re", CASE_SENSITIVE)
+IMPORT_PATTERN(hyphen_break, uR"re((\p{L})-$)re", CASE_SENSITIVE)
 IMPORT_PATTERN(sentence_end, uR"re([.!?:]["'”’)\]]*$)re", CASE_SENSITIVE)
 IMPORT_PATTERN(heading_stop, uR"re([.!?]["'”’)\]]*$)re", CASE_SENSITIVE)
 IMPORT_PATTERN(marker_only, uR"re(^\s*(?:[•·‣▪◦–—-]|\(?\d{1,2}[.)]|\(?[a-zA-Z][.)])\s*$)re", CASE_SENSITIVE)

@@ -716,14 +716,14 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             // they are its words; where it lacks one, the word is taken joined, though its first
             // half may stand on the page elsewhere ("com-", "puting").
             if (Index + 1 == Pieces.size() && Place + 1 < FileParagraphs.size() && Pieces[Index].size() > 1 &&
-                Pieces[Index].back() == u'-' && Pieces[Index].at(Pieces[Index].size() - 2).isLetter() &&
+                Pieces[Index].back() == u'-' && Pieces[Index].at(Pieces[Index].size() - 2).isLetterOrNumber() &&
                 !is_equation(FileParagraphs[Place + 1])) {
                 const QStringList Next = pieces_of(FileParagraphs[Place + 1]);
                 const auto is_on_page = [&OnPage](const QString& Half) {
                     const auto Found = OnPage.constFind(Half);
                     return Found != OnPage.cend() && *Found > 0;
                 };
-                if (!Next.isEmpty() && Next.front().front().isLetter() &&
+                if (!Next.isEmpty() && Next.front().front().isLetterOrNumber() &&
                     !(is_on_page(Word) && is_on_page(comparable_word(Next.front())))) {
                     const QString Joined = comparable_word(Pieces[Index].chopped(1) + Next.front());
                     const QString Hyphened = comparable_word(Pieces[Index] + Next.front());

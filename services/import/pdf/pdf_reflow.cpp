@@ -32,11 +32,14 @@ bool has_visible_text(const PdfLine& Line) {
 }
 
 // Joins the next line's runs on to the last run taken so far: a word broken by a hyphen at
-// the line end closes up, anything else gets one separating space.
+// the line end closes up, a number's hyphen (a file number, a range) stays and joins the
+// figures after it, anything else gets one separating space.
 void join_line_end(proposal_import::Run& Previous) {
     const QString Trimmed = trim_end_unicode(Previous.Text);
     if (proposal_import::HYPHEN_BREAK_PATTERN->match(Trimmed).hasMatch()) {
         Previous.Text = Trimmed.chopped(1);
+    } else if (Trimmed.size() > 1 && Trimmed.back() == u'-' && Trimmed.at(Trimmed.size() - 2).isDigit()) {
+        Previous.Text = Trimmed;
     } else if (!Previous.Text.endsWith(u' ')) {
         Previous.Text += u' ';
     }

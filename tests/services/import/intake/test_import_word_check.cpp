@@ -364,6 +364,11 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
                   .Missing,
               0);
     EXPECT_EQ(word_shortfall(Broken, QStringLiteral("no sea sanctus est a spot")).Missing, 4);
+    // A number broken at its hyphen stands whole on the page, its hyphen kept.
+    EXPECT_EQ(word_shortfall({QStringLiteral("file 2023-"), QStringLiteral("0379 approved")},
+                             QStringLiteral("file 2023-0379 approved"))
+                  .Missing,
+              0);
     // A note's mark set close to the word after it on the page is not that word's.
     EXPECT_EQ(word_shortfall({QStringLiteral("the red spot (tilaka or 'tika')")},
                              QStringLiteral("the red spot (tilaka [1]or 'tika')"))

@@ -28,8 +28,11 @@ TEST(PdfReflow, LinesJoinWithOneSpaceOrCloseAHyphenBreak) {
     const JoinCase Cases[] = {
         {{{"The commu-"}, {"nity centre"}}, "The community centre"},
         {{{"well-"}, {"being"}}, "wellbeing"},
-        {{{"commu-  "}, {"nity"}}, "community"},      // spaces after the hyphen go with it
-        {{{"pre -"}, {"war"}}, "pre - war"},          // a spaced hyphen is no break
+        {{{"commu-  "}, {"nity"}}, "community"},  // spaces after the hyphen go with it
+        {{{"pre -"}, {"war"}}, "pre - war"},      // a spaced hyphen is no break
+        // A number's hyphen at a line's end is the number's: a file number, a range of pages.
+        {{{"demolition 2023-"}, {"0379;"}}, "demolition 2023-0379;"},
+        {{{"pages 10-"}, {"12"}}, "pages 10-12"},
         {{{"commu", "-"}, {"nity"}}, "commu- nity"},  // the letter before sits in another run
         {{{"ends "}, {"next"}}, "ends next"},
         {{{"tab\t"}, {"next"}}, "tab\t next"},
