@@ -50,12 +50,7 @@ public:
             return;
         }
         for (xmlNodePtr Look : run_looks(Paragraph)) {
-            if (IsBold) {
-                child(Look, "b");
-            }
-            if (IsItalic) {
-                child(Look, "i");
-            }
+            set_faces(Look, IsBold, IsItalic);
         }
     }
 
@@ -66,20 +61,8 @@ public:
                        bool IsBold, bool IsItalic) {
         const auto add = [&](qsizetype Start, qsizetype End, bool IsRunBold, bool IsRunItalic) {
             xmlNodePtr Run = fill(Paragraph, Text.mid(Start, End - Start));
-            if (Run == nullptr || (!IsRunBold && !IsRunItalic)) {
-                return;
-            }
-            xmlNodePtr Look = xmlNewNode(_ns, BAD_CAST "rPr");
-            if (Run->children != nullptr) {
-                xmlAddPrevSibling(Run->children, Look);
-            } else {
-                xmlAddChild(Run, Look);
-            }
-            if (IsRunBold) {
-                child(Look, "b");
-            }
-            if (IsRunItalic) {
-                child(Look, "i");
+            if (Run != nullptr && (IsRunBold || IsRunItalic)) {
+                set_faces(run_look(Run), IsRunBold, IsRunItalic);
             }
         };
         qsizetype Done = 0;
@@ -198,18 +181,31 @@ private:
     QList<xmlNodePtr> run_looks(xmlNodePtr Paragraph) {
         QList<xmlNodePtr> Looks;
         for (xmlNodePtr Run = Paragraph->children; Run != nullptr; Run = Run->next) {
-            if (!xmlStrEqual(Run->name, BAD_CAST "r")) {
-                continue;
+            if (xmlStrEqual(Run->name, BAD_CAST "r")) {
+                Looks.append(run_look(Run));
             }
-            xmlNodePtr Look = xmlNewNode(_ns, BAD_CAST "rPr");
-            if (Run->children != nullptr) {
-                xmlAddPrevSibling(Run->children, Look);
-            } else {
-                xmlAddChild(Run, Look);
-            }
-            Looks.append(Look);
         }
         return Looks;
+    }
+
+    // A new look of Run, its first child.
+    xmlNodePtr run_look(xmlNodePtr Run) {
+        xmlNodePtr Look = xmlNewNode(_ns, BAD_CAST "rPr");
+        if (Run->children != nullptr) {
+            xmlAddPrevSibling(Run->children, Look);
+        } else {
+            xmlAddChild(Run, Look);
+        }
+        return Look;
+    }
+
+    void set_faces(xmlNodePtr Look, bool IsBold, bool IsItalic) {
+        if (IsBold) {
+            child(Look, "b");
+        }
+        if (IsItalic) {
+            child(Look, "i");
+        }
     }
 
     xmlNodePtr properties(xmlNodePtr Paragraph) {
