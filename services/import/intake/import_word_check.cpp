@@ -550,6 +550,21 @@ int named_figures(const ImportPlan& Plan) {
     return Count;
 }
 
+// Each of Texts in quotation marks.
+QStringList quoted(const QStringList& Texts) {
+    QStringList Quoted;
+    for (const QString& Text : Texts) {
+        Quoted.append(QStringLiteral("\u201C") + Text + QStringLiteral("\u201D"));
+    }
+    return Quoted;
+}
+
+// A note's sentences, ended with the writer's word to check what they name (it or them).
+QString checked_note(const QString& Sentences, bool IsOne) {
+    return Sentences + (IsOne ? QStringLiteral(". Check it against the original (\U0001F552 History).")
+                              : QStringLiteral(". Check them against the original (\U0001F552 History)."));
+}
+
 // The note of the words of the file's headers and footers other than the page's own that the
 // page lacks (Missing of them, Numbers of those figures): none when they are figures only (a
 // page number typed in a section's header). Shown are the first two of their lines, Others,
@@ -570,12 +585,12 @@ QString running_lines_note(int Missing, int Numbers, const QStringList& Others, 
     if (Shown.isEmpty()) {
         Shown = Others.mid(0, 2);
     }
-    QStringList Quoted;
+    QStringList Cut;
     for (const QString& Line : std::as_const(Shown)) {
         const QStringList Pieces = split_whitespace(Line);
         constexpr qsizetype WORDS_SHOWN = 12;
-        Quoted.append(QStringLiteral("\u201C") + Pieces.mid(0, WORDS_SHOWN).join(u' ') +
-                      (Pieces.size() > WORDS_SHOWN ? QStringLiteral(" \u2026") : QString()) + QStringLiteral("\u201D"));
+        Cut.append(Pieces.mid(0, WORDS_SHOWN).join(u' ') +
+                   (Pieces.size() > WORDS_SHOWN ? QStringLiteral(" \u2026") : QString()));
     }
     // Whose lines they are: a header's, a footer's or both.
     const auto stands_in = [&Shown](const QStringList& Lines) {
@@ -592,10 +607,9 @@ QString running_lines_note(int Missing, int Numbers, const QStringList& Others, 
                                               : QStringLiteral("one header");
     const QString Count = Missing == 1 ? QStringLiteral("1 word of the file's other %1 is").arg(Whose)
                                        : QStringLiteral("%1 words of the file's other %2 are").arg(Missing).arg(Whose);
-    return Count + QStringLiteral(" not on the page, which has %1 for all its pages: ").arg(Kept) +
-           Quoted.join(QStringLiteral(" and ")) +
-           (Missing == 1 ? QStringLiteral(". Check it against the original (\U0001F552 History).")
-                         : QStringLiteral(". Check them against the original (\U0001F552 History)."));
+    return checked_note(Count + QStringLiteral(" not on the page, which has %1 for all its pages: ").arg(Kept) +
+                            quoted(Cut).join(QStringLiteral(" and ")),
+                        Missing == 1);
 }
 
 }  // namespace
@@ -719,21 +733,18 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                 Pieces[Index].back() == u'-' && Pieces[Index].at(Pieces[Index].size() - 2).isLetterOrNumber() &&
                 !is_equation(FileParagraphs[Place + 1])) {
                 const QStringList Next = pieces_of(FileParagraphs[Place + 1]);
-                const auto is_on_page = [&OnPage](const QString& Half) {
-                    const auto Found = OnPage.constFind(Half);
-                    return Found != OnPage.cend() && *Found > 0;
-                };
+                const auto is_on_page = [&OnPage](const QString& Whole) { return OnPage.value(Whole) > 0; };
                 if (!Next.isEmpty() && Next.front().front().isLetterOrNumber() &&
                     !(is_on_page(Word) && is_on_page(comparable_word(Next.front())))) {
-                    const QString Joined = comparable_word(Pieces[Index].chopped(1) + Next.front());
-                    const QString Hyphened = comparable_word(Pieces[Index] + Next.front());
-                    int* Count = OnPage.contains(Joined) ? &OnPage[Joined] : nullptr;
-                    if (Count == nullptr || *Count == 0) {
-                        Count = OnPage.contains(Hyphened) ? &OnPage[Hyphened] : nullptr;
+                    for (const QString& Whole : {comparable_word(Pieces[Index].chopped(1) + Next.front()),
+                                                 comparable_word(Pieces[Index] + Next.front())}) {
+                        if (is_on_page(Whole)) {
+                            --OnPage[Whole];
+                            IsFirstWordJoined = true;
+                            break;
+                        }
                     }
-                    if (Count != nullptr && *Count > 0) {
-                        --*Count;
-                        IsFirstWordJoined = true;
+                    if (IsFirstWordJoined) {
                         continue;
                     }
                 }
@@ -799,13 +810,6 @@ QString word_shortfall_note(const WordShortfall& Shortfall, bool IsEveryWordHeld
     // told however few; one that holds the lines picked by their look is let off a word or two.
     const bool IsNoise = Shortfall.Missing <= std::max(2, Shortfall.FileWords / 1000) &&
                          (Shortfall.Missing == Shortfall.MissingNumbers || !IsEveryWordHeld);
-    const auto quoted = [](const QStringList& Examples) {
-        QStringList Quoted;
-        for (const QString& Example : Examples) {
-            Quoted.append(QStringLiteral("\u201C") + Example + QStringLiteral("\u201D"));
-        }
-        return Quoted;
-    };
     // What is not on the page, a sentence for the words and one for the equations, and one
     // word for the writer to check them.
     QStringList Told;
@@ -837,10 +841,8 @@ QString word_shortfall_note(const WordShortfall& Shortfall, bool IsEveryWordHeld
     if (Told.isEmpty()) {
         return QString();
     }
-    const bool IsOne = Told.size() == 1 && (IsWordTold ? Shortfall.Missing : Shortfall.MissingEquations) == 1;
-    return Told.join(QStringLiteral(". ")) +
-           (IsOne ? QStringLiteral(". Check it against the original (\U0001F552 History).")
-                  : QStringLiteral(". Check them against the original (\U0001F552 History)."));
+    return checked_note(Told.join(QStringLiteral(". ")),
+                        Told.size() == 1 && (IsWordTold ? Shortfall.Missing : Shortfall.MissingEquations) == 1);
 }
 
 QStringList without_running_lines(const QStringList& FileParagraphs, const QStringList& RunningLines) {
