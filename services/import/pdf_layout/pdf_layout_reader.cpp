@@ -47,6 +47,27 @@ namespace {
 
 using namespace pdf_layout_reader;
 
+// The glyphs a page has drawn, by font, glyph and place (to an eighth of a point): text filled
+// and stroked, or drawn twice over itself to look bold, shows each glyph once.
+class DrawnGlyphs {
+public:
+    // Whether Glyph of Font was drawn at the place X, Y before; marks it drawn.
+    bool is_drawn_again(const fz_font* Font, int Glyph, double X, double Y) {
+        return !_drawn.insert({reinterpret_cast<quintptr>(Font), Glyph, std::llround(X * 8.0), std::llround(Y * 8.0)})
+                    .second;
+    }
+
+private:
+    std::set<std::tuple<quintptr, int, long long, long long>> _drawn;
+};
+
+// Shows Glyph of Span (Code the character it stands for) in Text, at the place Trm gives.
+void show_glyph(fz_context* Ctx, fz_text* Text, const fz_text_span* Span, fz_matrix Trm, int Glyph, int Code) {
+    fz_show_glyph(Ctx, Text, Span->font, Trm, Glyph, Code, static_cast<int>(Span->wmode),
+                  static_cast<int>(Span->bidi_level), static_cast<fz_bidi_direction>(Span->markup_dir),
+                  static_cast<fz_text_language>(Span->language));
+}
+
 // Runs Work, reporting instead of throwing; for code called from MuPDF frames.
 template <typename Work>
 bool guarded(Work&& Task) noexcept {
@@ -675,12 +696,9 @@ private:
         Glyph.f = Item.y;
         const fz_matrix Full = fz_concat(Glyph, Ctm);
         // Fill and stroke, or fill and clip, show the same glyphs twice.
-        const auto Key = std::make_tuple(reinterpret_cast<quintptr>(Span->font), Item.gid, std::llround(Full.e * 8.0),
-                                         std::llround(Full.f * 8.0));
-        if (_shown.count(Key) != 0) {
+        if (_shown.is_drawn_again(Span->font, Item.gid, Full.e, Full.f)) {
             return;
         }
-        _shown.insert(Key);
         const double Size = std::hypot(Full.c, Full.d);
         double DirX = Full.a;
         double DirY = Full.b;
@@ -754,7 +772,7 @@ private:
     std::optional<Baseline> _last;
     std::optional<QString> _actual_text;
     bool _has_vertical_text = false;
-    std::set<std::tuple<quintptr, int, long long, long long>> _shown;
+    DrawnGlyphs _shown;
     qsizetype _drawn = 0;
     qsizetype _characters = 0;
 
@@ -1001,14 +1019,8 @@ public:
         _is_open = false;
     }
     bool is_open() const { return _is_open; }
-    // Whether a glyph of Font was drawn at this place of the page before (text filled and
-    // stroked, or drawn twice over itself to look bold, shows its glyphs once); marks it drawn.
-    bool is_drawn_again(const fz_font* Font, int Glyph, fz_point Place) {
-        return !_drawn
-                    .insert({reinterpret_cast<quintptr>(Font), Glyph, std::llround(Place.x * 8.0),
-                             std::llround(Place.y * 8.0)})
-                    .second;
-    }
+    // The glyphs the page's plain text has shown.
+    DrawnGlyphs& drawn() { return _drawn; }
     // The words the next glyph drawn in the span carries: all of them for the first, none
     // once it has taken them.
     const std::vector<int>& pending() const { return _pending; }
@@ -1017,7 +1029,7 @@ public:
 private:
     std::vector<int> _pending;
     bool _is_open = false;
-    std::set<std::tuple<quintptr, int, long long, long long>> _drawn;
+    DrawnGlyphs _drawn;
 };
 
 // Passes text on to the text device, the glyphs of a marked span as its words.
@@ -1043,14 +1055,9 @@ fz_text* worded_text(fz_context* Ctx, const fz_text* Text, PlainTextWords& Words
                 Trm.e = Item.x;
                 Trm.f = Item.y;
                 const std::vector<int>& Codes = Words.pending();
-                const auto show = [&](int Glyph, int Code) {
-                    fz_show_glyph(Ctx, Worded, Span->font, Trm, Glyph, Code, static_cast<int>(Span->wmode),
-                                  static_cast<int>(Span->bidi_level), static_cast<fz_bidi_direction>(Span->markup_dir),
-                                  static_cast<fz_text_language>(Span->language));
-                };
-                show(Item.gid, Codes.empty() ? SPAN_GLYPH_MARK : Codes.front());
+                show_glyph(Ctx, Worded, Span, Trm, Item.gid, Codes.empty() ? SPAN_GLYPH_MARK : Codes.front());
                 for (std::size_t Next = 1; Next < Codes.size(); ++Next) {
-                    show(-1, Codes[Next]);
+                    show_glyph(Ctx, Worded, Span, Trm, -1, Codes[Next]);
                 }
                 Words.take();
             }
@@ -1071,9 +1078,9 @@ fz_text* undrawn_text(fz_context* Ctx, const fz_text* Text, fz_matrix Ctm, Plain
     for (const fz_text_span* Span = Text->head; Span != nullptr; Span = Span->next) {
         for (int Position = 0; Position < Span->len; ++Position) {
             const fz_text_item& Item = Span->items[Position];
-            const bool IsAgain =
-                Item.gid >= 0 ? Words.is_drawn_again(Span->font, Item.gid, fz_transform_point_xy(Item.x, Item.y, Ctm))
-                              : !Again.empty() && Again.back();
+            const fz_point Place = fz_transform_point_xy(Item.x, Item.y, Ctm);
+            const bool IsAgain = Item.gid >= 0 ? Words.drawn().is_drawn_again(Span->font, Item.gid, Place.x, Place.y)
+                                               : !Again.empty() && Again.back();
             Again.push_back(IsAgain);
             IsAnyAgain = IsAnyAgain || IsAgain;
         }
@@ -1093,9 +1100,7 @@ fz_text* undrawn_text(fz_context* Ctx, const fz_text* Text, fz_matrix Ctm, Plain
                 fz_matrix Trm = Span->trm;
                 Trm.e = Item.x;
                 Trm.f = Item.y;
-                fz_show_glyph(Ctx, Kept, Span->font, Trm, Item.gid, Item.ucs, static_cast<int>(Span->wmode),
-                              static_cast<int>(Span->bidi_level), static_cast<fz_bidi_direction>(Span->markup_dir),
-                              static_cast<fz_text_language>(Span->language));
+                show_glyph(Ctx, Kept, Span, Trm, Item.gid, Item.ucs);
             }
         }
     }
