@@ -211,20 +211,17 @@ QList<ColumnPair> neighbour_pairs(const QList<PageElement>& Elements, double Pag
     return Pairs;
 }
 
-// Where the columns after the first start on a page of three or four columns, left to
-// right: each from three or more pairs whose right lines start within 14 pt of one another,
-// and from at least a third as many pairs as the best confirmed column start (a figure's
-// captions side by side in one column of two are no columns of the page); the least of those
-// starts less 2 pt. Empty for a page of fewer columns, and for one of more (a form or a
-// table set as lines).
-QList<double> several_column_splits(const QList<PageElement>& Elements, const QList<ColumnPair>& Pairs,
-                                    double PageWidth) {
+// Where the right-hand lines of Pairs start a column, left to right, each with the number of
+// pairs that confirm it: three or more whose right lines start within 14 pt of one another
+// (the least of them the start); the starts closer than a column's width after it are its own
+// (its indented lines).
+QList<std::pair<double, qsizetype>> confirmed_column_starts(const QList<PageElement>& Elements,
+                                                            const QList<ColumnPair>& Pairs, double PageWidth) {
     QList<double> Starts;
     for (const ColumnPair& Pair : Pairs) {
         Starts.append(std::get<PdfLinePtr>(Elements.at(Pair.second).Payload)->X());
     }
     std::sort(Starts.begin(), Starts.end());
-    // Each column start with the number of pairs that confirm it.
     QList<std::pair<double, qsizetype>> Found;
     qsizetype First = 0;
     while (First + MIN_COLUMN_PAIRS <= Starts.size()) {
@@ -233,13 +230,24 @@ QList<double> several_column_splits(const QList<PageElement>& Elements, const QL
             continue;
         }
         const double Start = Starts.at(First);
-        // Starts closer than a column's width belong to this column (its indented lines).
         const qsizetype Begin = First;
         while (First < Starts.size() && Starts.at(First) < Start + MIN_COLUMN_PITCH_SHARE * PageWidth) {
             ++First;
         }
         Found.append({Start, First - Begin});
     }
+    return Found;
+}
+
+// Where the columns after the first start on a page of three or four columns, left to
+// right: each from three or more pairs whose right lines start within 14 pt of one another,
+// and from at least a third as many pairs as the best confirmed column start (a figure's
+// captions side by side in one column of two are no columns of the page); the least of those
+// starts less 2 pt. Empty for a page of fewer columns, and for one of more (a form or a
+// table set as lines).
+QList<double> several_column_splits(const QList<PageElement>& Elements, const QList<ColumnPair>& Pairs,
+                                    double PageWidth) {
+    const QList<std::pair<double, qsizetype>> Found = confirmed_column_starts(Elements, Pairs, PageWidth);
     qsizetype Strongest = 0;
     for (const auto& [Start, Count] : Found) {
         Strongest = std::max(Strongest, Count);
@@ -509,17 +517,12 @@ std::optional<double> _column_split(const QList<PageElement>& Elements, double P
     if (PageWidth <= 0.0) {
         return std::nullopt;
     }
-    QList<double> Starts;
-    for (const ColumnPair& Pair : column_pairs(Elements, PageWidth)) {
-        Starts.append(std::get<PdfLinePtr>(Elements.at(Pair.second).Payload)->X());
+    const QList<std::pair<double, qsizetype>> Found =
+        confirmed_column_starts(Elements, column_pairs(Elements, PageWidth), PageWidth);
+    if (Found.isEmpty()) {
+        return std::nullopt;
     }
-    std::sort(Starts.begin(), Starts.end());
-    for (qsizetype First = 0; First + MIN_COLUMN_PAIRS <= Starts.size(); ++First) {
-        if (Starts.at(First + MIN_COLUMN_PAIRS - 1) - Starts.at(First) <= COLUMN_START_SPREAD_PT) {
-            return Starts.at(First) - COLUMN_SPLIT_SLACK_PT;
-        }
-    }
-    return std::nullopt;
+    return Found.first().first - COLUMN_SPLIT_SLACK_PT;
 }
 
 QList<PageElement> _reading_order(QList<PageElement> Elements, double PageWidth) {
