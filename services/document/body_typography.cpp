@@ -120,14 +120,25 @@ double dominant_body_size(const QTextDocument& Document, int StartBlock) {
 
 double unify_body_font_size(QTextDocument& Document, std::optional<double> SizePt, int StartBlock) {
     const double Size = SizePt && *SizePt != 0.0 ? *SizePt : dominant_body_size(Document, StartBlock);
+    // One edit, opened at the first block not at the size: a body at the size already makes
+    // none (an empty edit still tells the page its text changed, and a page whose sheets are
+    // being counted is then laid out again from the top).
     QTextCursor Step(&Document);
-    Step.beginEditBlock();
-    const auto Close = qScopeGuard([&Step] { Step.endEditBlock(); });
+    bool IsEditOpen = false;
+    const auto Close = qScopeGuard([&Step, &IsEditOpen] {
+        if (IsEditOpen) {
+            Step.endEditBlock();
+        }
+    });
     const QList<QTextBlock> Blocks = body_blocks(Document, StartBlock);
     BodySizeJudge Judge(Size);
     for (const QTextBlock& Block : Blocks) {
         if (Judge.is_at_size(Block)) {
             continue;
+        }
+        if (!IsEditOpen) {
+            Step.beginEditBlock();
+            IsEditOpen = true;
         }
         for (const FragmentRange& Entry : block_rules::_fragments_of(Block)) {
             const bool IsRight = body_typography::_fragment_size(Entry.Format) == Size &&

@@ -584,15 +584,8 @@ QString ImportLanding::_resolve_fonts_in(const QString& Html, const ImportedProp
 double ImportLanding::unify_body_size(std::optional<double> SizePt) {
     QTextDocument& Document = _document.Open.text();
     const int StartBlock = section_body_start_block(Document);
+    const std::optional<double> Size = SizePt && *SizePt != 0.0 ? SizePt : std::nullopt;
     try {
-        const double Size = SizePt && *SizePt != 0.0 ? *SizePt : dominant_body_size(Document, StartBlock);
-        // A body at the size already is left alone: an edit that changes nothing still tells
-        // the page its text changed, and a page whose sheets are still being counted is then
-        // laid out again from the top (a long table whole, in one turn).
-        BodySizeCheck Check(Document, Size, StartBlock);
-        if (Check.step(QDeadlineTimer(QDeadlineTimer::Forever)) && Check.is_at_size()) {
-            return Size;
-        }
         return unify_body_font_size(Document, Size, StartBlock);
     } catch (const std::exception& Error) {
         log_exception(QStringLiteral("unify body size"), Error);
