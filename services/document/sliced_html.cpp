@@ -38,19 +38,20 @@ bool may_begin_slice(const QTextFrame::iterator& At) {
     return After.atEnd() || After.currentFrame() == nullptr;
 }
 
+// Whether Block has its lines (or needs none: a hidden block).
+bool has_lines(const QTextBlock& Block) {
+    return Block.layout() == nullptr || !Block.isVisible() || Block.layout()->lineCount() > 0;
+}
+
 // Whether the page's layout has reached Block (or never will: a document no layout shows, a
 // hidden block). Placing a slice's cursor on a block it has not reached makes the layout catch
 // up to it in that turn, from wherever it stands (Qt lays a document out in order): on a long
 // page just landed or just written into, most of a second.
 bool is_laid_out(const QTextDocument& Document, const QTextBlock& Block) {
-    if (!Block.isValid() || !Block.isVisible() || Block.layout() == nullptr || Block.layout()->lineCount() > 0) {
+    if (!Block.isValid() || has_lines(Block)) {
         return true;
     }
     return Document.findChild<const QAbstractTextDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly) == nullptr;
-}
-
-bool has_lines(const QTextBlock& Block) {
-    return Block.layout() == nullptr || !Block.isVisible() || Block.layout()->lineCount() > 0;
 }
 
 // Has Block's layout let go of the shaped text that placing a cursor in it made (a cursor's
