@@ -58,10 +58,6 @@ bool marks_the_words(const QString& Text, QChar Mark) {
     return At >= 0 && At < First - Text.cbegin();
 }
 
-bool is_look_mark(QChar Char) {
-    return Char == BOLD_OPEN || Char == BOLD_CLOSE || Char == ITALIC_OPEN || Char == ITALIC_CLOSE;
-}
-
 bool is_any_mark(QChar Char) {
     return is_heading_mark(Char) || is_list_mark(Char) || Char == BOLD_MARK || Char == ITALIC_MARK ||
            is_look_mark(Char);
@@ -111,6 +107,10 @@ std::pair<QString, QList<ItemLook>> text_and_looks(const QString& Text) {
 }
 
 }  // namespace
+
+bool is_look_mark(QChar Char) {
+    return Char == BOLD_OPEN || Char == BOLD_CLOSE || Char == ITALIC_OPEN || Char == ITALIC_CLOSE;
+}
 
 QChar heading_mark(int Level) {
     return QChar(char16_t(HEADING_MARK_BASE + std::clamp(Level, 1, MARKED_LEVELS)));

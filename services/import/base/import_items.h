@@ -103,6 +103,8 @@ inline constexpr QChar BOLD_OPEN{0xFDE8};
 inline constexpr QChar BOLD_CLOSE{0xFDE9};
 inline constexpr QChar ITALIC_OPEN{0xFDEA};
 inline constexpr QChar ITALIC_CLOSE{0xFDEB};
+// Whether Char is one of the marks above that open or close a stretch's look.
+bool is_look_mark(QChar Char);
 // The items with their marks taken out: a paragraph that holds a mark becomes a heading of
 // that mark's level (at most 6) and keeps its number (the one between NUMBER_OPEN and
 // NUMBER_CLOSE in its text, else the one it has), a paragraph that holds list marks a list

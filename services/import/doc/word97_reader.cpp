@@ -993,7 +993,7 @@ Word97Reading characters_read(QString Text, const QList<Word97Piece>& Pieces, co
     for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
         QChar& Char = Text[Cp];
         // The noncharacters that carry a stretch's look later on are no text of a document.
-        if (Char == BOLD_OPEN || Char == BOLD_CLOSE || Char == ITALIC_OPEN || Char == ITALIC_CLOSE) {
+        if (is_look_mark(Char)) {
             Char = QChar(0);
         }
         if (Char == PARAGRAPH_MARK || Char == CELL_MARK) {
@@ -1136,9 +1136,8 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
     // at, closes it.
     const auto append_with_looks = [&Faces, &Text](QString& Marked, qsizetype From, qsizetype To,
                                                    const ParagraphMarks& Marks, bool ForBold, bool ForItalic) {
-        const auto own = [](quint8 Toggle, bool IsStyled) {
-            return Toggle == FACE_ON || (Toggle == FACE_OPPOSITE && !IsStyled);
-        };
+        // A character's own toggle sets its face: the rule of a paragraph's words, for one.
+        const auto own = [](quint8 Toggle, bool IsStyled) { return all_in_face(quint8(1 << Toggle), IsStyled, true); };
         bool InBold = false;
         bool InItalic = false;
         qsizetype Pending = From;  // the characters since the last word character
