@@ -1073,8 +1073,6 @@ QPoint ProposalEditor::_base_point(const QPointF& ViewportPoint) const {
     return (_onto_laid_out_text(_view_to_document(ViewportPoint + Scroll)) - Scroll).toPoint();
 }
 
-namespace {}  // namespace
-
 QPointF ProposalEditor::_onto_laid_out_text(const QPointF& DocumentPoint) const {
     // While an opening or a page count holds the layout's own idle steps, the text is laid
     // out only from the top down. The layout's hit test walks every block below the point,
