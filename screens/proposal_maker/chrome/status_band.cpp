@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -293,7 +294,7 @@ void StatusBand::refresh_tone_label() {
 }
 
 QString StatusBand::section_body_text(const QString& SectionName) const {
-    const QString PlainText = _document.Open.text().toPlainText();
+    QTextDocument& Document = _document.Open.text();
     QList<int> Starts;
     std::optional<int> Start;
     for (const SectionStatus& Each : flatten_sections(_document.Open.sections())) {
@@ -308,16 +309,41 @@ QString StatusBand::section_body_text(const QString& SectionName) const {
         }
     }
     if (!Start) {
-        return PlainText;
+        return Document.toPlainText();
     }
-    // The text stops at the next heading of any level, a sub-section's included.
-    int End = static_cast<int>(PlainText.size());
+    // The text stops at the next heading of any level, a sub-section's included. Only the
+    // section's own stretch is copied, not the whole of a long text, as the document's plain
+    // text would show it.
+    const int Last = Document.characterCount() - 1;
+    int End = Last;
     for (const int Each : Starts) {
         if (Each > *Start) {
             End = std::min(End, Each);
         }
     }
-    return PlainText.mid(*Start, std::max(End - *Start, 0));
+    if (*Start >= End) {
+        return {};
+    }
+    QTextCursor Stretch(&Document);
+    Stretch.setPosition(std::clamp(*Start, 0, Last));
+    Stretch.setPosition(End, QTextCursor::KeepAnchor);
+    QString Text = Stretch.selectedText();
+    for (QChar& Each : Text) {
+        switch (Each.unicode()) {
+            case QChar::ParagraphSeparator:
+            case QChar::LineSeparator:
+            case 0xFDD0:  // a table's or frame's start
+            case 0xFDD1:  // and end
+                Each = u'\n';
+                break;
+            case QChar::Nbsp:
+                Each = u' ';
+                break;
+            default:
+                break;
+        }
+    }
+    return Text;
 }
 
 // ---- Save age -------------------------------------------------------------------------

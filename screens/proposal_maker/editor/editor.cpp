@@ -28,6 +28,7 @@
 #include "services/document/sliced_html.h"
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
+#include "widgets/turn_sharing.h"
 
 const QString STRIP_PROMPT_HEADER = QStringLiteral("Header \u2014 double-click to add");
 const QString STRIP_PROMPT_FOOTER = QStringLiteral("Footer \u2014 double-click to add");
@@ -120,6 +121,7 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     _page_count_timer = new QTimer(this);
     _page_count_timer->setSingleShot(true);
     connect(_page_count_timer, &QTimer::timeout, this, &ProposalEditor::_page_count_step);
+    _page_count_turns = new TurnSharing(this);
     // An edit while the pages are still being counted moves what the count walked over:
     // the count starts again, and so does the layout (see _relayout_lazily), once the
     // writer pauses. Started again at every key, a count of a long text would lay it out
@@ -798,6 +800,12 @@ bool ProposalEditor::_walk_page_count(const QDeadlineTimer& Deadline, int UntilP
 
 void ProposalEditor::_page_count_step() {
     if (_page_count_walk == nullptr) {
+        return;
+    }
+    // A turn other work has already kept busy (an import's last results, a queued call) is
+    // left to it: the step comes in the next one.
+    if (_page_count_turns->should_wait()) {
+        _page_count_timer->start(0);
         return;
     }
     if (_is_relayout_pending) {

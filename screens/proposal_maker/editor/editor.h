@@ -32,6 +32,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class SlicedHtmlWriter;
+class TurnSharing;
 
 // The proposal editor: one rich-text edit that shows the open proposal as printed sheets
 // on a grey desk, with the proposal's margins, header and footer strips, page labels and
@@ -482,6 +483,7 @@ private:
     bool _is_relayout_pending = false;
     std::unique_ptr<PageCountWalk> _page_count_walk;
     QTimer* _page_count_timer = nullptr;
+    TurnSharing* _page_count_turns = nullptr;
     bool _is_caret_shown = true;
     QTimer* _caret_timer = nullptr;
     // The text edit's own control, whose caret timer asks for the caret's place.

@@ -3,7 +3,6 @@
 // the status band and the version snapshots taken before risky steps.
 #include "screens/proposal_maker/lifecycle/autosave.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -24,17 +23,13 @@
 #include "services/document/program_edit.h"
 #include "services/document/sliced_html.h"
 #include "utils/clock.h"
+#include "widgets/turn_sharing.h"
 
 // Filled by the worker; Done is set once the write ended, either way.
 namespace {
 
 // How long one turn of the GUI thread writes the page's HTML before it lets the keys in.
 constexpr int HTML_SLICE_TURN_MS = 4;
-// A turn of the event loop that has run this long before the slices' timer comes (the page
-// count's step, an import's results) leaves the slices to a turn of their own, for at most
-// SLICE_YIELD_MS in a row.
-constexpr int BUSY_TURN_MS = 2;
-constexpr int SLICE_YIELD_MS = 50;
 
 // A save leaves the stored plan text as it is when the row holds the record's already: a
 // long import's plan is many megabytes, and writing it again held it twice more on the way.
@@ -74,11 +69,9 @@ Autosave::Autosave(MakerContext& Document, QObject* Parent) : QObject(Parent), _
     _html_slice_timer = new QTimer(this);
     _html_slice_timer->setSingleShot(true);
     connect(_html_slice_timer, &QTimer::timeout, this, [this] { _write_html_slices(); });
-    if (QAbstractEventDispatcher* Dispatcher = QAbstractEventDispatcher::instance(thread())) {
-        const auto turn_begins = [this] { _turn_clock.start(); };
-        connect(Dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, turn_begins);
-        connect(Dispatcher, &QAbstractEventDispatcher::awake, this, turn_begins);
-    }
+    // A turn that has run a while before the slices' timer comes (the page count's step, an
+    // import's results) leaves the slices to a turn of their own.
+    _turn_sharing = new TurnSharing(this);
     _left_slice_timer = new QTimer(this);
     _left_slice_timer->setSingleShot(true);
     connect(_left_slice_timer, &QTimer::timeout, this, [this] { _write_left_slices(); });
@@ -353,16 +346,12 @@ void Autosave::_write_html_slices(bool IsNow) {
         _html_slice_timer->start(MODAL_WAIT_MS);
         return;
     }
-    if (!IsNow && _turn_clock.isValid() && _turn_clock.elapsed() >= BUSY_TURN_MS) {
-        if (!_slices_yielding.isValid()) {
-            _slices_yielding.start();
-        }
-        if (_slices_yielding.elapsed() < SLICE_YIELD_MS) {
-            _html_slice_timer->start(0);
-            return;
-        }
+    if (IsNow) {
+        _turn_sharing->end_wait();
+    } else if (_turn_sharing->should_wait()) {
+        _html_slice_timer->start(0);
+        return;
     }
-    _slices_yielding.invalidate();
     // Edits further on than the slices written (an import's sections landing at the end)
     // leave them; an edit that reaches them takes the slices back only to the one it falls
     // in, and every turn writes at least one slice, so the save ends in the writer's first

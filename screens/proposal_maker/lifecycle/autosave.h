@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,6 +17,7 @@ class MakerContext;
 class QTextDocument;
 class QTimer;
 class SlicedHtmlWriter;
+class TurnSharing;
 
 // Keeps the open proposal stored without a Save button: each edit restarts a short delay (a
 // change of the record alone starts it) after which the proposal is saved, a repeating save
@@ -199,9 +199,7 @@ private:
     };
     std::optional<SlicedVersion> _sliced_version;
     QTimer* _html_slice_timer = nullptr;
-    // Since the event loop's turn began, and since the slices have been leaving busy turns.
-    QElapsedTimer _turn_clock;
-    QElapsedTimer _slices_yielding;
+    TurnSharing* _turn_sharing = nullptr;
     // The save of a left proposal: its page's HTML in slices, the record it is stored with
     // (its HTML whole once the slices end, waiting for a write on its way), and what waits for
     // its write to start (that proposal's plan written as it was left).

@@ -444,6 +444,23 @@ TEST_F(ProposalStatusBandTest, ToneIsJudgedOnTheCaretsSectionUpToItsFirstSubSect
     ProposalMakerProbe::tone_timer(*Maker)->stop();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ProposalMakerProbe::status(*Maker).is_tone_pending(); }, 10000));
     EXPECT_EQ(Status.Tone->text(), QStringLiteral("Tone Simple"));
+
+    // A section with a table, a line break and a no-break space reads as the page's plain
+    // text shows that stretch.
+    {
+        ProposalMakerScreen* Tabled = make_screen();
+        const Band Other(Tabled);
+        Tabled->open_blank_proposal();
+        Other.Editor->setHtml(QStringLiteral(
+            "<h1>Objectives</h1><p>Wells&nbsp;for<br/>all.</p><table><tr><td>Clean</td><td>water</td></tr>"
+            "<tr><td>Safe</td><td>taps</td></tr></table><p>After the table.</p><h1>Budget</h1><p>Total.</p>"));
+        const QString Plain = Other.Editor->toPlainText();
+        const qsizetype From = Plain.indexOf(QStringLiteral("Objectives"));
+        const QString Expected = Plain.mid(From, Plain.indexOf(QStringLiteral("Budget")) - From);
+        EXPECT_TRUE(Expected.contains(QStringLiteral("Wells for\nall.")) && Expected.contains(QStringLiteral("taps")))
+            << Expected.toStdString();
+        EXPECT_EQ(ProposalMakerProbe::status(*Tabled).section_body_text(QStringLiteral("Objectives")), Expected);
+    }
 }
 
 // ---- Zoom -----------------------------------------------------------------------------
