@@ -20,6 +20,7 @@
 #include "services/document/section_reset.h"
 #include "services/document/sliced_html.h"
 #include "services/import/plan/import_plan_extras.h"
+#include "widgets/turn_sharing.h"
 
 namespace {
 
@@ -43,9 +44,10 @@ constexpr int CLEARED_BLOCKS_PER_LANDING = 24000;
 // is sent: a section of many thousand slots is read over several turns.
 constexpr qsizetype SLOTS_READ_PER_TURN = 1000;
 // How long one turn reads the page's anchors before the run's first section is looked at.
-constexpr int INDEX_READ_TURN_MS = 8;
-// The most turns it does so; the index is then read whole when it is first asked.
-constexpr int INDEX_READ_MOST_TURNS = 200;
+constexpr int INDEX_READ_TURN_MS = 3;
+// The most turns it does so (about a second and a half of reading); the index is then read
+// whole when it is first asked.
+constexpr int INDEX_READ_MOST_TURNS = 500;
 
 const QString GENERATION_FAILED = QStringLiteral("Generation failed");
 
@@ -113,6 +115,7 @@ ImportGenerationController::ImportGenerationController(OpenProposal* Open, std::
       _on_written(std::move(OnSectionWritten)),
       _max_parallel(std::max(1, MaxParallel.value_or(1))) {
     qRegisterMetaType<SectionResult>();
+    _index_turns = new TurnSharing(this);
     for (int Index = 0; Index < _jobs.size(); ++Index) {
         _pending.append(Index);
     }
@@ -252,6 +255,11 @@ void ImportGenerationController::_fill() {
     // read whole in one turn, a long page's would hold the window. A page edited all the
     // while (each edit before the slices' end starts them over) is read whole after a while.
     if (!_pending.isEmpty() && _index_read_turns < INDEX_READ_MOST_TURNS) {
+        // A turn the landing's other work has already kept busy is left to it.
+        if (_index_turns->should_wait()) {
+            _schedule_next();
+            return;
+        }
         if (!AnchorIndex::read_ahead(_open->text(), QDeadlineTimer(INDEX_READ_TURN_MS))) {
             ++_index_read_turns;
             _schedule_next();

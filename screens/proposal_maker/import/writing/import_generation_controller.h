@@ -25,6 +25,7 @@
 
 class OpenProposal;
 class QTimerEvent;
+class TurnSharing;
 
 Q_DECLARE_METATYPE(SectionResult)
 
@@ -175,6 +176,7 @@ private:
     // A result went in over the save on its way and started its slices over.
     bool _is_save_restarted = false;
     int _timer_id = 0;
+    TurnSharing* _index_turns = nullptr;
     // Results of finished jobs not put in yet, in the order they came; their jobs still count
     // as running.
     QList<std::pair<int, SectionResult>> _results;
