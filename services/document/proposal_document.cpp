@@ -114,8 +114,15 @@ QList<TextRun> _extract_runs(const QTextBlock& Block) {
 
 }  // namespace proposal_document
 
-QList<DocumentBlock> walk_document_blocks(const QTextDocument& Document) {
+namespace {
+
+// The walk of the root frame's children; with IsHeadingsOnly, only the heading records are
+// made (a long document's every paragraph and table copied to find its few headings would
+// hold as much again as its text), each with the page break the whole walk gives it.
+QList<DocumentBlock> walk_blocks(const QTextDocument& Document, bool IsHeadingsOnly) {
     QList<DocumentBlock> Blocks;
+    // The records the whole walk makes so far, kept or not.
+    qsizetype Records = 0;
     bool IsBreakPending = false;
     for (auto It = Document.rootFrame()->begin(); !It.atEnd(); ++It) {
         const QTextFrame* Frame = It.currentFrame();
@@ -124,25 +131,38 @@ QList<DocumentBlock> walk_document_blocks(const QTextDocument& Document) {
         if (Policy & QTextFormat::PageBreak_AlwaysBefore) {
             IsBreakPending = true;
         }
-        const qsizetype Count = Blocks.size();
+        bool IsRecord = false;
+        bool IsKept = false;
         if (const auto* Table = qobject_cast<const QTextTable*>(Frame)) {
-            Blocks.append(_extract_table(Document, *Table));
+            IsRecord = true;
+            IsKept = !IsHeadingsOnly;
+            if (IsKept) {
+                Blocks.append(_extract_table(Document, *Table));
+            }
         } else {
             const QTextBlock Block = It.currentBlock();
             if (Block.isValid() && has_content(Block)) {
-                DocumentBlock Record;
-                Record.HeadingLevel = Block.blockFormat().headingLevel();
-                Record.Kind = Record.HeadingLevel != 0 ? QStringLiteral("heading") : QStringLiteral("paragraph");
-                Record.ListStyle = _list_style(Block);
-                Record.Text = Block.text();
-                Record.Runs = proposal_document::_extract_runs(Block);
-                Record.StartPosition = Block.position();
-                Record.Alignment = _alignment(Block);
-                Blocks.append(Record);
+                IsRecord = true;
+                const int Level = Block.blockFormat().headingLevel();
+                IsKept = !IsHeadingsOnly || Level != 0;
+                if (IsKept) {
+                    DocumentBlock Record;
+                    Record.HeadingLevel = Level;
+                    Record.Kind = Level != 0 ? QStringLiteral("heading") : QStringLiteral("paragraph");
+                    Record.ListStyle = _list_style(Block);
+                    Record.Text = Block.text();
+                    Record.Runs = proposal_document::_extract_runs(Block);
+                    Record.StartPosition = Block.position();
+                    Record.Alignment = _alignment(Block);
+                    Blocks.append(Record);
+                }
             }
         }
-        if (Blocks.size() > Count) {
-            Blocks.last().PageBreakBefore = IsBreakPending && Count > 0;
+        if (IsRecord) {
+            if (IsKept) {
+                Blocks.last().PageBreakBefore = IsBreakPending && Records > 0;
+            }
+            ++Records;
             IsBreakPending = false;
         }
         if (Policy & QTextFormat::PageBreak_AlwaysAfter) {
@@ -152,12 +172,12 @@ QList<DocumentBlock> walk_document_blocks(const QTextDocument& Document) {
     return Blocks;
 }
 
+}  // namespace
+
+QList<DocumentBlock> walk_document_blocks(const QTextDocument& Document) {
+    return walk_blocks(Document, false);
+}
+
 QList<DocumentBlock> extract_headings(const QTextDocument& Document) {
-    QList<DocumentBlock> Headings;
-    for (DocumentBlock& Block : walk_document_blocks(Document)) {
-        if (Block.Kind == QLatin1String("heading")) {
-            Headings.append(std::move(Block));
-        }
-    }
-    return Headings;
+    return walk_blocks(Document, true);
 }

@@ -67,12 +67,20 @@ TEST(DocumentBlockWalk, PageBreaksLandOnTheNextRecordAppended) {
     Build.paragraph(QStringLiteral("closes a page"), QTextFormat::PageBreak_AlwaysAfter);
     Build.paragraph(QStringLiteral("after the break"));
     Build.paragraph(QStringLiteral("plain"));
+    Build.paragraph(QStringLiteral("takes its own break"), QTextFormat::PageBreak_AlwaysBefore);
+    Build.heading(QStringLiteral("Fourth"), 1);
 
     QList<bool> Breaks;
+    QList<DocumentBlock> HeadingRecords;
     for (const DocumentBlock& Block : walk_document_blocks(Document)) {
         Breaks << Block.PageBreakBefore;
+        if (Block.Kind == QLatin1String("heading")) {
+            HeadingRecords << Block;
+        }
     }
-    EXPECT_EQ(Breaks, QList<bool>({false, true, true, false, true, false}));
+    EXPECT_EQ(Breaks, QList<bool>({false, true, true, false, true, false, true, false}));
+    // The headings alone carry the breaks the whole walk gives them.
+    EXPECT_EQ(extract_headings(Document), HeadingRecords);
 }
 
 TEST(DocumentBlockWalk, TableIsOneRecordWithMergedCellsRepeated) {
