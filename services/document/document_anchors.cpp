@@ -782,11 +782,12 @@ void append_slot_run_texts(const QTextBlock& SlotBlock, int SectionEnd, QStringL
     }
 }
 
-QList<std::pair<QString, QStringList>> written_slot_texts(const QTextDocument& Document, const SlotsBySection& Slots,
-                                                          const std::optional<QDeadlineTimer>& Deadline) {
+void visit_written_slot_texts(const QTextDocument& Document, const SlotsBySection& Slots,
+                              const std::function<void(const QString& SourceId)>& StartSection,
+                              const std::function<void(const QStringList& RunTexts)>& TakeRun,
+                              const std::optional<QDeadlineTimer>& Deadline) {
     const auto Ranges = section_ranges(Document);
     const auto Anchors = anchor_map(Document);
-    QList<std::pair<QString, QStringList>> Result;
     for (const auto& [SourceId, SectionSlots] : Slots) {
         if (Deadline && Deadline->hasExpired()) {
             break;
@@ -798,14 +799,26 @@ QList<std::pair<QString, QStringList>> written_slot_texts(const QTextDocument& D
         if (Range == Ranges.end()) {
             continue;
         }
-        QStringList Texts;
+        StartSection(SourceId);
         for (const SlotInfo& Slot : SectionSlots) {
             const auto Found = Anchors.constFind(Slot.Anchor);
             if (Found != Anchors.constEnd()) {
-                append_slot_run_texts(*Found, Range->second.second, Texts);
+                QStringList Run;
+                append_slot_run_texts(*Found, Range->second.second, Run);
+                TakeRun(Run);
             }
         }
-        Result.append({SourceId, Texts});
     }
+}
+
+QList<std::pair<QString, QStringList>> written_slot_texts(const QTextDocument& Document, const SlotsBySection& Slots,
+                                                          const std::optional<QDeadlineTimer>& Deadline) {
+    QList<std::pair<QString, QStringList>> Result;
+    visit_written_slot_texts(
+        Document, Slots,
+        [&Result](const QString& SourceId) {
+            Result.append({SourceId, {}});
+        },
+        [&Result](const QStringList& Run) { Result.last().second.append(Run); }, Deadline);
     return Result;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextBlock>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -177,3 +178,10 @@ void append_slot_run_texts(const QTextBlock& SlotBlock, int SectionEnd, QStringL
 // passed, what was gathered so far is returned.
 QList<std::pair<QString, QStringList>> written_slot_texts(const QTextDocument& Document, const SlotsBySection& Slots,
                                                           const std::optional<QDeadlineTimer>& Deadline = std::nullopt);
+// The same texts handed over as they are read, never gathered: StartSection for each section
+// written_slot_texts gives an entry, then TakeRun with the texts of each of its slots' runs,
+// in order (a section of many thousand kept paragraphs is never held as one list).
+void visit_written_slot_texts(const QTextDocument& Document, const SlotsBySection& Slots,
+                              const std::function<void(const QString& SourceId)>& StartSection,
+                              const std::function<void(const QStringList& RunTexts)>& TakeRun,
+                              const std::optional<QDeadlineTimer>& Deadline = std::nullopt);

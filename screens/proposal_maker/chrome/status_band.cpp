@@ -273,6 +273,12 @@ void StatusBand::refresh_tone_label() {
     if (!_document.is_alive()) {
         return;
     }
+    // One judgement at a time: each reads a copy of its text (on the cover, a long document's
+    // whole text), and a second beside it would hold a second copy.
+    if (_tone_runs_pending > 0) {
+        _tone_timer->start(TONE_DEBOUNCE_MS);
+        return;
+    }
     const QString SectionName = _document.Open.section_at_caret();
     const QString Text = SectionName.isEmpty() ? _document.Open.text().toPlainText() : section_body_text(SectionName);
     const QPointer<QTextDocument> Document = &_document.Open.text();

@@ -468,6 +468,9 @@ void finish_import_read(ImportReadResult& Result, const std::optional<QStringLis
     // the GUI thread, and the plan's text made again with them.
     if (Result.Document) {
         if (note_kept_slot_words(Result.Prepared->Plan, *Result.Document)) {
+            // The plan's text made before goes first: two of a long plan's texts side by side
+            // were the reading's highest use of memory.
+            Result.PlanJson = QString();
             Result.PlanJson = Result.Prepared->Plan.to_json();
         }
         Result.IsKeptWordsNoted = true;

@@ -181,15 +181,27 @@ bool note_kept_slot_words(ImportPlan& Plan, const QTextDocument& Document, const
         Written = JsonValue(JsonValue::Object{});
     }
     bool IsAny = false;
-    for (const auto& [SourceId, Texts] : written_slot_texts(Document, Rewritten)) {
-        if (!Texts.isEmpty()) {
-            Written.insert(SourceId, JsonValue(slot_texts_digest(Texts)));
-            if (!KeptBefore.contains(SourceId)) {
-                Kept.append(JsonValue(SourceId));
+    // Each section's texts are taken into its digest a slot at a time: a section of many
+    // thousand kept paragraphs is never held whole beside the document.
+    std::optional<std::pair<QString, SlotTextsDigest>> Section;
+    const auto end_section = [&] {
+        if (Section && !Section->second.is_empty()) {
+            Written.insert(Section->first, JsonValue(Section->second.hex()));
+            if (!KeptBefore.contains(Section->first)) {
+                Kept.append(JsonValue(Section->first));
             }
             IsAny = true;
         }
-    }
+        Section.reset();
+    };
+    visit_written_slot_texts(
+        Document, Rewritten,
+        [&](const QString& SourceId) {
+            end_section();
+            Section.emplace(SourceId, SlotTextsDigest());
+        },
+        [&Section](const QStringList& Run) { Section->second.add(Run); });
+    end_section();
     if (!IsAny) {
         return false;
     }

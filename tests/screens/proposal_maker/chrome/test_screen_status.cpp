@@ -432,6 +432,15 @@ TEST_F(ProposalStatusBandTest, ToneIsJudgedOnTheCaretsSectionUpToItsFirstSubSect
     EXPECT_EQ(tone_at(QStringLiteral("gonna")), QStringLiteral("Tone Informal"));
     EXPECT_EQ(tone_at(QStringLiteral("Clean")), QStringLiteral("Tone Simple"));
 
+    // One judgement at a time: each holds a copy of the text it reads, the whole of a long
+    // document's on its cover, so a refresh while one runs waits for it.
+    ProposalMakerProbe::tone_timer(*Maker)->stop();
+    ProposalMakerProbe::status(*Maker).refresh_tone_label();
+    ASSERT_TRUE(ProposalMakerProbe::status(*Maker).is_tone_pending());
+    ProposalMakerProbe::status(*Maker).refresh_tone_label();
+    EXPECT_TRUE(ProposalMakerProbe::tone_timer(*Maker)->isActive()) << "the second refresh waits";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ProposalMakerProbe::status(*Maker).is_tone_pending(); }, 10000));
+
     // A judgement of text that changed before it came back is not shown: the change has
     // its own judgement to come.
     QTextCursor Cursor(Status.Editor->document());
