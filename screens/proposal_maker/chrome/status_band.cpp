@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "desktop/look/theme.h"
 #include "platform/background.h"
@@ -280,9 +281,12 @@ void StatusBand::refresh_tone_label() {
         return;
     }
     const QString SectionName = _document.Open.section_at_caret();
-    const QString Text = SectionName.isEmpty() ? _document.Open.text().toPlainText() : section_body_text(SectionName);
     const QPointer<QTextDocument> Document = &_document.Open.text();
     const int Revision = Document->revision();
+    if (_toned_document == Document && _toned_revision == Revision && _toned_section == SectionName) {
+        return;
+    }
+    QString Text = SectionName.isEmpty() ? _document.Open.text().toPlainText() : section_body_text(SectionName);
     ++_tone_runs_pending;
     // The pending count goes down whether or not the judgement lands: the call runs to its
     // end and its handler runs unless this band has gone.
@@ -291,10 +295,18 @@ void StatusBand::refresh_tone_label() {
         return Document && Document->revision() == Revision && _document.is_alive();
     };
     run_in_background(
-        this, BackgroundOptions{IsSameText, {}}, [Text] { return detect_tone(Text); },
-        [this](const std::optional<QString>& Tone) {
+        this, BackgroundOptions{IsSameText, {}},
+        // The copy goes as soon as it is judged, not when the run's thread is put away.
+        [Text = std::move(Text)]() mutable {
+            const QString Judged = std::exchange(Text, QString());
+            return detect_tone(Judged);
+        },
+        [this, Document, Revision, SectionName](const std::optional<QString>& Tone) {
             if (Tone) {
                 _tone_label->setText(QStringLiteral("Tone ") + *Tone);
+                _toned_document = Document;
+                _toned_revision = Revision;
+                _toned_section = SectionName;
             }
         });
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 #include <optional>
 
@@ -92,6 +93,11 @@ private:
     QTimer* _tone_timer = nullptr;
     QTimer* _status_timer = nullptr;
     int _tone_runs_pending = 0;
+    // What the tone shown was judged on: a caret moved within it, the text unchanged, is not
+    // judged again (on a long document's cover, a copy of its whole text each time).
+    QPointer<QTextDocument> _toned_document;
+    int _toned_revision = -1;
+    QString _toned_section;
     // This session's save time as it stood when the proposal on the page was opened: a time
     // left from the proposal shown before is not this one's.
     std::optional<QDateTime> _saved_at_when_opened;

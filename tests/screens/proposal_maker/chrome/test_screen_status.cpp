@@ -432,8 +432,14 @@ TEST_F(ProposalStatusBandTest, ToneIsJudgedOnTheCaretsSectionUpToItsFirstSubSect
     EXPECT_EQ(tone_at(QStringLiteral("gonna")), QStringLiteral("Tone Informal"));
     EXPECT_EQ(tone_at(QStringLiteral("Clean")), QStringLiteral("Tone Simple"));
 
+    // The text judged and the caret in the same section: nothing is judged again.
+    ProposalMakerProbe::status(*Maker).refresh_tone_label();
+    EXPECT_FALSE(ProposalMakerProbe::status(*Maker).is_tone_pending()) << "judged already";
+    EXPECT_EQ(tone_at(QStringLiteral("water")), QStringLiteral("Tone Simple"));
+
     // One judgement at a time: each holds a copy of the text it reads, the whole of a long
     // document's on its cover, so a refresh while one runs waits for it.
+    Status.Editor->textCursor().insertText(QStringLiteral("Fresh "));
     ProposalMakerProbe::tone_timer(*Maker)->stop();
     ProposalMakerProbe::status(*Maker).refresh_tone_label();
     ASSERT_TRUE(ProposalMakerProbe::status(*Maker).is_tone_pending());
