@@ -122,6 +122,7 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     _page_count_timer->setSingleShot(true);
     connect(_page_count_timer, &QTimer::timeout, this, &ProposalEditor::_page_count_step);
     _page_count_turns = new TurnSharing(this);
+    _printed_html_turns = new TurnSharing(this);
     // An edit while the pages are still being counted moves what the count walked over:
     // the count starts again, and so does the layout (see _relayout_lazily), once the
     // writer pauses. Started again at every key, a count of a long text would lay it out
@@ -578,6 +579,12 @@ void ProposalEditor::_write_printed_copy(bool IsWhole) {
     // A dialog shown in the middle of a command may leave the command's edit open below it.
     if (!IsWhole && QApplication::activeModalWidget() != nullptr) {
         _printed_html_timer->start(MODAL_WAIT_MS);
+        return;
+    }
+    if (IsWhole) {
+        _printed_html_turns->end_wait();
+    } else if (_printed_html_turns->should_wait()) {
+        _printed_html_timer->start(0);
         return;
     }
     const QDeadlineTimer Turn =

@@ -484,6 +484,7 @@ private:
     std::unique_ptr<PageCountWalk> _page_count_walk;
     QTimer* _page_count_timer = nullptr;
     TurnSharing* _page_count_turns = nullptr;
+    TurnSharing* _printed_html_turns = nullptr;
     bool _is_caret_shown = true;
     QTimer* _caret_timer = nullptr;
     // The text edit's own control, whose caret timer asks for the caret's place.

@@ -49,6 +49,7 @@
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
+#include "widgets/turn_sharing.h"
 
 namespace {
 
@@ -336,13 +337,16 @@ void ImportLanding::_check_body_size_then(std::optional<double> SizePt, const st
         Then(false);
         return;
     }
+    // A turn the landing's other work has already kept busy is left to it.
+    auto Sharing = std::make_shared<TurnSharing>(nullptr);
     auto Turn = std::make_shared<std::function<void()>>();
-    *Turn = [this, Check, IsCurrent, Then = std::move(Then), Weak = std::weak_ptr<std::function<void()>>(Turn)] {
+    *Turn = [this, Check, IsCurrent, Then = std::move(Then), Sharing,
+             Weak = std::weak_ptr<std::function<void()>>(Turn)] {
         if (!IsCurrent()) {
             _is_landing_unfinished = false;
             return;
         }
-        if (Check->step(QDeadlineTimer(BODY_SIZE_CHECK_TURN_MS))) {
+        if (!Sharing->should_wait() && Check->step(QDeadlineTimer(BODY_SIZE_CHECK_TURN_MS))) {
             Then(Check->is_at_size());
             return;
         }

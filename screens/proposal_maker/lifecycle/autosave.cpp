@@ -72,6 +72,7 @@ Autosave::Autosave(MakerContext& Document, QObject* Parent) : QObject(Parent), _
     // A turn that has run a while before the slices' timer comes (the page count's step, an
     // import's results) leaves the slices to a turn of their own.
     _turn_sharing = new TurnSharing(this);
+    _left_turn_sharing = new TurnSharing(this);
     _left_slice_timer = new QTimer(this);
     _left_slice_timer->setSingleShot(true);
     connect(_left_slice_timer, &QTimer::timeout, this, [this] { _write_left_slices(); });
@@ -264,6 +265,12 @@ void Autosave::_write_left_slices(bool IsNow) {
     if (_left_writer) {
         if (!IsNow && QApplication::activeModalWidget() != nullptr) {
             _left_slice_timer->start(MODAL_WAIT_MS);
+            return;
+        }
+        if (IsNow) {
+            _left_turn_sharing->end_wait();
+        } else if (_left_turn_sharing->should_wait()) {
+            _left_slice_timer->start(0);
             return;
         }
         const QDeadlineTimer Turn =

@@ -200,6 +200,7 @@ private:
     std::optional<SlicedVersion> _sliced_version;
     QTimer* _html_slice_timer = nullptr;
     TurnSharing* _turn_sharing = nullptr;
+    TurnSharing* _left_turn_sharing = nullptr;
     // The save of a left proposal: its page's HTML in slices, the record it is stored with
     // (its HTML whole once the slices end, waiting for a write on its way), and what waits for
     // its write to start (that proposal's plan written as it was left).
