@@ -54,10 +54,12 @@ constexpr int RUNS = 3;
 // version's label, and the button that goes on in every warning.
 struct Answers {
     QString NextPath;
+    // The export menu's row chosen: "pdf" or "docx".
+    QString Format = QStringLiteral("pdf");
 
     DialogHandlers handlers() {
         DialogHandlers Handlers;
-        Handlers.Menu = [](QMenu& Menu, const QPoint&) { return trigger_export_row(Menu, QStringLiteral("pdf")); };
+        Handlers.Menu = [this](QMenu& Menu, const QPoint&) { return trigger_export_row(Menu, Format); };
         Handlers.SaveFile = [this](QWidget*, const QString&, const QString&, const QString&) { return NextPath; };
         Handlers.Exec = [](QDialog& Dialog) {
             if (auto* Input = qobject_cast<QInputDialog*>(&Dialog)) {
@@ -225,16 +227,17 @@ void at_both_sizes(benchmark::internal::Benchmark* Road) {
         ->Unit(benchmark::kMillisecond);
 }
 
-// "Export ▾", its PDF row, until the file is written, its version stored and the toast shown;
-// with IsKeyTypedFirst, a key typed into the page just before each press.
-void measure_pdf_export(benchmark::State& State, const std::function<bool(ProposalMakerScreen&)>& Prepare = {},
-                        bool IsKeyTypedFirst = false) {
+// "Export ▾", its row of Format ("pdf", "docx"), until the file is written, its version stored
+// and the toast shown; with IsKeyTypedFirst, a key typed into the page just before each press.
+void measure_export(benchmark::State& State, const QString& Format,
+                    const std::function<bool(ProposalMakerScreen&)>& Prepare = {}, bool IsKeyTypedFirst = false) {
     QTemporaryDir Folder;
     int Run = 0;
     measure_road(
         State, QStringLiteral("Export \u25BE"),
         [&](ProposalMakerScreen& Screen, qint64, Answers& Given) {
-            Given.NextPath = Folder.filePath(QStringLiteral("export-%1.pdf").arg(++Run));
+            Given.Format = Format;
+            Given.NextPath = Folder.filePath(QStringLiteral("export-%1.%2").arg(++Run).arg(Format));
             const QString FileName = QFileInfo(Given.NextPath).fileName();
             if (IsKeyTypedFirst) {
                 QTest::keyClick(maker_editor(&Screen), Qt::Key_A);
@@ -251,9 +254,15 @@ void measure_pdf_export(benchmark::State& State, const std::function<bool(Propos
 }
 
 void BM_PdfExportLongestGuiTurn(benchmark::State& State) {
-    measure_pdf_export(State);
+    measure_export(State, QStringLiteral("pdf"));
 }
 BENCHMARK(BM_PdfExportLongestGuiTurn)->Apply(at_both_sizes);
+
+// The same road to a Word file: its longest stretch and, with the import open, its peak memory.
+void BM_DocxExportLongestGuiTurn(benchmark::State& State) {
+    measure_export(State, QStringLiteral("docx"));
+}
+BENCHMARK(BM_DocxExportLongestGuiTurn)->Apply(at_both_sizes);
 
 // The same with a grant call linked to the import: typed 0, the Donor Reqs tab's judgment
 // of the text still stands when Export is pressed; typed 1, a key typed just before, so the
@@ -264,8 +273,8 @@ constexpr qint64 KEY_FOLLOWED_MS = 1500;
 void BM_PdfExportWithACallLinkedLongestGuiTurn(benchmark::State& State) {
     call_with_checklist();
     const bool IsKeyTypedFirst = State.range(1) != 0;
-    measure_pdf_export(
-        State,
+    measure_export(
+        State, QStringLiteral("pdf"),
         [&State, IsKeyTypedFirst](ProposalMakerScreen& Screen) {
             if (!link_call_with_checklist(Screen)) {
                 return false;

@@ -413,8 +413,10 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
 
         double ReadMs = -1;
         qint64 ReadEndNs = 0;
-        // Turns from 5 ms, so that the stretch's parts are named.
-        App.start_recording(5);
+        // Turns from 5 ms, so that the stretch's parts are named; from the milliseconds of
+        // TALLOWMERE_BENCH_TURNS_FROM_MS when it is set (1 names every piece of a short stretch).
+        const int NamedFromMs = qEnvironmentVariableIntValue("TALLOWMERE_BENCH_TURNS_FROM_MS");
+        App.start_recording(NamedFromMs > 0 ? NamedFromMs : 5);
         std::optional<StretchWindow> Window(App);
         Clock.start();
         const std::optional<qint64> Landed = run_measuring_gui_stretch(
@@ -598,6 +600,7 @@ BENCHMARK(BM_LandHeadedWordFile)
     ->Arg(5000)
     ->Arg(10000)
     ->Arg(20000)
+    ->Apply(with_chosen_sizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -20,6 +20,9 @@ struct ReadyModel {
 
     ReadyModel() {
         Server.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
+        // The stand-in stands for a model server of its own process: its log of every
+        // prompt is no memory of the program's.
+        Server.set_keeps_bodies(false);
         Server.set_chat_text(QStringLiteral("Girls stay in school longer when mentors visit their families."));
         Home.set_env("OLLAMA_HOST", Server.host_value());
         HostProbes Probes;

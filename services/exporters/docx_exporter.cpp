@@ -1578,7 +1578,7 @@ void carry_direction(const QTextDocument& Source, const DocumentBlock& Block, co
 
 std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& BlankFolder) {
     const ThemeDefinition& Theme = theme_for(Record);
-    const std::unique_ptr<QTextDocument> Source = build_print_document(Record);
+    std::unique_ptr<QTextDocument> Source = build_print_document(Record);
     const docx_exporter::ContentsLinks Links = docx_exporter::_number_contents_page(*Source, Record);
     QList<DocumentBlock> Blocks = walk_document_blocks(*Source);
     describe_pictures_by_captions(Blocks);
@@ -1613,6 +1613,11 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
             mark_last_paragraph(*Output, Marks.value(Block.StartPosition));
         }
     }
+    // The printed page, its layout and its blocks are written: they go before the runs are
+    // marked and given their twins, which on a long proposal need about as much again.
+    Settled.Source = nullptr;
+    Blocks = {};
+    Source.reset();
     if (HasCover) mark_document_end(*Output);
     mark_script_runs(Output->body());
     add_twins_below(xmlDocGetRootElement(Output->Main.get()));

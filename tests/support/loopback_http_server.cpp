@@ -85,6 +85,11 @@ QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const {
     return _received;
 }
 
+void LoopbackHttpServer::set_keeps_bodies(bool IsKept) {
+    std::lock_guard Lock(_mutex);
+    _keeps_bodies = IsKept;
+}
+
 int LoopbackHttpServer::count(const QByteArray& Method, const QByteArray& Path) const {
     std::lock_guard Lock(_mutex);
     return count_locked(Method.toUpper(), Path);
@@ -269,6 +274,10 @@ void LoopbackHttpServer::serve(int Socket) {
     {
         std::lock_guard Lock(_mutex);
         _received.append(Incoming);
+        if (!_keeps_bodies) {
+            _received.last().Body.clear();
+            _received.last().Head.clear();
+        }
     }
     _changed.notify_all();
     const Reply Answer = _handler(Incoming);

@@ -69,6 +69,10 @@ public:
 
     // Every request received so far, in order of arrival.
     QList<Request> requests() const;
+    // Whether the log keeps each request's body and head (the default): a long benchmark's
+    // run keeps only method, path, query and headers, so that the stand-in's log of every
+    // prompt is not counted as the program's memory.
+    void set_keeps_bodies(bool IsKept);
     int count(const QByteArray& Method, const QByteArray& Path) const;
     // Waits up to TimeoutMs for a request of this method and path; true when one came.
     bool wait_for_request(const QByteArray& Method, const QByteArray& Path, int TimeoutMs) const;
@@ -105,6 +109,7 @@ private:
     };
     std::vector<Connection> _connections;
     QList<Request> _received;
+    bool _keeps_bodies = true;
     int _hang_ups = 0;
     std::thread _acceptor;
 };

@@ -198,6 +198,10 @@ ModelServerStub::Reply ModelServerStub::stream(const QList<QByteArray>& Lines, i
     return Answer;
 }
 
+void ModelServerStub::set_keeps_bodies(bool IsKept) {
+    _server->set_keeps_bodies(IsKept);
+}
+
 void ModelServerStub::release_held() {
     std::lock_guard Lock(_mutex);
     _release->store(true);

@@ -107,6 +107,8 @@ public:
 
     // Sends the replies held now; replies held later wait for the next release.
     void release_held();
+    // Whether requests() keeps each request's body (the default; see LoopbackHttpServer).
+    void set_keeps_bodies(bool IsKept);
     // Connections the client closed while their reply was held (an aborted request).
     int hang_ups() const;
 

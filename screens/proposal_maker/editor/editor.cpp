@@ -529,18 +529,23 @@ bool ProposalEditor::_count_printed_pages() {
     _printed_copy.reset();
     const Proposal* Record = _header_footer_source ? _header_footer_source() : nullptr;
     bool HasEditorOnlyLines = false;
-    // A text holding none of the prefixes anywhere has no such line: one search of the whole
-    // text tells, without reading it paragraph by paragraph.
+    // A paragraph holding none of the prefixes anywhere is no such line: it is not trimmed and
+    // compared. Paragraph by paragraph, so that no copy of a long text's whole letters is made
+    // (a 20,000-paragraph page's is tens of megabytes, beside the save's slices).
     const auto holds_a_prefix = [](const QString& Text) {
         return std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
                            [&Text](const QString& Prefix) { return Text.contains(Prefix); });
     };
-    if (_is_page_view_active && Record != nullptr && holds_a_prefix(document()->toRawText())) {
+    if (_is_page_view_active && Record != nullptr) {
         for (QTextBlock Block = document()->firstBlock(); Block.isValid() && !HasEditorOnlyLines;
              Block = Block.next()) {
-            const QString Text = trim_unicode(Block.text());
+            const QString Text = Block.text();
+            if (!holds_a_prefix(Text)) {
+                continue;
+            }
+            const QString Trimmed = trim_unicode(Text);
             HasEditorOnlyLines = std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
-                                             [&Text](const QString& Prefix) { return Text.startsWith(Prefix); });
+                                             [&Trimmed](const QString& Prefix) { return Trimmed.startsWith(Prefix); });
         }
     }
     if (!HasEditorOnlyLines) {
