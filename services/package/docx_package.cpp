@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 #include <zip.h>
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "utils/save_file.h"
@@ -237,11 +239,19 @@ XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, boo
 }
 
 QByteArray serialize_package_xml(_xmlDoc* Doc) {
-    xmlChar* Text = nullptr;
-    int Size = 0;
-    xmlDocDumpMemoryEnc(Doc, &Text, &Size, "UTF-8");
-    QByteArray Out(reinterpret_cast<const char*>(Text), Size);
-    xmlFree(Text);
+    // Written straight into the bytes returned: a long document's part is not held twice,
+    // once in the library's buffer and once in its copy.
+    QByteArray Out;
+    const auto append = [](void* Context, const char* Bytes, int Length) {
+        static_cast<QByteArray*>(Context)->append(Bytes, Length);
+        return Length;
+    };
+    xmlSaveCtxtPtr Saving = xmlSaveToIO(append, nullptr, &Out, "UTF-8", 0);
+    if (Saving == nullptr) {
+        throw std::bad_alloc();
+    }
+    xmlSaveDoc(Saving, Doc);
+    xmlSaveClose(Saving);
     return Out;
 }
 
