@@ -9,6 +9,13 @@
 // requirements judged before the file is chosen (by the Donor Reqs tab, or, with a key typed
 // just before, for the export). Timed: the longest stretch the GUI thread went without turning
 // its event loop (goal: at most 50 ms), beside the whole road and the machine's load.
+//
+// The same road to a Word file, with the import open (910 pages), peaked at 309.3 / 325.9 /
+// 309.4 MB (rss_before 134-136 MB): the Word document's tree (about 100 MB for the body, 28 MB
+// more for the runs' complex-script twins) was made while the printed page it came from, its
+// layout and its blocks (some 30 MB) were still held, and its part was dumped into the XML
+// library's buffer and copied. With the page let go before the twins and the part written
+// straight into its bytes: 286.3 / 292.0 / 286.7 MB, the longest turn 19-20 ms (load 1.3-1.8).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

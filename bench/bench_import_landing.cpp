@@ -88,6 +88,15 @@
 // reached (a page laid out again from the top behind the slices) no longer makes it catch up in
 // one turn once the slices' waits run out: they lay it out one of Qt's own short steps a turn.
 //
+// The stand-in model server runs in the benchmark's process, where the real one is a process
+// of its own, and it logged every request whole: at 20,000 headed paragraphs, with the writing
+// run started before the landing's save, its log of prompts was 15-16 MB of the figure. It now
+// keeps no bodies: pandoc's headed 20,000 landing 304.7 / 305.6 / 306.9 MB before, 289.3 /
+// 285.2 MB after (load 0.9-1.8); the plain copy 273.6 MB and LibreOffice's 297.1 / 301.2 MB
+// (landed / peak), whose peak is the landing's save and the plan's store, each an UPDATE of the
+// whole row (the page's HTML and the plan, 11.5 MB each as UTF-8: the bound text, the column
+// kept and the record made anew).
+//
 // The landing's longest stretch beside a bare setHtml, three runs before and after (load 4-6,
 // then 2-4): 2,500 paragraphs 8-9 ms against 9-25 ms, then 8 ms against 9-12 ms; 5,000 9-10
 // against 16-17 ms, then 8-10 against 17 ms; 20,000 16-17 against 59-62 ms, then 13 against
