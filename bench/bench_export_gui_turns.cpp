@@ -16,6 +16,8 @@
 // layout and its blocks (some 30 MB) were still held, and its part was dumped into the XML
 // library's buffer and copied. With the page let go before the twins and the part written
 // straight into its bytes: 286.3 / 292.0 / 286.7 MB, the longest turn 19-20 ms (load 1.3-1.8).
+// With the body written out element by element as it is built (the tree never whole), 195.1 /
+// 201.6 / 191.7 MB, the whole road 1.14-1.17 s against 1.40-1.52 s (load 3.6-4.1).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

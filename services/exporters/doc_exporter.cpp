@@ -7,5 +7,5 @@ DocExporter::DocExporter()
                     QStringLiteral("Word Documents (*.doc)"), QStringLiteral("Word file under a .doc name")}) {}
 
 void DocExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
-    build_docx(Record)->save(FilePath);
+    build_docx(Record, QString(), BodyTree::WrittenOut)->save(FilePath);
 }

@@ -1,6 +1,7 @@
 #include "services/exporters/docx_exporter.h"
 
 #include <libxml/tree.h>
+#include <libxml/xmlsave.h>
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QByteArray>
@@ -25,6 +26,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
 
 #include "models/proposal.h"
@@ -312,9 +314,54 @@ WordNumbering& WordDocument::numbering() {
     return *_numbering;
 }
 
+namespace {
+
+// The comment that stands in the body for its elements written out; text in a run cannot
+// make it, its "<" being escaped.
+constexpr char WRITTEN_BODY_MARK[] = "tallowmere:written-body";
+
+// Node's XML as the whole part's serialisation writes it, added to Bytes.
+void append_node_xml(QByteArray& Bytes, xmlNodePtr Node) {
+    const auto append = [](void* Context, const char* Text, int Length) {
+        static_cast<QByteArray*>(Context)->append(Text, Length);
+        return Length;
+    };
+    xmlSaveCtxtPtr Saving = xmlSaveToIO(append, nullptr, &Bytes, "UTF-8", 0);
+    if (Saving == nullptr) throw std::bad_alloc();
+    xmlSaveTree(Saving, Node);
+    xmlSaveClose(Saving);
+}
+
+}  // namespace
+
+void WordDocument::write_out_body_before_last(const std::function<void(_xmlNode*)>& Finish) {
+    xmlNodePtr Last = last_body_element(_body, _section);
+    if (Last == nullptr) return;
+    if (_written_body_mark == nullptr) {
+        _written_body_mark = xmlNewComment(BAD_CAST WRITTEN_BODY_MARK);
+        _body->children ? xmlAddPrevSibling(_body->children, _written_body_mark)
+                        : xmlAddChild(_body, _written_body_mark);
+    }
+    for (xmlNodePtr Node = _written_body_mark->next; Node && Node != Last;) {
+        xmlNodePtr Next = Node->next;
+        if (Node->type == XML_ELEMENT_NODE) Finish(Node);
+        append_node_xml(_written_body, Node);
+        xmlUnlinkNode(Node);
+        xmlFreeNode(Node);
+        Node = Next;
+    }
+}
+
 void WordDocument::save(const QString& Path) {
     if (_numbering) _numbering->write_back();
-    Package.write_part(QStringLiteral("word/document.xml"), serialize_package_xml(Main.get()));
+    QByteArray MainXml = serialize_package_xml(Main.get());
+    if (_written_body_mark != nullptr) {
+        const QByteArray Mark = QByteArray("<!--") + WRITTEN_BODY_MARK + "-->";
+        const qsizetype At = MainXml.indexOf(Mark);
+        if (At < 0) throw ExportError(QStringLiteral("The Word document's body was lost while it was written."));
+        MainXml.replace(At, Mark.size(), _written_body);
+    }
+    Package.write_part(QStringLiteral("word/document.xml"), MainXml);
     Package.write_part(QStringLiteral("word/styles.xml"), serialize_package_xml(Styles.get()));
     for (const Strip& Item : _strips) Package.write_part(Item.PartName, serialize_package_xml(Item.Doc.get()));
     Package.save(Path);
@@ -1576,7 +1623,7 @@ void carry_direction(const QTextDocument& Source, const DocumentBlock& Block, co
 
 }  // namespace
 
-std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& BlankFolder) {
+std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& BlankFolder, BodyTree Tree) {
     const ThemeDefinition& Theme = theme_for(Record);
     std::unique_ptr<QTextDocument> Source = build_print_document(Record);
     const docx_exporter::ContentsLinks Links = docx_exporter::_number_contents_page(*Source, Record);
@@ -1612,6 +1659,13 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
         if (Block.Kind == QLatin1String("heading") && Marks.contains(Block.StartPosition)) {
             mark_last_paragraph(*Output, Marks.value(Block.StartPosition));
         }
+        if (Tree == BodyTree::WrittenOut) {
+            // What the whole body is given below, each element before the last is given now.
+            Output->write_out_body_before_last([](xmlNodePtr Element) {
+                mark_script_runs(Element);
+                add_twins_below(Element);
+            });
+        }
     }
     // The printed page, its layout and its blocks are written: they go before the runs are
     // marked and given their twins, which on a long proposal need about as much again.
@@ -1630,5 +1684,5 @@ DocxExporter::DocxExporter()
                     QStringLiteral("Word Documents (*.docx)"), QStringLiteral("Client editing")}) {}
 
 void DocxExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
-    build_docx(Record)->save(FilePath);
+    build_docx(Record, QString(), BodyTree::WrittenOut)->save(FilePath);
 }

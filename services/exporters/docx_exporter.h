@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -67,6 +69,12 @@ public:
     int style_count() const;
     // The numbering part, read on first use and written back by save().
     WordNumbering& numbering();
+    // Writes the body's elements before its last one into the main part's bytes, each given
+    // to Finish first, and frees them, so that a long document's tree is never held whole:
+    // only for a document that is built to be saved, whose elements before the last nothing
+    // changes any more (a page break and the end's bookmark go into the last). save() puts
+    // the bytes in their place, the file as it would be from the whole tree.
+    void write_out_body_before_last(const std::function<void(_xmlNode*)>& Finish);
 
     DocxPackage Package;
     XmlDocument Main;
@@ -81,6 +89,9 @@ private:
     _xmlNode* _section = nullptr;
     std::vector<Strip> _strips;
     std::unique_ptr<WordNumbering> _numbering;
+    // The body's elements written out so far, and the mark in the body that stands for them.
+    QByteArray _written_body;
+    _xmlNode* _written_body_mark = nullptr;
     int _drawing_count = 0;
     // Relationship ids of the media parts by the SHA-1 of their bytes and their extension.
     QHash<QByteArray, QString> _images;
@@ -89,9 +100,14 @@ private:
 // The folder of the blank document the writer starts from.
 QString blank_docx_folder();
 
+// Whether build_docx keeps the body's whole tree, or writes its elements out as they are
+// done (WordDocument::write_out_body_before_last), for a document that is only saved.
+enum class BodyTree { Kept, WrittenOut };
+
 // The proposal as a finished Word document in memory, not saved. BlankFolder replaces the
 // shipped blank document (tests give one without some styles).
-std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& BlankFolder = QString());
+std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& BlankFolder = QString(),
+                                         BodyTree Tree = BodyTree::Kept);
 
 namespace docx_exporter {
 

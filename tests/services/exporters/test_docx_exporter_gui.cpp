@@ -21,8 +21,10 @@
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/export_factory.h"
 #include "tests/support/docx_reader.h"
+#include "tests/support/export_sample.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/proposal_text.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -744,6 +746,39 @@ TEST_F(DocxReadBack, LibreOfficePrintsABareCoverAndContentsNumbersOnTheirPages) 
         EXPECT_TRUE(Number == QString::number(I + 2) || Rows.first().Text.trimmed().endsWith(QString::number(I + 2)))
             << SECTIONS.at(I).toStdString() << " shows " << Number.toStdString() << " in "
             << Contents.text().toStdString();
+    }
+}
+
+// A document built to be saved writes its body out element by element as it goes, and saves
+// the very file the whole tree saves: a cover and a Contents with their page breaks and
+// bookmarks, headings, tables, lists and pictures, right-to-left and complex-script runs with
+// their marks and twins, and the end's bookmark.
+TEST(DocxDocument, ABodyWrittenOutAsItIsBuiltSavesTheFileTheWholeTreeSaves) {
+    Proposal Scripts;
+    Scripts.ContentHtml = proposal_html(QString::fromUtf8(
+        "<h1>\xd8\xb3\xd9\x8a\xd8\xa7\xd9\x82</h1><p dir=\"rtl\">\xd9\x86\xd8\xad\xd9\x86 <i>2026</i></p>"
+        "<h2>\xe0\xa4\xb8\xe0\xa4\xbe\xe0\xa4\xae</h2><p>Plain <b>English</b> text &amp; &lt;signs&gt;.</p>"
+        "<ul><li>One</li><li>Two</li></ul><table><tr><td>A</td><td>B</td></tr></table>"));
+    const std::vector<std::pair<QString, Proposal>> Cases = {
+        {QStringLiteral("five pages"), proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR))},
+        {QStringLiteral("template sample"), export_sample_proposal()},
+        {QStringLiteral("scripts"), Scripts},
+    };
+    QTemporaryDir Folder;
+    for (const auto& [Name, Record] : Cases) {
+        SCOPED_TRACE(Name.toStdString());
+        const QString Whole = Folder.filePath(Name + QStringLiteral(" whole.docx"));
+        const QString Written = Folder.filePath(Name + QStringLiteral(" written.docx"));
+        build_docx(Record)->save(Whole);
+        const std::unique_ptr<WordDocument> Output = build_docx(Record, QString(), BodyTree::WrittenOut);
+        // The body holds no more than its last element and its section: the rest is written.
+        EXPECT_LE(xmlChildElementCount(Output->body()), 2U);
+        Output->save(Written);
+        const QByteArray Expected = docx_part(Whole, QStringLiteral("word/document.xml"));
+        EXPECT_GT(Expected.size(), 2000);
+        EXPECT_EQ(docx_part(Written, QStringLiteral("word/document.xml")), Expected);
+        EXPECT_EQ(docx_part(Written, QStringLiteral("word/styles.xml")),
+                  docx_part(Whole, QStringLiteral("word/styles.xml")));
     }
 }
 
