@@ -1,7 +1,6 @@
 #include "services/exporters/docx_exporter.h"
 
 #include <libxml/tree.h>
-#include <libxml/xmlsave.h>
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QByteArray>
@@ -26,7 +25,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <numeric>
 
 #include "models/proposal.h"
@@ -320,18 +318,6 @@ namespace {
 // make it, its "<" being escaped.
 constexpr char WRITTEN_BODY_MARK[] = "tallowmere:written-body";
 
-// Node's XML as the whole part's serialisation writes it, added to Bytes.
-void append_node_xml(QByteArray& Bytes, xmlNodePtr Node) {
-    const auto append = [](void* Context, const char* Text, int Length) {
-        static_cast<QByteArray*>(Context)->append(Text, Length);
-        return Length;
-    };
-    xmlSaveCtxtPtr Saving = xmlSaveToIO(append, nullptr, &Bytes, "UTF-8", 0);
-    if (Saving == nullptr) throw std::bad_alloc();
-    xmlSaveTree(Saving, Node);
-    xmlSaveClose(Saving);
-}
-
 }  // namespace
 
 void WordDocument::write_out_body_before_last(const std::function<void(_xmlNode*)>& Finish) {
@@ -345,7 +331,7 @@ void WordDocument::write_out_body_before_last(const std::function<void(_xmlNode*
     for (xmlNodePtr Node = _written_body_mark->next; Node && Node != Last;) {
         xmlNodePtr Next = Node->next;
         if (Node->type == XML_ELEMENT_NODE) Finish(Node);
-        append_node_xml(_written_body, Node);
+        append_package_xml(_written_body, Node);
         xmlUnlinkNode(Node);
         xmlFreeNode(Node);
         Node = Next;

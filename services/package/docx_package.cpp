@@ -238,21 +238,36 @@ XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, boo
     return XmlDocument(Doc);
 }
 
-QByteArray serialize_package_xml(_xmlDoc* Doc) {
-    // Written straight into the bytes returned: a long document's part is not held twice,
-    // once in the library's buffer and once in its copy.
-    QByteArray Out;
-    const auto append = [](void* Context, const char* Bytes, int Length) {
-        static_cast<QByteArray*>(Context)->append(Bytes, Length);
+namespace {
+
+// The XML library's writer, writing straight into Bytes: a long document's part is not held
+// twice, once in the library's buffer and once in its copy.
+xmlSaveCtxtPtr saving_into(QByteArray& Bytes) {
+    const auto append = [](void* Context, const char* Text, int Length) {
+        static_cast<QByteArray*>(Context)->append(Text, Length);
         return Length;
     };
-    xmlSaveCtxtPtr Saving = xmlSaveToIO(append, nullptr, &Out, "UTF-8", 0);
+    xmlSaveCtxtPtr Saving = xmlSaveToIO(append, nullptr, &Bytes, "UTF-8", 0);
     if (Saving == nullptr) {
         throw std::bad_alloc();
     }
+    return Saving;
+}
+
+}  // namespace
+
+QByteArray serialize_package_xml(_xmlDoc* Doc) {
+    QByteArray Out;
+    xmlSaveCtxtPtr Saving = saving_into(Out);
     xmlSaveDoc(Saving, Doc);
     xmlSaveClose(Saving);
     return Out;
+}
+
+void append_package_xml(QByteArray& Bytes, _xmlNode* Node) {
+    xmlSaveCtxtPtr Saving = saving_into(Bytes);
+    xmlSaveTree(Saving, Node);
+    xmlSaveClose(Saving);
 }
 
 DocxPackage::DocxPackage() = default;

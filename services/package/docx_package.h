@@ -10,6 +10,7 @@
 #include "utils/app_error.h"
 
 struct _xmlDoc;
+struct _xmlNode;
 struct zip;
 
 // An Office Open XML package (a Word document): its parts by name, read from a ZIP file
@@ -164,6 +165,8 @@ QString overfull_package_markup(const QByteArray& Bytes, const QString& Label);
 XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, bool DropBlankText = false);
 // The document as UTF-8 XML with its declaration.
 QByteArray serialize_package_xml(_xmlDoc* Doc);
+// Node's XML, as the serialisation of its whole part writes it, added to Bytes.
+void append_package_xml(QByteArray& Bytes, _xmlNode* Node);
 
 // Namespaces of WordprocessingML and the package.
 inline constexpr const char* W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
