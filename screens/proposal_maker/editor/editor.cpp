@@ -592,8 +592,7 @@ void ProposalEditor::_write_printed_copy(bool IsWhole) {
         _printed_html_timer->start(0);
         return;
     }
-    const QDeadlineTimer Turn =
-        IsWhole ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(PAGE_COUNT_STEP_MS);
+    const QDeadlineTimer Turn = IsWhole ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(PAGE_COUNT_STEP_MS);
     if (!_printed_html->step(Turn)) {
         _printed_html_timer->start(0);
         return;
