@@ -11,7 +11,7 @@
 // LongestWaitMs of waiting.
 class TurnSharing final : public QObject {
 public:
-    static constexpr int BUSY_TURN_MS = 1;
+    static constexpr int BUSY_TURN_MS = 2;
     static constexpr int LONGEST_WAIT_MS = 50;
 
     explicit TurnSharing(QObject* Parent, int BusyTurnMs = BUSY_TURN_MS, int LongestWaitMs = LONGEST_WAIT_MS);
