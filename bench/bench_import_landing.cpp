@@ -108,16 +108,12 @@
 // (3 ms), so 8-10 ms there stays (0.5-0.6x setHtml, 4 ms would be 0.25x). The plain 20,000
 // pandoc landing: 28-33 ms against 140-170 ms, then 25-32 against 153-159 ms (its longest turn a
 // 17 ms page count step, 3 ms of slices and a 5 ms repaint).
-// Steps of a millisecond (the page count, the save's slices, the anchor read and the body
-// check), load 1-2 and then 8-9: 2,500 paragraphs 7 ms before against 9-11 ms, 4 ms after
-// (0.34-0.39x; at load 9 0.59-0.63x before, 0.43-0.46x after); 5,000 8-9 before against 15-19
-// ms, 4-5 ms after (0.20-0.24x; at load 9 0.46-0.83x before, 0.24-0.25x after); 20,000 12-13
-// before, 9 after (0.12-0.13x; 0.19-0.21x and 0.13-0.16x at load 9), the whole landing 2.4-2.6
-// s before, 2.7 s after. What is left at 2,500 is a repaint of the maker (1-3 ms) with a step
-// and a queued call of the landing in the same wait. A turn
-// counted busy from 1 ms (not 2) made the headed landing's longest stretch, the writing run's
-// results, 29-52 ms against 33-44 (the steps waited into their 50 ms limit and then ran in a
-// busy turn): it stays 2 ms, 32-38 ms in six runs.
+// Tried and left out: steps of a millisecond for the page count, the save's slices, the anchor
+// read and the body check. 2,500 paragraphs 4 ms against 7 (0.34-0.39x setHtml), 5,000 4-5 ms
+// against 8-9 (0.20-0.24x), 20,000 9 against 12-13; but the headed 55,000 landing's longest
+// stretch went from 52-73 ms to 148-158 ms and its whole from 9.6-9.9 s to 13.8 s, its longest
+// turn a refresh of the section list (138-150 ms) while the page count, in four times as many
+// steps, was longer on its way.
 //
 // BM_LandQuestionTable, a donor's form of one table of questions (5,000 / 10,000 / 20,000
 // rows): the landing's longest stretch was 191-192 / 393-400 / 825-850 ms (load 3-4), all of

@@ -592,7 +592,8 @@ void ProposalEditor::_write_printed_copy(bool IsWhole) {
         _printed_html_timer->start(0);
         return;
     }
-    const QDeadlineTimer Turn = IsWhole ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(PAGE_COUNT_STEP_MS);
+    const QDeadlineTimer Turn =
+        IsWhole ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(PAGE_RECOUNT_STEP_MS);
     if (!_printed_html->step(Turn)) {
         _printed_html_timer->start(0);
         return;
@@ -822,7 +823,8 @@ void ProposalEditor::_page_count_step() {
     if (_is_relayout_pending) {
         _relayout_lazily();
     }
-    if (_walk_page_count(QDeadlineTimer(PAGE_COUNT_STEP_MS))) {
+    const int Step = _page_count_walk->IsRecount ? PAGE_RECOUNT_STEP_MS : PAGE_COUNT_STEP_MS;
+    if (_walk_page_count(QDeadlineTimer(Step))) {
         _settle_page_count();
         return;
     }

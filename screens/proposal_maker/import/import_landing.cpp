@@ -60,7 +60,7 @@ const QString NO_GRANT_CALL_WARNING = QStringLiteral(
     "No grant call selected \u2014 donor name, amount asked and donor alignment are left as \u26a0 blanks.");
 constexpr int SUMMARY_TOAST_MS = 9000;
 // How long one turn of the body size check reads blocks.
-constexpr int BODY_SIZE_CHECK_TURN_MS = 1;
+constexpr int BODY_SIZE_CHECK_TURN_MS = 4;
 
 // What a landed import's read held that its document, record, plan and run no longer need:
 // the analysis (the untouched import's HTML, the outline), the prepared plan and built HTML,

@@ -29,7 +29,7 @@
 namespace {
 
 // How long one turn of the GUI thread writes the page's HTML before it lets the keys in.
-constexpr int HTML_SLICE_TURN_MS = 1;
+constexpr int HTML_SLICE_TURN_MS = 4;
 
 // A save leaves the stored plan text as it is when the row holds the record's already: a
 // long import's plan is many megabytes, and writing it again held it twice more on the way.

@@ -44,7 +44,7 @@ constexpr int CLEARED_BLOCKS_PER_LANDING = 24000;
 // is sent: a section of many thousand slots is read over several turns.
 constexpr qsizetype SLOTS_READ_PER_TURN = 1000;
 // How long one turn reads the page's anchors before the run's first section is looked at.
-constexpr int INDEX_READ_TURN_MS = 1;
+constexpr int INDEX_READ_TURN_MS = 3;
 // The most turns it does so (about a second and a half of reading); the index is then read
 // whole when it is first asked.
 constexpr int INDEX_READ_MOST_TURNS = 500;
