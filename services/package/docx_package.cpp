@@ -240,34 +240,46 @@ XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, boo
 
 namespace {
 
-// The XML library's writer, writing straight into Bytes: a long document's part is not held
-// twice, once in the library's buffer and once in its copy.
-xmlSaveCtxtPtr saving_into(QByteArray& Bytes) {
+// Writes with the XML library's writer straight into Bytes: a long document's part is not
+// held twice, once in the library's buffer and once in its copy. Bytes that cannot grow stop
+// the writer (no exception goes through the library's C code) and are thrown for here.
+template <class Write>
+void save_into(QByteArray& Bytes, Write&& Writing) {
+    struct Sink {
+        QByteArray* Bytes;
+        bool IsFull = false;
+    } Into{&Bytes};
     const auto append = [](void* Context, const char* Text, int Length) {
-        static_cast<QByteArray*>(Context)->append(Text, Length);
+        auto* Target = static_cast<Sink*>(Context);
+        try {
+            Target->Bytes->append(Text, Length);
+        } catch (...) {
+            Target->IsFull = true;
+            return -1;
+        }
         return Length;
     };
-    xmlSaveCtxtPtr Saving = xmlSaveToIO(append, nullptr, &Bytes, "UTF-8", 0);
+    xmlSaveCtxtPtr Saving = xmlSaveToIO(append, nullptr, &Into, "UTF-8", 0);
     if (Saving == nullptr) {
         throw std::bad_alloc();
     }
-    return Saving;
+    Writing(Saving);
+    xmlSaveClose(Saving);
+    if (Into.IsFull) {
+        throw std::bad_alloc();
+    }
 }
 
 }  // namespace
 
 QByteArray serialize_package_xml(_xmlDoc* Doc) {
     QByteArray Out;
-    xmlSaveCtxtPtr Saving = saving_into(Out);
-    xmlSaveDoc(Saving, Doc);
-    xmlSaveClose(Saving);
+    save_into(Out, [Doc](xmlSaveCtxtPtr Saving) { xmlSaveDoc(Saving, Doc); });
     return Out;
 }
 
 void append_package_xml(QByteArray& Bytes, _xmlNode* Node) {
-    xmlSaveCtxtPtr Saving = saving_into(Bytes);
-    xmlSaveTree(Saving, Node);
-    xmlSaveClose(Saving);
+    save_into(Bytes, [Node](xmlSaveCtxtPtr Saving) { xmlSaveTree(Saving, Node); });
 }
 
 DocxPackage::DocxPackage() = default;
