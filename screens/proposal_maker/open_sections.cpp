@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "platform/crash_logger.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
+#include "services/document/proposal_document.h"
 #include "services/document/question_boxes.h"
 #include "services/document/section_move.h"
 #include "utils/text_utils.h"
@@ -26,6 +28,35 @@ QList<std::pair<int, QString>> present_headings(const QList<SectionStatus>& Sect
                      [](const auto& Left, const auto& Right) { return Left.first < Right.first; });
     return Headings;
 }
+
+namespace {
+
+// Every row and sub-row, for changing them in place.
+template <typename Visit>
+void for_each_row(QList<SectionStatus>& Sections, const Visit& Each) {
+    for (SectionStatus& Row : Sections) {
+        Each(Row);
+        for (SectionStatus& Sub : Row.SubSections) {
+            Each(Sub);
+        }
+    }
+}
+
+// A block whose change can change the section list: one with a heading level (a heading,
+// or an empty heading that typing makes one), or one that breaks the page.
+bool shapes_sections(const QTextBlock& Block) {
+    const QTextBlockFormat Format = Block.blockFormat();
+    return Format.headingLevel() != 0 || Format.pageBreakPolicy() != QTextFormat::PageBreak_Auto;
+}
+
+// A heading as the section detection counts it: written, with a level, in the body's own
+// flow (not in a table).
+bool is_detected_heading(const QTextDocument& Document, const QTextBlock& Block) {
+    return Block.blockFormat().headingLevel() != 0 && !is_blank_text(Block.text()) &&
+           Document.frameAt(Block.position()) == Document.rootFrame();
+}
+
+}  // namespace
 
 int OpenSections::_title_heading_position() const {
     const std::optional<Proposal>& Record = _source.Record();
@@ -51,6 +82,64 @@ void OpenSections::_keep_body_start(int Start) const {
     }
     _kept_body_lookahead = Written.isValid() ? Written.position() + Written.length() : Document.characterCount();
     _kept_body_blocks = Document.blockCount();
+    _kept_front.clear();
+    for (QTextBlock Block = Document.firstBlock(); Block.isValid() && Block.position() < _kept_body_lookahead;
+         Block = Block.next()) {
+        _kept_front.append(_front_block(Document, Block));
+    }
+}
+
+OpenSections::FrontBlock OpenSections::_front_block(const QTextDocument& Document, const QTextBlock& Block) {
+    const QTextBlockFormat Format = Block.blockFormat();
+    const QTextFrame* Frame = Document.frameAt(Block.position());
+    FrontBlock Front{Block.text(),
+                     Format.headingLevel(),
+                     static_cast<int>(Format.pageBreakPolicy()),
+                     Frame,
+                     Frame != nullptr ? static_cast<int>(Frame->frameFormat().pageBreakPolicy()) : 0,
+                     {}};
+    for (auto It = Block.begin(); !It.atEnd(); ++It) {
+        const QTextCharFormat Chars = It.fragment().charFormat();
+        if (Chars.isAnchor() || !Chars.anchorNames().isEmpty()) {
+            Front.Links << Chars.anchorHref() << Chars.anchorNames();
+        }
+    }
+    return Front;
+}
+
+bool OpenSections::_is_front_restyle(int Position, int Removed, int Added) const {
+    const QTextDocument& Document = _source.Text();
+    if (Removed != Added || !_kept_body_start || Document.blockCount() != _kept_body_blocks ||
+        Position + Added > _kept_body_lookahead) {
+        return false;
+    }
+    const QTextBlock Last = Document.findBlock(Position + std::max(Added - 1, 0));
+    for (QTextBlock Block = Document.findBlock(Position); Block.isValid(); Block = Block.next()) {
+        if (Block.blockNumber() >= _kept_front.size() ||
+            _front_block(Document, Block) != _kept_front[Block.blockNumber()]) {
+            return false;
+        }
+        if (Block == Last) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void OpenSections::_follow_front_restyle(int Position, int Added) {
+    const QTextDocument& Document = _source.Text();
+    if (_kept_sections) {
+        const int Start = Document.findBlock(Position).position();
+        const int End = Document.findBlock(Position + std::max(Added - 1, 0)).position();
+        for_each_row(*_kept_sections, [&](SectionStatus& Row) {
+            if (Row.HeadingBlock && Row.HeadingBlock->StartPosition >= Start &&
+                Row.HeadingBlock->StartPosition <= End) {
+                const QTextBlock Heading = Document.findBlock(Row.HeadingBlock->StartPosition);
+                Row.HeadingBlock->Runs = proposal_document::_extract_runs(Heading);
+            }
+        });
+    }
+    keep_body_start_position(Document, *_kept_body_start);
 }
 
 QString OpenSections::_title_heading_text() const {
@@ -105,35 +194,6 @@ void OpenSections::forget() {
     _kept_body_start.reset();
 }
 
-namespace {
-
-// Every row and sub-row, for changing them in place.
-template <typename Visit>
-void for_each_row(QList<SectionStatus>& Sections, const Visit& Each) {
-    for (SectionStatus& Row : Sections) {
-        Each(Row);
-        for (SectionStatus& Sub : Row.SubSections) {
-            Each(Sub);
-        }
-    }
-}
-
-// A block whose change can change the section list: one with a heading level (a heading,
-// or an empty heading that typing makes one), or one that breaks the page.
-bool shapes_sections(const QTextBlock& Block) {
-    const QTextBlockFormat Format = Block.blockFormat();
-    return Format.headingLevel() != 0 || Format.pageBreakPolicy() != QTextFormat::PageBreak_Auto;
-}
-
-// A heading as the section detection counts it: written, with a level, in the body's own
-// flow (not in a table).
-bool is_detected_heading(const QTextDocument& Document, const QTextBlock& Block) {
-    return Block.blockFormat().headingLevel() != 0 && !is_blank_text(Block.text()) &&
-           Document.frameAt(Block.position()) == Document.rootFrame();
-}
-
-}  // namespace
-
 void OpenSections::_follow_body_start(int Position, int Added) {
     if (!_kept_body_start) {
         return;
@@ -160,6 +220,10 @@ void OpenSections::_follow_body_start(int Position, int Added) {
 }
 
 void OpenSections::follow_change(int Position, int Removed, int Added) {
+    if (_is_front_restyle(Position, Removed, Added)) {
+        _follow_front_restyle(Position, Added);
+        return;
+    }
     _follow_body_start(Position, Added);
     if (!_kept_sections) {
         return;

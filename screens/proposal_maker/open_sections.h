@@ -77,6 +77,14 @@ private:
     void _follow_body_start(int Position, int Added);
     // Keeps Start as the body start until a change that can move it.
     void _keep_body_start(int Start) const;
+    // Whether a change of Added characters at Position restyled the blocks before the body
+    // lookahead and nothing else: the type, pictures or spacing of the cover or the Contents
+    // changed (as fitting them to their pages does), not a text, a heading level, a break, a
+    // frame or a link the sections and the body start are found from.
+    bool _is_front_restyle(int Position, int Removed, int Added) const;
+    // After such a change: the rows whose headings it restyled read their new runs, and the
+    // body start stays known to the document's other readers.
+    void _follow_front_restyle(int Position, int Added);
     // The proposal's custom section names as the checklist lists them: the title block's
     // text is never one of them.
     QStringList _custom_section_names() const;
@@ -105,4 +113,17 @@ private:
     mutable std::optional<int> _kept_body_start;
     mutable int _kept_body_lookahead = 0;
     mutable int _kept_body_blocks = 0;
+    // What the sections and the body start read of each block up to the lookahead, by block
+    // number, as they stood when the body start was kept.
+    struct FrontBlock {
+        QString Text;
+        int HeadingLevel = 0;
+        int Breaks = 0;
+        const void* Frame = nullptr;
+        int FrameBreaks = 0;
+        QStringList Links;
+        bool operator==(const FrontBlock&) const = default;
+    };
+    static FrontBlock _front_block(const QTextDocument& Document, const QTextBlock& Block);
+    mutable QList<FrontBlock> _kept_front;
 };

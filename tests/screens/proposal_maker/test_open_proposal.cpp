@@ -29,6 +29,8 @@
 #include "screens/proposal_maker/open_sections.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/document/body_typography.h"
+#include "services/document/cover_fit.h"
 #include "services/document/proposal_sections.h"
 #include "services/import/plan/import_matcher.h"
 #include "tests/support/maker_screen.h"
@@ -600,6 +602,84 @@ TEST(OpenProposalSections, FollowTheOpeningTypingARenameATakenDocumentAndAdopted
     // Nothing more to adopt: nothing told.
     EXPECT_FALSE(Open.adopt_document_sections());
     EXPECT_EQ(Changed.count(), 6);
+}
+
+// The cover fitted to its page changes only its type and spacing: the sections and the body
+// start found before it still hold, with no pass over the text; a change of the cover's text,
+// a heading level or a page break, however long, is found afresh.
+TEST(OpenProposalSections, KeepWhatTheyFoundAcrossTheCoversFitButFollowAnyOtherChangeOfTheCover) {
+    const QString Html = QStringLiteral(
+                             "<h1 style=\"font-size:28pt\">Safe Water for Lodwar</h1>"
+                             "<p style=\"font-size:16pt\">Turkana Water Trust</p>"
+                             "<p style=\"font-size:14pt; page-break-after:always\">March 2027</p>") +
+                         WATER_CALL_HTML;
+    struct CoverCase {
+        const char* Name;
+        bool IsKept;
+        std::function<void(QTextDocument&)> Change;
+    };
+    const auto cover_line = [](QTextDocument& Text, const QString& Line) {
+        for (QTextBlock Each = Text.begin(); Each.isValid(); Each = Each.next()) {
+            if (Each.text() == Line) {
+                return QTextCursor(Each);
+            }
+        }
+        return QTextCursor();
+    };
+    const QList<CoverCase> Cases{
+        {"the cover shrunk to its page", true,
+         [](QTextDocument& Text) { ASSERT_TRUE(fit_cover_to_page(Text, QSizeF(600.0, 60.0))); }},
+        {"a cover line made a heading", false,
+         [&](QTextDocument& Text) {
+             QTextCursor Line = cover_line(Text, QStringLiteral("Turkana Water Trust"));
+             QTextBlockFormat Format = Line.blockFormat();
+             Format.setHeadingLevel(1);
+             Line.setBlockFormat(Format);
+         }},
+        {"a cover line retyped as long", false,
+         [&](QTextDocument& Text) {
+             QTextCursor Line = cover_line(Text, QStringLiteral("Turkana Water Trust"));
+             Line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+             Line.insertText(QStringLiteral("Problem Statement. "));
+         }},
+        {"the cover's break taken out", false,
+         [&](QTextDocument& Text) {
+             QTextCursor Line = cover_line(Text, QStringLiteral("March 2027"));
+             QTextBlockFormat Format = Line.blockFormat();
+             Format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+             Line.setBlockFormat(Format);
+         }},
+    };
+    for (const CoverCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        OpenProposal Open;
+        Proposal Stored;
+        Stored.Title = QStringLiteral("Safe Water for Lodwar");
+        Open.mark_opening();
+        Open.load(Stored);
+        {
+            const OpenProposalLoading Loading(Open);
+            Open.text().setHtml(Html);
+        }
+        Open.text().documentLayout();
+        Open.mark_opened();
+        ASSERT_EQ(present_names(Open.sections()).size(), 3);
+        const int BodyStart = Open.found_sections().body_start();
+        ASSERT_GT(BodyStart, 0);
+        ASSERT_TRUE(Open.found_sections().is_kept());
+
+        const qsizetype ReadsBefore = body_start_reads_for_tests();
+        Case.Change(Open.text());
+        if (Case.IsKept) {
+            EXPECT_TRUE(Open.found_sections().is_kept());
+            EXPECT_EQ(Open.found_sections().body_start(), BodyStart);
+            EXPECT_EQ(body_start_reads_for_tests(), ReadsBefore) << "the body start was read again";
+        }
+        const QList<SectionStatus> Fresh =
+            detect_sections(Open.text(), Open.record()->CustomSectionNames, Open.origin_hints());
+        EXPECT_EQ(described(Open.sections()), described(Fresh));
+        EXPECT_EQ(Open.found_sections().body_start(), body_start_position(Open.text()));
+    }
 }
 
 // The Sections panel, the status band and the generation follow the open proposal's sections,
