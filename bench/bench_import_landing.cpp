@@ -108,12 +108,15 @@
 // (3 ms), so 8-10 ms there stays (0.5-0.6x setHtml, 4 ms would be 0.25x). The plain 20,000
 // pandoc landing: 28-33 ms against 140-170 ms, then 25-32 against 153-159 ms (its longest turn a
 // 17 ms page count step, 3 ms of slices and a 5 ms repaint).
-// Tried and left out: steps of a millisecond for the page count, the save's slices, the anchor
-// read and the body check. 2,500 paragraphs 4 ms against 7 (0.34-0.39x setHtml), 5,000 4-5 ms
-// against 8-9 (0.20-0.24x), 20,000 9 against 12-13; but the headed 55,000 landing's longest
-// stretch went from 52-73 ms to 148-158 ms and its whole from 9.6-9.9 s to 13.8 s, its longest
-// turn a refresh of the section list (138-150 ms) while the page count, in four times as many
-// steps, was longer on its way.
+// Steps of a millisecond for the page count, the save's slices, the anchor read and the body
+// check, on texts of up to 10,000 blocks (longer ones keep steps of 4 ms): 2,500 paragraphs
+// 7 / 7 / 7 ms against setHtml's 10.9 / 9.5 / 10.6 before, 4 / 4 / 4 ms against 10.0 / 10.8 /
+// 10.3 after (0.37-0.40x; what is left is the window's repaint, 1-3 ms, beside a step); 5,000
+// 8 / 8 / 8 against 16.2 / 27.9 / 17.3, then 4 / 4 / 5 against 17.3 / 17.2 / 18.6 (0.23-0.27x).
+// Steps of a millisecond on every text were tried first: 20,000 paragraphs 9 ms against 12-13,
+// but the headed 55,000 landing's whole went from 9.6-9.9 s to 12-14 s (its count and its
+// save take half as long again in steps that short), and its longest turn was a refresh of the
+// section list finding every heading again after the cover's fit (138-150 ms, since mended).
 //
 // BM_LandQuestionTable, a donor's form of one table of questions (5,000 / 10,000 / 20,000
 // rows): the landing's longest stretch was 191-192 / 393-400 / 825-850 ms (load 3-4), all of

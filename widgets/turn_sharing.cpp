@@ -1,6 +1,11 @@
 #include "widgets/turn_sharing.h"
 
 #include <QAbstractEventDispatcher>
+#include <QTextDocument>
+
+int TurnSharing::step_ms(const QTextDocument& Document) {
+    return Document.blockCount() <= SHORT_STEP_BLOCKS ? SHORT_STEP_MS : LONG_STEP_MS;
+}
 
 TurnSharing::TurnSharing(QObject* Parent, int BusyTurnMs, int LongestWaitMs)
     : QObject(Parent), _busy_turn_ms(BusyTurnMs), _longest_wait_ms(LongestWaitMs) {

@@ -593,7 +593,7 @@ void ProposalEditor::_write_printed_copy(bool IsWhole) {
         return;
     }
     const QDeadlineTimer Turn =
-        IsWhole ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(PAGE_RECOUNT_STEP_MS);
+        IsWhole ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(TurnSharing::step_ms(*document()));
     if (!_printed_html->step(Turn)) {
         _printed_html_timer->start(0);
         return;
@@ -823,8 +823,9 @@ void ProposalEditor::_page_count_step() {
     if (_is_relayout_pending) {
         _relayout_lazily();
     }
-    const int Step = _page_count_walk->IsRecount ? PAGE_RECOUNT_STEP_MS : PAGE_COUNT_STEP_MS;
-    if (_walk_page_count(QDeadlineTimer(Step))) {
+    // Laying out and counting pages, a step at a time, a count again after an edit's pause
+    // (between the keys the writer types) as much as the first.
+    if (_walk_page_count(QDeadlineTimer(TurnSharing::step_ms(*document())))) {
         _settle_page_count();
         return;
     }

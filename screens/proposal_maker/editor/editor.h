@@ -85,11 +85,6 @@ inline constexpr int SELECTION_TOOLBAR_DELAY_MS = 0;
 inline constexpr int PAGE_BREAK_RECOMPUTE_MS = 300;
 inline constexpr int PLACEHOLDER_REFRESH_MS = 400;
 inline constexpr int CURSOR_FLASH_INTERVAL_MS = 1000;
-// Longest stretch of laying out and counting pages that one idle step may take.
-inline constexpr int PAGE_COUNT_STEP_MS = 4;
-// A count again after an edit's pause walks a text already laid out, between the keys the
-// writer types: its steps are shorter.
-inline constexpr int PAGE_RECOUNT_STEP_MS = 4;
 
 // The save-snippet action of the floating toolbar and the context menu.
 extern const QString SAVE_SNIPPET_ACTION_KEY;

@@ -59,8 +59,6 @@ constexpr int REREAD_ELSEWHERE_MS = 8000;
 const QString NO_GRANT_CALL_WARNING = QStringLiteral(
     "No grant call selected \u2014 donor name, amount asked and donor alignment are left as \u26a0 blanks.");
 constexpr int SUMMARY_TOAST_MS = 9000;
-// How long one turn of the body size check reads blocks.
-constexpr int BODY_SIZE_CHECK_TURN_MS = 4;
 
 // What a landed import's read held that its document, record, plan and run no longer need:
 // the analysis (the untouched import's HTML, the outline), the prepared plan and built HTML,
@@ -339,14 +337,15 @@ void ImportLanding::_check_body_size_then(std::optional<double> SizePt, const st
     }
     // A turn the landing's other work has already kept busy is left to it.
     auto Sharing = std::make_shared<TurnSharing>(nullptr);
+    const int StepMs = TurnSharing::step_ms(_document.Open.text());
     auto Turn = std::make_shared<std::function<void()>>();
-    *Turn = [this, Check, IsCurrent, Then = std::move(Then), Sharing,
+    *Turn = [this, Check, IsCurrent, Then = std::move(Then), Sharing, StepMs,
              Weak = std::weak_ptr<std::function<void()>>(Turn)] {
         if (!IsCurrent()) {
             _is_landing_unfinished = false;
             return;
         }
-        if (!Sharing->should_wait() && Check->step(QDeadlineTimer(BODY_SIZE_CHECK_TURN_MS))) {
+        if (!Sharing->should_wait() && Check->step(QDeadlineTimer(StepMs))) {
             Then(Check->is_at_size());
             return;
         }

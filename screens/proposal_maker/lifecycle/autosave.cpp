@@ -28,8 +28,10 @@
 // Filled by the worker; Done is set once the write ended, either way.
 namespace {
 
-// How long one turn of the GUI thread writes the page's HTML before it lets the keys in.
-constexpr int HTML_SLICE_TURN_MS = 4;
+// How long one turn of the GUI thread writes Document's HTML before it lets the keys in.
+QDeadlineTimer slice_turn(const QTextDocument* Document) {
+    return QDeadlineTimer(Document != nullptr ? TurnSharing::step_ms(*Document) : TurnSharing::SHORT_STEP_MS);
+}
 
 // A save leaves the stored plan text as it is when the row holds the record's already: a
 // long import's plan is many megabytes, and writing it again held it twice more on the way.
@@ -274,7 +276,7 @@ void Autosave::_write_left_slices(bool IsNow) {
             return;
         }
         const QDeadlineTimer Turn =
-            IsNow ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(HTML_SLICE_TURN_MS);
+            IsNow ? QDeadlineTimer(QDeadlineTimer::Forever) : slice_turn(_left_writer->document());
         if (!_left_writer->step(Turn)) {
             if (_left_writer->document() == nullptr) {
                 // Nothing can be written any more: said as a failed save is.
@@ -363,7 +365,7 @@ void Autosave::_write_html_slices(bool IsNow) {
     // leave them; an edit that reaches them takes the slices back only to the one it falls
     // in, and every turn writes at least one slice, so the save ends in the writer's first
     // pause long enough for the rest of the page.
-    const QDeadlineTimer Turn = IsNow ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(HTML_SLICE_TURN_MS);
+    const QDeadlineTimer Turn = IsNow ? QDeadlineTimer(QDeadlineTimer::Forever) : slice_turn(&_document.Open.text());
     if (!_html_writer->step(Turn)) {
         _html_slice_timer->start(0);
         return;

@@ -7,6 +7,7 @@
 #include <QTextCursor>
 #include <QTimerEvent>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "platform/crash_logger.h"
@@ -43,11 +44,9 @@ constexpr int CLEARED_BLOCKS_PER_LANDING = 24000;
 // The most slots one turn reads to learn whether the writer wrote into a section before it
 // is sent: a section of many thousand slots is read over several turns.
 constexpr qsizetype SLOTS_READ_PER_TURN = 1000;
-// How long one turn reads the page's anchors before the run's first section is looked at.
-constexpr int INDEX_READ_TURN_MS = 3;
-// The most turns it does so (about a second and a half of reading); the index is then read
-// whole when it is first asked.
-constexpr int INDEX_READ_MOST_TURNS = 500;
+// How long the page's anchors are read in turns, at most, before the run's first section is
+// looked at; the index is then read whole when it is first asked.
+constexpr int INDEX_READ_MOST_MS = 1500;
 
 const QString GENERATION_FAILED = QStringLiteral("Generation failed");
 
@@ -254,18 +253,19 @@ void ImportGenerationController::_fill() {
     // The page's anchors are read before the first section is looked at, a slice a turn:
     // read whole in one turn, a long page's would hold the window. A page edited all the
     // while (each edit before the slices' end starts them over) is read whole after a while.
-    if (!_pending.isEmpty() && _index_read_turns < INDEX_READ_MOST_TURNS) {
+    const int IndexStepMs = TurnSharing::step_ms(_open->text());
+    if (!_pending.isEmpty() && _index_read_turns < INDEX_READ_MOST_MS / IndexStepMs) {
         // A turn the landing's other work has already kept busy is left to it.
         if (_index_turns->should_wait()) {
             _schedule_next();
             return;
         }
-        if (!AnchorIndex::read_ahead(_open->text(), QDeadlineTimer(INDEX_READ_TURN_MS))) {
+        if (!AnchorIndex::read_ahead(_open->text(), QDeadlineTimer(IndexStepMs))) {
             ++_index_read_turns;
             _schedule_next();
             return;
         }
-        _index_read_turns = INDEX_READ_MOST_TURNS;
+        _index_read_turns = std::numeric_limits<int>::max();  // read: no more turns
     }
     const int Total = static_cast<int>(_jobs.size());
     qsizetype Budget = _turns_slot_budget();
