@@ -510,6 +510,20 @@ QTextBlock block_reading(const OpenProposal& Open, const QString& Text) {
     return {};
 }
 
+// Loads Html into Open as an opening does, up to its end: the opening is still to be marked
+// opened.
+void load_as_opening(OpenProposal& Open, const QString& Html) {
+    Proposal Stored;
+    Stored.Title = QStringLiteral("Safe Water for Lodwar");
+    Open.mark_opening();
+    Open.load(Stored);
+    {
+        const OpenProposalLoading Loading(Open);
+        Open.text().setHtml(Html);
+    }
+    Open.text().documentLayout();
+}
+
 const QString WATER_CALL_HTML = QStringLiteral(
     "<h1>1. Executive Summary</h1><p>Girls in Turkana walk four hours a day for water.</p>"
     "<h1>2. Problem Statement</h1><p>Three boreholes serve eleven villages.</p>"
@@ -530,15 +544,7 @@ TEST(OpenProposalSections, FollowTheOpeningTypingARenameATakenDocumentAndAdopted
     };
 
     // An opening's load and steps are told once, when it ends.
-    Proposal Stored;
-    Stored.Title = QStringLiteral("Safe Water for Lodwar");
-    Open.mark_opening();
-    Open.load(Stored);
-    {
-        const OpenProposalLoading Loading(Open);
-        Open.text().setHtml(WATER_CALL_HTML);
-    }
-    Open.text().documentLayout();
+    load_as_opening(Open, WATER_CALL_HTML);
     EXPECT_EQ(Changed.count(), 0);
     Open.mark_opened();
     EXPECT_EQ(Changed.count(), 1);
@@ -653,15 +659,7 @@ TEST(OpenProposalSections, KeepWhatTheyFoundAcrossTheCoversFitButFollowAnyOtherC
     for (const CoverCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         OpenProposal Open;
-        Proposal Stored;
-        Stored.Title = QStringLiteral("Safe Water for Lodwar");
-        Open.mark_opening();
-        Open.load(Stored);
-        {
-            const OpenProposalLoading Loading(Open);
-            Open.text().setHtml(Html);
-        }
-        Open.text().documentLayout();
+        load_as_opening(Open, Html);
         Open.mark_opened();
         ASSERT_EQ(present_names(Open.sections()).size(), 3);
         const int BodyStart = Open.found_sections().body_start();
