@@ -94,6 +94,11 @@ const EditorLook& editor_look() {
 struct ProposalEditor::PageCountWalk {
     PageMapWalk Walk;
     bool IsRecount = false;
+    // The look for the editor's own lines (banners, guide lines) that the printed copy leaves
+    // out, read a little at each step of the count, over the text as it stood at its start.
+    int Revision = 0;
+    QTextBlock LookNext;
+    bool HasEditorOnlyLines = false;
 };
 
 ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
@@ -131,6 +136,8 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
         if (_page_count_walk != nullptr) {
             // A text counted before is laid out whole: only the count starts again.
             _is_relayout_pending = !_page_count_walk->IsRecount;
+            // What the count's steps read of the editor's own lines is of the text before.
+            _page_count_walk->Revision = -1;
             _page_count_timer->stop();
             _page_break_timer->start(PAGE_BREAK_RECOMPUTE_MS);
         }
@@ -520,7 +527,37 @@ void ProposalEditor::_recompute_page_breaks_after_pause() {
     recompute_page_breaks();
 }
 
-bool ProposalEditor::_count_printed_pages() {
+namespace {
+
+// Whether Text is a line the page shows and the print leaves out (a banner, a guide line).
+// A paragraph holding none of the prefixes anywhere is none: it is not trimmed and compared.
+bool is_editor_only_line(const QString& Text) {
+    const bool HoldsAPrefix = std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
+                                          [&Text](const QString& Prefix) { return Text.contains(Prefix); });
+    if (!HoldsAPrefix) {
+        return false;
+    }
+    const QString Trimmed = trim_unicode(Text);
+    return std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
+                       [&Trimmed](const QString& Prefix) { return Trimmed.startsWith(Prefix); });
+}
+
+}  // namespace
+
+bool ProposalEditor::_look_for_editor_only_lines(PageCountWalk& Walk, const QDeadlineTimer& Deadline) const {
+    // Paragraph by paragraph, so that no copy of a long text's whole letters is made (a
+    // 20,000-paragraph page's is tens of megabytes, beside the save's slices).
+    while (Walk.LookNext.isValid() && !Walk.HasEditorOnlyLines) {
+        Walk.HasEditorOnlyLines = is_editor_only_line(Walk.LookNext.text());
+        Walk.LookNext = Walk.LookNext.next();
+        if (Deadline.hasExpired()) {
+            break;
+        }
+    }
+    return Walk.HasEditorOnlyLines || !Walk.LookNext.isValid();
+}
+
+bool ProposalEditor::_count_printed_pages(std::optional<bool> HasEditorOnlyLinesRead) {
     // Whatever a count still on its way finds, this one is newer.
     _printed_count_epoch.advance();
     _printed_count_cancel.cancel();
@@ -529,23 +566,14 @@ bool ProposalEditor::_count_printed_pages() {
     _printed_copy.reset();
     const Proposal* Record = _header_footer_source ? _header_footer_source() : nullptr;
     bool HasEditorOnlyLines = false;
-    // A paragraph holding none of the prefixes anywhere is no such line: it is not trimmed and
-    // compared. Paragraph by paragraph, so that no copy of a long text's whole letters is made
-    // (a 20,000-paragraph page's is tens of megabytes, beside the save's slices).
-    const auto holds_a_prefix = [](const QString& Text) {
-        return std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
-                           [&Text](const QString& Prefix) { return Text.contains(Prefix); });
-    };
     if (_is_page_view_active && Record != nullptr) {
-        for (QTextBlock Block = document()->firstBlock(); Block.isValid() && !HasEditorOnlyLines;
-             Block = Block.next()) {
-            const QString Text = Block.text();
-            if (!holds_a_prefix(Text)) {
-                continue;
+        if (HasEditorOnlyLinesRead) {
+            HasEditorOnlyLines = *HasEditorOnlyLinesRead;
+        } else {
+            for (QTextBlock Block = document()->firstBlock(); Block.isValid() && !HasEditorOnlyLines;
+                 Block = Block.next()) {
+                HasEditorOnlyLines = is_editor_only_line(Block.text());
             }
-            const QString Trimmed = trim_unicode(Text);
-            HasEditorOnlyLines = std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
-                                             [&Trimmed](const QString& Prefix) { return Trimmed.startsWith(Prefix); });
         }
     }
     if (!HasEditorOnlyLines) {
@@ -788,8 +816,8 @@ void ProposalEditor::_relayout_lazily() {
 }
 
 void ProposalEditor::_start_page_count_walk(bool IsRecount) {
-    _page_count_walk.reset(
-        new PageCountWalk{PageMapWalk(*document(), _top_band_px(), _content_height_px()), IsRecount});
+    _page_count_walk.reset(new PageCountWalk{PageMapWalk(*document(), _top_band_px(), _content_height_px()), IsRecount,
+                                             document()->revision(), document()->firstBlock()});
     // While the count walks, its steps lay the text out.
     _hold_layout_timer();
     _page_count_timer->start(0);
@@ -825,10 +853,16 @@ void ProposalEditor::_page_count_step() {
     }
     // Laying out and counting pages, a step at a time, a count again after an edit's pause
     // (between the keys the writer types) as much as the first.
-    if (_walk_page_count(QDeadlineTimer(TurnSharing::step_ms(*document())))) {
+    const int StepMs = TurnSharing::step_ms(*document());
+    if (_walk_page_count(QDeadlineTimer(StepMs))) {
         _settle_page_count();
         return;
     }
+    // The look for the editor's own lines goes on beside the count, an eighth of a step at a
+    // time: read whole when the count settles, it held the window at the end of a long count.
+    QDeadlineTimer Look;
+    Look.setPreciseRemainingTime(0, static_cast<qint64>(StepMs) * 1000000 / 8);
+    _look_for_editor_only_lines(*_page_count_walk, Look);
     // The sheets counted so far show; the scroll range grows with them. A count again keeps
     // the sheets counted before until it ends.
     if (!_page_count_walk->IsRecount) {
@@ -848,11 +882,18 @@ void ProposalEditor::_settle_page_count() {
     const PageMap Sheets(_page_count_walk->Walk.starts(), _page_count_walk->Walk.unprinted());
     const bool IsRecount = _page_count_walk->IsRecount;
     const int Before = _page_count;
+    // What the steps read of the editor's own lines holds for a text unchanged since the
+    // count began; the rest of the page is read now.
+    std::optional<bool> HasEditorOnlyLines;
+    if (_page_count_walk->Revision == document()->revision() &&
+        _look_for_editor_only_lines(*_page_count_walk, QDeadlineTimer(QDeadlineTimer::Forever))) {
+        HasEditorOnlyLines = _page_count_walk->HasEditorOnlyLines;
+    }
     _page_count_walk.reset();
     _page_count_timer->stop();
     document()->documentLayout()->removeEventFilter(this);
     _apply_page_starts(Sheets);
-    const bool IsPrintedChanged = _count_printed_pages();
+    const bool IsPrintedChanged = _count_printed_pages(HasEditorOnlyLines);
     _remember_counted_layout();
     // The strips and labels waited for the count.
     viewport()->update();
