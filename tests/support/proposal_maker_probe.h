@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "screens/proposal_maker/answers/answers_feature.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/screen.h"
@@ -131,6 +132,10 @@ public:
 
     // The status band and the page set-up, for what they offer other parts of the maker.
     static StatusBand& status(const ProposalMakerScreen& Screen) { return *Screen._status_band; }
+    // Whether the editor's sheets carry a printed count of their own (the page holds lines
+    // that never print), and whether one is still on its way.
+    static bool has_printed_pages(const ProposalEditor& Editor) { return Editor._printed_pages.has_value(); }
+    static bool is_printed_count_due(const ProposalEditor& Editor) { return Editor._is_printed_count_due; }
     static PageSetup& pages(const ProposalMakerScreen& Screen) { return *Screen._pages; }
     // The page layout part (throws std::bad_cast when a test replaced it), and the settling
     // pass it runs over the document: a test may put a failing one there.

@@ -330,6 +330,8 @@ protected:
     void insertFromMimeData(const QMimeData* Source) override;
 
 private:
+    friend class ProposalMakerProbe;
+
     // The writer's words never go into a template's guide line, which print and every export
     // drop: with the caret on one and nothing selected, a paragraph of the body type is
     // opened for them, before the guide from its start and after it from anywhere else.

@@ -878,6 +878,43 @@ TEST_F(PrintedPageView, SheetsBreakWhereThePdfBreaksThemThoughGuideLinesNeverPri
     }
 }
 
+// The count's steps look for the lines the print leaves out as they go, over the text as it
+// stood when the count began: a long text counted without any has no printed count of its
+// own; an AI banner put at its end while its pages are counted is found, and the sheets get
+// the printed copy's count.
+TEST_F(PrintedPageView, ABannerPutInWhileThePagesAreCountedIsFoundByTheCount) {
+    for (const bool IsBannerPut : {false, true}) {
+        SCOPED_TRACE(IsBannerPut ? "a banner put in" : "no banner");
+        Proposal Record = fixture();
+        QString Body;
+        for (int Paragraph = 0; Paragraph < 400; ++Paragraph) {
+            Body +=
+                QStringLiteral("<p>%1</p>").arg(QStringLiteral("The villages dig and keep the wells. ").repeated(8));
+        }
+        Record.ContentHtml.replace(QStringLiteral("</body>"), Body + QStringLiteral("</body>"));
+        const qint64 Id = store_proposal(Record);
+        ProposalMakerScreen* Screen = make_screen();
+        ProposalMakerProbe::skip_auto_open(Screen);
+        Screen->resize(1280, 800);
+        Screen->show();
+        ASSERT_TRUE(Screen->open_saved_proposal(Id));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        ProposalEditor* Editor = maker_editor(Screen);
+        ASSERT_NE(Editor, nullptr);
+        if (IsBannerPut) {
+            QTextCursor End(Editor->document());
+            End.movePosition(QTextCursor::End);
+            End.insertBlock();
+            End.insertText(AI_BANNER_PREFIX + QStringLiteral(" \u2014 check the figures."));
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return Editor->is_page_count_settled() && !ProposalMakerProbe::is_printed_count_due(*Editor); },
+            20000));
+        EXPECT_EQ(ProposalMakerProbe::has_printed_pages(*Editor), IsBannerPut);
+        close_maker_screen(_screen);
+    }
+}
+
 // A proposal with a cover, and a section drafted into it as the drafting queue places it
 // (its AI banner shows on the sheet and never prints, so the printed pages are counted on
 // a worker). Once the counts settle, the status band, every sheet's "Page n of m" and the
