@@ -91,14 +91,50 @@ const EditorLook& editor_look() {
 }
 
 // A page count in progress.
+namespace {
+
+// Whether Text is a line the page shows and the print leaves out (a banner, a guide line).
+// A paragraph holding none of the prefixes anywhere is none: it is not trimmed and compared.
+bool is_editor_only_line(const QString& Text) {
+    const bool HoldsAPrefix = std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
+                                          [&Text](const QString& Prefix) { return Text.contains(Prefix); });
+    if (!HoldsAPrefix) {
+        return false;
+    }
+    const QString Trimmed = trim_unicode(Text);
+    return std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
+                       [&Trimmed](const QString& Prefix) { return Trimmed.startsWith(Prefix); });
+}
+
+// The look through a page for the editor's own lines, from Next on.
+struct EditorOnlyLook {
+    QTextBlock Next;
+    bool IsFound = false;
+
+    // Reads on up to Deadline; true once it is known whether the page holds one (IsFound).
+    // Paragraph by paragraph, so that no copy of a long text's whole letters is made (a
+    // 20,000-paragraph page's is tens of megabytes, beside the save's slices).
+    bool read_on(const QDeadlineTimer& Deadline) {
+        while (Next.isValid() && !IsFound) {
+            IsFound = is_editor_only_line(Next.text());
+            Next = Next.next();
+            if (Deadline.hasExpired()) {
+                break;
+            }
+        }
+        return IsFound || !Next.isValid();
+    }
+};
+
+}  // namespace
+
 struct ProposalEditor::PageCountWalk {
     PageMapWalk Walk;
     bool IsRecount = false;
     // The look for the editor's own lines (banners, guide lines) that the printed copy leaves
     // out, read a little at each step of the count, over the text as it stood at its start.
     int Revision = 0;
-    QTextBlock LookNext;
-    bool HasEditorOnlyLines = false;
+    EditorOnlyLook Look;
 };
 
 ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
@@ -527,36 +563,6 @@ void ProposalEditor::_recompute_page_breaks_after_pause() {
     recompute_page_breaks();
 }
 
-namespace {
-
-// Whether Text is a line the page shows and the print leaves out (a banner, a guide line).
-// A paragraph holding none of the prefixes anywhere is none: it is not trimmed and compared.
-bool is_editor_only_line(const QString& Text) {
-    const bool HoldsAPrefix = std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
-                                          [&Text](const QString& Prefix) { return Text.contains(Prefix); });
-    if (!HoldsAPrefix) {
-        return false;
-    }
-    const QString Trimmed = trim_unicode(Text);
-    return std::any_of(EDITOR_ONLY_PREFIXES.cbegin(), EDITOR_ONLY_PREFIXES.cend(),
-                       [&Trimmed](const QString& Prefix) { return Trimmed.startsWith(Prefix); });
-}
-
-}  // namespace
-
-bool ProposalEditor::_look_for_editor_only_lines(PageCountWalk& Walk, const QDeadlineTimer& Deadline) const {
-    // Paragraph by paragraph, so that no copy of a long text's whole letters is made (a
-    // 20,000-paragraph page's is tens of megabytes, beside the save's slices).
-    while (Walk.LookNext.isValid() && !Walk.HasEditorOnlyLines) {
-        Walk.HasEditorOnlyLines = is_editor_only_line(Walk.LookNext.text());
-        Walk.LookNext = Walk.LookNext.next();
-        if (Deadline.hasExpired()) {
-            break;
-        }
-    }
-    return Walk.HasEditorOnlyLines || !Walk.LookNext.isValid();
-}
-
 bool ProposalEditor::_count_printed_pages(std::optional<bool> HasEditorOnlyLinesRead) {
     // Whatever a count still on its way finds, this one is newer.
     _printed_count_epoch.advance();
@@ -570,10 +576,9 @@ bool ProposalEditor::_count_printed_pages(std::optional<bool> HasEditorOnlyLines
         if (HasEditorOnlyLinesRead) {
             HasEditorOnlyLines = *HasEditorOnlyLinesRead;
         } else {
-            for (QTextBlock Block = document()->firstBlock(); Block.isValid() && !HasEditorOnlyLines;
-                 Block = Block.next()) {
-                HasEditorOnlyLines = is_editor_only_line(Block.text());
-            }
+            EditorOnlyLook Whole{document()->firstBlock()};
+            Whole.read_on(QDeadlineTimer(QDeadlineTimer::Forever));
+            HasEditorOnlyLines = Whole.IsFound;
         }
     }
     if (!HasEditorOnlyLines) {
@@ -817,7 +822,7 @@ void ProposalEditor::_relayout_lazily() {
 
 void ProposalEditor::_start_page_count_walk(bool IsRecount) {
     _page_count_walk.reset(new PageCountWalk{PageMapWalk(*document(), _top_band_px(), _content_height_px()), IsRecount,
-                                             document()->revision(), document()->firstBlock()});
+                                             document()->revision(), EditorOnlyLook{document()->firstBlock()}});
     // While the count walks, its steps lay the text out.
     _hold_layout_timer();
     _page_count_timer->start(0);
@@ -862,7 +867,7 @@ void ProposalEditor::_page_count_step() {
     // time: read whole when the count settles, it held the window at the end of a long count.
     QDeadlineTimer Look;
     Look.setPreciseRemainingTime(0, static_cast<qint64>(StepMs) * 1000000 / 8);
-    _look_for_editor_only_lines(*_page_count_walk, Look);
+    _page_count_walk->Look.read_on(Look);
     // The sheets counted so far show; the scroll range grows with them. A count again keeps
     // the sheets counted before until it ends.
     if (!_page_count_walk->IsRecount) {
@@ -886,8 +891,8 @@ void ProposalEditor::_settle_page_count() {
     // count began; the rest of the page is read now.
     std::optional<bool> HasEditorOnlyLines;
     if (_page_count_walk->Revision == document()->revision() &&
-        _look_for_editor_only_lines(*_page_count_walk, QDeadlineTimer(QDeadlineTimer::Forever))) {
-        HasEditorOnlyLines = _page_count_walk->HasEditorOnlyLines;
+        _page_count_walk->Look.read_on(QDeadlineTimer(QDeadlineTimer::Forever))) {
+        HasEditorOnlyLines = _page_count_walk->Look.IsFound;
     }
     _page_count_walk.reset();
     _page_count_timer->stop();

@@ -528,9 +528,6 @@ private:
     // HasEditorOnlyLines: whether the page holds a banner or guide line, when the count's
     // steps have already read it; read here when not given.
     bool _count_printed_pages(std::optional<bool> HasEditorOnlyLines = std::nullopt);
-    // Reads on through the page for a banner or guide line up to Deadline; true once it is
-    // known (Walk.HasEditorOnlyLines).
-    bool _look_for_editor_only_lines(PageCountWalk& Walk, const QDeadlineTimer& Deadline) const;
     // Writes the next slices of the printed copy's HTML; once it is whole, lays the copy out
     // on a worker.
     // IsWhole writes the page whole at once, as Qt writes it.

@@ -622,35 +622,27 @@ TEST(OpenProposalSections, KeepWhatTheyFoundAcrossTheCoversFitButFollowAnyOtherC
     struct CoverCase {
         const char* Name;
         bool IsKept;
-        std::function<void(QTextDocument&)> Change;
-    };
-    const auto cover_line = [](QTextDocument& Text, const QString& Line) {
-        for (QTextBlock Each = Text.begin(); Each.isValid(); Each = Each.next()) {
-            if (Each.text() == Line) {
-                return QTextCursor(Each);
-            }
-        }
-        return QTextCursor();
+        std::function<void(OpenProposal&)> Change;
     };
     const QList<CoverCase> Cases{
         {"the cover shrunk to its page", true,
-         [](QTextDocument& Text) { ASSERT_TRUE(fit_cover_to_page(Text, QSizeF(600.0, 60.0))); }},
+         [](OpenProposal& Open) { ASSERT_TRUE(fit_cover_to_page(Open.text(), QSizeF(600.0, 60.0))); }},
         {"a cover line made a heading", false,
-         [&](QTextDocument& Text) {
-             QTextCursor Line = cover_line(Text, QStringLiteral("Turkana Water Trust"));
+         [](OpenProposal& Open) {
+             QTextCursor Line(block_reading(Open, QStringLiteral("Turkana Water Trust")));
              QTextBlockFormat Format = Line.blockFormat();
              Format.setHeadingLevel(1);
              Line.setBlockFormat(Format);
          }},
         {"a cover line retyped as long", false,
-         [&](QTextDocument& Text) {
-             QTextCursor Line = cover_line(Text, QStringLiteral("Turkana Water Trust"));
+         [](OpenProposal& Open) {
+             QTextCursor Line(block_reading(Open, QStringLiteral("Turkana Water Trust")));
              Line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
              Line.insertText(QStringLiteral("Problem Statement. "));
          }},
         {"the cover's break taken out", false,
-         [&](QTextDocument& Text) {
-             QTextCursor Line = cover_line(Text, QStringLiteral("March 2027"));
+         [](OpenProposal& Open) {
+             QTextCursor Line(block_reading(Open, QStringLiteral("March 2027")));
              QTextBlockFormat Format = Line.blockFormat();
              Format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
              Line.setBlockFormat(Format);
@@ -667,7 +659,7 @@ TEST(OpenProposalSections, KeepWhatTheyFoundAcrossTheCoversFitButFollowAnyOtherC
         ASSERT_TRUE(Open.found_sections().is_kept());
 
         const qsizetype ReadsBefore = body_start_reads_for_tests();
-        Case.Change(Open.text());
+        Case.Change(Open);
         if (Case.IsKept) {
             EXPECT_TRUE(Open.found_sections().is_kept());
             EXPECT_EQ(Open.found_sections().body_start(), BodyStart);

@@ -556,7 +556,9 @@ namespace {
 // The proposal maker, in a home of its own, opening stored proposals as the writer does.
 class PrintedPageView : public ProposalMakerScreenTest {
 protected:
-    ProposalEditor* open_stored(const Proposal& Record) {
+    // Record stored and opened in a shown maker; the pages below the window are still being
+    // counted in idle steps.
+    ProposalEditor* open_stored_counting(const Proposal& Record) {
         const qint64 Id = store_proposal(Record);
         ProposalMakerScreen* Screen = make_screen();
         ProposalMakerProbe::skip_auto_open(Screen);
@@ -564,8 +566,11 @@ protected:
         Screen->show();
         EXPECT_TRUE(Screen->open_saved_proposal(Id));
         EXPECT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
-        // The pages below the window are counted in idle steps: count them all now.
-        ProposalEditor* Editor = maker_editor(Screen);
+        return maker_editor(Screen);
+    }
+    // The same, every page counted.
+    ProposalEditor* open_stored(const Proposal& Record) {
+        ProposalEditor* Editor = open_stored_counting(Record);
         if (Editor != nullptr) {
             Editor->finish_page_count();
         }
@@ -892,14 +897,7 @@ TEST_F(PrintedPageView, ABannerPutInWhileThePagesAreCountedIsFoundByTheCount) {
                 QStringLiteral("<p>%1</p>").arg(QStringLiteral("The villages dig and keep the wells. ").repeated(8));
         }
         Record.ContentHtml.replace(QStringLiteral("</body>"), Body + QStringLiteral("</body>"));
-        const qint64 Id = store_proposal(Record);
-        ProposalMakerScreen* Screen = make_screen();
-        ProposalMakerProbe::skip_auto_open(Screen);
-        Screen->resize(1280, 800);
-        Screen->show();
-        ASSERT_TRUE(Screen->open_saved_proposal(Id));
-        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
-        ProposalEditor* Editor = maker_editor(Screen);
+        ProposalEditor* Editor = open_stored_counting(Record);
         ASSERT_NE(Editor, nullptr);
         if (IsBannerPut) {
             QTextCursor End(Editor->document());
