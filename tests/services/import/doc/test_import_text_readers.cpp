@@ -408,11 +408,12 @@ qint64 reading_time(const QByteArray& Rtf) {
 }
 
 // The best of several readings of Small and of Large, taken in turn, so that a busy machine
-// slows both alike: their times as a pair.
+// slows both alike: their times as a pair. Five rounds were once not enough beside a full
+// build on every core.
 std::pair<qint64, qint64> best_reading_times(const QByteArray& Small, const QByteArray& Large) {
     qint64 BestSmall = std::numeric_limits<qint64>::max();
     qint64 BestLarge = std::numeric_limits<qint64>::max();
-    for (int Round = 0; Round < 5; ++Round) {
+    for (int Round = 0; Round < 9; ++Round) {
         BestSmall = std::min(BestSmall, reading_time(Small));
         BestLarge = std::min(BestLarge, reading_time(Large));
     }
