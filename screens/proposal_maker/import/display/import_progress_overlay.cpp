@@ -181,6 +181,10 @@ void ImportProgressOverlay::_start() {
     if (_editor.isNull()) {
         return;
     }
+    // The reading card covers the page whole, so the page beneath is not drawn under it;
+    // while sections are written the page shows through.
+    setAttribute(Qt::WA_OpaquePaintEvent, _phase == PHASE_READING);
+    _moved = QRegion(rect());
     pin_over_viewport(this, _editor);
     show();
     if (!_cancel_button.isNull()) {
@@ -222,7 +226,48 @@ void ImportProgressOverlay::_tick() {
     }
     // A whole number of every animation's period, so nothing jumps at the wrap.
     _frame = (_frame + 1) % (SHIMMER_PERIOD_FRAMES * 1000);
-    update();
+    // Only what moves is painted again, and where it stood at the last frame (a section band
+    // the text moved): the page beneath the rest of the overlay is not drawn afresh each frame.
+    const QRegion Moving = _moving_region();
+    update(Moving.united(_moved));
+    _moved = Moving;
+}
+
+QRegion ImportProgressOverlay::_moving_region() const {
+    if (_phase == PHASE_READING || _editor.isNull() || _open.isNull()) {
+        return QRegion(rect());
+    }
+    // The pill with its shadow (2 px below it), and every section band painted, each with
+    // room for its border's pen.
+    constexpr int PEN_ROOM_PX = 3;
+    const auto with_pen = [](const QRectF& Shape) {
+        return Shape.toAlignedRect().adjusted(-PEN_ROOM_PX, -PEN_ROOM_PX, PEN_ROOM_PX, PEN_ROOM_PX);
+    };
+    const QRectF Pill = _pill_geometry(QFontMetrics(font())).Pill;
+    QRegion Region(with_pen(Pill.adjusted(0, 0, 0, 2)));
+    for (const QRectF& Section : _written_section_rects()) {
+        Region += with_pen(visible_part(Section, size()));
+    }
+    return Region.intersected(rect());
+}
+
+QList<QRectF> ImportProgressOverlay::_written_section_rects() const {
+    QList<QRectF> Rects;
+    if (_open.isNull()) {
+        return Rects;
+    }
+    // Read at every frame from the document's anchor index: the sections painted cost their
+    // own blocks, not a read of the whole document every frame.
+    const AnchorIndex& Anchors = AnchorIndex::of(_open->text());
+    for (const QString& Id : _source_ids.isEmpty() ? QStringList{_source_id} : _source_ids) {
+        if (Id.isEmpty()) {
+            continue;
+        }
+        if (const std::optional<QRectF> Section = _section_rect_in(Anchors.section_range(Id))) {
+            Rects.append(*Section);
+        }
+    }
+    return Rects;
 }
 
 void ImportProgressOverlay::_hold_page_keys(bool IsHeld) {
@@ -370,27 +415,20 @@ void ImportProgressOverlay::_paint_reading(QPainter& Painter, const QColor& Acce
 }
 
 void ImportProgressOverlay::_paint_writing(QPainter& Painter, const QColor& Accent, const QColor& Surface) {
-    const QStringList Ids = _source_ids.isEmpty() ? QStringList{_source_id} : _source_ids;
-    // Read at every paint from the document's anchor index: the sections painted cost their
-    // own blocks, not a read of the whole document every frame.
-    if (_open.isNull()) {
-        return;
-    }
-    const AnchorIndex& Anchors = AnchorIndex::of(_open->text());
-    for (const QString& Id : Ids) {
-        _paint_section(Painter, Accent, Id.isEmpty() ? std::nullopt : _section_rect_in(Anchors.section_range(Id)));
+    for (const QRectF& Section : _written_section_rects()) {
+        _paint_section(Painter, Accent, Section);
     }
     _paint_pill(Painter, Accent, Surface, _total <= 0);
 }
 
-void ImportProgressOverlay::_paint_section(QPainter& Painter, const QColor& Accent, const std::optional<QRectF>& Rect) {
-    if (!Rect || Rect->bottom() <= 0 || Rect->top() >= height()) {
+void ImportProgressOverlay::_paint_section(QPainter& Painter, const QColor& Accent, const QRectF& Rect) {
+    if (Rect.bottom() <= 0 || Rect.top() >= height()) {
         return;
     }
     // The band runs over the whole section; the shape is drawn where it can be seen.
-    const QRectF Shown = visible_part(*Rect, size());
+    const QRectF Shown = visible_part(Rect, size());
     Painter.setPen(Qt::NoPen);
-    Painter.setBrush(shimmer_brush(*Rect, with_alpha(Accent, 18), with_alpha(Accent, 60)));
+    Painter.setBrush(shimmer_brush(Rect, with_alpha(Accent, 18), with_alpha(Accent, 60)));
     Painter.drawRoundedRect(Shown, 8, 8);
     QPen Edge(with_alpha(Accent, 150), 1.2, Qt::DashLine);
     Painter.setPen(Edge);
@@ -398,7 +436,7 @@ void ImportProgressOverlay::_paint_section(QPainter& Painter, const QColor& Acce
     Painter.drawRoundedRect(Shown, 8, 8);
     Painter.setPen(Qt::NoPen);
     Painter.setBrush(with_alpha(Accent, caret_alpha(_frame)));
-    Painter.drawRoundedRect(QRectF(Rect->left() + 10, Rect->bottom() - 16, 3, 12), 1.5, 1.5);
+    Painter.drawRoundedRect(QRectF(Rect.left() + 10, Rect.bottom() - 16, 3, 12), 1.5, 1.5);
 }
 
 void ImportProgressOverlay::_paint_pill(QPainter& Painter, const QColor& Accent, const QColor& Surface,

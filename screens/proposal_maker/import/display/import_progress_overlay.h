@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QTextCursor>
@@ -120,12 +121,17 @@ private:
     void _start();
     void _stop_timer();
     void _tick();
+    // What the next frame paints differently: the pill and the section bands while sections
+    // are written, the whole card while a file is read.
+    QRegion _moving_region() const;
     void _on_scrolled();
     void _paint_reading(QPainter& Painter, const QColor& Accent, const QColor& Surface);
     void _paint_writing(QPainter& Painter, const QColor& Accent, const QColor& Surface);
     // The rectangle over a section's range of blocks; none without a range.
     std::optional<QRectF> _section_rect_in(const std::optional<std::pair<int, int>>& Range) const;
-    void _paint_section(QPainter& Painter, const QColor& Accent, const std::optional<QRectF>& Rect);
+    void _paint_section(QPainter& Painter, const QColor& Accent, const QRectF& Rect);
+    // Where the sections being written stand now, in viewport coordinates (those in the text).
+    QList<QRectF> _written_section_rects() const;
     void _paint_pill(QPainter& Painter, const QColor& Accent, const QColor& Surface, bool IsIndeterminate);
     PillGeometry _pill_geometry(const QFontMetrics& Metrics) const;
 
@@ -147,6 +153,8 @@ private:
     int _total = 0;
     int _frame = 0;
     int _timer_id = 0;
+    // What the last frame painted as moving.
+    QRegion _moved;
 
     friend class ImportOverlayProbe;
 };

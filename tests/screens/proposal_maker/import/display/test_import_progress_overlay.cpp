@@ -392,3 +392,73 @@ TEST(ImportProgressOverlay, ASectionRunningFarPastTheViewIsPaintedWithoutLayingI
     EXPECT_TRUE(Last.layout() == nullptr || Last.layout()->lineCount() == 0)
         << "the page was laid out to the section's end";
 }
+
+namespace {
+
+// What the page beneath the overlay is painted again over, from the next paint on.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* Viewport) { Viewport->installEventFilter(this); }
+    QRegion Region;
+    bool eventFilter(QObject* /*Watched*/, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint) {
+            Region += static_cast<QPaintEvent*>(Event)->region();
+        }
+        return false;
+    }
+};
+
+// The painted area of Region in pixels.
+qint64 area(const QRegion& Region) {
+    qint64 Pixels = 0;
+    for (const QRect& Each : Region) {
+        Pixels += static_cast<qint64>(Each.width()) * Each.height();
+    }
+    return Pixels;
+}
+
+}  // namespace
+
+TEST(ImportProgressOverlay, AFramePaintsTheMovingPartsAgainNotThePageBeneath) {
+    OverlayFixture Fixture;
+    ImportProgressOverlay& Overlay = *Fixture.Overlay;
+    QWidget* Viewport = Fixture.Editor->viewport();
+    const qint64 Whole = static_cast<qint64>(Viewport->width()) * Viewport->height();
+    const auto painted_on_a_frame = [&] {
+        QApplication::processEvents();
+        PaintedRegion Painted(Viewport);
+        ImportOverlayProbe::tick(Overlay);
+        QApplication::processEvents();
+        return Painted.Region;
+    };
+
+    // While a section is written: the pill and the section's band, where they stand now and
+    // where they stood at the frame before.
+    Overlay.show_writing_many({"s1"}, 0, 6, {"Project Overview"});
+    painted_on_a_frame();
+    QRegion Frame = painted_on_a_frame();
+    ASSERT_TRUE(Overlay.section_rect("s1").has_value());
+    EXPECT_TRUE(Frame.contains(Overlay.pill_rect().toAlignedRect()));
+    EXPECT_TRUE(
+        Frame.contains(visible_part(*Overlay.section_rect("s1"), Overlay.size()).toAlignedRect() & Overlay.rect()));
+    EXPECT_LT(area(Frame), Whole / 2);
+
+    // The band moved by the text: the next frame paints where it stood too.
+    const QRect Before = visible_part(*Overlay.section_rect("s1"), Overlay.size()).toAlignedRect() & Overlay.rect();
+    Overlay.show_writing_many({"s3"}, 2, 6, {"Objectives"});
+    painted_on_a_frame();
+    Frame = painted_on_a_frame();
+    EXPECT_FALSE(Frame.contains(Before));
+    QTextCursor Top(Fixture.Editor->document());
+    Top.insertBlock();
+    Top.insertBlock();
+    const QRect Moved = visible_part(*Overlay.section_rect("s3"), Overlay.size()).toAlignedRect() & Overlay.rect();
+    painted_on_a_frame();
+    Frame = painted_on_a_frame();
+    EXPECT_TRUE(Frame.contains(Moved));
+
+    // While a file is read the card covers the page: the page beneath is not painted at all.
+    Overlay.show_reading("a.pdf");
+    painted_on_a_frame();
+    EXPECT_EQ(area(painted_on_a_frame()), 0);
+}
