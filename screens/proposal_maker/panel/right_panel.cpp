@@ -308,6 +308,10 @@ void RightPanel::set_tab_label(int Index, const QString& Label) {
     if (!_is_alive() || !_right_tabs) {
         return;
     }
+    // The same label again (a judgment or a total told anew) leaves the strip as it is.
+    if (const auto Shown = _tab_state_labels.constFind(Index); Shown != _tab_state_labels.cend() && *Shown == Label) {
+        return;
+    }
     _tab_state_labels[Index] = Label;
     if (_right_panel_rail) {
         _right_panel_rail->set_labels(tab_labels());
