@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QTextDocument>
+#include <algorithm>
 
 int TurnSharing::step_ms(const QTextDocument& Document) {
     return Document.blockCount() <= SHORT_STEP_BLOCKS ? SHORT_STEP_MS : LONG_STEP_MS;
@@ -18,7 +19,16 @@ TurnSharing::TurnSharing(QObject* Parent, int BusyTurnMs, int LongestWaitMs)
 }
 
 bool TurnSharing::should_wait() {
-    if (_turn_clock.isValid() && _turn_clock.elapsed() >= _busy_turn_ms) {
+    return _should_wait(_busy_turn_ms);
+}
+
+bool TurnSharing::should_wait(const QTextDocument& Document) {
+    return _should_wait(std::min(_busy_turn_ms, step_ms(Document)));
+}
+
+bool TurnSharing::_should_wait(int BusyMs) {
+    constexpr qint64 NS_PER_MS = 1000 * 1000;
+    if (_turn_clock.isValid() && _turn_clock.nsecsElapsed() >= BusyMs * NS_PER_MS) {
         if (!_waiting.isValid()) {
             _waiting.start();
         }

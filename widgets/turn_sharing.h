@@ -31,10 +31,16 @@ public:
     // Whether the work should wait for the next turn: the present one has run BusyTurnMs
     // already and the work has not waited LongestWaitMs in a row. False ends the wait.
     bool should_wait();
+    // The same for a step on Document: a turn is busy once it has run a step's length
+    // (step_ms) when that is shorter than BusyTurnMs, so two steps of a short text's work,
+    // each its millisecond, do not share one turn.
+    bool should_wait(const QTextDocument& Document);
     // The work ran without asking (a save that must be written now): a wait starts afresh.
     void end_wait();
 
 private:
+    bool _should_wait(int BusyMs);
+
     QElapsedTimer _turn_clock;
     QElapsedTimer _waiting;
     int _busy_turn_ms;

@@ -2,6 +2,7 @@
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTextDocument>
 
 #include "widgets/turn_sharing.h"
 
@@ -58,4 +59,35 @@ TEST(TurnSharing, AStepWaitsOutABusyTurnButNeverForever) {
     keep_busy(LONGEST_WAIT_MS);
     Sharing.end_wait();
     EXPECT_TRUE(Sharing.should_wait()) << "a busy turn after a run taken without asking";
+}
+
+// A step of a short text's work is a millisecond: a turn that has run that long already is
+// busy for it, so two such steps never share a turn; a long text's longer steps keep the
+// turn's own measure.
+TEST(TurnSharing, AShortTextsStepFindsATurnBusyFromItsOwnLength) {
+    QTextDocument Short;
+    Short.setPlainText(QStringLiteral("A line.\n").repeated(10));
+    QTextDocument Long;
+    Long.setPlainText(QStringLiteral("A line.\n").repeated(TurnSharing::SHORT_STEP_BLOCKS + 1));
+    ASSERT_EQ(TurnSharing::step_ms(Short), TurnSharing::SHORT_STEP_MS);
+    ASSERT_GT(TurnSharing::step_ms(Long), TurnSharing::SHORT_STEP_MS);
+
+    struct Case {
+        const char* Name;
+        const QTextDocument& Text;
+        int BusyForMs;
+        bool IsWaiting;
+    };
+    const Case Cases[] = {
+        {"short text, a turn busy for its step", Short, 2 * TurnSharing::SHORT_STEP_MS, true},
+        {"long text, the same turn", Long, 2 * TurnSharing::SHORT_STEP_MS, false},
+        {"long text, a turn busy for the turn's measure", Long, BUSY_MS, true},
+    };
+    for (const Case& Each : Cases) {
+        QObject Owner;
+        TurnSharing Sharing(&Owner, BUSY_MS, LONGEST_WAIT_MS);
+        next_turn();
+        keep_busy(Each.BusyForMs);
+        EXPECT_EQ(Sharing.should_wait(Each.Text), Each.IsWaiting) << Each.Name;
+    }
 }

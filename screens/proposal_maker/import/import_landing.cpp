@@ -80,7 +80,10 @@ ImportLanding::ImportLanding(MakerContext& Document, MakerStatus& Status, MakerS
       _saving(Saving),
       _navigation(Navigation),
       _first_pages(FirstPages),
-      _review(Review) {}
+      _review(Review) {
+    _body_check_timer = new QTimer(this);
+    _body_check_timer->setSingleShot(true);
+}
 
 void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
                          const std::shared_ptr<const ImportContext>& Context) {
@@ -345,15 +348,19 @@ void ImportLanding::_check_body_size_then(std::optional<double> SizePt, const st
             _is_landing_unfinished = false;
             return;
         }
-        if (!Sharing->should_wait() && Check->step(QDeadlineTimer(StepMs))) {
+        if (!Sharing->should_wait(_document.Open.text()) && Check->step(QDeadlineTimer(StepMs))) {
             Then(Check->is_at_size());
             return;
         }
         if (const auto Self = Weak.lock()) {
-            QTimer::singleShot(0, this, [Self] { (*Self)(); });
+            _body_check_timer->callOnTimeout(
+                this, [Self] { (*Self)(); }, Qt::SingleShotConnection);
+            _body_check_timer->start(0);
         }
     };
-    QTimer::singleShot(0, this, [Turn] { (*Turn)(); });
+    _body_check_timer->callOnTimeout(
+        this, [Turn] { (*Turn)(); }, Qt::SingleShotConnection);
+    _body_check_timer->start(0);
 }
 
 bool ImportLanding::_settle_landed_plan(ImportPlan& Plan, std::optional<double> BuiltBodySize, bool IsBodyAtSize,

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -135,6 +136,9 @@ private:
 
     // A landing's last steps (the writing run, the save) wait for the event loop's next turn.
     bool _is_landing_unfinished = false;
+    // The body check's steps: a timer, not a posted call, so that they share the timers' part of
+    // a turn with the page count and the save, which leave it to them once it has run a step.
+    QTimer* _body_check_timer = nullptr;
     // While the landing starts its writing run: the save that follows in the same turn stores
     // the whole record, the plan's column with it, so the plan is not written on its own.
     bool _is_plan_saved_with_record = false;

@@ -357,7 +357,7 @@ void Autosave::_write_html_slices(bool IsNow) {
     }
     if (IsNow) {
         _turn_sharing->end_wait();
-    } else if (_turn_sharing->should_wait()) {
+    } else if (_turn_sharing->should_wait(_document.Open.text())) {
         _html_slice_timer->start(0);
         return;
     }

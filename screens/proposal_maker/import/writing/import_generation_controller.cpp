@@ -256,7 +256,7 @@ void ImportGenerationController::_fill() {
     const int IndexStepMs = TurnSharing::step_ms(_open->text());
     if (!_pending.isEmpty() && _index_read_turns < INDEX_READ_MOST_MS / IndexStepMs) {
         // A turn the landing's other work has already kept busy is left to it.
-        if (_index_turns->should_wait()) {
+        if (_index_turns->should_wait(_open->text())) {
             _schedule_next();
             return;
         }
