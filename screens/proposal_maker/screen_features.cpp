@@ -49,7 +49,7 @@ void ProposalMakerScreen::_set_budget(std::unique_ptr<BudgetFeature> Feature) {
     });
     connect(_budget, &BudgetFeature::BudgetChanged, this, [this] {
         if (_donor_reqs) {
-            _donor_reqs->refresh_donor_reqs();
+            _donor_reqs->follow_budget_change();
         }
     });
     connect(_budget, &BudgetFeature::SectionRequested, this, [this](const QString& SectionName) {

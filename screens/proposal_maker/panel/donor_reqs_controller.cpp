@@ -25,13 +25,12 @@ DonorReqsController::DonorReqsController(MakerContext& Document, MakerBudget& Bu
     _text_pause->setSingleShot(true);
     connect(_text_pause, &QTimer::timeout, this, &DonorReqsController::refresh_donor_reqs);
     OpenProposal* Open = &_document.Open;
-    const auto IsShown = [Open] { return !Open->is_open() || (Open->is_opened() && !Open->is_loading()); };
     // A judgment made or on its way is of a text or a call that no longer stands.
     for (const auto Change : {&OpenProposal::TextChanged, &OpenProposal::GrantCallChanged, &OpenProposal::Opened}) {
         connect(Open, Change, this, [this] { _judging.advance(); });
     }
-    connect(Open, &OpenProposal::TextChanged, _text_pause, [this, IsShown] {
-        if (IsShown()) {
+    connect(Open, &OpenProposal::TextChanged, _text_pause, [this] {
+        if (_is_shown()) {
             _text_pause->start(PANEL_REFRESH_DEBOUNCE_MS);
         }
     });
@@ -47,11 +46,22 @@ DonorReqsController::DonorReqsController(MakerContext& Document, MakerBudget& Bu
     // In the next turn: an opening or an import that sets them runs on without judging the
     // whole text in its own turn.
     for (const auto Change : {&OpenProposal::GrantCallChanged, &OpenProposal::BudgetChanged}) {
-        connect(Open, Change, _text_pause, [this, IsShown] {
-            if (IsShown()) {
+        connect(Open, Change, _text_pause, [this] {
+            if (_is_shown()) {
                 _text_pause->start(0);
             }
         });
+    }
+}
+
+bool DonorReqsController::_is_shown() const {
+    const OpenProposal& Open = _document.Open;
+    return !Open.is_open() || (Open.is_opened() && !Open.is_loading());
+}
+
+void DonorReqsController::follow_budget_change() {
+    if (_is_shown()) {
+        refresh_donor_reqs();
     }
 }
 

@@ -34,6 +34,9 @@ public:
     // when the text and the call are the ones last judged (a budget change), else once a
     // worker has judged them (the section points are read in this turn, the rest there).
     void refresh_donor_reqs();
+    // The budget changed: its caps are shown against the requirements at once, unless an
+    // opening is on its way (its end judges them with the budget it loaded).
+    void follow_budget_change();
     // Whether a judgment of the text as it stands is on its way.
     bool is_judging() const;
     // The requirements as last judged, before the budget's caps, while that judgment still
@@ -64,6 +67,9 @@ private:
     // Moved on by each judgment begun and each change of the text, the call or the count.
     BackgroundEpoch _judging;
     BackgroundRun _judging_run;
+    // Whether the proposal is on the page to be judged: none is open, or it is opened and not
+    // loading.
+    bool _is_shown() const;
     std::function<bool()> _is_judging_current;  // none when no judgment is on its way
     // The last judgment against the text, before the budget's caps, and whether it still holds.
     std::optional<QList<QVariantMap>> _judged;
