@@ -35,6 +35,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/stable_width.h"
+#include "widgets/turn_sharing.h"
 
 QString autosave_label_text(double SecondsAgo) {
     const qint64 Age = std::max<qint64>(0, static_cast<qint64>(SecondsAgo));
@@ -185,6 +186,7 @@ StatusBand::StatusBand(MakerContext& Document, QWidget* ShortcutScope, QWidget* 
     _tone_timer = new QTimer(this);
     _tone_timer->setSingleShot(true);
     connect(_tone_timer, &QTimer::timeout, this, &StatusBand::refresh_tone_label);
+    _tone_turns = new TurnSharing(this);
 
     _autosave_label_timer = new QTimer(this);
     connect(_autosave_label_timer, &QTimer::timeout, this, &StatusBand::refresh_autosave_label);
@@ -284,6 +286,11 @@ void StatusBand::refresh_tone_label() {
     const QPointer<QTextDocument> Document = &_document.Open.text();
     const int Revision = Document->revision();
     if (_toned_document == Document && _toned_revision == Revision && _toned_section == SectionName) {
+        return;
+    }
+    // The tone is no hurry: a busy turn has it look again a pause later.
+    if (_tone_turns->should_wait(*Document)) {
+        _tone_timer->start(TONE_DEBOUNCE_MS);
         return;
     }
     QString Text = SectionName.isEmpty() ? _document.Open.text().toPlainText() : section_body_text(SectionName);

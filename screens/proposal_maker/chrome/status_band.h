@@ -14,6 +14,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QTimer;
+class TurnSharing;
 class QHBoxLayout;
 class QResizeEvent;
 
@@ -91,6 +92,9 @@ private:
     QTimer* _ai_action_label_timer = nullptr;
     QTimer* _autosave_label_timer = nullptr;
     QTimer* _tone_timer = nullptr;
+    // The tone's turn copies the text it judges (on the cover, a long document's whole text):
+    // a turn other work has kept busy is left to it.
+    TurnSharing* _tone_turns = nullptr;
     QTimer* _status_timer = nullptr;
     int _tone_runs_pending = 0;
     // What the tone shown was judged on: a caret moved within it, the text unchanged, is not

@@ -115,6 +115,7 @@ ImportGenerationController::ImportGenerationController(OpenProposal* Open, std::
       _max_parallel(std::max(1, MaxParallel.value_or(1))) {
     qRegisterMetaType<SectionResult>();
     _index_turns = new TurnSharing(this);
+    _landing_turns = new TurnSharing(this);
     for (int Index = 0; Index < _jobs.size(); ++Index) {
         _pending.append(Index);
     }
@@ -207,10 +208,19 @@ void ImportGenerationController::timerEvent(QTimerEvent* Event) {
         if (_is_held_for_save()) {
             return;
         }
+        if (_alive() && _landing_turns->should_wait(_open->text())) {
+            // In the next turn; the landings after it keep their pace.
+            _restart_result_timer(0);
+            _is_result_turn_waited = true;
+            return;
+        }
+        const bool IsAfterWait = std::exchange(_is_result_turn_waited, false);
         _take_waiting_results();
         if (_results.isEmpty() && _result_timer_id != 0) {
             killTimer(_result_timer_id);
             _result_timer_id = 0;
+        } else if (IsAfterWait && _result_timer_id != 0 && !_landing_check) {
+            _restart_result_timer(_landing_pause_ms());
         }
         return;
     }
@@ -221,6 +231,17 @@ void ImportGenerationController::timerEvent(QTimerEvent* Event) {
     killTimer(_timer_id);
     _timer_id = 0;
     _fill();
+}
+
+int ImportGenerationController::_landing_pause_ms() const {
+    return static_cast<int>(std::min<qint64>(LANDING_PAUSE_MAX_MS, LANDING_PAUSE_FACTOR * _last_landing_ms));
+}
+
+void ImportGenerationController::_restart_result_timer(int IntervalMs) {
+    if (_result_timer_id != 0) {
+        killTimer(_result_timer_id);
+    }
+    _result_timer_id = startTimer(IntervalMs);
 }
 
 void ImportGenerationController::_schedule_next() {
@@ -344,8 +365,7 @@ void ImportGenerationController::_on_finished(int Index, const SectionResult& Re
     // Results that come while the last landing's share of the window is not over wait, and
     // land together with those that follow.
     if (_result_timer_id == 0) {
-        _result_timer_id = startTimer(
-            static_cast<int>(std::min<qint64>(LANDING_PAUSE_MAX_MS, LANDING_PAUSE_FACTOR * _last_landing_ms)));
+        _result_timer_id = startTimer(_landing_pause_ms());
     }
 }
 
@@ -408,8 +428,7 @@ void ImportGenerationController::_take_waiting_results() {
     }
     if (_landing_check && _result_timer_id != 0) {
         // The rest of its slots are read in the turns that follow, one after another.
-        killTimer(_result_timer_id);
-        _result_timer_id = startTimer(0);
+        _restart_result_timer(0);
     }
     if (Taken.isEmpty()) {
         return;

@@ -112,6 +112,10 @@ protected:
 
 private:
     void _schedule_next();
+    // How long results wait after a landing to land together: a share of the last landing's time.
+    int _landing_pause_ms() const;
+    // The result timer started again at IntervalMs.
+    void _restart_result_timer(int IntervalMs);
     bool _alive() const;
     // The job at Index is done: counted, told to the run and to listeners; false when a
     // listener cancelled the run or took the controller down.
@@ -177,10 +181,15 @@ private:
     bool _is_save_restarted = false;
     int _timer_id = 0;
     TurnSharing* _index_turns = nullptr;
+    // A landing of results holds the window a while on a long page: a turn other work has
+    // already kept busy is left to it, and the landing comes in the next.
+    TurnSharing* _landing_turns = nullptr;
     // Results of finished jobs not put in yet, in the order they came; their jobs still count
     // as running.
     QList<std::pair<int, SectionResult>> _results;
     int _result_timer_id = 0;
+    // The result timer waited out a busy turn: the landing after it puts the pace back.
+    bool _is_result_turn_waited = false;
     qint64 _last_landing_ms = 0;  // what the last landing of results took
     // A job whose slots are being read over several turns: the next slot to read, and how
     // many edits the writer had made when the reading began.
