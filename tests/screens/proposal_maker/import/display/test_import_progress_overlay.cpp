@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -423,7 +425,7 @@ TEST(ImportProgressOverlay, AFramePaintsTheMovingPartsAgainNotThePageBeneath) {
     OverlayFixture Fixture;
     ImportProgressOverlay& Overlay = *Fixture.Overlay;
     QWidget* Viewport = Fixture.Editor->viewport();
-    const qint64 Whole = static_cast<qint64>(Viewport->width()) * Viewport->height();
+    const qint64 ViewportArea = static_cast<qint64>(Viewport->width()) * Viewport->height();
     const auto painted_on_a_frame = [&] {
         QApplication::processEvents();
         PaintedRegion Painted(Viewport);
@@ -441,21 +443,23 @@ TEST(ImportProgressOverlay, AFramePaintsTheMovingPartsAgainNotThePageBeneath) {
     EXPECT_TRUE(Frame.contains(Overlay.pill_rect().toAlignedRect()));
     EXPECT_TRUE(
         Frame.contains(visible_part(*Overlay.section_rect("s1"), Overlay.size()).toAlignedRect() & Overlay.rect()));
-    EXPECT_LT(area(Frame), Whole / 2);
+    EXPECT_LT(area(Frame), ViewportArea / 2);
 
-    // The band moved by the text: the next frame paints where it stood too.
-    const QRect Before = visible_part(*Overlay.section_rect("s1"), Overlay.size()).toAlignedRect() & Overlay.rect();
+    // What the screen shows after frames, and after the text moved the band, is what the
+    // whole overlay painted afresh would show: no frame leaves a part of an earlier one.
     Overlay.show_writing_many({"s3"}, 2, 6, {"Objectives"});
     painted_on_a_frame();
-    Frame = painted_on_a_frame();
-    EXPECT_FALSE(Frame.contains(Before));
     QTextCursor Top(Fixture.Editor->document());
     Top.insertBlock();
     Top.insertBlock();
-    const QRect Moved = visible_part(*Overlay.section_rect("s3"), Overlay.size()).toAlignedRect() & Overlay.rect();
-    painted_on_a_frame();
-    Frame = painted_on_a_frame();
-    EXPECT_TRUE(Frame.contains(Moved));
+    for (int Each = 0; Each < 3; ++Each) {
+        painted_on_a_frame();
+    }
+    QWidget* Window = Fixture.Editor->window();
+    const QImage Shown = Window->screen()->grabWindow(Window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage Afresh = Window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(Shown.size(), Afresh.size());
+    EXPECT_TRUE(Shown == Afresh);
 
     // While a file is read the card covers the page: the page beneath is not painted at all.
     Overlay.show_reading("a.pdf");
