@@ -9,7 +9,7 @@
 // grows the landing and the writing by at most 2.3x (printed as "..._growth", per doubling
 // from the size before). Peers in the same run: pandoc reading the same file into HTML as a
 // process of its own, and a bare QTextEdit given pandoc's HTML (setHtml, one turn of the GUI
-// thread); the load average stands beside them, and the label names the
+// thread, and its repaint alone as peer_paint_ms); the load average stands beside them, and the label names the
 // events that held the longest stretches. BM_LandPandocWordFile lands files pandoc made from
 // Markdown (ordinary sentences, two to four a paragraph) in the same way. BM_RefuseWordFilePastTheBlockLimit reads a
 // file one block past the limit, from the click to the refusal.
@@ -117,6 +117,22 @@
 // but the headed 55,000 landing's whole went from 9.6-9.9 s to 12-14 s (its count and its
 // save take half as long again in steps that short), and its longest turn was a refresh of the
 // section list finding every heading again after the cover's fit (138-150 ms, since mended).
+// The loop's turn as the steps' sharing saw it was not the stretch measured here: the loop's
+// posted calls run at a turn's start, its timers after them, and the stretch between two
+// ticks of the timer below holds the timers after the tick in one turn and the posted calls
+// of the next. With a short text's steps finding a turn busy from their own millisecond, the
+// body check stepping on a timer, not a posted call, the panel's tab strip left alone for a
+// label told again unchanged, the budget loaded in an opening judged against the donor's
+// requirements only at the opening's end, and the progress card painting only what moves:
+// 2,500 paragraphs 4 / 4 / 4 ms against setHtml's 9.3 / 9.3 / 10.8 before, 4 / 3 / 3 ms
+// against 8.9 / 9.2 / 9.1 after (0.32-0.45x; 3 / 3 / 3 with the opening's budget judged once);
+// 5,000 5 / 4 / 5 against 16.1 / 15.9 / 15.8, then 4 / 3 / 3 against 17.8 / 15.2 / 17.1
+// (0.18-0.23x); 20,000 15 / 14 / 13 against 66.6 / 58.4 / 62.4, then 9 / 9 / 10 against
+// 58.7 / 58.0 / 61.4 (load 2.5-4). With ten busy loops beside it (load 11): 2,500 4 / 5 ms
+// before, 3 / 3 after (0.27-0.30x); 5,000 5 / 4, then 3 / 4 (0.17-0.21x). What is left at
+// 2,500 is one event of 2-3 ms alone in its stretch: the window's repaint (a bare text edit's
+// own repaint is 0.5-0.9 ms, peer_paint_ms) or an opening step (the budget's tab label fitted
+// to the strip, 1.5 ms of its 2 ms).
 //
 // BM_LandQuestionTable, a donor's form of one table of questions (5,000 / 10,000 / 20,000
 // rows): the landing's longest stretch was 191-192 / 393-400 / 825-850 ms (load 3-4), all of
@@ -302,6 +318,8 @@ QString question_table_file(int Rows) {
 struct Peers {
     double PandocMs = -1.0;
     double SetHtmlMs = -1.0;
+    // The bare text edit's repaint alone, once its text is laid out.
+    double PaintMs = -1.0;
 };
 Peers peers_of(const QString& Path) {
     Peers Result;
@@ -331,6 +349,9 @@ Peers peers_of(const QString& Path) {
     Bare.setHtml(Text);
     Bare.viewport()->repaint();
     Result.SetHtmlMs = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+    Clock.restart();
+    Bare.viewport()->repaint();
+    Result.PaintMs = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
     return Result;
 }
 
@@ -561,6 +582,7 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
         const Peers Peer = peers_of(Path);
         State.counters["peer_pandoc_ms"] = Peer.PandocMs;
         State.counters["peer_sethtml_ms"] = Peer.SetHtmlMs;
+        State.counters["peer_paint_ms"] = Peer.PaintMs;
         State.counters["peer_load_avg"] = load_average();
     }
     if (Kind == Road::LAND_AND_WRITE) {
