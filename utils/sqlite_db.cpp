@@ -157,17 +157,23 @@ void SqliteStatement::bind(int Index, const QVariant& Value) {
                                          SQLITE_TRANSIENT);
                 break;
             }
-            default: {
+            default:
                 // Made at its exact size and kept by the statement until it is reset, so the
                 // database reads it in place: a long document's text is not held three times.
-                _bound_texts.append(utf8_exact(Value.toString()));
-                const QByteArray& Text = _bound_texts.constLast();
-                Rc = sqlite3_bind_text64(_stmt, Index, Text.constData(), static_cast<sqlite3_uint64>(Text.size()),
-                                         SQLITE_STATIC, SQLITE_UTF8);
-                break;
-            }
+                bind_utf8(Index, utf8_exact(Value.toString()));
+                return;
         }
     }
+    if (Rc != SQLITE_OK) {
+        _connection->raise(QStringLiteral("Could not bind a value"), Rc);
+    }
+}
+
+void SqliteStatement::bind_utf8(int Index, const QByteArray& Utf8) {
+    _bound_texts.append(Utf8);
+    const QByteArray& Text = _bound_texts.constLast();
+    const int Rc = sqlite3_bind_text64(_stmt, Index, Text.constData(), static_cast<sqlite3_uint64>(Text.size()),
+                                       SQLITE_STATIC, SQLITE_UTF8);
     if (Rc != SQLITE_OK) {
         _connection->raise(QStringLiteral("Could not bind a value"), Rc);
     }

@@ -83,6 +83,9 @@ public:
     SqliteStatement(const SqliteStatement&) = delete;
 
     void bind(int Index, const QVariant& Value);
+    // Binds Utf8 as text (the statement keeps it and reads it in place): a long text made as
+    // UTF-8 is not held a second time as QString while the database reads it.
+    void bind_utf8(int Index, const QByteArray& Utf8);
     void bind_all(const QVariantList& Values);
     // Advances to the next row; false when the statement is done.
     bool step();

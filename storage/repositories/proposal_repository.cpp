@@ -12,6 +12,7 @@
 #include "platform/crash_logger.h"
 #include "storage/repositories/store_support.h"
 #include "utils/clock.h"
+#include "utils/code_points.h"
 #include "utils/json_text.h"
 #include "utils/sqlite_db.h"
 #include "utils/text_utils.h"
@@ -604,10 +605,19 @@ int ProposalRepository::count_created_this_quarter(const QString& OrganizationId
 }
 
 void ProposalRepository::update_import_plan(qint64 ProposalId, const QString& PlanJson) const {
+    update_import_plan(ProposalId, utf8_exact(PlanJson));
+}
+
+void ProposalRepository::update_import_plan(qint64 ProposalId, const QByteArray& PlanJsonUtf8) const {
     SqliteConnection Connection = open_store_connection(_db_path);
     SqliteTransaction Transaction(Connection);
-    Connection.execute(QStringLiteral("UPDATE proposals SET ImportPlanJson=? WHERE Id=?"),
-                       {PlanJson.isEmpty() ? QStringLiteral("") : PlanJson, ProposalId});
+    {
+        SqliteStatement Update = Connection.prepare(QStringLiteral("UPDATE proposals SET ImportPlanJson=? WHERE Id=?"));
+        Update.bind_utf8(1, PlanJsonUtf8);
+        Update.bind(2, ProposalId);
+        while (Update.step()) {
+        }
+    }
     Transaction.commit();
 }
 

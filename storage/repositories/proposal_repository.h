@@ -94,6 +94,9 @@ public:
     int count_created_this_quarter(const QString& OrganizationId = DEFAULT_ORGANIZATION_ID) const;
     // Changes ImportPlanJson alone; UpdatedAt stays.
     void update_import_plan(qint64 ProposalId, const QString& PlanJson) const;
+    // The same from the plan's text as UTF-8: a long plan's text need not be held beside it as
+    // QString while the database makes the row anew.
+    void update_import_plan(qint64 ProposalId, const QByteArray& PlanJsonUtf8) const;
 
     // Stores a snapshot of the proposal's ContentHtml with the next number of that proposal,
     // then prunes its automatic versions to MAX_AUTO_VERSIONS_PER_PROPOSAL. Throws

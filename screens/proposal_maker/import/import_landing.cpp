@@ -46,6 +46,7 @@
 #include "services/import/plan/import_plan_extras.h"
 #include "services/quality/import_output_check.h"
 #include "storage/repositories/proposal_repository.h"
+#include "utils/code_points.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
@@ -723,9 +724,12 @@ void ImportLanding::save_plan() {
     if (Id) {
         Open.edit_record([](Proposal& Record) { Record.ImportPlanJson = QString(); });
     }
+    // The text is made as UTF-8 and stored so, the record taking it afterwards: while the
+    // database makes the row anew (the page's HTML read back beside the plan), no text of the
+    // plan is held as QString.
+    QByteArray PlanUtf8;
     try {
-        const QString PlanJson = Open.import_plan()->to_json();
-        Open.edit_record([&PlanJson](Proposal& Record) { Record.ImportPlanJson = PlanJson; });
+        PlanUtf8 = utf8_exact(Open.import_plan()->to_json());
     } catch (...) {
         if (Id) {
             const std::optional<Proposal> Row = _document.Services.Proposals.get_by_id(*Id);
@@ -734,12 +738,25 @@ void ImportLanding::save_plan() {
         }
         throw;
     }
-    if (Open.record()->Id && !_is_plan_saved_with_record) {
-        // The plan column alone: the document and the update time stay as they are.
-        _document.Services.Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);
-        // The stored row holds this plan now, and so does the record as last stored.
-        Open.mark_plan_text_stored();
+    const auto TakeText = [&Open, &PlanUtf8] {
+        Open.edit_record([&PlanUtf8](Proposal& Record) {
+            Record.ImportPlanJson = QString::fromUtf8(std::exchange(PlanUtf8, QByteArray()));
+        });
+    };
+    if (!Id || _is_plan_saved_with_record) {
+        TakeText();
+        return;
     }
+    try {
+        // The plan column alone: the document and the update time stay as they are.
+        _document.Services.Proposals.update_import_plan(*Id, PlanUtf8);
+    } catch (...) {
+        TakeText();
+        throw;
+    }
+    TakeText();
+    // The stored row holds this plan now, and so does the record as last stored.
+    Open.mark_plan_text_stored();
 }
 
 void ImportLanding::save_plan_in_background() {

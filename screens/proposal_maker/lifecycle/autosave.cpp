@@ -23,6 +23,7 @@
 #include "services/document/program_edit.h"
 #include "services/document/sliced_html.h"
 #include "utils/clock.h"
+#include "utils/code_points.h"
 #include "widgets/turn_sharing.h"
 
 // Filled by the worker; Done is set once the write ended, either way.
@@ -467,10 +468,14 @@ void Autosave::_store_import_plan(qint64 Id, std::function<QString()> MakeText) 
     auto Text = std::make_shared<QString>();
     _start_write(
         [Store, Id, Text, MakeText = std::move(MakeText)] {
-            *Text = MakeText();
+            // Stored as UTF-8, the text for the record made afterwards: while the database makes
+            // the row anew (the page's HTML read back beside the plan), the new plan is not also
+            // held as QString.
+            const QByteArray Utf8 = utf8_exact(MakeText());
             // The plan column alone, in one transaction: the document and the update time stay
             // as they are, and a quit meanwhile leaves the stored plan whole.
-            Store.update_import_plan(Id, *Text);
+            Store.update_import_plan(Id, Utf8);
+            *Text = QString::fromUtf8(Utf8);
         },
         std::nullopt, std::nullopt,
         [this, Id, Number, Text] {

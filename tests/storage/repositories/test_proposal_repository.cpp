@@ -335,6 +335,18 @@ TEST_P(ProposalStore, ImportPlanUpdateTouchesNothingElse) {
               QStringLiteral("''"));
     Store.update_import_plan(Id + 1, QStringLiteral("{}"));
     EXPECT_EQ(scalar_sql(_path, QStringLiteral("SELECT COUNT(*) FROM proposals")).toInt(), 1);
+
+    // Given as UTF-8, the plan is stored as text, as the same plan given as QString is.
+    const QString Plan = QStringLiteral("{\"Notes\": [\"Jal Sahe\u0932\u0940 \u2014 caf\u00e9 \U0001F331\"]}");
+    Store.update_import_plan(Id, Plan.toUtf8());
+    EXPECT_EQ(Store.get_by_id(Id)->ImportPlanJson, Plan);
+    EXPECT_EQ(scalar_sql(_path, QStringLiteral("SELECT typeof(ImportPlanJson) FROM proposals")).toString(),
+              QStringLiteral("text"));
+    EXPECT_EQ(scalar_sql(_path, QStringLiteral("SELECT length(ImportPlanJson) FROM proposals")).toInt(),
+              Plan.toUcs4().size());
+    Store.update_import_plan(Id, QByteArray());
+    EXPECT_EQ(scalar_sql(_path, QStringLiteral("SELECT quote(ImportPlanJson) FROM proposals")).toString(),
+              QStringLiteral("''"));
 }
 
 TEST_P(ProposalStore, ReadsStoredValuesTolerantly) {
