@@ -96,6 +96,14 @@
 // (landed / peak), whose peak is the landing's save and the plan's store, each an UPDATE of the
 // whole row (the page's HTML and the plan, 11.5 MB each as UTF-8: the bound text, the column
 // kept and the record made anew).
+// Sampled every half millisecond, the peak of peak_rss_mb over the landed one lay 76-156 ms
+// after the landing's end, in the writing run's retirement below: its sections not written
+// are marked waiting and the plan stored at once, a rise of 50-70 MB for about 80 ms (the
+// plan's text, its UTF-8 and SQLite's row made anew, the page's HTML read back beside it).
+// With the plan stored from its UTF-8 and the record taking the text only afterwards, pandoc's
+// headed 20,000 landing 292.1 / 300.3 / 301.9 / 285.2 MB before, 283.8-294.2 MB in ten runs
+// after (load 1.2-2.6), every peak now the landing's own; LibreOffice's plain copy 296.6 /
+// 297.2 MB, then 293.3 / 293.5.
 //
 // The landing's longest stretch beside a bare setHtml, three runs before and after (load 4-6,
 // then 2-4): 2,500 paragraphs 8-9 ms against 9-25 ms, then 8 ms against 9-12 ms; 5,000 9-10
