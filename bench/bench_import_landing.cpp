@@ -103,7 +103,9 @@
 // With the plan stored from its UTF-8 and the record taking the text only afterwards, pandoc's
 // headed 20,000 landing 292.1 / 300.3 / 301.9 / 285.2 MB before, 283.8-294.2 MB in ten runs
 // after (load 1.2-2.6), every peak now the landing's own; LibreOffice's plain copy 296.6 /
-// 297.2 MB, then 293.3 / 293.5.
+// 297.2 MB, then 293.3 / 293.5. That retirement holds the GUI thread 204-207 ms
+// (run_retired_ms). Its plan stored on the save's worker instead was tried: 2.0-2.2 ms, but
+// peaks of 298.5-303.7 MB, the record keeping its old plan text until the new one is stored.
 //
 // The landing's longest stretch beside a bare setHtml, three runs before and after (load 4-6,
 // then 2-4): 2,500 paragraphs 8-9 ms against 9-25 ms, then 8 ms against 9-12 ms; 5,000 9-10
@@ -561,11 +563,18 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
             State.counters["marked"] = static_cast<double>(Markers->chips().size());
         }
         Sections = Open.import_plan() ? static_cast<int>(Open.import_plan()->Items.size()) : 0;
+        // The run let go of, timed on the GUI thread (its unwritten sections marked waiting and
+        // the plan stored at once: the proposal stays open); the peak is read once every store
+        // has ended.
+        QElapsedTimer Retiring;
+        Retiring.start();
         ImportProbe::retire_import_generation(Import);
+        State.counters["run_retired_ms"] = static_cast<double>(Retiring.nsecsElapsed()) / 1e6;
         if (!wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, WAIT_MS)) {
             State.SkipWithError("the run's threads did not end");
             break;
         }
+        ProposalMakerProbe::saving(Screen.get()).wait_for_pending_writes();
         State.counters["peak_rss_mb"] = process_mb("VmHWM");
         close_maker_screen(Screen);
         State.ResumeTiming();
