@@ -18,15 +18,8 @@ TurnSharing::TurnSharing(QObject* Parent, int BusyTurnMs, int LongestWaitMs)
     }
 }
 
-bool TurnSharing::should_wait() {
-    return _should_wait(_busy_turn_ms);
-}
-
-bool TurnSharing::should_wait(const QTextDocument& Document) {
-    return _should_wait(std::min(_busy_turn_ms, step_ms(Document)));
-}
-
-bool TurnSharing::_should_wait(int BusyMs) {
+bool TurnSharing::should_wait(const QTextDocument* Document) {
+    const int BusyMs = Document != nullptr ? std::min(_busy_turn_ms, step_ms(*Document)) : _busy_turn_ms;
     constexpr qint64 NS_PER_MS = 1000 * 1000;
     if (_turn_clock.isValid() && _turn_clock.nsecsElapsed() >= BusyMs * NS_PER_MS) {
         if (!_waiting.isValid()) {

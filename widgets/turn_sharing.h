@@ -29,18 +29,14 @@ public:
     explicit TurnSharing(QObject* Parent, int BusyTurnMs = BUSY_TURN_MS, int LongestWaitMs = LONGEST_WAIT_MS);
 
     // Whether the work should wait for the next turn: the present one has run BusyTurnMs
-    // already and the work has not waited LongestWaitMs in a row. False ends the wait.
-    bool should_wait();
-    // The same for a step on Document: a turn is busy once it has run a step's length
-    // (step_ms) when that is shorter than BusyTurnMs, so two steps of a short text's work,
-    // each its millisecond, do not share one turn.
-    bool should_wait(const QTextDocument& Document);
+    // already and the work has not waited LongestWaitMs in a row. False ends the wait. For a
+    // step on Document a turn is busy once it has run a step's length (step_ms) when that is
+    // shorter, so two steps of a short text's work, each its millisecond, do not share a turn.
+    bool should_wait(const QTextDocument* Document = nullptr);
     // The work ran without asking (a save that must be written now): a wait starts afresh.
     void end_wait();
 
 private:
-    bool _should_wait(int BusyMs);
-
     QElapsedTimer _turn_clock;
     QElapsedTimer _waiting;
     int _busy_turn_ms;

@@ -88,6 +88,6 @@ TEST(TurnSharing, AShortTextsStepFindsATurnBusyFromItsOwnLength) {
         TurnSharing Sharing(&Owner, BUSY_MS, LONGEST_WAIT_MS);
         next_turn();
         keep_busy(Each.BusyForMs);
-        EXPECT_EQ(Sharing.should_wait(Each.Text), Each.IsWaiting) << Each.Name;
+        EXPECT_EQ(Sharing.should_wait(&Each.Text), Each.IsWaiting) << Each.Name;
     }
 }

@@ -289,7 +289,7 @@ void StatusBand::refresh_tone_label() {
         return;
     }
     // The tone is no hurry: a busy turn has it look again a pause later.
-    if (_tone_turns->should_wait(*Document)) {
+    if (_tone_turns->should_wait(Document)) {
         _tone_timer->start(TONE_DEBOUNCE_MS);
         return;
     }

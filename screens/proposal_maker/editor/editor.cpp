@@ -90,7 +90,6 @@ const EditorLook& editor_look() {
     return Look;
 }
 
-// A page count in progress.
 namespace {
 
 // Whether Text is a line the page shows and the print leaves out (a banner, a guide line).
@@ -128,6 +127,7 @@ struct EditorOnlyLook {
 
 }  // namespace
 
+// A page count in progress.
 struct ProposalEditor::PageCountWalk {
     PageMapWalk Walk;
     bool IsRecount = false;
@@ -621,7 +621,7 @@ void ProposalEditor::_write_printed_copy(bool IsWhole) {
     }
     if (IsWhole) {
         _printed_html_turns->end_wait();
-    } else if (_printed_html_turns->should_wait(*document())) {
+    } else if (_printed_html_turns->should_wait(document())) {
         _printed_html_timer->start(0);
         return;
     }
@@ -849,7 +849,7 @@ void ProposalEditor::_page_count_step() {
     }
     // A turn other work has already kept busy (an import's last results, a queued call) is
     // left to it: the step comes in the next one.
-    if (_page_count_turns->should_wait(*document())) {
+    if (_page_count_turns->should_wait(document())) {
         _page_count_timer->start(0);
         return;
     }

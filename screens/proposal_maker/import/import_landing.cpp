@@ -349,7 +349,7 @@ void ImportLanding::_check_body_size_then(std::optional<double> SizePt, const st
             _is_landing_unfinished = false;
             return;
         }
-        if (!Sharing->should_wait(_document.Open.text()) && Check->step(QDeadlineTimer(StepMs))) {
+        if (!Sharing->should_wait(&_document.Open.text()) && Check->step(QDeadlineTimer(StepMs))) {
             Then(Check->is_at_size());
             return;
         }

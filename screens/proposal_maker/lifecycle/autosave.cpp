@@ -272,7 +272,7 @@ void Autosave::_write_left_slices(bool IsNow) {
         }
         if (IsNow) {
             _left_turn_sharing->end_wait();
-        } else if (_left_turn_sharing->should_wait()) {
+        } else if (_left_turn_sharing->should_wait(_left_writer->document())) {
             _left_slice_timer->start(0);
             return;
         }
@@ -358,7 +358,7 @@ void Autosave::_write_html_slices(bool IsNow) {
     }
     if (IsNow) {
         _turn_sharing->end_wait();
-    } else if (_turn_sharing->should_wait(_document.Open.text())) {
+    } else if (_turn_sharing->should_wait(&_document.Open.text())) {
         _html_slice_timer->start(0);
         return;
     }

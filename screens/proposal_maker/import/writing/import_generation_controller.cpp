@@ -208,7 +208,7 @@ void ImportGenerationController::timerEvent(QTimerEvent* Event) {
         if (_is_held_for_save()) {
             return;
         }
-        if (_alive() && _landing_turns->should_wait(_open->text())) {
+        if (_alive() && _landing_turns->should_wait(&_open->text())) {
             // In the next turn; the landings after it keep their pace.
             _restart_result_timer(0);
             _is_result_turn_waited = true;
@@ -277,7 +277,7 @@ void ImportGenerationController::_fill() {
     const int IndexStepMs = TurnSharing::step_ms(_open->text());
     if (!_pending.isEmpty() && _index_read_turns < INDEX_READ_MOST_MS / IndexStepMs) {
         // A turn the landing's other work has already kept busy is left to it.
-        if (_index_turns->should_wait(_open->text())) {
+        if (_index_turns->should_wait(&_open->text())) {
             _schedule_next();
             return;
         }
