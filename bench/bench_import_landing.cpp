@@ -564,8 +564,8 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
         }
         Sections = Open.import_plan() ? static_cast<int>(Open.import_plan()->Items.size()) : 0;
         // The run let go of, timed on the GUI thread (its unwritten sections marked waiting and
-        // the plan stored at once: the proposal stays open); the peak is read once every store
-        // has ended.
+        // the plan's store left to the save's worker: the proposal stays open); the peak is read
+        // once every store has ended.
         QElapsedTimer Retiring;
         Retiring.start();
         ImportProbe::retire_import_generation(Import);
@@ -574,7 +574,18 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
             State.SkipWithError("the run's threads did not end");
             break;
         }
-        ProposalMakerProbe::saving(Screen.get()).wait_for_pending_writes();
+        // The longest turn while the plan's store ends on the worker: the record takes its text
+        // back on the GUI thread.
+        Autosave& Saving = ProposalMakerProbe::saving(Screen.get());
+        double PlanTakenMs = 0;
+        while (Saving.has_pending_write()) {
+            QElapsedTimer Turn;
+            Turn.start();
+            QCoreApplication::processEvents();
+            PlanTakenMs = std::max(PlanTakenMs, static_cast<double>(Turn.nsecsElapsed()) / 1e6);
+        }
+        State.counters["plan_taken_ms"] = PlanTakenMs;
+        Saving.wait_for_pending_writes();
         State.counters["peak_rss_mb"] = process_mb("VmHWM");
         close_maker_screen(Screen);
         State.ResumeTiming();

@@ -83,11 +83,11 @@ void MakerRoles::store_version_in_background(const Proposal& Record, const QStri
     _autosave->store_version_in_background(Record, Label, Trigger);
 }
 
-void MakerRoles::store_import_plan_in_background(std::function<QString()> MakeText) {
+void MakerRoles::store_import_plan_in_background(std::function<QByteArray()> MakeText) {
     _autosave->store_import_plan_in_background(std::move(MakeText));
 }
 
-void MakerRoles::store_left_import_plan(qint64 ProposalId, std::function<QString()> MakeText) {
+void MakerRoles::store_left_import_plan(qint64 ProposalId, std::function<QByteArray()> MakeText) {
     _autosave->store_left_import_plan(ProposalId, std::move(MakeText));
 }
 

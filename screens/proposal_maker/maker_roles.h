@@ -68,8 +68,8 @@ public:
                                   std::function<void(const std::optional<Proposal>&)> OnTaken,
                                   std::function<void()> OnWritten) override;
     void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) override;
-    void store_import_plan_in_background(std::function<QString()> MakeText) override;
-    void store_left_import_plan(qint64 ProposalId, std::function<QString()> MakeText) override;
+    void store_import_plan_in_background(std::function<QByteArray()> MakeText) override;
+    void store_left_import_plan(qint64 ProposalId, std::function<QByteArray()> MakeText) override;
     void wait_for_write() override;
 
     std::optional<QSizeF> page_content_size(const Proposal* Record) const override;

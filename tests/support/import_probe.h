@@ -74,7 +74,10 @@ public:
     static int import_parallelism(const ImportController& Import) { return Import._run._import_parallelism(); }
     static int& memory_retry_base_ms(ImportController& Import) { return Import._run._memory_retry_base_ms; }
     static int memory_refusals(const ImportController& Import) { return Import._run._import_memory_refusals; }
-    static void retire_import_generation(ImportController& Import) { Import._run._retire_import_generation(); }
+    // As a run replaced, refused for memory or rebuilt is retired: its proposal stays open.
+    static void retire_import_generation(ImportController& Import) {
+        Import._run._retire_import_generation(ImportRun::WaitingStore::ON_WORKER);
+    }
     // The store that follows written sections, as its timer runs it.
     static void store_written_sections(ImportController& Import) { Import._run._store_written_sections(); }
     static bool resume_import_if_model_ready(ImportController& Import, bool IsAfterCheck) {

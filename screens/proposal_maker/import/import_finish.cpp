@@ -657,7 +657,7 @@ bool ImportRun::_reread_import_as(const QString& Kind) {
             NO_COPY_MESSAGE_MS);
         return false;
     }
-    _retire_import_generation();
+    _retire_import_generation(WaitingStore::ON_WORKER);
     _stop_import_progress();
     // A check still pending concerns the document about to be rebuilt.
     _check.drop();

@@ -46,7 +46,6 @@
 #include "services/import/plan/import_plan_extras.h"
 #include "services/quality/import_output_check.h"
 #include "storage/repositories/proposal_repository.h"
-#include "utils/code_points.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
@@ -729,7 +728,7 @@ void ImportLanding::save_plan() {
     // plan is held as QString.
     QByteArray PlanUtf8;
     try {
-        PlanUtf8 = utf8_exact(Open.import_plan()->to_json());
+        PlanUtf8 = Open.import_plan()->to_json_utf8();
     } catch (...) {
         if (Id) {
             const std::optional<Proposal> Row = _document.Services.Proposals.get_by_id(*Id);
@@ -772,5 +771,5 @@ void ImportLanding::save_plan_in_background() {
     // A copy of the plan as it stands: the lists and the packed outline are shared with the
     // open one until the GUI thread changes them, and its text is made on the worker.
     auto Plan = std::make_shared<const ImportPlan>(*Open.import_plan());
-    _saving.store_import_plan_in_background([Plan] { return Plan->to_json(); });
+    _saving.store_import_plan_in_background([Plan] { return Plan->to_json_utf8(); });
 }

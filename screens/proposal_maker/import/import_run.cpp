@@ -220,7 +220,7 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
         return;
     }
 
-    _retire_import_generation();
+    _retire_import_generation(WaitingStore::ON_WORKER);
     auto* Controller = new ImportGenerationController(
         &_document.Open, Plan, Jobs, [this] { _on_import_section_written(); }, this, _import_parallelism());
     _import_generation = Controller;
@@ -351,27 +351,28 @@ void ImportRun::_schedule_import_finish() {
     }
 }
 
-void ImportRun::_retire_import_generation() {
+bool ImportRun::_retire_import_generation(WaitingStore Store) {
     const QPointer<ImportGenerationController> Controller = std::exchange(_import_generation, nullptr);
     if (const std::function<void()> Stop = std::exchange(_stop_run_model, nullptr)) {
         // What the run still asks would be dropped: its requests out end now, not at their
         // reply's end, and no section of it asks again.
         Stop();
     }
-    _keep_unwritten_sections_waiting();
+    const bool IsMarked = _keep_unwritten_sections_waiting(Store);
     if (!Controller) {
-        return;
+        return IsMarked;
     }
     Controller->cancel();
     if (!Controller->has_running_workers()) {
         Controller->deleteLater();
-        return;
+        return IsMarked;
     }
     // A controller is never deleted while one of its threads runs. It says when its last thread
     // has ended, also for a thread that finished before this point but is not yet counted out.
     _retired_import_generations.append(Controller);
     connect(Controller, &ImportGenerationController::ThreadsEnded, this,
             &ImportRun::_release_retired_import_generations);
+    return IsMarked;
 }
 
 void ImportRun::_release_retired_import_generations() {
@@ -389,35 +390,43 @@ void ImportRun::_release_retired_import_generations() {
     _retired_import_generations = Kept;
 }
 
-void ImportRun::_keep_unwritten_sections_waiting() {
+bool ImportRun::_keep_unwritten_sections_waiting(WaitingStore Store) {
     const QStringList Unwritten = std::exchange(_import_run_unwritten, QStringList());
     const std::shared_ptr<ImportPlan> RunPlan = std::exchange(_import_run_plan, nullptr);
     const std::optional<qint64> RunProposalId = std::exchange(_import_run_proposal_id, std::nullopt);
     if (Unwritten.isEmpty() || !RunPlan) {
-        return;
+        return false;
     }
     const bool IsAiOff = !_is_ai_on();
     mark_sections_waiting(*RunPlan, Unwritten, IsAiOff);
     OpenProposal& Open = _document.Open;
+    const bool IsOpenPlan = Open.import_plan() && RunProposalId && Open.id() == RunProposalId;
     try {
-        if (Open.import_plan() && RunProposalId && Open.id() == RunProposalId) {
+        if (IsOpenPlan) {
             if (Open.import_plan() != RunPlan) {
                 mark_sections_waiting(*Open.import_plan(), Unwritten, IsAiOff);
             }
-            // At once: the proposal is being left (another opened, or the program quits), and
-            // what reads it next must find the sections waiting.
-            _landing.save_plan();
+            if (Store == WaitingStore::AT_ONCE) {
+                // At once: the proposal is being left (another opened, or the program quits),
+                // and what reads it next must find the sections waiting.
+                _landing.save_plan();
+            } else if (Store == WaitingStore::ON_WORKER) {
+                // A long import's plan text takes a while to make and store: the writer goes on
+                // meanwhile, and a later save of the plan or the page lands after it.
+                _landing.save_plan_in_background();
+            }
             _review.repaint_markers();
         } else if (RunProposalId) {
             // Its proposal is left: the plan is stored on the save's worker, from a copy the
             // page no longer changes, and what reads that proposal next waits for it.
             auto Plan = std::make_shared<const ImportPlan>(*RunPlan);
-            _saving.store_left_import_plan(*RunProposalId, [Plan] { return Plan->to_json(); });
+            _saving.store_left_import_plan(*RunProposalId, [Plan] { return Plan->to_json_utf8(); });
         }
     } catch (const std::exception& Error) {
-        // Opening another proposal or quitting goes on; the sections keep their old markers.
+        // Opening another proposal or quitting goes on; the stored sections keep their old markers.
         log_exception(QStringLiteral("import interrupted run"), Error);
     }
+    return IsOpenPlan;
 }
 
 // ---- Waiting for the model ----------------------------------------------------------------
@@ -445,7 +454,7 @@ void ImportRun::_end_round_on_memory_refusal(const QString& SourceId) {
     // back-off, each model load being what the refusal was about.
     const QString Reason = Refused->Reason;
     const QStringList Unwritten = _import_run_unwritten;
-    _retire_import_generation();
+    _retire_import_generation(WaitingStore::BY_CALLER);
     for (const QString& Id : Unwritten) {
         if (PlanItem* Item = Plan->item(Id)) {
             Item->Reason = Reason;
@@ -496,10 +505,10 @@ void ImportRun::_follow_ai_switch() {
     _is_import_resume_deferred = false;
     const bool WasWriting = _is_import_writing();
     // The sections the run had not written yet keep the reason of the switch.
-    _retire_import_generation();
+    const bool IsRunMarked = _retire_import_generation(WaitingStore::BY_CALLER);
     const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
     const QStringList Waiting = _waiting_import_sections();
-    if (Plan && mark_sections_waiting(*Plan, Waiting, true) > 0) {
+    if (Plan && (mark_sections_waiting(*Plan, Waiting, true) > 0 || IsRunMarked)) {
         _landing.save_plan_in_background();
         _review.repaint_markers();
     }

@@ -90,7 +90,7 @@ public:
     // The sections of the open import that wait for the AI model.
     QStringList waiting_sections() const { return _waiting_import_sections(); }
     // Lets go of the writing of the document being left.
-    void retire() { _retire_import_generation(); }
+    void retire() { _retire_import_generation(WaitingStore::AT_ONCE); }
     // Starts writing the waiting sections when the model is ready; whether writing started.
     // After a readiness check that found no model, says that the sections still wait.
     bool resume_now() { return _resume_import_if_model_ready(true); }
@@ -104,6 +104,17 @@ private:
     friend class ProposalMakerProbe;
     friend class ImportProbe;
 
+    // How a retired run's sections not written yet, marked waiting, reach the store.
+    enum class WaitingStore {
+        // The proposal is being left (another opened, or the program quits): what reads it
+        // next finds them waiting.
+        AT_ONCE,
+        // The proposal stays open: on the save's worker, the window not held for the store.
+        ON_WORKER,
+        // The caller changes the plan further and stores it itself.
+        BY_CALLER,
+    };
+
     // The landed document is shown: the writing of its sections starts afresh.
     void _reset();
     bool _is_import_writing() const;
@@ -113,7 +124,8 @@ private:
 
     // ---- Writing runs ------------------------------------------------------------------
 
-    void _retire_import_generation();
+    // Ends the current run, if any; whether the open plan's sections were marked waiting.
+    bool _retire_import_generation(WaitingStore Store);
     QStringList _waiting_import_sections() const;
     bool _resume_import_if_model_ready(bool IsAfterCheck);
     // One run at a time: does nothing while a run is writing. Writes the sections OnlyIds
@@ -250,8 +262,8 @@ private:
     // the back-off starts again.
     void _try_memory_refusal_again();
     // The current run's sections not written yet wait for the model instead of keeping the
-    // markers they were planned with.
-    void _keep_unwritten_sections_waiting();
+    // markers they were planned with; whether the open plan's were.
+    bool _keep_unwritten_sections_waiting(WaitingStore Store);
 
     MakerContext& _document;
     MakerPageOverlay& _page;

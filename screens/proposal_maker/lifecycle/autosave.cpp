@@ -23,7 +23,6 @@
 #include "services/document/program_edit.h"
 #include "services/document/sliced_html.h"
 #include "utils/clock.h"
-#include "utils/code_points.h"
 #include "widgets/turn_sharing.h"
 
 // Filled by the worker; Done is set once the write ended, either way.
@@ -440,7 +439,7 @@ void Autosave::store_version_in_background(const Proposal& Record, const QString
                  std::nullopt, std::nullopt, {});
 }
 
-void Autosave::store_import_plan_in_background(std::function<QString()> MakeText) {
+void Autosave::store_import_plan_in_background(std::function<QByteArray()> MakeText) {
     const std::optional<Proposal>& Record = _document.Open.record();
     if (!_document.Open.is_open() || !Record || !Record->Id) {
         return;
@@ -448,11 +447,11 @@ void Autosave::store_import_plan_in_background(std::function<QString()> MakeText
     _store_import_plan(*Record->Id, std::move(MakeText));
 }
 
-void Autosave::store_left_import_plan(qint64 ProposalId, std::function<QString()> MakeText) {
+void Autosave::store_left_import_plan(qint64 ProposalId, std::function<QByteArray()> MakeText) {
     _store_import_plan(ProposalId, std::move(MakeText));
 }
 
-void Autosave::_store_import_plan(qint64 Id, std::function<QString()> MakeText) {
+void Autosave::_store_import_plan(qint64 Id, std::function<QByteArray()> MakeText) {
     // The left proposal's save holds its plan as it was left: this newer one lands after it.
     if ((_left_record && _left_record->Id == Id) || (_left_writing && _left_writing->Id == Id)) {
         _is_plan_write_pending = true;
@@ -464,29 +463,73 @@ void Autosave::_store_import_plan(qint64 Id, std::function<QString()> MakeText) 
     wait_for_write();
     _is_plan_write_pending = true;
     const quint64 Number = ++_plan_writes;
+    if (OpenProposal& Current = _document.Open; Current.is_open() && Current.id() == Id) {
+        // The record's text, and its copy as last stored, go while the new one is made and
+        // stored: a long import's two would otherwise stand side by side. A save meanwhile
+        // leaves the stored plan as it is, and what takes the record for a file or a version
+        // waits for this write first.
+        const QScopedValueRollback<bool> Taking(_is_taking_page, true);
+        Current.release_saved_plan_text();
+        Current.edit_record([](Proposal& Changed) { Changed.ImportPlanJson = QString(); });
+    }
     const ProposalRepository Store = _document.Services.Proposals;
-    auto Text = std::make_shared<QString>();
+    struct PlanWrite {
+        QByteArray Utf8;
+        std::exception_ptr Failure;
+    };
+    auto Done = std::make_shared<PlanWrite>();
     _start_write(
-        [Store, Id, Text, MakeText = std::move(MakeText)] {
-            // Stored as UTF-8, the text for the record made afterwards: while the database makes
-            // the row anew (the page's HTML read back beside the plan), the new plan is not also
-            // held as QString.
-            const QByteArray Utf8 = utf8_exact(MakeText());
-            // The plan column alone, in one transaction: the document and the update time stay
-            // as they are, and a quit meanwhile leaves the stored plan whole.
-            Store.update_import_plan(Id, Utf8);
-            *Text = QString::fromUtf8(Utf8);
+        [Store, Id, Done, MakeText = std::move(MakeText)] {
+            try {
+                // Made and stored as UTF-8: while the database makes the row anew (the page's
+                // HTML read back beside the plan), the new plan is not also held as QString.
+                Done->Utf8 = MakeText();
+                // The plan column alone, in one transaction: the document and the update time
+                // stay as they are, and a quit meanwhile leaves the stored plan whole.
+                Store.update_import_plan(Id, Done->Utf8);
+            } catch (...) {
+                // Told once the record has its text again, below.
+                Done->Failure = std::current_exception();
+            }
         },
         std::nullopt, std::nullopt,
-        [this, Id, Number, Text] {
+        [this, Id, Number, Done] {
             _is_plan_write_pending = false;
+            const auto Told = qScopeGuard([Done] {
+                if (Done->Failure) {
+                    // Told as any failed save.
+                    handle_unhandled_exception(Done->Failure);
+                }
+            });
             OpenProposal& Open = _document.Open;
             // A later plan write brings its own text; another proposal has its own.
             if (Number != _plan_writes || !Open.is_open() || Open.id() != Id) {
                 return;
             }
+            if (Done->Failure) {
+                // The record keeps the plan that was not stored, for its next save to store;
+                // a text that could not be made leaves it the stored one.
+                QString Kept;
+                if (!Done->Utf8.isEmpty()) {
+                    Kept = QString::fromUtf8(std::exchange(Done->Utf8, QByteArray()));
+                } else {
+                    try {
+                        const std::optional<Proposal> Row = _document.Services.Proposals.get_by_id(Id);
+                        Kept = Row ? Row->ImportPlanJson : QString();
+                    } catch (const std::exception& Error) {
+                        log_exception(QStringLiteral("import plan text"), Error);
+                    }
+                }
+                Open.edit_record([&Kept](Proposal& Changed) { Changed.ImportPlanJson = std::move(Kept); });
+                return;
+            }
             const QScopedValueRollback<bool> Taking(_is_taking_page, true);
-            Open.edit_record([&Text](Proposal& Changed) { Changed.ImportPlanJson = std::move(*Text); });
+            // The text is made of the UTF-8 here, the record's own gone: never two at once.
+            Open.release_saved_plan_text();
+            Open.edit_record([](Proposal& Changed) { Changed.ImportPlanJson = QString(); });
+            Open.edit_record([Done](Proposal& Changed) {
+                Changed.ImportPlanJson = QString::fromUtf8(std::exchange(Done->Utf8, QByteArray()));
+            });
             // The stored row holds this plan now, and so does the record as last stored.
             Open.mark_plan_text_stored();
         });

@@ -100,12 +100,12 @@ public:
     // the text, unless a later plan write was started meanwhile: the last one started is the
     // last to land and the one the record keeps. A proposal never stored is left alone (its
     // first save stores the plan).
-    void store_import_plan_in_background(std::function<QString()> MakeText);
+    void store_import_plan_in_background(std::function<QByteArray()> MakeText);
     // The same for ProposalId, a stored proposal being left (the open record is another one,
     // or none): its plan text alone, made by MakeText and stored on the same worker after any
     // write still on its way. A reading of a proposal begins with flush_pending_save, which
     // lets it land first.
-    void store_left_import_plan(qint64 ProposalId, std::function<QString()> MakeText);
+    void store_left_import_plan(qint64 ProposalId, std::function<QByteArray()> MakeText);
     // Waits for a write on the worker and settles it; slices on their way go on.
     void wait_for_write();
     // The main window's flush before it closes or signs out; store errors propagate.
@@ -179,7 +179,7 @@ private:
     // A plan write is on its way: what is read next waits for it.
     bool _is_plan_write_pending = false;
     // Starts the write of proposal Id's plan text made by MakeText, after any write on its way.
-    void _store_import_plan(qint64 Id, std::function<QString()> MakeText);
+    void _store_import_plan(qint64 Id, std::function<QByteArray()> MakeText);
     // A background save asked for while a write was on its way: it starts when that ends.
     bool _is_background_save_deferred = false;
     // A timer fired while a write was on its way: the pause's save runs when it ends.

@@ -42,11 +42,11 @@ public:
     // Stores the open proposal's import plan text alone on the same worker, after any write
     // still on its way: MakeText makes the text there, from a copy of the plan taken now. The
     // record takes the text once it is stored, unless a later plan write was started.
-    virtual void store_import_plan_in_background(std::function<QString()> MakeText) = 0;
+    virtual void store_import_plan_in_background(std::function<QByteArray()> MakeText) = 0;
     // The same for ProposalId, a stored proposal being left: its plan text alone, made by
-    // MakeText on the same worker after any write still on its way; a reading of a proposal
+    // MakeText (as UTF-8) on the same worker after any write still on its way; a reading of a proposal
     // (which begins with flush_pending_save) waits for it.
-    virtual void store_left_import_plan(qint64 ProposalId, std::function<QString()> MakeText) = 0;
+    virtual void store_left_import_plan(qint64 ProposalId, std::function<QByteArray()> MakeText) = 0;
     // Waits for a write still on its way on the worker and settles it, so that a write made
     // here next lands after it.
     virtual void wait_for_write() = 0;

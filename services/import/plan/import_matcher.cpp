@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -929,21 +930,34 @@ QString ImportPlan::summary_text() const {
     return Text;
 }
 
-QString ImportPlan::to_json() const {
-    JsonValue Root(Extra);
+namespace {
+
+ImportPlanError damaged_outline() {
+    return ImportPlanError(QStringLiteral("The plan's outline is damaged."));
+}
+
+// The plan's text as write_json makes it, in two parts around its packed outline's place;
+// Tail is none when the outline is not packed there, and Head is then the whole text.
+struct PlanTextParts {
+    QString Head;
+    std::optional<QString> Tail;
+};
+
+PlanTextParts plan_text_parts(const ImportPlan& Plan) {
+    JsonValue Root(Plan.Extra);
     Root.insert(QStringLiteral("schema"), QStringLiteral("tallowmere.import.plan/1"));
-    Root.insert(QStringLiteral("file"), File);
-    Root.insert(QStringLiteral("kind"), Kind);
+    Root.insert(QStringLiteral("file"), Plan.File);
+    Root.insert(QStringLiteral("kind"), Plan.Kind);
     JsonValue::Array ItemData;
-    for (const PlanItem& Row : Items) {
+    for (const PlanItem& Row : Plan.Items) {
         ItemData.append(Row.to_json());
     }
     Root.insert(QStringLiteral("items"), ItemData);
-    Root.insert(QStringLiteral("notes"), JsonValue::Array(Notes.cbegin(), Notes.cend()));
-    if (PackedOutline.isEmpty() || !Root.contains(OUTLINE_KEY)) {
-        return write_json(Root, JsonStyle::Plan);
+    Root.insert(QStringLiteral("notes"), JsonValue::Array(Plan.Notes.cbegin(), Plan.Notes.cend()));
+    if (Plan.PackedOutline.isEmpty() || !Root.contains(OUTLINE_KEY)) {
+        return {write_json(Root, JsonStyle::Plan), std::nullopt};
     }
-    // Written member by member, as write_json would, with the packed outline's text put in
+    // Written member by member, as write_json would, with the packed outline's text to go in
     // its place as it is: the outline never becomes a tree here.
     QString Head = QStringLiteral("{");
     QString Tail;
@@ -961,28 +975,33 @@ QString ImportPlan::to_json() const {
         }
     }
     Tail += QLatin1Char('}');
-    // The outline's text is unpacked a piece at a time straight into its place: its UTF-8
-    // is never whole beside the plan's text. qCompress's form: the length in four bytes,
-    // big-endian, then the zlib stream.
-    const auto damaged = [] { return ImportPlanError(QStringLiteral("The plan's outline is damaged.")); };
-    if (PackedOutline.size() <= 4) {
-        throw damaged();
+    return {std::move(Head), std::move(Tail)};
+}
+
+// The length of the text Packed holds, in qCompress's form: four bytes, big-endian, then
+// the zlib stream.
+qsizetype packed_length(const QByteArray& Packed) {
+    if (Packed.size() <= 4) {
+        throw damaged_outline();
     }
-    const qsizetype Length = qFromBigEndian<quint32>(PackedOutline.constData());
+    const qsizetype Length = qFromBigEndian<quint32>(Packed.constData());
+    if (Length <= 0) {
+        throw damaged_outline();
+    }
+    return Length;
+}
+
+// Packed's text unpacked a piece at a time, each piece given to Take as it comes: the text
+// is never whole here.
+void unpack_in_pieces(const QByteArray& Packed, const std::function<void(QByteArrayView)>& Take) {
+    const qsizetype Length = packed_length(Packed);
     z_stream Stream{};
-    Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(PackedOutline.constData() + 4));
-    Stream.avail_in = static_cast<uInt>(PackedOutline.size() - 4);
-    if (Length <= 0 || inflateInit(&Stream) != Z_OK) {
-        throw damaged();
+    Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Packed.constData() + 4));
+    Stream.avail_in = static_cast<uInt>(Packed.size() - 4);
+    if (inflateInit(&Stream) != Z_OK) {
+        throw damaged_outline();
     }
     const auto End = qScopeGuard([&Stream] { inflateEnd(&Stream); });
-    QString Text;
-    // A UTF-8 text never has fewer bytes than UTF-16 units.
-    Text.reserve(Head.size() + Length + Tail.size());
-    Text += Head;
-    qsizetype At = Text.size();
-    Text.resize(At + Length);
-    QStringDecoder Decoder(QStringDecoder::Utf8);
     QByteArray Piece(std::min<qsizetype>(Length, 256 * 1024), Qt::Uninitialized);
     qsizetype Unpacked = 0;
     int Status = Z_OK;
@@ -993,14 +1012,56 @@ QString ImportPlan::to_json() const {
         const qsizetype Made = Piece.size() - static_cast<qsizetype>(Stream.avail_out);
         Unpacked += Made;
         if ((Status != Z_OK && Status != Z_STREAM_END) || Unpacked > Length || (Made == 0 && Status == Z_OK)) {
-            throw damaged();
+            throw damaged_outline();
         }
-        At = Decoder.appendToBuffer(Text.data() + At, QByteArrayView(Piece.constData(), Made)) - Text.constData();
+        Take(QByteArrayView(Piece.constData(), Made));
     }
     if (Unpacked != Length) {
-        throw damaged();
+        throw damaged_outline();
     }
+}
+
+}  // namespace
+
+QString ImportPlan::to_json() const {
+    PlanTextParts Parts = plan_text_parts(*this);
+    if (!Parts.Tail) {
+        return std::move(Parts.Head);
+    }
+    // The outline's text is unpacked straight into its place: its UTF-8 is never whole beside
+    // the plan's text. A UTF-8 text never has fewer bytes than UTF-16 units.
+    const qsizetype Length = packed_length(PackedOutline);
+    QString Text;
+    Text.reserve(Parts.Head.size() + Length + Parts.Tail->size());
+    Text += Parts.Head;
+    qsizetype At = Text.size();
+    Text.resize(At + Length);
+    QStringDecoder Decoder(QStringDecoder::Utf8);
+    unpack_in_pieces(PackedOutline, [&](QByteArrayView Piece) {
+        At = Decoder.appendToBuffer(Text.data() + At, Piece) - Text.constData();
+    });
     Text.resize(At);
+    Text += *Parts.Tail;
+    Text.squeeze();
+    return Text;
+}
+
+QByteArray ImportPlan::to_json_utf8() const {
+    PlanTextParts Parts = plan_text_parts(*this);
+    if (!Parts.Tail) {
+        return utf8_exact(Parts.Head);
+    }
+    const QByteArray Head = utf8_exact(Parts.Head);
+    const QByteArray Tail = utf8_exact(*Parts.Tail);
+    QByteArray Text;
+    Text.reserve(Head.size() + packed_length(PackedOutline) + Tail.size());
+    Text += Head;
+    unpack_in_pieces(PackedOutline, [&Text](QByteArrayView Piece) { Text.append(Piece); });
+    if (!QByteArrayView(Text).sliced(Head.size()).isValidUtf8()) {
+        // Bytes that are no UTF-8 read as the text form reads them, replaced.
+        Text = QByteArray();
+        return utf8_exact(to_json());
+    }
     Text += Tail;
     Text.squeeze();
     return Text;

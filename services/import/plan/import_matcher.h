@@ -157,6 +157,9 @@ struct ImportPlan {
     // The plan as "tallowmere.import.plan/1" text: Extra's entries first, then the plan's
     // own members (a same-named Extra entry keeps its place and takes the plan's value).
     QString to_json() const;
+    // The same text as UTF-8, made without its UTF-16 form: a long import's plan is many
+    // megabytes, and both forms held at once were the most its stores held.
+    QByteArray to_json_utf8() const;
 
     // Reads a plan stored as "tallowmere.import.plan/1" text. None for empty text, text
     // that is no JSON, a top level that is no object or an object without "items"; an

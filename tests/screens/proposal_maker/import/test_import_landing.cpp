@@ -1324,7 +1324,7 @@ TEST_F(ImportLandingTest, APlanWhoseTextCannotBeMadeLeavesTheRecordWithTheStored
 
 // A plan stored on the worker and the saves around it land in the order they were taken: a
 // record save asked for while the plan is on its way follows it, a plan stored at once after
-// one on its way is not overwritten by the older, and the record keeps the newest text.
+// one on its way is not overwritten by the older, and the record takes the newest text.
 TEST_F(ImportLandingTest, PlanWritesOnTheWorkerAndTheSavesAroundThemLandInOrder) {
     ProposalMakerScreen* Maker = land_small_proposal_with_its_plan_stored();
     ASSERT_TRUE(Maker);
@@ -1343,7 +1343,10 @@ TEST_F(ImportLandingTest, PlanWritesOnTheWorkerAndTheSavesAroundThemLandInOrder)
     Open.edit_record([](Proposal& Record) { Record.Title = QStringLiteral("Retitled while the plan was stored"); });
     Saving.save_in_background();
     QTest::qWait(5 * ImportRun::WRITE_LOOK_MS);
-    EXPECT_TRUE(Open.record()->ImportPlanJson == Stored);
+    // The record's old text is let go while the new one is stored: a long import's two are
+    // never held at once.
+    EXPECT_TRUE(Open.record()->ImportPlanJson.isEmpty());
+    EXPECT_TRUE(ProposalRepository().get_by_id(Id)->ImportPlanJson == Stored);
     Holder.exec(QStringLiteral("COMMIT"));
     Saving.wait_for_pending_writes();
     std::optional<Proposal> Row = ProposalRepository().get_by_id(Id);

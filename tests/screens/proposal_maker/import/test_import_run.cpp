@@ -41,6 +41,8 @@
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "tests/support/proposal_maker_records.h"
+#include "utils/sqlite_db.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -64,6 +66,7 @@ SectionSpec waiting(SectionSpec Spec) {
 class ImportRunTest : public ImportModelTest {
 protected:
     void TearDown() override {
+        set_unhandled_error_presenter(nullptr);
         Server.set_reply("POST", "/api/chat", ModelServerStub::chat(REPLY));
         Server.release_held();
         if (_screen) {
@@ -76,6 +79,33 @@ protected:
         close_maker_screen(_screen);
         AiProviderTest::TearDown();
     }
+
+    // The writer's switch in Settings → AI.
+    static void switch_ai(bool IsOn) {
+        AppConfig Config = AppConfig::load();
+        Config.use_slm = IsOn;
+        Config.save();
+    }
+    // A stored import of two sections, open and being written, the model's replies held.
+    qint64 open_while_writing() {
+        switch_ai(true);
+        Server.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
+        make_model_ready();
+        hold_replies();
+        const int ChatsBefore = chat_requests();
+        const qint64 Id = store_import(sections(2));
+        open(Id);
+        start_all();
+        EXPECT_TRUE(wait_until([&] { return chat_requests() > ChatsBefore; }, WAIT_MS));
+        ProposalMakerProbe::saving(_screen.get()).wait_for_pending_writes();
+        return Id;
+    }
+    // From now on the failures told to the writer (as any failed save is told) are kept in _told.
+    void keep_told_failures() {
+        _told.clear();
+        set_unhandled_error_presenter([this](const QString& Message) { _told.append(Message); });
+    }
+    QStringList _told;
 
     void make_model_ready() {
         run_off_gui_thread([this] { manager().ensure_ready(); });
@@ -646,11 +676,6 @@ TEST_F(ImportRunTest, WithAiDraftingOffAnImportNeverTouchesTheModelAndSaysHowToT
 // the wait for the model and keeps the sections for the writer, saying so; on has them written.
 TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
     enum class While { OFF_FROM_THE_START, WAITING_FOR_THE_MODEL, WRITING };
-    const auto switch_ai = [](bool IsOn) {
-        AppConfig Config = AppConfig::load();
-        Config.use_slm = IsOn;
-        Config.save();
-    };
     const auto poll_timer = [this] {
         return ImportProbe::run(*run_part()).findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"));
     };
@@ -731,20 +756,8 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
 // A run switched off midway stores its plan on the save's worker; a plan changed and a save
 // made right after it follow it there, so the stored plan is the newest, never the switch's.
 TEST_F(ImportRunTest, ThePlanStoredAfterARunSwitchedOffMidwayIsTheNewest) {
-    const auto switch_ai = [](bool IsOn) {
-        AppConfig Config = AppConfig::load();
-        Config.use_slm = IsOn;
-        Config.save();
-    };
-    switch_ai(true);
-    Server.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
-    make_model_ready();
-    hold_replies();
-    const int ChatsBefore = chat_requests();
-    const qint64 Id = store_import(sections(2));
-    ImportController& Import = open(Id);
-    start_all();
-    ASSERT_TRUE(wait_until([&] { return chat_requests() > ChatsBefore; }, WAIT_MS));
+    const qint64 Id = open_while_writing();
+    ImportController& Import = *run_part();
     switch_ai(false);
     ASSERT_FALSE(is_writing());
     OpenProposal& Open = ProposalMakerProbe::open(*_screen);
@@ -765,6 +778,74 @@ TEST_F(ImportRunTest, ThePlanStoredAfterARunSwitchedOffMidwayIsTheNewest) {
     const ImportPlan Stored = stored_plan(Id);
     EXPECT_TRUE(Stored.Notes.contains(QStringLiteral("Looked over after the switch.")));
     EXPECT_EQ(Stored.item("s2")->Reason, AI_OFF_REASON);
+}
+
+// A run ended while its proposal stays open (switched off, or replaced, refused for memory or
+// rebuilt) leaves its sections waiting and their plan's store to the save's worker: with the
+// store held by another connection (a backup, a second window) the window goes on at once,
+// and the plan lands as soon as the store is let go, no failed save told.
+TEST_F(ImportRunTest, ARunEndedWhileItsProposalStaysOpenStoresItsWaitingSectionsOnTheSavesWorker) {
+    enum class Ending { SWITCHED_OFF, RETIRED };
+    for (const Ending Case : {Ending::SWITCHED_OFF, Ending::RETIRED}) {
+        SCOPED_TRACE(Case == Ending::SWITCHED_OFF ? "switched off" : "retired");
+        close_maker_screen(_screen);
+        const qint64 Id = open_while_writing();
+        ImportController& Import = *run_part();
+        Autosave& Saving = ProposalMakerProbe::saving(_screen.get());
+        keep_told_failures();
+
+        SqliteConnection Holder(maker_db_path());
+        Holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (Case == Ending::SWITCHED_OFF) {
+            switch_ai(false);
+        } else {
+            ImportProbe::retire_import_generation(Import);
+        }
+        EXPECT_FALSE(is_writing());
+        const QString Reason = Case == Ending::SWITCHED_OFF ? AI_OFF_REASON : WAITING_FOR_MODEL_REASON;
+        EXPECT_EQ(plan()->item("s2")->Reason, Reason);
+        EXPECT_TRUE(Saving.has_pending_write()) << "the plan's store is on the save's worker";
+        Holder.exec(QStringLiteral("COMMIT"));
+
+        EXPECT_EQ(stored_plan(Id).item("s1")->Reason, Reason);
+        EXPECT_EQ(stored_plan(Id).item("s2")->Reason, Reason);
+        const OpenProposal& Open = ProposalMakerProbe::open(*_screen);
+        // Compared whole: a plan's text is too long to print.
+        EXPECT_TRUE(Open.record()->ImportPlanJson == ProposalRepository().get_by_id(Id)->ImportPlanJson);
+        EXPECT_TRUE(Open.is_plan_text_stored());
+        EXPECT_TRUE(_told.isEmpty()) << _told.join(QLatin1Char('\n')).toStdString();
+        release_replies();
+        ASSERT_TRUE(wait_for_run_end());
+        switch_ai(true);
+    }
+}
+
+// A plan store that fails on the worker is told as any failed save; the record keeps the plan
+// it could not store (the sections waiting), and the proposal's next save stores it.
+TEST_F(ImportRunTest, APlanStoreThatFailsOnTheWorkerIsToldAndTheNextSaveStoresThePlan) {
+    const qint64 Id = open_while_writing();
+    ImportController& Import = *run_part();
+    Autosave& Saving = ProposalMakerProbe::saving(_screen.get());
+    keep_told_failures();
+    SqliteConnection(maker_db_path())
+        .exec(QStringLiteral("CREATE TRIGGER refuse_plan BEFORE UPDATE OF ImportPlanJson ON proposals "
+                             "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+
+    ImportProbe::retire_import_generation(Import);
+    Saving.wait_for_pending_writes();
+    EXPECT_EQ(_told.size(), 1);
+    const OpenProposal& Open = ProposalMakerProbe::open(*_screen);
+    // Compared whole: a plan's text is too long to print.
+    EXPECT_TRUE(Open.record()->ImportPlanJson == plan()->to_json());
+    EXPECT_TRUE(Open.has_unsaved_changes());
+    EXPECT_NE(stored_plan(Id).item("s2")->Reason, WAITING_FOR_MODEL_REASON);
+
+    SqliteConnection(maker_db_path()).exec(QStringLiteral("DROP TRIGGER refuse_plan"));
+    Saving.save_now();
+    EXPECT_EQ(stored_plan(Id).item("s2")->Reason, WAITING_FOR_MODEL_REASON);
+    EXPECT_TRUE(Open.is_plan_text_stored());
+    release_replies();
+    ASSERT_TRUE(wait_for_run_end());
 }
 
 TEST_F(ImportRunTest, WhileTheModelDownloadsTheSectionsWaitWithoutACheck) {

@@ -366,6 +366,15 @@ TEST(ImportMatcher, APlanKeepsItsOutlinePackedAndWritesItAsStoredPlansHoldIt) {
     EXPECT_EQ(Packed.outline(), Outline);
     EXPECT_TRUE(Packed.has_outline());
     EXPECT_EQ(Packed.to_json(), Stored);
+    // Its UTF-8, made without the text, is the text's byte for byte, the outline's non-ASCII too.
+    EXPECT_EQ(Packed.to_json_utf8(), Stored.toUtf8());
+    EXPECT_EQ(AsTree.to_json_utf8(), Stored.toUtf8());
+
+    // A packed outline whose bytes are no UTF-8 is written as the text form reads it.
+    ImportPlan Damaged = AsTree;
+    Damaged.set_packed_outline(qCompress(QByteArray("{\"sections\": \"caf\xC3\"}")));
+    EXPECT_EQ(Damaged.to_json_utf8(), Damaged.to_json().toUtf8());
+    EXPECT_TRUE(Damaged.to_json_utf8().isValidUtf8());
 
     // A plan stored in the old form reads with its outline packed and writes back unchanged.
     const std::optional<ImportPlan> Read = ImportPlan::from_json(Stored);
