@@ -12,7 +12,9 @@
 // paragraphs writes its sections with the model (each reply held back): the proposal left
 // keeps its unwritten sections waiting in its stored plan. Timed: the longest stretch of the
 // GUI thread from the click until the blank proposal is open, the left one's plan stored and
-// a second and a half more (goal: at most 50 ms), with the turns that held it.
+// a second and a half more (goal: at most 50 ms), with the turns that held it. The same with
+// AI drafting switched off in Settings instead, the proposal staying open: from the switch
+// until its plan is stored with the sections waiting and a second and a half more.
 
 #include <QApplication>
 #include <QDialog>
@@ -31,6 +33,7 @@
 #include "bench/machine_load.h"
 #include "bench/ready_model.h"
 #include "bench/shown_maker.h"
+#include "platform/config.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import/import_jobs.h"
@@ -175,7 +178,17 @@ QString others_report_file(int Paragraphs) {
     return write_word_fixture(peers_report_fixture(Paragraphs), Folder.filePath(QStringLiteral("others.docx")));
 }
 
-void BM_NewBlankWhileALongImportWrites(benchmark::State& State) {
+// What the writer does while the long import writes.
+enum class WhileWriting { NEW_BLANK, AI_SWITCHED_OFF };
+
+// The writer's switch in Settings → AI, which the open maker follows at once.
+void switch_ai(bool IsOn) {
+    AppConfig Config = AppConfig::load();
+    Config.use_slm = IsOn;
+    Config.save();
+}
+
+void BM_WhileALongImportWrites(benchmark::State& State, WhileWriting Action) {
     const QString Path = others_report_file(LONG_IMPORT_PARAGRAPHS);
     ReadyModel Model;
     if (!Model.is_ready()) {
@@ -222,13 +235,20 @@ void BM_NewBlankWhileALongImportWrites(benchmark::State& State) {
         std::optional<qint64> OpenedAt;
         const std::optional<qint64> Stretch = run_measuring_gui_stretch(
             [&] {
-                maker_widget<QPushButton>(Screen.get(), "NewBlankButton")->click();
+                if (Action == WhileWriting::NEW_BLANK) {
+                    maker_widget<QPushButton>(Screen.get(), "NewBlankButton")->click();
+                } else {
+                    switch_ai(false);
+                }
                 return true;
             },
             [&] {
-                if (!OpenedAt && Open.is_open() && Open.id() != Id &&
-                    !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() && Editor->is_page_count_settled() &&
-                    !ProposalMakerProbe::saving(Screen.get()).has_pending_write()) {
+                const bool IsThere = Action == WhileWriting::NEW_BLANK
+                                         ? Open.is_open() && Open.id() != Id &&
+                                               !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() &&
+                                               Editor->is_page_count_settled()
+                                         : Open.id() == Id && !ImportProbe::is_import_writing(Import);
+                if (!OpenedAt && IsThere && !ProposalMakerProbe::saving(Screen.get()).has_pending_write()) {
                     OpenedAt = Whole.elapsed();
                 }
                 return OpenedAt && Whole.elapsed() - *OpenedAt >= AFTER_OPENING_MS;
@@ -239,12 +259,13 @@ void BM_NewBlankWhileALongImportWrites(benchmark::State& State) {
         Window.reset();
         Waiting = stored_waiting_sections(*Id).size();
         if (!Stretch || Waiting == 0) {
-            State.SkipWithError("the blank proposal did not open, or the left one keeps no section waiting");
+            State.SkipWithError("the road did not end, or the proposal keeps no section waiting");
         }
         LongestStretchMs = std::max(LongestStretchMs, Stretch.value_or(0));
         ImportProbe::retire_import_generation(Import);
         wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, WAIT_MS);
         close_maker_screen(Screen);
+        switch_ai(true);
         State.ResumeTiming();
     }
     State.counters["longest_gui_stretch_ms"] = static_cast<double>(LongestStretchMs);
@@ -252,7 +273,12 @@ void BM_NewBlankWhileALongImportWrites(benchmark::State& State) {
     State.counters["load_avg"] = load_average();
     State.SetLabel(Turns);
 }
-BENCHMARK(BM_NewBlankWhileALongImportWrites)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_WhileALongImportWrites, new_blank, WhileWriting::NEW_BLANK)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_WhileALongImportWrites, ai_switched_off, WhileWriting::AI_SWITCHED_OFF)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
