@@ -1,7 +1,8 @@
 #pragma once
 
-// The proposal maker as the benchmarks drive it: shown at a laptop's size, with nothing
-// opened on its own, and with a stored proposal open (its opening ended) when one is named.
+// The proposal maker as the benchmarks drive it: in the program's look, shown at a laptop's
+// size, with nothing opened on its own, and with a stored proposal open (its opening ended)
+// when one is named.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,10 +11,19 @@
 #include <memory>
 #include <optional>
 
+#include "desktop/look/application_look.h"
+#include "platform/config.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/proposal_maker_probe.h"
 
 inline std::unique_ptr<ProposalMakerScreen> shown_maker(std::optional<qint64> StoredId = std::nullopt) {
+    // In the program's own look (its style, palette, fonts and style sheet), as the writer
+    // sees it: Qt's plain style paints other widgets at other costs.
+    static const bool IS_DRESSED = [] {
+        apply_application_look(*qApp, AppConfig::load());
+        return true;
+    }();
+    Q_UNUSED(IS_DRESSED);
     auto Screen = std::make_unique<ProposalMakerScreen>();
     ProposalMakerProbe::skip_auto_open(Screen.get());
     Screen->resize(1280, 800);
