@@ -14,6 +14,14 @@
 
 namespace {
 
+// Long slices are written on workers of their own. Qt's painting on the GUI thread hands its
+// fills and image conversions to the process's shared pool and waits for them: a slice
+// written there would hold the window's paints on a machine of few cores.
+QThreadPool& slice_pool() {
+    static QThreadPool Pool;
+    return Pool;
+}
+
 // The opening of Qt's wrapper around the body when the root frame has a format of its own.
 const QString ROOT_TABLE = QStringLiteral("\n<table");
 const QString ROOT_TYPE = QStringLiteral("-qt-table-type: root;");
@@ -383,7 +391,7 @@ void SlicedHtmlWriter::_write_slice(int End) {
         auto Job = std::make_shared<Elsewhere>();
         Job->Slice = slice_document(Copy);
         Job->Slice->moveToThread(nullptr);
-        QThreadPool::globalInstance()->start([Job] {
+        slice_pool().start([Job] {
             Job->Slice->moveToThread(QThread::currentThread());
             Job->Html = Job->Slice->toHtml();
             Job->Slice.reset();

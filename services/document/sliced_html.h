@@ -43,8 +43,8 @@ QTextBlock first_unlaid_block(const QTextDocument& Document);
 //
 // A slice that holds many times the characters of a slice (a long table, such as the Contents
 // of a long import, is one unit) is copied out on the GUI thread and written on a worker of
-// the process's thread pool: the steps meanwhile return at once, and the next slices follow
-// once it is back.
+// the writer's own pool (not the process's, which Qt's painting waits on): the steps
+// meanwhile return at once, and the next slices follow once it is back.
 class SlicedHtmlWriter {
 public:
     // Root frame units and characters a slice holds at most (a table counts as one unit).

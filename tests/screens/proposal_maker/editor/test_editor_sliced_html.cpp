@@ -2,11 +2,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include <QThreadPool>
 #include <functional>
 #include <memory>
 
@@ -265,6 +268,43 @@ TEST(SlicedHtml, ALongParagraphWrittenOnAWorkerLeavesThePagesDocumentAlone) {
     }
     EXPECT_TRUE(IsMetElsewhere);
     EXPECT_TRUE(Messages.messages().isEmpty()) << Messages.text().toStdString();
+    const QString Html = Writer.take_html();
+    EXPECT_TRUE(Html == Document.toHtml()) << first_difference(Document.toHtml(), Html);
+}
+
+// The worker that writes a long slice is not one of the process's shared pool, whose threads
+// Qt's painting on the GUI thread hands its fills to and waits for: with that pool's only
+// thread busy (a machine of one core, or Qt's own work), the slice is still written.
+TEST(SlicedHtml, ALongSliceIsWrittenWhileTheSharedPoolIsBusy) {
+    const EditorDocument Open(proposal_fixture::five_page_proposal(DATA_DIR).ContentHtml);
+    QTextDocument& Document = *Open.Editor->document();
+    QTextCursor(Document.findBlockByNumber(2)).insertText(QStringLiteral("water ").repeated(10000));
+    QThreadPool& Shared = *QThreadPool::globalInstance();
+    const int SharedThreads = Shared.maxThreadCount();
+    Shared.setMaxThreadCount(1);
+    QSemaphore Busy;
+    QSemaphore Gate;
+    Shared.start([&] {
+        Busy.release();
+        Gate.acquire();
+    });
+    Busy.acquire();
+    const auto Released = qScopeGuard([&] {
+        Gate.release();
+        Shared.waitForDone();
+        Shared.setMaxThreadCount(SharedThreads);
+    });
+
+    SlicedHtmlWriter Writer(Document, 1000000, 400);
+    bool IsMetElsewhere = false;
+    const QDeadlineTimer Limit(10000);
+    bool IsDone = false;
+    while (!IsDone && !Limit.hasExpired()) {
+        IsDone = Writer.step(QDeadlineTimer(0));
+        IsMetElsewhere = IsMetElsewhere || Writer.is_writing_elsewhere();
+    }
+    EXPECT_TRUE(IsMetElsewhere);
+    ASSERT_TRUE(IsDone) << "the slice waited for the shared pool";
     const QString Html = Writer.take_html();
     EXPECT_TRUE(Html == Document.toHtml()) << first_difference(Document.toHtml(), Html);
 }
