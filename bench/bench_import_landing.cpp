@@ -574,17 +574,18 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
             State.SkipWithError("the run's threads did not end");
             break;
         }
-        // The longest turn while the plan's store ends on the worker: the record takes its text
-        // back on the GUI thread.
+        // The window's longest event while the plan's store ends on the worker (the record
+        // takes its text back on the GUI thread at its end), named with the longest beside it.
         Autosave& Saving = ProposalMakerProbe::saving(Screen.get());
-        double PlanTakenMs = 0;
+        App.start_recording(1);
         while (Saving.has_pending_write()) {
-            QElapsedTimer Turn;
-            Turn.start();
             QCoreApplication::processEvents();
-            PlanTakenMs = std::max(PlanTakenMs, static_cast<double>(Turn.nsecsElapsed()) / 1e6);
         }
-        State.counters["plan_taken_ms"] = PlanTakenMs;
+        App.stop_recording();
+        const std::vector<LongTurn> WhileStored = App.longest(1);
+        State.counters["plan_store_longest_event_ms"] =
+            WhileStored.empty() ? 0.0 : static_cast<double>(WhileStored.front().Ms);
+        Turns += " | while the plan is stored: " + App.longest_text(3);
         Saving.wait_for_pending_writes();
         State.counters["peak_rss_mb"] = process_mb("VmHWM");
         close_maker_screen(Screen);

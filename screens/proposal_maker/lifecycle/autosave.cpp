@@ -474,23 +474,27 @@ void Autosave::_store_import_plan(qint64 Id, std::function<QByteArray()> MakeTex
     }
     const ProposalRepository Store = _document.Services.Proposals;
     struct PlanWrite {
-        QByteArray Utf8;
+        QString Text;
         std::exception_ptr Failure;
     };
     auto Done = std::make_shared<PlanWrite>();
     _start_write(
         [Store, Id, Done, MakeText = std::move(MakeText)] {
+            QByteArray Utf8;
             try {
                 // Made and stored as UTF-8: while the database makes the row anew (the page's
                 // HTML read back beside the plan), the new plan is not also held as QString.
-                Done->Utf8 = MakeText();
+                Utf8 = MakeText();
                 // The plan column alone, in one transaction: the document and the update time
                 // stay as they are, and a quit meanwhile leaves the stored plan whole.
-                Store.update_import_plan(Id, Done->Utf8);
+                Store.update_import_plan(Id, Utf8);
             } catch (...) {
                 // Told once the record has its text again, below.
                 Done->Failure = std::current_exception();
             }
+            // The record's text is made here too: a long import's takes the GUI thread tens of
+            // milliseconds to make.
+            Done->Text = QString::fromUtf8(Utf8);
         },
         std::nullopt, std::nullopt,
         [this, Id, Number, Done] {
@@ -509,10 +513,8 @@ void Autosave::_store_import_plan(qint64 Id, std::function<QByteArray()> MakeTex
             if (Done->Failure) {
                 // The record keeps the plan that was not stored, for its next save to store;
                 // a text that could not be made leaves it the stored one.
-                QString Kept;
-                if (!Done->Utf8.isEmpty()) {
-                    Kept = QString::fromUtf8(std::exchange(Done->Utf8, QByteArray()));
-                } else {
+                QString Kept = std::exchange(Done->Text, QString());
+                if (Kept.isEmpty()) {
                     try {
                         const std::optional<Proposal> Row = _document.Services.Proposals.get_by_id(Id);
                         Kept = Row ? Row->ImportPlanJson : QString();
@@ -524,12 +526,9 @@ void Autosave::_store_import_plan(qint64 Id, std::function<QByteArray()> MakeTex
                 return;
             }
             const QScopedValueRollback<bool> Taking(_is_taking_page, true);
-            // The text is made of the UTF-8 here, the record's own gone: never two at once.
             Open.release_saved_plan_text();
-            Open.edit_record([](Proposal& Changed) { Changed.ImportPlanJson = QString(); });
-            Open.edit_record([Done](Proposal& Changed) {
-                Changed.ImportPlanJson = QString::fromUtf8(std::exchange(Done->Utf8, QByteArray()));
-            });
+            Open.edit_record(
+                [Done](Proposal& Changed) { Changed.ImportPlanJson = std::exchange(Done->Text, QString()); });
             // The stored row holds this plan now, and so does the record as last stored.
             Open.mark_plan_text_stored();
         });
