@@ -463,15 +463,6 @@ void Autosave::_store_import_plan(qint64 Id, std::function<QByteArray()> MakeTex
     wait_for_write();
     _is_plan_write_pending = true;
     const quint64 Number = ++_plan_writes;
-    if (OpenProposal& Current = _document.Open; Current.is_open() && Current.id() == Id) {
-        // The record's text, and its copy as last stored, go while the new one is made and
-        // stored: a long import's two would otherwise stand side by side. A save meanwhile
-        // leaves the stored plan as it is, and what takes the record for a file or a version
-        // waits for this write first.
-        const QScopedValueRollback<bool> Taking(_is_taking_page, true);
-        Current.release_saved_plan_text();
-        Current.edit_record([](Proposal& Changed) { Changed.ImportPlanJson = QString(); });
-    }
     const ProposalRepository Store = _document.Services.Proposals;
     struct PlanWrite {
         QString Text;
@@ -532,6 +523,15 @@ void Autosave::_store_import_plan(qint64 Id, std::function<QByteArray()> MakeTex
             // The stored row holds this plan now, and so does the record as last stored.
             Open.mark_plan_text_stored();
         });
+    if (OpenProposal& Current = _document.Open; Current.is_open() && Current.id() == Id) {
+        // Once the write is on its way, the record's text and its copy as last stored go while
+        // the new one is made and stored: a long import's two would otherwise stand side by
+        // side. A save meanwhile leaves the stored plan as it is, and what takes the record
+        // for a file or a version waits for this write first.
+        const QScopedValueRollback<bool> Taking(_is_taking_page, true);
+        Current.release_saved_plan_text();
+        Current.edit_record([](Proposal& Changed) { Changed.ImportPlanJson = QString(); });
+    }
 }
 
 void Autosave::wait_for_write() {
