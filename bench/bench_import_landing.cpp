@@ -179,7 +179,6 @@
 #include "bench/machine_load.h"
 #include "bench/ready_model.h"
 #include "bench/shown_maker.h"
-#include "platform/config.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/display/import_progress_overlay.h"
 #include "screens/proposal_maker/import/display/review_markers.h"
@@ -416,9 +415,7 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
     }
     if (Kind == Road::LAND_AI_OFF) {
         // In the model's home, whose settings the screen reads (the home goes with the model).
-        AppConfig Config = AppConfig::load();
-        Config.use_slm = false;
-        Config.save();
+        switch_ai_drafting(false);
     }
     DialogHandlers Handlers;
     Handlers.OpenFile = [Path](QWidget*, const QString&, const QString&, const QString&) { return Path; };

@@ -33,7 +33,6 @@
 #include "bench/machine_load.h"
 #include "bench/ready_model.h"
 #include "bench/shown_maker.h"
-#include "platform/config.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import/import_jobs.h"
@@ -181,13 +180,6 @@ QString others_report_file(int Paragraphs) {
 // What the writer does while the long import writes.
 enum class WhileWriting { NEW_BLANK, AI_SWITCHED_OFF };
 
-// The writer's switch in Settings → AI, which the open maker follows at once.
-void switch_ai(bool IsOn) {
-    AppConfig Config = AppConfig::load();
-    Config.use_slm = IsOn;
-    Config.save();
-}
-
 void BM_WhileALongImportWrites(benchmark::State& State, WhileWriting Action) {
     const QString Path = others_report_file(LONG_IMPORT_PARAGRAPHS);
     ReadyModel Model;
@@ -238,7 +230,7 @@ void BM_WhileALongImportWrites(benchmark::State& State, WhileWriting Action) {
                 if (Action == WhileWriting::NEW_BLANK) {
                     maker_widget<QPushButton>(Screen.get(), "NewBlankButton")->click();
                 } else {
-                    switch_ai(false);
+                    switch_ai_drafting(false);
                 }
                 return true;
             },
@@ -265,7 +257,7 @@ void BM_WhileALongImportWrites(benchmark::State& State, WhileWriting Action) {
         ImportProbe::retire_import_generation(Import);
         wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, WAIT_MS);
         close_maker_screen(Screen);
-        switch_ai(true);
+        switch_ai_drafting(true);
         State.ResumeTiming();
     }
     State.counters["longest_gui_stretch_ms"] = static_cast<double>(LongestStretchMs);

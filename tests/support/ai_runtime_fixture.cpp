@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "platform/ai/ollama_server_process.h"
+#include "platform/config.h"
 #include "tests/support/model_server_stub.h"
 
 AiRuntimeTest::AiRuntimeTest() = default;
@@ -136,4 +137,10 @@ bool wait_until(const std::function<bool()>& Predicate, int TimeoutMs) {
         QThread::msleep(10);
     }
     return true;
+}
+
+void switch_ai_drafting(bool IsOn) {
+    AppConfig Config = AppConfig::load();
+    Config.use_slm = IsOn;
+    Config.save();
 }

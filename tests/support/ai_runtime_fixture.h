@@ -66,3 +66,6 @@ private:
 bool is_process_gone(qint64 Pid);
 // Waits until Predicate holds, running the event loop; false after TimeoutMs.
 bool wait_until(const std::function<bool()>& Predicate, int TimeoutMs);
+// The writer's switch in Settings → AI ("Enable AI-assisted writing"), saved as Settings saves
+// it: an open maker follows it at once.
+void switch_ai_drafting(bool IsOn);

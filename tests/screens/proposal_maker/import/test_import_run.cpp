@@ -15,7 +15,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -80,15 +79,9 @@ protected:
         AiProviderTest::TearDown();
     }
 
-    // The writer's switch in Settings → AI.
-    static void switch_ai(bool IsOn) {
-        AppConfig Config = AppConfig::load();
-        Config.use_slm = IsOn;
-        Config.save();
-    }
     // A stored import of two sections, open and being written, the model's replies held.
     qint64 open_while_writing() {
-        switch_ai(true);
+        switch_ai_drafting(true);
         Server.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
         make_model_ready();
         hold_replies();
@@ -637,9 +630,7 @@ TEST_F(ImportRunTest, WithoutAModelTheSectionsWaitAndOneCheckStartsTheModel) {
 }
 
 TEST_F(ImportRunTest, WithAiDraftingOffAnImportNeverTouchesTheModelAndSaysHowToTurnItOn) {
-    AppConfig Config = AppConfig::load();
-    Config.use_slm = false;
-    Config.save();
+    switch_ai_drafting(false);
     // Whether or not a server already answers, nothing is asked of it.
     for (const bool IsServerUp : {false, true}) {
         SCOPED_TRACE(IsServerUp ? "a ready model" : "a model never checked");
@@ -684,7 +675,7 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
                      : Case == While::WAITING_FOR_THE_MODEL ? "switched off while the sections wait"
                                                             : "switched off during a run");
         close_maker_screen(_screen);
-        switch_ai(Case != While::OFF_FROM_THE_START);
+        switch_ai_drafting(Case != While::OFF_FROM_THE_START);
         Server.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
         make_model_ready();
         if (Case == While::WAITING_FOR_THE_MODEL) {
@@ -715,7 +706,7 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
             }
             const qsizetype RequestsBefore = Server.requests().size();
             const int HangUpsBefore = Server.hang_ups();
-            switch_ai(false);
+            switch_ai_drafting(false);
             EXPECT_FALSE(is_writing());
             if (Case == While::WRITING) {
                 // The requests out are ended at once, not left to run on to their end and to
@@ -746,7 +737,7 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
         }
 
         // Switched on, the sections kept for the switch are written without a click.
-        switch_ai(true);
+        switch_ai_drafting(true);
         ASSERT_TRUE(wait_for_sections_written(Import, "s2"));
         EXPECT_TRUE(slot_text("s1").contains(QStringLiteral("mentors visit")));
         ASSERT_TRUE(wait_for_run_end());
@@ -758,7 +749,7 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
 TEST_F(ImportRunTest, ThePlanStoredAfterARunSwitchedOffMidwayIsTheNewest) {
     const qint64 Id = open_while_writing();
     ImportController& Import = *run_part();
-    switch_ai(false);
+    switch_ai_drafting(false);
     ASSERT_FALSE(is_writing());
     OpenProposal& Open = ProposalMakerProbe::open(*_screen);
     Open.import_plan()->Notes.append(QStringLiteral("Looked over after the switch."));
@@ -797,7 +788,7 @@ TEST_F(ImportRunTest, ARunEndedWhileItsProposalStaysOpenStoresItsWaitingSections
         SqliteConnection Holder(maker_db_path());
         Holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
         if (Case == Ending::SWITCHED_OFF) {
-            switch_ai(false);
+            switch_ai_drafting(false);
         } else {
             ImportProbe::retire_import_generation(Import);
         }
@@ -816,7 +807,7 @@ TEST_F(ImportRunTest, ARunEndedWhileItsProposalStaysOpenStoresItsWaitingSections
         EXPECT_TRUE(_told.isEmpty()) << _told.join(QLatin1Char('\n')).toStdString();
         release_replies();
         ASSERT_TRUE(wait_for_run_end());
-        switch_ai(true);
+        switch_ai_drafting(true);
     }
 }
 
