@@ -288,7 +288,8 @@ double _shrink_cover(QTextDocument& Document, const QSizeF& ContentSize, double 
 bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeScale, double ContentWidthPx) {
     bool IsChanged = false;
     const double DefaultSize = Document.defaultFont().pointSizeF();
-    for (const CoverBlock& Entry : _cover_blocks(Document)) {
+    const QList<CoverBlock> Blocks = _cover_blocks(Document);
+    for (const CoverBlock& Entry : Blocks) {
         if (!Entry.IsInTable) {
             QList<SizedPicture> Pictures;
             double LineWidth = 0.0;
@@ -329,9 +330,14 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
             IsChanged = true;
         }
         if (!Entry.IsInTable) {
+            // The space above the cover's first line and below its last adds no height: the
+            // page begins above the one and ends below the other. Grown, it would grow again
+            // at every fit of a cover that cannot fill its page, without end.
             const QTextBlockFormat Format = Entry.Block.blockFormat();
-            const double Top = whole_px(Format.topMargin() * ImageScale);
-            const double Bottom = whole_px(Format.bottomMargin() * ImageScale);
+            const bool IsFirst = &Entry == &Blocks.first();
+            const bool IsLast = &Entry == &Blocks.last();
+            const double Top = IsFirst ? Format.topMargin() : whole_px(Format.topMargin() * ImageScale);
+            const double Bottom = IsLast ? Format.bottomMargin() : whole_px(Format.bottomMargin() * ImageScale);
             if (Top != Format.topMargin() || Bottom != Format.bottomMargin()) {
                 set_block_margins(Entry.Block, Top, Bottom);
                 IsChanged = true;

@@ -514,3 +514,26 @@ TEST(CoverFit, AContentsPageOpeningTheProposalIsNotGrownAsACover) {
     write_cover(Covered, 6, 14.0);
     EXPECT_TRUE(fit_cover_to_one_page(Covered, A4_TEXT));
 }
+
+// A cover of one paragraph cannot fill its page: no gap to spread. The space above its
+// first line and below its last adds no height (the page begins above the one and ends
+// below the other), so fitting it again, as every action does, never grows them: they
+// doubled at every fit, without end.
+TEST(CoverFit, ACoverThatCannotFillItsPageIsLeftAloneOnceItsTypeIsGrown) {
+    QTextDocument Document;
+    write_cover(Document, 1, 14.0);
+    QTextBlockFormat Format = Document.firstBlock().blockFormat();
+    Format.setTopMargin(10);
+    QTextCursor(Document.firstBlock()).setBlockFormat(Format);
+    int Fits = 0;
+    while (fit_cover_to_one_page(Document, A4_TEXT) && Fits < 10) {
+        ++Fits;
+    }
+    EXPECT_LT(Fits, 10);
+    EXPECT_LE(format_at(Document, 0).fontPointSize(), MAX_COVER_POINT_SIZE);
+    EXPECT_EQ(Document.firstBlock().blockFormat().topMargin(), 10.0);
+    EXPECT_EQ(Document.firstBlock().blockFormat().bottomMargin(), 6.0);
+    const QString Settled = Document.toHtml();
+    EXPECT_FALSE(fit_cover_to_one_page(Document, A4_TEXT));
+    EXPECT_EQ(Document.toHtml(), Settled);
+}
