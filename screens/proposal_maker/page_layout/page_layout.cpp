@@ -66,6 +66,13 @@ PageLayout::PageLayout(MakerContext& Document, MakerPages& Pages)
             _cover_edit_timer->start();
         }
     });
+    // A change that starts at the cover's end or above it may have moved its lines (a break
+    // taken away there joins the next page to it).
+    connect(&_document.Open.text(), &QTextDocument::contentsChange, this, [this](int From, int, int) {
+        if (_settled_cover_end < 0 || From <= _settled_cover_end) {
+            _is_cover_edited = true;
+        }
+    });
     // A page put in, new fonts or margins change what fits on the cover and the Contents page:
     // settled in the command's own undo step, so one Ctrl+Z takes the change and its
     // settling back together.
@@ -106,10 +113,13 @@ void PageLayout::_settle_edited_cover() {
 
 void PageLayout::_measure_settled_cover_soon() {
     // Settled inside the caller's step, whose edits are laid out once it closes: measured in
-    // the next turn, unless an edit is waiting for its pause by then (that pause settles it).
+    // the next turn, unless an edit of the cover is waiting for its pause by then (that pause
+    // settles it). Edits elsewhere waiting for theirs leave the measure right.
     _settled_cover_layout.clear();
+    _settled_cover_end = cover_end_position(_document.Open.text());
+    _is_cover_edited = false;
     QTimer::singleShot(0, this, [this] {
-        if (_document.is_alive() && _document.Open.is_open() && !_cover_edit_timer->isActive()) {
+        if (_document.is_alive() && _document.Open.is_open() && (!_cover_edit_timer->isActive() || !_is_cover_edited)) {
             _settled_cover_layout = cover_layout(_document.Open.text());
         }
     });

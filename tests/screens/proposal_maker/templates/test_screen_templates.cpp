@@ -34,6 +34,7 @@
 #include "screens/proposal_maker/maker_roles.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/contents_follower.h"
+#include "screens/proposal_maker/page_layout/page_layout.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
@@ -528,6 +529,46 @@ TEST_F(TemplateProposalScreen, TheCoverIsSettledAgainOnlyWhenItsLinesChange) {
     type_at_end(Short, QStringLiteral(": with the school water committees of Koraput, Rayagada and Malkangiri, and "
                                       "a maintenance fund held by the gram panchayats"));
     EXPECT_EQ(Settled, 1) << "the line grew into more";
+}
+
+// First pages settled while the writer's edits in the body wait for their pause (a command's
+// settling, a long import's sections written one after another): the pause finds the cover
+// as it was settled and leaves it alone. It settled the whole document again, the cover's
+// lines never measured while an edit waited.
+TEST_F(TemplateProposalScreen, EditsBelowTheCoverWaitingWhenItIsSettledDoNotSettleItAgain) {
+    screen_with_catalogue();
+    ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
+    QTextEdit* const Editor = maker_text_view(_screen.get());
+    EditorView& View = ProposalMakerProbe::view(*_screen);
+    QTimer* const Pause = ProposalMakerProbe::cover_edit_timer(*_screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View.is_page_count_settled() && !Pause->isActive(); }, 10000));
+    int Settled = 0;
+    ProposalMakerProbe::set_first_pages_settler(*_screen,
+                                                [&Settled](QTextDocument& Document, const std::optional<QSizeF>& Size) {
+                                                    ++Settled;
+                                                    return settle_first_pages(Document, Size);
+                                                });
+    QTextCursor Caret(Editor->document()->lastBlock());
+    Caret.movePosition(QTextCursor::EndOfBlock);
+    Editor->setTextCursor(Caret);
+    Editor->setFocus();
+    QTest::keyClicks(Editor, QStringLiteral(" The committees"));
+    ASSERT_TRUE(Pause->isActive());
+    ASSERT_TRUE(ProposalMakerProbe::layout(*_screen).settle_first_pages(false));
+    QTest::keyClicks(Editor, QStringLiteral(" meet monthly."));
+    ASSERT_TRUE(QTest::qWaitFor([Pause] { return !Pause->isActive(); }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(Settled, 1) << "only the command's own settling";
+
+    // An edit of the cover made while the body's edits wait is still settled at its pause.
+    QTest::keyClicks(Editor, QStringLiteral(" Twice."));
+    ASSERT_TRUE(ProposalMakerProbe::layout(*_screen).settle_first_pages(false));
+    QTextCursor(Editor->document()->firstBlock())
+        .insertText(QStringLiteral("A much longer first line of the cover that runs on and on over the page "
+                                   "and onto more lines than it had before it was written "));
+    ASSERT_TRUE(QTest::qWaitFor([Pause] { return !Pause->isActive(); }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(Settled, 3) << "the cover's edit settled at its pause";
 }
 
 // ---- Applying a template to the open proposal ------------------------------------------------
