@@ -460,12 +460,12 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
         double ReadMs = -1;
         qint64 ReadEndNs = 0;
         // Turns from 5 ms, so that the stretch's parts are named; from the milliseconds of
-        // TALLOWMERE_BENCH_TURNS_FROM_MS when it is set (1 names every piece of a short stretch).
-        const int NamedFromMs = qEnvironmentVariableIntValue("TALLOWMERE_BENCH_TURNS_FROM_MS");
+        // TALLOWMERE_BENCH_TURNS_FROM_MS when it is set (0.1 names every piece of a short stretch).
+        const double NamedFromMs = qEnvironmentVariable("TALLOWMERE_BENCH_TURNS_FROM_MS").toDouble();
         App.start_recording(NamedFromMs > 0 ? NamedFromMs : 5);
         std::optional<StretchWindow> Window(App);
         Clock.start();
-        const std::optional<qint64> Landed = run_measuring_gui_stretch(
+        const std::optional<qint64> Landed = run_measuring_gui_stretch_ns(
             [&] {
                 // The click's own turn: the file is chosen and its reading started.
                 QElapsedTimer Click;
@@ -513,7 +513,7 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
             State.SkipWithError(!Landed ? "Import did not start" : "the landing did not end");
             break;
         }
-        LandingStretchMs = static_cast<double>(*Landed);
+        LandingStretchMs = static_cast<double>(*Landed) / 1e6;
         State.counters["read_ms"] = ReadMs;
         Turns = "landing: " + App.longest_text(TURNS_SHOWN) + " | landing's longest stretch " + Window->text() +
                 " | busiest after the read: " + busiest_text(App, ReadEndNs, App.now_ns());

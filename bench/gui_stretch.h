@@ -31,16 +31,18 @@ inline bool run_event_loop_until(const std::function<bool()>& IsDone, std::optio
 }
 
 // Calls Start, then turns the event loop until IsDone (asked every millisecond) is true.
-// Returns the longest stretch in milliseconds, from just before Start to the end; none, at
+// Returns the longest stretch in nanoseconds, from just before Start to the end; none, at
 // once, when Start returns false (nothing was started).
-inline std::optional<qint64> run_measuring_gui_stretch(const std::function<bool()>& Start,
-                                                       const std::function<bool()>& IsDone) {
-    qint64 LongestStretchMs = 0;
+inline std::optional<qint64> run_measuring_gui_stretch_ns(const std::function<bool()>& Start,
+                                                          const std::function<bool()>& IsDone) {
+    qint64 LongestStretchNs = 0;
     QElapsedTimer SinceTick;
     QTimer Ticks;
     Ticks.setInterval(0);
-    QObject::connect(&Ticks, &QTimer::timeout,
-                     [&] { LongestStretchMs = std::max(LongestStretchMs, SinceTick.restart()); });
+    QObject::connect(&Ticks, &QTimer::timeout, [&] {
+        LongestStretchNs = std::max(LongestStretchNs, SinceTick.nsecsElapsed());
+        SinceTick.start();
+    });
     SinceTick.start();
     Ticks.start();
     if (!Start()) {
@@ -48,5 +50,12 @@ inline std::optional<qint64> run_measuring_gui_stretch(const std::function<bool(
     }
     run_event_loop_until(IsDone, std::nullopt, 1);
     // The stretch the loop ended in counts too.
-    return std::max(LongestStretchMs, SinceTick.elapsed());
+    return std::max(LongestStretchNs, SinceTick.nsecsElapsed());
+}
+
+// The same in whole milliseconds.
+inline std::optional<qint64> run_measuring_gui_stretch(const std::function<bool()>& Start,
+                                                       const std::function<bool()>& IsDone) {
+    const std::optional<qint64> Ns = run_measuring_gui_stretch_ns(Start, IsDone);
+    return Ns ? std::optional<qint64>(*Ns / 1000000) : std::nullopt;
 }

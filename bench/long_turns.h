@@ -36,8 +36,8 @@ public:
     static TimedApplication* instance() { return dynamic_cast<TimedApplication*>(QCoreApplication::instance()); }
 
     // Starts keeping the dispatches of MinMs or longer (the list emptied).
-    void start_recording(qint64 MinMs) {
-        _min_ns = MinMs * 1000000;
+    void start_recording(double MinMs) {
+        _min_ns = static_cast<qint64>(MinMs * 1e6);
         _turns.clear();
         _is_recording = true;
     }
@@ -180,17 +180,19 @@ public:
         });
         _ticks.start();
     }
-    // "612 ms: 230 ms ImportRun Timer, 190 ms ...", the turns in the order they ran.
+    // "612.4 ms: 230.1 ms ImportRun Timer, 190.0 ms ...", the turns in the order they ran.
     std::string text() const {
         QStringList Parts;
         for (const LongTurn& Turn : _app.between(_from_ns, _to_ns)) {
-            Parts << QStringLiteral("%1 ms %2").arg(Turn.Ms).arg(Turn.What);
+            Parts << QStringLiteral("%1 ms %2").arg(milliseconds(Turn.EndNs - Turn.StartNs)).arg(Turn.What);
         }
-        return QStringLiteral("%1 ms: ").arg((_to_ns - _from_ns) / 1000000).toStdString() +
+        return QStringLiteral("%1 ms: ").arg(milliseconds(_to_ns - _from_ns)).toStdString() +
                Parts.join(QStringLiteral(", ")).toStdString();
     }
 
 private:
+    static QString milliseconds(qint64 Ns) { return QString::number(static_cast<double>(Ns) / 1e6, 'f', 1); }
+
     TimedApplication& _app;
     QTimer _ticks;
     qint64 _last_ns = 0;
