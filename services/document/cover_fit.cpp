@@ -181,6 +181,31 @@ bool is_cover_as_written(const QTextDocument& Document) {
     return false;
 }
 
+namespace {
+
+// The cover's paragraphs that are not in a table.
+QList<QTextBlock> _top_level_cover_paragraphs(const QTextDocument& Document) {
+    QList<QTextBlock> Paragraphs;
+    for (const CoverBlock& Entry : _cover_blocks(Document)) {
+        if (!Entry.IsInTable) {
+            Paragraphs.append(Entry.Block);
+        }
+    }
+    return Paragraphs;
+}
+
+// Whether a fit may grow the cover: not kept as written, and not one paragraph grown already
+// as far as a fit grows it.
+bool _may_grow_cover(const QTextDocument& Document) {
+    if (is_cover_as_written(Document)) {
+        return false;
+    }
+    const QList<QTextBlock> Paragraphs = _top_level_cover_paragraphs(Document);
+    return Paragraphs.size() != 1 || Paragraphs.first().userState() != GROWN_COVER_STATE;
+}
+
+}  // namespace
+
 QSizeF content_size_px(double PageWidthCm, double PageHeightCm, double LeftCm, double RightCm, double TopCm,
                        double BottomCm, double HeaderFooterCm) {
     // Whole pixels wide: the page view lays its text out at whole pixels, and every line
@@ -348,12 +373,7 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
 }
 
 bool _spread_cover(QTextDocument& Document, double ExtraPx) {
-    QList<QTextBlock> Blocks;
-    for (const CoverBlock& Entry : _cover_blocks(Document)) {
-        if (!Entry.IsInTable) {
-            Blocks.append(Entry.Block);
-        }
-    }
+    const QList<QTextBlock> Blocks = _top_level_cover_paragraphs(Document);
     if (Blocks.size() < 2 || ExtraPx <= 1.0) {
         return false;
     }
@@ -411,6 +431,13 @@ double _grow_cover(QTextDocument& Document, const QSizeF& ContentSize, double He
     if (Height < Floor && cover_fit::_spread_cover(Document, Available - Height)) {
         Height = cover_height_px(Document, ContentSize.width());
     }
+    // A cover of one paragraph stays as grown: grown again at every fit, its type would grow
+    // by the whole budget each time up to the largest size, and the printed copy, fitted
+    // once more, would differ from the page the writer sees.
+    if (const QList<QTextBlock> Paragraphs = _top_level_cover_paragraphs(Document);
+        Height < Floor && Paragraphs.size() == 1) {
+        QTextBlock(Paragraphs.first()).setUserState(GROWN_COVER_STATE);
+    }
     return Height;
 }
 
@@ -439,7 +466,7 @@ bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& Con
     const QList<WideLine> Wide = wide_picture_lines(Document, ContentSize->width());
     double Height = cover_height_px(Document, ContentSize->width());
     // A cover kept as written is never grown or spread to fill the sheet.
-    const bool MayGrow = !is_cover_as_written(Document);
+    const bool MayGrow = _may_grow_cover(Document);
     if (Height <= 0 || (Wide.isEmpty() && (Floor <= Height || !MayGrow) && Height <= Available)) {
         return false;
     }

@@ -66,6 +66,12 @@ QString as_drawn_pictures_html(const QString& Html);
 // fit may shrink such a cover to keep it on its page, but never grows or spreads it.
 inline constexpr int AS_WRITTEN_COVER_STATE = 0x7A11;
 
+// The user state of the one paragraph of a cover that a fit grew as far as it grows one and
+// that is still short of its page (a cover of one paragraph has no gap to spread the rest
+// into): it stays as grown, kept by the store as AS_WRITTEN_COVER_STATE is. A fit still
+// shrinks it to keep it on its page; a paragraph added to the cover lets it grow again.
+inline constexpr int GROWN_COVER_STATE = 0x7A12;
+
 // Html with each of its paragraphs marked AS_WRITTEN_COVER_STATE.
 QString as_written_cover_html(const QString& Html);
 
@@ -85,7 +91,8 @@ double cover_height_px(const QTextDocument& Document, double ContentWidthPx);
 
 // The two-way fit: a cover above FIT_SAFETY of the text area height shrinks, one below
 // FILL_MIN_RATIO grows and has its free height spread between its paragraphs, one inside
-// the band is left alone; a cover kept as written (is_cover_as_written) only shrinks. All
+// the band is left alone; a cover kept as written (is_cover_as_written), or one paragraph
+// grown already as far as a fit grows it (GROWN_COVER_STATE), only shrinks. All
 // changes are one edit block on Cursor (a new cursor when none or a null one is given),
 // nested inside a block the caller has open. True when the document changed. An absent or
 // empty size, or no cover: false, nothing touched.

@@ -515,25 +515,38 @@ TEST(CoverFit, AContentsPageOpeningTheProposalIsNotGrownAsACover) {
     EXPECT_TRUE(fit_cover_to_one_page(Covered, A4_TEXT));
 }
 
-// A cover of one paragraph cannot fill its page: no gap to spread. The space above its
-// first line and below its last adds no height (the page begins above the one and ends
-// below the other), so fitting it again, as every action does, never grows them: they
-// doubled at every fit, without end.
-TEST(CoverFit, ACoverThatCannotFillItsPageIsLeftAloneOnceItsTypeIsGrown) {
+// A cover of one paragraph cannot fill its page: no gap to spread. Fitted again, as every
+// action, the next opening and the printed copy fit it, it stays as the first fit grew it:
+// its type grew by the whole budget at every fit up to the largest size, and the space above
+// its first line and below its last (which adds no height) doubled without end. A paragraph
+// added to it lets it grow and fill its page.
+TEST(CoverFit, ACoverThatCannotFillItsPageStaysAsItsFirstFitGrewIt) {
     QTextDocument Document;
     write_cover(Document, 1, 14.0);
     QTextBlockFormat Format = Document.firstBlock().blockFormat();
     Format.setTopMargin(10);
     QTextCursor(Document.firstBlock()).setBlockFormat(Format);
-    int Fits = 0;
-    while (fit_cover_to_one_page(Document, A4_TEXT) && Fits < 10) {
-        ++Fits;
-    }
-    EXPECT_LT(Fits, 10);
-    EXPECT_LE(format_at(Document, 0).fontPointSize(), MAX_COVER_POINT_SIZE);
+    ASSERT_TRUE(fit_cover_to_one_page(Document, A4_TEXT));
+    const double Grown = format_at(Document, 0).fontPointSize();
+    EXPECT_NEAR(Grown, 14.0 * MAX_COVER_TYPE_SCALE, 0.05);
     EXPECT_EQ(Document.firstBlock().blockFormat().topMargin(), 10.0);
     EXPECT_EQ(Document.firstBlock().blockFormat().bottomMargin(), 6.0);
     const QString Settled = Document.toHtml();
     EXPECT_FALSE(fit_cover_to_one_page(Document, A4_TEXT));
     EXPECT_EQ(Document.toHtml(), Settled);
+    // Stored and read again, as the printed copy and the next opening read it.
+    QTextDocument Stored;
+    Stored.setHtml(Settled);
+    EXPECT_FALSE(fit_cover_to_one_page(Stored, A4_TEXT));
+    EXPECT_DOUBLE_EQ(format_at(Stored, 0).fontPointSize(), Grown);
+
+    QTextCursor Added(Document.firstBlock());
+    Added.movePosition(QTextCursor::EndOfBlock);
+    Added.insertBlock();
+    Added.insertText(QStringLiteral("Asha Trust, 2027"), sized(14.0));
+    ASSERT_TRUE(fit_cover_to_one_page(Document, A4_TEXT));
+    EXPECT_GE(cover_height_px(Document, A4_TEXT.width()), A4_TEXT.height() * FILL_MIN_RATIO - 1.0);
+    const QString Filled = Document.toHtml();
+    EXPECT_FALSE(fit_cover_to_one_page(Document, A4_TEXT));
+    EXPECT_EQ(Document.toHtml(), Filled);
 }

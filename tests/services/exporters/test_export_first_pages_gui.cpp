@@ -132,6 +132,32 @@ TEST(ExportFirstPages, TheExportCopyFillsTheCoverAndFitsTheContents) {
     EXPECT_FALSE(settle_first_pages(*Copy, Size).IsChanged());
 }
 
+// A title page of one line, as many Word files have it, settled in the editor and stored:
+// the printed copy's title is the size the writer sees (it grew by half again).
+TEST(ExportFirstPages, ACoverOfOneLinePrintsAtTheSizeTheEditorShows) {
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+    QTextDocument Editor;
+    QFont Font(QStringLiteral("DejaVu Sans"));
+    Font.setPointSizeF(11.0);
+    Editor.setDefaultFont(Font);
+    Editor.setHtml(
+        QStringLiteral("<p><span style=\"font-size:16pt;\">Clean Water for Twelve Villages</span></p>"
+                       "<h1 style=\"page-break-before:always;\">1. Summary</h1>"
+                       "<p>The committee meets every week to check the accounts.</p>"));
+    ASSERT_TRUE(settle_first_pages(Editor, export_content_size(Record)).IsCoverFitted);
+    const auto title_size = [](QTextDocument& Document) {
+        QTextCursor Cursor(&Document);
+        Cursor.setPosition(1);
+        return Cursor.charFormat().fontPointSize();
+    };
+    const double Shown = title_size(Editor);
+    ASSERT_GT(Shown, 16.0);
+    Record.ContentHtml = Editor.toHtml();
+    const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
+    EXPECT_DOUBLE_EQ(title_size(*Copy), Shown);
+}
+
 TEST(ExportFirstPages, ThePdfPrintsTheSettledFirstPages) {
     const Proposal Record = first_pages_proposal();
     QTemporaryDir Folder;
