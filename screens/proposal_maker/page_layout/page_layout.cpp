@@ -66,6 +66,10 @@ PageLayout::PageLayout(MakerContext& Document, MakerPages& Pages)
             _cover_edit_timer->start();
         }
     });
+    // An opened proposal's first pages are settled (by its typesetting, or on the thread that
+    // read it): its cover is measured as settled, or the first pause in edits anywhere would
+    // settle the whole document again.
+    connect(&_document.Open, &OpenProposal::Opened, this, &PageLayout::_measure_settled_cover_soon);
     // A change that starts at the cover's end or above it may have moved its lines (a break
     // taken away there joins the next page to it).
     connect(&_document.Open.text(), &QTextDocument::contentsChange, this, [this](int From, int, int) {

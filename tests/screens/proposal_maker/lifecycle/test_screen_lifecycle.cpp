@@ -1688,6 +1688,45 @@ TEST_F(ProposalLifecycleTest, ARenamedCoverIsFittedToItsPageAgain) {
     EXPECT_FALSE(Again->IsChanged());
 }
 
+// A long proposal read and settled on the reading thread: typing in its body, the first
+// pause finds the cover as it was opened and leaves the first pages alone. It settled the
+// whole document again (tens of milliseconds on a long import), the opened cover never
+// measured; typing on the cover still settles it.
+TEST_F(ProposalLifecycleTest, TypingInTheBodyOfALongProposalOpenedFromTheStoreLeavesItsCoverAlone) {
+    Proposal Long = long_import(3000);
+    Long.ContentHtml.replace(QStringLiteral("<html><body><h1>"),
+                             QStringLiteral("<html><body><p style=\"font-size:28pt;\"><b>Clean Water</b></p>"
+                                            "<p>Asha Foundation</p><p>March 2027</p>"
+                                            "<h1 style=\"page-break-before:always;\">"));
+    ASSERT_GE(Long.ContentHtml.size(), OPEN_ON_READING_THREAD_MIN_CHARS);
+    ProposalMakerScreen* Screen = make_screen();
+    QSignalSpy Opened(&ProposalMakerProbe::open(Screen), &OpenProposal::Opened);
+    ASSERT_TRUE(Screen->open_saved_proposal(int(store_proposal(Long))));
+    ASSERT_TRUE(ProposalMakerProbe::lifecycle(Screen).is_reading_proposal());
+    QTRY_COMPARE_WITH_TIMEOUT(Opened.count(), 1, 30000);
+    QApplication::processEvents();
+    int Settled = 0;
+    ProposalMakerProbe::set_first_pages_settler(*Screen,
+                                                [&Settled](QTextDocument& Document, const std::optional<QSizeF>& Size) {
+                                                    ++Settled;
+                                                    return settle_first_pages(Document, Size);
+                                                });
+    QTextEdit* Editor = maker_text_view(Screen);
+    QTimer* const Pause = ProposalMakerProbe::cover_edit_timer(*Screen);
+    const auto type_at_end_of = [&](const QTextBlock& Block, const QString& Text) {
+        QTextCursor Caret(Block);
+        Caret.movePosition(QTextCursor::EndOfBlock);
+        Editor->setTextCursor(Caret);
+        QTest::keyClicks(Editor, Text);
+        ASSERT_TRUE(Pause->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!Pause->isActive(), 10000);
+    };
+    type_at_end_of(Editor->document()->lastBlock(), QStringLiteral(" And the schools."));
+    EXPECT_EQ(Settled, 0) << "an edit of the body";
+    type_at_end_of(Editor->document()->firstBlock(), QStringLiteral(" and Sanitation for the Hill Schools"));
+    EXPECT_EQ(Settled, 1) << "the cover's title grew into a second line";
+}
+
 // ---- Wiring ------------------------------------------------------------------------------
 
 TEST_F(ProposalLifecycleTest, ShortcutsAreBoundByMeaningAndNamedInTheTooltips) {
