@@ -204,6 +204,7 @@ namespace {
 
 constexpr int ROAD_LIMIT_MS = 120000;  // a road that never ends is reported, not waited for
 constexpr int WAIT_MS = 120000;        // for the threads of a run let go
+constexpr int AFTER_STORE_MS = 1000;   // how long the window is watched once the plan is stored
 constexpr size_t TURNS_SHOWN = 8;      // the longest dispatches named in the label
 
 // The long file, written once per process: Paragraphs one-sentence paragraphs (the first of
@@ -584,6 +585,15 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
             WhileStored.empty() ? 0.0 : static_cast<double>(WhileStored.front().Ms);
         Turns += " | while the plan is stored: " + App.longest_text(3);
         Saving.wait_for_pending_writes();
+        // The second after it, when the pauses after the run's last edits have run out (the
+        // cover's settling, the Contents' numbers, the section list).
+        App.start_recording(1);
+        run_event_loop_until(nullptr, AFTER_STORE_MS);
+        App.stop_recording();
+        const std::vector<LongTurn> AfterStore = App.longest(1);
+        State.counters["after_store_longest_event_ms"] =
+            AfterStore.empty() ? 0.0 : static_cast<double>(AfterStore.front().Ms);
+        Turns += " | the second after: " + App.longest_text(3);
         State.counters["peak_rss_mb"] = process_mb("VmHWM");
         close_maker_screen(Screen);
         State.ResumeTiming();
