@@ -71,11 +71,17 @@ PageLayout::PageLayout(MakerContext& Document, MakerPages& Pages)
     // settle the whole document again.
     connect(&_document.Open, &OpenProposal::Opened, this, &PageLayout::_measure_settled_cover_soon);
     // A change that starts at the cover's end or above it may have moved its lines (a break
-    // taken away there joins the next page to it).
-    connect(&_document.Open.text(), &QTextDocument::contentsChange, this, [this](int From, int, int) {
-        if (_settled_cover_end < 0 || From <= _settled_cover_end) {
-            _is_cover_edited = true;
+    // taken away there joins the next page to it). The end is read once after each settling,
+    // at the first change: the change is then in it, and one that reaches the cover starts
+    // above or at its end as it now stands.
+    connect(&_document.Open, &OpenProposal::TextChange, this, [this](int From, int, int) {
+        if (_is_cover_edited) {
+            return;
         }
+        if (!_settled_cover_end) {
+            _settled_cover_end = cover_end_position(_document.Open.text());
+        }
+        _is_cover_edited = From <= *_settled_cover_end;
     });
     // A page put in, new fonts or margins change what fits on the cover and the Contents page:
     // settled in the command's own undo step, so one Ctrl+Z takes the change and its
@@ -120,7 +126,7 @@ void PageLayout::_measure_settled_cover_soon() {
     // the next turn, unless an edit of the cover is waiting for its pause by then (that pause
     // settles it). Edits elsewhere waiting for theirs leave the measure right.
     _settled_cover_layout.clear();
-    _settled_cover_end = cover_end_position(_document.Open.text());
+    _settled_cover_end.reset();
     _is_cover_edited = false;
     QTimer::singleShot(0, this, [this] {
         if (_document.is_alive() && _document.Open.is_open() && (!_cover_edit_timer->isActive() || !_is_cover_edited)) {

@@ -56,10 +56,10 @@ private:
     QTimer* _cover_edit_timer = nullptr;
     // How tall the cover's blocks stood when it was last settled, or seen settled.
     QList<qreal> _settled_cover_layout;
-    // Where the cover ended when it was last settled (-1 before), and whether an edit has
-    // reached it since: edits below it (the body typed in, an import's sections written)
-    // leave its settled lines as they are.
-    int _settled_cover_end = -1;
+    // Whether an edit has reached the cover since it was last settled, and where it ended then
+    // (read at the first edit since): edits below it (the body typed in, an import's sections
+    // written) leave its settled lines as they are.
     bool _is_cover_edited = true;
+    std::optional<int> _settled_cover_end;
     std::optional<FirstPagesResult> _structure_settling;
 };

@@ -1691,7 +1691,7 @@ TEST_F(ProposalLifecycleTest, ARenamedCoverIsFittedToItsPageAgain) {
 // A long proposal read and settled on the reading thread: typing in its body, the first
 // pause finds the cover as it was opened and leaves the first pages alone. It settled the
 // whole document again (tens of milliseconds on a long import), the opened cover never
-// measured; typing on the cover still settles it.
+// measured. Typing on the cover still settles it.
 TEST_F(ProposalLifecycleTest, TypingInTheBodyOfALongProposalOpenedFromTheStoreLeavesItsCoverAlone) {
     Proposal Long = long_import(3000);
     Long.ContentHtml.replace(QStringLiteral("<html><body><h1>"),
@@ -1723,8 +1723,10 @@ TEST_F(ProposalLifecycleTest, TypingInTheBodyOfALongProposalOpenedFromTheStoreLe
     };
     type_at_end_of(Editor->document()->lastBlock(), QStringLiteral(" And the schools."));
     EXPECT_EQ(Settled, 0) << "an edit of the body";
+    // Typed on the cover just after a command settled the first pages: its pause settles it.
+    ASSERT_TRUE(ProposalMakerProbe::layout(*Screen).settle_first_pages(false));
     type_at_end_of(Editor->document()->firstBlock(), QStringLiteral(" and Sanitation for the Hill Schools"));
-    EXPECT_EQ(Settled, 1) << "the cover's title grew into a second line";
+    EXPECT_EQ(Settled, 2) << "the cover's title grew into a second line";
 }
 
 // ---- Wiring ------------------------------------------------------------------------------
