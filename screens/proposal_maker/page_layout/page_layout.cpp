@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QList>
+#include <QSignalBlocker>
 #include <QString>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -115,8 +116,13 @@ void PageLayout::_settle_edited_cover() {
     }
     QTextCursor Step(Document);
     Step.joinPreviousEditBlock();
-    settle_first_pages(false);
-    Step.endEditBlock();
+    const std::optional<FirstPagesResult> Settled = settle_first_pages(false);
+    {
+        // A step left empty still tells a change of the text (and a new undo step), and all
+        // that follows the text would go over the whole document again for nothing.
+        const QSignalBlocker Quiet(Settled && !Settled->IsChanged() ? Document : nullptr);
+        Step.endEditBlock();
+    }
     // Measured once the step is closed and laid out.
     _settled_cover_layout = cover_layout(*Document);
 }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -529,6 +530,37 @@ TEST_F(TemplateProposalScreen, TheCoverIsSettledAgainOnlyWhenItsLinesChange) {
     type_at_end(Short, QStringLiteral(": with the school water committees of Koraput, Rayagada and Malkangiri, and "
                                       "a maintenance fund held by the gram panchayats"));
     EXPECT_EQ(Settled, 1) << "the line grew into more";
+}
+
+// A pause in typing on the cover whose settling finds nothing to change tells no change of
+// the text: the empty step it joined told one, and everything that follows the text (the
+// page count, the donor's requirements, the section list) went over the whole document again.
+// Every change told is one the text had.
+TEST_F(TemplateProposalScreen, ACoverSettlingThatChangesNothingTellsNoChange) {
+    screen_with_catalogue();
+    ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
+    QTextEdit* const Editor = maker_text_view(_screen.get());
+    EditorView& View = ProposalMakerProbe::view(*_screen);
+    QTimer* const Pause = ProposalMakerProbe::cover_edit_timer(*_screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View.is_page_count_settled() && !Pause->isActive(); }, 10000));
+    int Settled = 0;
+    ProposalMakerProbe::set_first_pages_settler(*_screen, [&Settled](QTextDocument&, const std::optional<QSizeF>&) {
+        ++Settled;
+        return FirstPagesResult{};
+    });
+    QTextCursor Caret(Editor->document()->firstBlock());
+    Caret.movePosition(QTextCursor::EndOfBlock);
+    Editor->setTextCursor(Caret);
+    Editor->setFocus();
+    QTest::keyClicks(Editor, QStringLiteral(" for the school water committees of Koraput, Rayagada and Malkangiri"));
+    ASSERT_TRUE(Pause->isActive());
+    QSignalSpy Told(&ProposalMakerProbe::open(_screen.get()), &OpenProposal::TextChanged);
+    // The Contents' numbers may follow the longer line: a change the text really had.
+    QSignalSpy Changes(Editor->document(), &QTextDocument::contentsChange);
+    ASSERT_TRUE(QTest::qWaitFor([Pause] { return !Pause->isActive(); }, 10000));
+    QApplication::processEvents();
+    ASSERT_EQ(Settled, 1);
+    EXPECT_EQ(Told.count(), Changes.count());
 }
 
 // First pages settled while the writer's edits in the body wait for their pause (a command's
