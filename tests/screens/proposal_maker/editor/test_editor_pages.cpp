@@ -892,7 +892,7 @@ TEST_F(PrintedPageView, ABannerPutInWhileThePagesAreCountedIsFoundByTheCount) {
         SCOPED_TRACE(IsBannerPut ? "a banner put in" : "no banner");
         Proposal Record = fixture();
         QString Body;
-        for (int Paragraph = 0; Paragraph < 400; ++Paragraph) {
+        for (int Paragraph = 0; Paragraph < 1200; ++Paragraph) {
             Body +=
                 QStringLiteral("<p>%1</p>").arg(QStringLiteral("The villages dig and keep the wells. ").repeated(8));
         }
@@ -905,8 +905,12 @@ TEST_F(PrintedPageView, ABannerPutInWhileThePagesAreCountedIsFoundByTheCount) {
             End.insertBlock();
             End.insertText(AI_BANNER_PREFIX + QStringLiteral(" \u2014 check the figures."));
         }
+        // Counted to its end, the pause after the edit included.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return Editor->is_page_count_settled() && !ProposalMakerProbe::is_printed_count_due(*Editor); },
+            [&] {
+                return Editor->is_page_count_settled() && !Editor->is_page_recount_due() &&
+                       !ProposalMakerProbe::is_printed_count_due(*Editor);
+            },
             20000));
         EXPECT_EQ(ProposalMakerProbe::has_printed_pages(*Editor), IsBannerPut);
         close_maker_screen(_screen);
