@@ -312,15 +312,7 @@ void RightPanel::set_tab_label(int Index, const QString& Label) {
     if (const auto Shown = _tab_state_labels.constFind(Index); Shown != _tab_state_labels.cend() && *Shown == Label) {
         return;
     }
-    // Told for the first time, the label the tab shows already (its name, no state yet)
-    // leaves the strip as it is too; only what is said of the tab follows it.
-    const bool IsShown = Label == _full_label(Index);
     _tab_state_labels[Index] = Label;
-    if (IsShown) {
-        const TabStateLabel Parts = split_tab_state_label(Label);
-        _say_tab(Index, Parts, _shown_name(Parts, _strip_fit));
-        return;
-    }
     if (_right_panel_rail) {
         _right_panel_rail->set_labels(tab_labels());
     }
@@ -358,13 +350,20 @@ void RightPanel::_show_strip_fit(StripFit Fit) {
     }
     for (int Index = 0; Index < _right_tabs->count(); ++Index) {
         const TabStateLabel Parts = split_tab_state_label(_full_label(Index));
-        const QString Name = _shown_name(Parts, Fit);
+        const QString Name = Fit == StripFit::Whole || Fit == StripFit::TightSides
+                                 ? Parts.Name
+                                 : short_tab_name(Parts.Name, Fit == StripFit::AbbreviatedNames);
         const QString Text = Parts.NeedsAttention ? Name + QStringLiteral(" ") + TAB_ATTENTION_DOT : Name;
         if (_right_tabs->tabText(Index) != Text) {
             _right_tabs->setTabText(Index, Text);
             IsChanged = true;
         }
-        _say_tab(Index, Parts, Name);
+        // A screen reader says what the dot means, not the dot, and the whole name of a tab
+        // that shows its short one; the tooltip tells the same.
+        const QString Said = Parts.State.isEmpty() ? Parts.Name : Parts.Name + QStringLiteral(" \u2014 ") + Parts.State;
+        const bool IsSaid = _tab_state_labels.contains(Index) || Name != Parts.Name;
+        _right_tabs->setTabToolTip(Index, IsSaid ? Said : QString());
+        Bar->setAccessibleTabName(Index, IsSaid ? Said : QString());
     }
     // The tab widget places its bar again at the bar's new width at once; left to itself it
     // could keep the bar at the width of a fit shown before.
@@ -372,21 +371,6 @@ void RightPanel::_show_strip_fit(StripFit Fit) {
         QEvent Request(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(_right_tabs, &Request);
     }
-}
-
-QString RightPanel::_shown_name(const TabStateLabel& Parts, StripFit Fit) {
-    return Fit == StripFit::Whole || Fit == StripFit::TightSides
-               ? Parts.Name
-               : short_tab_name(Parts.Name, Fit == StripFit::AbbreviatedNames);
-}
-
-void RightPanel::_say_tab(int Index, const TabStateLabel& Parts, const QString& Name) {
-    // A screen reader says what the dot means, not the dot, and the whole name of a tab that
-    // shows its short one; the tooltip tells the same.
-    const QString Said = Parts.State.isEmpty() ? Parts.Name : Parts.Name + QStringLiteral(" \u2014 ") + Parts.State;
-    const bool IsSaid = _tab_state_labels.contains(Index) || Name != Parts.Name;
-    _right_tabs->setTabToolTip(Index, IsSaid ? Said : QString());
-    _right_tabs->tabBar()->setAccessibleTabName(Index, IsSaid ? Said : QString());
 }
 
 int RightPanel::_measure_strip_at(StripFit Fit) {

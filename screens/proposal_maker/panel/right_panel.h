@@ -9,7 +9,6 @@
 #include <optional>
 #include <utility>
 
-struct TabStateLabel;
 class DonorReqsPanel;
 class MakerContext;
 class QFrame;
@@ -101,10 +100,6 @@ private:
     // sides, then with them the long name's short word, then every name abbreviated.
     enum class StripFit { Whole, TightSides, ShortNames, AbbreviatedNames };
     void _show_strip_fit(StripFit Fit);
-    // The name a tab shows in Fit, and what is said of the tab (its tooltip and the name a
-    // screen reader reads) for that name.
-    static QString _shown_name(const TabStateLabel& Parts, StripFit Fit);
-    void _say_tab(int Index, const TabStateLabel& Parts, const QString& Name);
     int _measure_strip_at(StripFit Fit);
     // The label a tab was last given, its state included (a tab never labelled: its name).
     QString _full_label(int Index) const;
