@@ -87,20 +87,27 @@ PageLayout::PageLayout(MakerContext& Document, MakerPages& Pages)
     // A page put in, new fonts or margins change what fits on the cover and the Contents page:
     // settled in the command's own undo step, so one Ctrl+Z takes the change and its
     // settling back together.
-    connect(&_document.Open, &OpenProposal::StructureChanged, this, [this](bool IsContentsAnnounced) {
-        // With no step to join (a restore starts a new history), the settling's own edits
-        // are steps only when they change something.
-        QTextDocument& Text = _document.Open.text();
-        std::optional<QTextCursor> Step;
-        if (Text.isUndoAvailable()) {
-            Step.emplace(&Text);
-            Step->joinPreviousEditBlock();
-        }
-        _structure_settling = settle_first_pages(IsContentsAnnounced);
-        if (Step) {
-            Step->endEditBlock();
-        }
-    });
+    connect(&_document.Open, &OpenProposal::StructureChanged, this,
+            [this](bool IsContentsAnnounced) { _structure_settling = _settle_in_last_step(IsContentsAnnounced); });
+}
+
+std::optional<FirstPagesResult> PageLayout::_settle_in_last_step(bool IsAnnounced) {
+    // With no step to join (a restore starts a new history), the settling's own edits are
+    // steps only when they change something.
+    QTextDocument& Text = _document.Open.text();
+    std::optional<QTextCursor> Step;
+    if (Text.isUndoAvailable()) {
+        Step.emplace(&Text);
+        Step->joinPreviousEditBlock();
+    }
+    const std::optional<FirstPagesResult> Settled = settle_first_pages(IsAnnounced);
+    if (Step) {
+        // A joined step left empty still tells a change of the text (and a new undo step),
+        // and all that follows the text would go over the whole document again for nothing.
+        const QSignalBlocker Quiet(Settled && !Settled->IsChanged() ? &Text : nullptr);
+        Step->endEditBlock();
+    }
+    return Settled;
 }
 
 void PageLayout::_settle_edited_cover() {
@@ -114,15 +121,7 @@ void PageLayout::_settle_edited_cover() {
     if (Cover.isEmpty() || Cover == _settled_cover_layout) {
         return;
     }
-    QTextCursor Step(Document);
-    Step.joinPreviousEditBlock();
-    const std::optional<FirstPagesResult> Settled = settle_first_pages(false);
-    {
-        // A step left empty still tells a change of the text (and a new undo step), and all
-        // that follows the text would go over the whole document again for nothing.
-        const QSignalBlocker Quiet(Settled && !Settled->IsChanged() ? Document : nullptr);
-        Step.endEditBlock();
-    }
+    _settle_in_last_step(false);
     // Measured once the step is closed and laid out.
     _settled_cover_layout = cover_layout(*Document);
 }

@@ -48,6 +48,9 @@ private:
     void _measure_settled_cover_soon();
     // After a pause in the edits: settles the cover when its lines changed since last time.
     void _settle_edited_cover();
+    // Settles the first pages in the last undo step, the edit or the command that asked, so
+    // one Ctrl+Z takes the change and its settling back together.
+    std::optional<FirstPagesResult> _settle_in_last_step(bool IsAnnounced);
 
     MakerContext& _document;
     MakerPages& _pages;

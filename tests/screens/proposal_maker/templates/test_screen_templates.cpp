@@ -24,6 +24,8 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/editor_view.h"
@@ -106,6 +108,25 @@ protected:
     }
 
     TemplatesController& templates() { return *_screen->findChild<TemplatesController*>(); }
+    // The "five" template opened, its pages counted and its first pages settled; every settling
+    // after it counted in Settled, done by the real pass, or changing nothing when not IsReal.
+    bool open_five_counting_settlings(int& Settled, bool IsReal = true) {
+        screen_with_catalogue();
+        if (!ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five"))) {
+            return false;
+        }
+        EditorView& View = ProposalMakerProbe::view(*_screen);
+        QTimer* const Pause = ProposalMakerProbe::cover_edit_timer(*_screen);
+        if (!QTest::qWaitFor([&] { return View.is_page_count_settled() && !Pause->isActive(); }, 10000)) {
+            return false;
+        }
+        ProposalMakerProbe::set_first_pages_settler(
+            *_screen, [&Settled, IsReal](QTextDocument& Document, const std::optional<QSizeF>& Size) {
+                ++Settled;
+                return IsReal ? settle_first_pages(Document, Size) : FirstPagesResult{};
+            });
+        return true;
+    }
     const std::optional<Proposal>& open_record() { return ProposalMakerProbe::open(*_screen).record(); }
     static int stored_count() { return ProposalRepository().list_all().size(); }
 
@@ -491,18 +512,11 @@ TEST_F(TemplateProposalScreen, AWrittenTemplateProposalBreaksOnTheSheetsThePrint
 // short line, a letter mended) leave the cover's fit alone: the settling pass, which walks the
 // whole document, runs only once the cover's lines change.
 TEST_F(TemplateProposalScreen, TheCoverIsSettledAgainOnlyWhenItsLinesChange) {
-    screen_with_catalogue();
-    ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
+    int Settled = 0;
+    ASSERT_TRUE(open_five_counting_settlings(Settled));
     QTextEdit* const Editor = maker_text_view(_screen.get());
     EditorView& View = ProposalMakerProbe::view(*_screen);
     QTimer* const Pause = ProposalMakerProbe::cover_edit_timer(*_screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return View.is_page_count_settled() && !Pause->isActive(); }, 10000));
-    int Settled = 0;
-    ProposalMakerProbe::set_first_pages_settler(*_screen,
-                                                [&Settled](QTextDocument& Document, const std::optional<QSizeF>& Size) {
-                                                    ++Settled;
-                                                    return settle_first_pages(Document, Size);
-                                                });
     // A cover line with room for a few more letters.
     QTextBlock Short;
     for (QTextBlock Block = Editor->document()->begin();
@@ -532,35 +546,43 @@ TEST_F(TemplateProposalScreen, TheCoverIsSettledAgainOnlyWhenItsLinesChange) {
     EXPECT_EQ(Settled, 1) << "the line grew into more";
 }
 
-// A pause in typing on the cover whose settling finds nothing to change tells no change of
-// the text: the empty step it joined told one, and everything that follows the text (the
-// page count, the donor's requirements, the section list) went over the whole document again.
-// Every change told is one the text had.
-TEST_F(TemplateProposalScreen, ACoverSettlingThatChangesNothingTellsNoChange) {
-    screen_with_catalogue();
-    ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
-    QTextEdit* const Editor = maker_text_view(_screen.get());
-    EditorView& View = ProposalMakerProbe::view(*_screen);
-    QTimer* const Pause = ProposalMakerProbe::cover_edit_timer(*_screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return View.is_page_count_settled() && !Pause->isActive(); }, 10000));
+// A settling that finds nothing to change, in the undo step it joins, tells no change of the
+// text: after a pause in typing on the cover, and after a command that tells the pages' structure
+// changed once its own step is closed (the header and footer changed, a chart redrawn). The
+// empty step told one, and everything that follows the text (the page count, the donor's
+// requirements, the section list) went over the whole document again. Every change told is one
+// the text had (the Contents' numbers may follow a longer line).
+TEST_F(TemplateProposalScreen, ASettlingThatChangesNothingTellsNoChange) {
     int Settled = 0;
-    ProposalMakerProbe::set_first_pages_settler(*_screen, [&Settled](QTextDocument&, const std::optional<QSizeF>&) {
-        ++Settled;
-        return FirstPagesResult{};
-    });
-    QTextCursor Caret(Editor->document()->firstBlock());
-    Caret.movePosition(QTextCursor::EndOfBlock);
-    Editor->setTextCursor(Caret);
-    Editor->setFocus();
-    QTest::keyClicks(Editor, QStringLiteral(" for the school water committees of Koraput, Rayagada and Malkangiri"));
-    ASSERT_TRUE(Pause->isActive());
-    QSignalSpy Told(&ProposalMakerProbe::open(_screen.get()), &OpenProposal::TextChanged);
-    // The Contents' numbers may follow the longer line: a change the text really had.
-    QSignalSpy Changes(Editor->document(), &QTextDocument::contentsChange);
-    ASSERT_TRUE(QTest::qWaitFor([Pause] { return !Pause->isActive(); }, 10000));
-    QApplication::processEvents();
-    ASSERT_EQ(Settled, 1);
-    EXPECT_EQ(Told.count(), Changes.count());
+    ASSERT_TRUE(open_five_counting_settlings(Settled, false));
+    QTextEdit* const Editor = maker_text_view(_screen.get());
+    OpenProposal& Open = ProposalMakerProbe::open(_screen.get());
+    QTimer* const Pause = ProposalMakerProbe::cover_edit_timer(*_screen);
+    const std::pair<const char*, std::function<void()>> Roads[] = {
+        {"a pause on the cover",
+         [&] {
+             QTextCursor Caret(Editor->document()->firstBlock());
+             Caret.movePosition(QTextCursor::EndOfBlock);
+             Editor->setTextCursor(Caret);
+             Editor->setFocus();
+             QTest::keyClicks(Editor,
+                              QStringLiteral(" for the school water committees of Koraput, Rayagada and Malkangiri"));
+             ASSERT_TRUE(Pause->isActive());
+         }},
+        {"a command's structure told", [&] { Open.tell_structure_changed(); }},
+    };
+    for (const auto& [Name, Road] : Roads) {
+        SCOPED_TRACE(Name);
+        const int Before = Settled;
+        // The keys typed on the first road are changes the text had.
+        QSignalSpy Told(&Open, &OpenProposal::TextChanged);
+        QSignalSpy Changes(Editor->document(), &QTextDocument::contentsChange);
+        Road();
+        ASSERT_TRUE(QTest::qWaitFor([Pause] { return !Pause->isActive(); }, 10000));
+        QApplication::processEvents();
+        ASSERT_EQ(Settled, Before + 1);
+        EXPECT_EQ(Told.count(), Changes.count());
+    }
 }
 
 // First pages settled while the writer's edits in the body wait for their pause (a command's
@@ -568,18 +590,10 @@ TEST_F(TemplateProposalScreen, ACoverSettlingThatChangesNothingTellsNoChange) {
 // as it was settled and leaves it alone. It settled the whole document again, the cover's
 // lines never measured while an edit waited.
 TEST_F(TemplateProposalScreen, EditsBelowTheCoverWaitingWhenItIsSettledDoNotSettleItAgain) {
-    screen_with_catalogue();
-    ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
-    QTextEdit* const Editor = maker_text_view(_screen.get());
-    EditorView& View = ProposalMakerProbe::view(*_screen);
-    QTimer* const Pause = ProposalMakerProbe::cover_edit_timer(*_screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return View.is_page_count_settled() && !Pause->isActive(); }, 10000));
     int Settled = 0;
-    ProposalMakerProbe::set_first_pages_settler(*_screen,
-                                                [&Settled](QTextDocument& Document, const std::optional<QSizeF>& Size) {
-                                                    ++Settled;
-                                                    return settle_first_pages(Document, Size);
-                                                });
+    ASSERT_TRUE(open_five_counting_settlings(Settled));
+    QTextEdit* const Editor = maker_text_view(_screen.get());
+    QTimer* const Pause = ProposalMakerProbe::cover_edit_timer(*_screen);
     QTextCursor Caret(Editor->document()->lastBlock());
     Caret.movePosition(QTextCursor::EndOfBlock);
     Editor->setTextCursor(Caret);
