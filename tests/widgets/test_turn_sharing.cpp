@@ -86,8 +86,16 @@ TEST(TurnSharing, AShortTextsStepFindsATurnBusyFromItsOwnLength) {
     for (const Case& Each : Cases) {
         QObject Owner;
         TurnSharing Sharing(&Owner, BUSY_MS, LONGEST_WAIT_MS);
+        QElapsedTimer Turn;
+        Turn.start();
         next_turn();
         keep_busy(Each.BusyForMs);
-        EXPECT_EQ(Sharing.should_wait(&Each.Text), Each.IsWaiting) << Each.Name;
+        const bool IsWaiting = Sharing.should_wait(&Each.Text);
+        // A loaded machine may hold the thread off in the middle of the turn, which then ran
+        // a long text's step after all: a turn not waited in is judged only if it was short.
+        if (!Each.IsWaiting && Turn.elapsed() >= TurnSharing::step_ms(Each.Text)) {
+            continue;
+        }
+        EXPECT_EQ(IsWaiting, Each.IsWaiting) << Each.Name;
     }
 }
