@@ -112,11 +112,21 @@ void ProposalEditor::_paint_document(QPaintEvent* Event) {
                 continue;
             }
             const double Shift = Part == 1 ? _room_px : 0.0;
+            const double ShownTop = SliceView + Shift - Scroll.y() - SliceTop * _zoom;
+            // Only the lines under the part of the view to be painted again are drawn (a key's
+            // line, the caret, a card over the page), a pixel more either side for rounding.
+            const double DirtyTop = (Dirty.top() - ShownTop) / _zoom - 1.0;
+            const double DirtyBottom = (Dirty.bottom() + 1.0 - ShownTop) / _zoom + 1.0;
+            const double ClipTop = std::max(Top, DirtyTop);
+            const double ClipBottom = std::min({Bottom, DirtyBottom, 1e7});
+            if (ClipBottom <= ClipTop) {
+                continue;
+            }
             Painter.save();
-            Painter.translate(-Scroll.x(), SliceView + Shift - Scroll.y() - SliceTop * _zoom);
+            Painter.translate(-Scroll.x(), ShownTop);
             Painter.scale(_zoom, _zoom);
             // As wide as anything may be (the column's size would lay the whole text out).
-            const QRectF Clip(0.0, Top, 1e6, std::min(Bottom, 1e7) - Top);
+            const QRectF Clip(0.0, ClipTop, 1e6, ClipBottom - ClipTop);
             Painter.setClipRect(Clip);
             Context.clip = Clip;
             Layout->draw(&Painter, Context);

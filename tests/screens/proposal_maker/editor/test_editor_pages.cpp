@@ -17,6 +17,7 @@
 #include <QTextImageFormat>
 #include <QTextTable>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -393,6 +394,67 @@ bool has_ink(ProposalEditor& Editor, const QRectF& Rect) {
 }
 
 }  // namespace
+
+// Painting a part of the view again (a key's line, the caret, a card over the page) draws
+// there what painting the whole view draws, and the text's lines where the caret would stand
+// on them, on every sheet and at every zoom.
+TEST(PageViewPainting, APartPaintedAgainShowsTheLinesUnderIt) {
+    const struct {
+        const char* Name;
+        int ZoomPercent;
+        double ScrolledSheets;  // how far down the view is scrolled, in sheets
+    } Cases[] = {
+        {"the first sheet", 100, 0.0},
+        {"where two sheets meet", 100, 0.8},
+        {"a later sheet, zoomed in", 150, 1.3},
+        {"zoomed out", 50, 0.0},
+    };
+    for (const auto& Case : Cases) {
+        auto Editor = shown_editor();
+        set_sheets(*Editor, {words(400), words(400), words(400)});
+        set_up_example_page(*Editor);
+        Editor->recompute_page_breaks();
+        Editor->set_zoom_percent(Case.ZoomPercent);
+        Editor->clearFocus();
+        QScrollBar* Scroll = Editor->verticalScrollBar();
+        Scroll->setValue(static_cast<int>(Case.ScrolledSheets * Editor->sheet_rect(0).height()));
+        QWidget* View = Editor->viewport();
+        // Where the view shows each line: the caret's place at its start.
+        QList<QRect> Lines;
+        for (QTextBlock Block = Editor->document()->begin(); Block.isValid(); Block = Block.next()) {
+            for (int Line = 0; Line < Block.layout()->lineCount(); ++Line) {
+                QTextCursor At(Block);
+                At.setPosition(Block.position() + Block.layout()->lineAt(Line).textStart());
+                Lines.append(Editor->caret_rect(At));
+            }
+        }
+        const QImage Whole = View->grab().toImage();
+        // Bands across the lines, each starting and ending inside a line or between sheets.
+        int LinesSeen = 0;
+        for (int Top = 7; Top + 45 < View->height(); Top += 53) {
+            const QRect Band(0, Top, View->width(), 45);
+            const QImage Part = View->grab(Band).toImage();
+            EXPECT_EQ(Part, Whole.copy(Band)) << Case.Name << ", the band at " << Top;
+            const auto Line = std::find_if(Lines.cbegin(), Lines.cend(), [&Band](const QRect& Caret) {
+                return Band.contains(QRect(Caret.left() + 1, Caret.top() + 2, 1, Caret.height() - 4));
+            });
+            if (Line == Lines.cend()) {
+                continue;
+            }
+            ++LinesSeen;
+            // The line's first letters, in the band.
+            const QRect Letters = QRect(Line->left() + 1, Line->top(), 40, Line->height()).translated(0, -Band.top());
+            bool HasInk = false;
+            for (int Y = Letters.top(); Y <= Letters.bottom() && !HasInk; ++Y) {
+                for (int X = Letters.left(); X <= Letters.right() && !HasInk; ++X) {
+                    HasInk = Part.rect().contains(X, Y) && QColor(Part.pixel(X, Y)).lightness() < 128;
+                }
+            }
+            EXPECT_TRUE(HasInk) << Case.Name << ", the line in the band at " << Top;
+        }
+        EXPECT_GT(LinesSeen, 2) << Case.Name;
+    }
+}
 
 TEST(EditorStrips, WhatTheFirstSheetsHeaderShows) {
     const struct {
