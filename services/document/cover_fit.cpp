@@ -46,6 +46,33 @@ QTextTable* table_of(const QTextBlock& Block) {
     return QTextCursor(Block).currentTable();
 }
 
+// The frame (a table, say) that Block comes right after, none when it follows a block of its
+// own frame. The page lays such a block out below the frame's space below and leaves out the
+// block's own space above: the space between them is the frame's.
+QTextFrame* frame_before(const QTextBlock& Block) {
+    const QTextBlock Previous = Block.previous();
+    if (!Previous.isValid()) {
+        return nullptr;
+    }
+    QTextFrame* const Own = QTextCursor(Block).currentFrame();
+    QTextFrame* Frame = QTextCursor(Previous).currentFrame();
+    while (Frame != nullptr && Frame != Own && Frame->parentFrame() != Own) {
+        Frame = Frame->parentFrame();
+    }
+    return Frame != Own ? Frame : nullptr;
+}
+
+// The space below Frame set to BottomPx (whole px), counted as one of this module's edits.
+void set_frame_bottom_margin(QTextFrame& Frame, double BottomPx) {
+    QTextFrameFormat Format = Frame.frameFormat();
+    if (Format.bottomMargin() == BottomPx) {
+        return;
+    }
+    Format.setBottomMargin(BottomPx);
+    Frame.setFrameFormat(Format);
+    ++FormatEdits;
+}
+
 // The cover's blocks in document order, table cells included.
 QList<CoverBlock> _cover_blocks(const QTextDocument& Document) {
     QList<CoverBlock> Blocks;
@@ -294,6 +321,10 @@ void _scale_cover(QTextDocument& Document, double ImageScale, double TypeScale) 
         if (Top != Format.topMargin() || Bottom != Format.bottomMargin()) {
             set_block_margins(Entry.Block, Top, Bottom);
         }
+        // The space below a table, which stands for the space above the paragraph after it.
+        if (QTextFrame* Frame = Entry.IsInTable ? nullptr : frame_before(Entry.Block)) {
+            set_frame_bottom_margin(*Frame, whole_px(Frame->frameFormat().bottomMargin() * ImageScale));
+        }
     }
 }
 
@@ -361,7 +392,9 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
             const QTextBlockFormat Format = Entry.Block.blockFormat();
             const bool IsFirst = &Entry == &Blocks.first();
             const bool IsLast = &Entry == &Blocks.last();
-            const double Top = IsFirst ? Format.topMargin() : whole_px(Format.topMargin() * ImageScale);
+            // Nor does the space above a paragraph right after a table: the page leaves it out.
+            const bool IsTopShown = !IsFirst && frame_before(Entry.Block) == nullptr;
+            const double Top = IsTopShown ? whole_px(Format.topMargin() * ImageScale) : Format.topMargin();
             const double Bottom = IsLast ? Format.bottomMargin() : whole_px(Format.bottomMargin() * ImageScale);
             if (Top != Format.topMargin() || Bottom != Format.bottomMargin()) {
                 set_block_margins(Entry.Block, Top, Bottom);
@@ -378,13 +411,17 @@ bool _spread_cover(QTextDocument& Document, double ExtraPx) {
         return false;
     }
     // Margins between paragraphs collapse to the larger one, so the share goes on top of
-    // the gap that is really there; the first paragraph stays at the top of the page.
+    // the gap that is really there; the first paragraph stays at the top of the page. After a
+    // table the gap is the table's space below.
     const double Share = ExtraPx / static_cast<double>(Blocks.size() - 1);
     for (qsizetype Index = 1; Index < Blocks.size(); ++Index) {
         const QTextBlock& Block = Blocks[Index];
+        if (QTextFrame* Frame = frame_before(Block)) {
+            set_frame_bottom_margin(*Frame, whole_px(Frame->frameFormat().bottomMargin() + Share));
+            continue;
+        }
         const QTextBlock Previous = Block.previous();
-        const double PreviousBottom =
-            Previous.isValid() && table_of(Previous) == nullptr ? Previous.blockFormat().bottomMargin() : 0.0;
+        const double PreviousBottom = Previous.isValid() ? Previous.blockFormat().bottomMargin() : 0.0;
         QTextBlockFormat Format = Block.blockFormat();
         Format.setTopMargin(whole_px(std::max(PreviousBottom, Format.topMargin()) + Share));
         QTextCursor(Block).setBlockFormat(Format);

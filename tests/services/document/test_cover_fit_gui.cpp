@@ -411,7 +411,9 @@ TEST(CoverFit, SpreadingSharesTheFreeHeight) {
     ASSERT_TRUE(cover_fit::_spread_cover(Document, 100.0));
     EXPECT_EQ(Document.findBlock(First).blockFormat().topMargin(), 4.0);
     EXPECT_EQ(Document.findBlock(Second).blockFormat().topMargin(), 60.0);  // max(10, 4) + 50
-    EXPECT_EQ(Document.findBlock(Third).blockFormat().topMargin(), 50.0);   // after a table: 0 + 50
+    // After a table the space is the table's: the page leaves out the space above the next line.
+    EXPECT_EQ(Document.findBlock(Third).blockFormat().topMargin(), 0.0);
+    EXPECT_EQ(QTextCursor(Document.findBlock(Third).previous()).currentTable()->format().bottomMargin(), 50.0);
 
     QTextDocument Single;
     DocumentBuilder SingleBuild(Single);
@@ -549,4 +551,38 @@ TEST(CoverFit, ACoverThatCannotFillItsPageStaysAsItsFirstFitGrewIt) {
     const QString Filled = Document.toHtml();
     EXPECT_FALSE(fit_cover_to_one_page(Document, A4_TEXT));
     EXPECT_EQ(Document.toHtml(), Filled);
+}
+
+// A cover of a picture, a title, a table of details and a last line (a template's cover): one
+// fit fills its page, and a second leaves it as it is, stored and read again too.
+TEST(CoverFit, ACoverWithATableFillsItsPageAtItsFirstFit) {
+    const struct {
+        int Rows;
+        double PictureHeight;
+    } Cases[] = {{1, 80.0}, {4, 80.0}, {4, 200.0}};
+    for (const auto& Case : Cases) {
+        QTextDocument Document;
+        add_image(Document, QStringLiteral("logo.png"), 200, 100);
+        DocumentBuilder Build(Document);
+        Build.block(QTextBlockFormat());
+        Build.cursor().insertImage(picture(QStringLiteral("logo.png"), Case.PictureHeight * 2, Case.PictureHeight));
+        Build.block(QTextBlockFormat(), sized(24));
+        Build.cursor().insertText(QStringLiteral("Clean Water for Twelve Villages"), sized(24));
+        Build.table(
+            QList<QStringList>(Case.Rows, {QStringLiteral("Submitted to"), QStringLiteral("Rural Water Fund")}));
+        const int Last = Build.paragraph(QStringLiteral("January 2027"));
+        close_cover(Build);
+
+        ASSERT_TRUE(fit_cover_to_page(Document, A4_TEXT)) << Case.Rows;
+        const double Height = cover_height_px(Document, A4_TEXT.width());
+        EXPECT_GE(Height, A4_TEXT.height() * FILL_MIN_RATIO) << Case.Rows << " rows, " << Case.PictureHeight;
+        EXPECT_LE(Height, A4_TEXT.height() * FIT_SAFETY) << Case.Rows << " rows, " << Case.PictureHeight;
+        // The line after the table keeps its own space above, which the page leaves out.
+        EXPECT_EQ(Document.findBlock(Last).blockFormat().topMargin(), 0.0);
+        EXPECT_FALSE(fit_cover_to_page(Document, A4_TEXT)) << Case.Rows << " rows, " << Case.PictureHeight;
+        QTextDocument Stored;
+        Stored.setHtml(Document.toHtml());
+        EXPECT_NEAR(cover_height_px(Stored, A4_TEXT.width()), Height, 1.0);
+        EXPECT_FALSE(fit_cover_to_page(Stored, A4_TEXT)) << Case.Rows << " rows, " << Case.PictureHeight;
+    }
 }
