@@ -39,6 +39,19 @@ bool _has_break_before(const QTextBlock& Block) {
     return Table != nullptr && (Table->format().pageBreakPolicy() & BREAK_BEFORE);
 }
 
+QTextFrame* _frame_before(const QTextBlock& Block) {
+    const QTextBlock Previous = Block.previous();
+    if (!Previous.isValid()) {
+        return nullptr;
+    }
+    QTextFrame* const Own = QTextCursor(Block).currentFrame();
+    QTextFrame* Frame = QTextCursor(Previous).currentFrame();
+    while (Frame != nullptr && Frame != Own && Frame->parentFrame() != Own) {
+        Frame = Frame->parentFrame();
+    }
+    return Frame != Own ? Frame : nullptr;
+}
+
 std::unique_ptr<QTextDocument> _paginating_clone(const QTextDocument& Document, const QSizeF& ContentSize, int UpTo) {
     std::unique_ptr<QTextDocument> Copy;
     const int Last = Document.characterCount() - 1;

@@ -7,6 +7,7 @@
 
 class QTextBlock;
 class QTextDocument;
+class QTextFrame;
 
 // What a block prints and where a page breaks, and the format passes over a block's runs,
 // shared by the page fits, the body typography and the new-section page break. Reads and
@@ -30,6 +31,11 @@ bool _is_blank(const QTextBlock& Block);
 // True when the block's own format breaks before it, or when it opens the first cell of a
 // table whose format breaks before the table.
 bool _has_break_before(const QTextBlock& Block);
+
+// The frame (a table, say) that Block comes right after; none when it follows a block of its
+// own frame. Qt lays such a block out below the frame's space below and leaves out the
+// block's own space above: the space between them is the frame's.
+QTextFrame* _frame_before(const QTextBlock& Block);
 
 // A copy of the document whose every page is exactly one ContentSize text area; with UpTo,
 // of its text up to that position only (what the first pages' measures need of a long

@@ -46,22 +46,6 @@ QTextTable* table_of(const QTextBlock& Block) {
     return QTextCursor(Block).currentTable();
 }
 
-// The frame (a table, say) that Block comes right after, none when it follows a block of its
-// own frame. The page lays such a block out below the frame's space below and leaves out the
-// block's own space above: the space between them is the frame's.
-QTextFrame* frame_before(const QTextBlock& Block) {
-    const QTextBlock Previous = Block.previous();
-    if (!Previous.isValid()) {
-        return nullptr;
-    }
-    QTextFrame* const Own = QTextCursor(Block).currentFrame();
-    QTextFrame* Frame = QTextCursor(Previous).currentFrame();
-    while (Frame != nullptr && Frame != Own && Frame->parentFrame() != Own) {
-        Frame = Frame->parentFrame();
-    }
-    return Frame != Own ? Frame : nullptr;
-}
-
 // The space below Frame set to BottomPx (whole px), counted as one of this module's edits.
 void set_frame_bottom_margin(QTextFrame& Frame, double BottomPx) {
     QTextFrameFormat Format = Frame.frameFormat();
@@ -322,7 +306,7 @@ void _scale_cover(QTextDocument& Document, double ImageScale, double TypeScale) 
             set_block_margins(Entry.Block, Top, Bottom);
         }
         // The space below a table, which stands for the space above the paragraph after it.
-        if (QTextFrame* Frame = Entry.IsInTable ? nullptr : frame_before(Entry.Block)) {
+        if (QTextFrame* Frame = Entry.IsInTable ? nullptr : block_rules::_frame_before(Entry.Block)) {
             set_frame_bottom_margin(*Frame, whole_px(Frame->frameFormat().bottomMargin() * ImageScale));
         }
     }
@@ -393,7 +377,7 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
             const bool IsFirst = &Entry == &Blocks.first();
             const bool IsLast = &Entry == &Blocks.last();
             // Nor does the space above a paragraph right after a table: the page leaves it out.
-            const bool IsTopShown = !IsFirst && frame_before(Entry.Block) == nullptr;
+            const bool IsTopShown = !IsFirst && block_rules::_frame_before(Entry.Block) == nullptr;
             const double Top = IsTopShown ? whole_px(Format.topMargin() * ImageScale) : Format.topMargin();
             const double Bottom = IsLast ? Format.bottomMargin() : whole_px(Format.bottomMargin() * ImageScale);
             if (Top != Format.topMargin() || Bottom != Format.bottomMargin()) {
@@ -416,7 +400,7 @@ bool _spread_cover(QTextDocument& Document, double ExtraPx) {
     const double Share = ExtraPx / static_cast<double>(Blocks.size() - 1);
     for (qsizetype Index = 1; Index < Blocks.size(); ++Index) {
         const QTextBlock& Block = Blocks[Index];
-        if (QTextFrame* Frame = frame_before(Block)) {
+        if (QTextFrame* Frame = block_rules::_frame_before(Block)) {
             set_frame_bottom_margin(*Frame, whole_px(Frame->frameFormat().bottomMargin() + Share));
             continue;
         }

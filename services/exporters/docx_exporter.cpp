@@ -30,6 +30,7 @@
 #include "models/proposal.h"
 #include "platform/app_paths.h"
 #include "platform/crash_logger.h"
+#include "services/document/block_rules.h"
 #include "services/document/contents_page.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_document.h"
@@ -1285,6 +1286,32 @@ double _picture_line_extra_px(const QTextBlock& Block) {
     return std::max(Lines->lineAt(0).height() * (Format.lineHeight() / 100.0 - 1.0), 0.0);
 }
 
+// The space Word is to leave above Text, a top-level paragraph the Word file writes.
+// Qt lets a paragraph's top margin and the one above's bottom margin overlap, and so do Word
+// and LibreOffice (the larger of the two spaces stands between the paragraphs): both are
+// written as they are. The document's first paragraph differs: Qt prints it at the top of the
+// text area, Word below its space before. And after a table: Qt sets what follows it below
+// the table's space below, which Word's tables do not have, so that space is written before
+// the paragraph; a paragraph right after the table has its own space above left out by Qt
+// (written still when it is more, as a Word file read in had it), and the blank paragraph Qt
+// puts after a table, which the Word file leaves out as it leaves out every blank one, takes
+// no room of its own there (its line and its space below stand within the table's space
+// below): the paragraph's own space above stands below the table's.
+double _space_before_px(const QTextBlock& Text) {
+    const QTextBlock Previous = Text.previous();
+    if (!Previous.isValid()) return 0.0;
+    const double Own = Text.blockFormat().topMargin();
+    if (const QTextFrame* Frame = block_rules::_frame_before(Text)) {
+        return std::max(Own, Frame->frameFormat().bottomMargin());
+    }
+    const bool IsBlankAfterTable = QTextCursor(Previous).currentFrame() == Text.document()->rootFrame() &&
+                                   is_blank_text(Previous.text()) && Previous.textList() == nullptr;
+    if (const QTextFrame* Frame = IsBlankAfterTable ? block_rules::_frame_before(Previous) : nullptr) {
+        return Frame->frameFormat().bottomMargin() + Own;
+    }
+    return Own;
+}
+
 // The height Qt gives each row of Table, in layout px: from the top of one row's first
 // paragraph to the next row's, the last row to the table's lower edge. Empty when the table
 // is not laid out.
@@ -1445,11 +1472,7 @@ void _carry_first_pages(const FirstPages& Pages, const DocumentBlock& Block, con
         return;
     }
     const QTextBlock Text = Source.findBlock(Block.StartPosition);
-    // Qt lets a paragraph's top margin and the one above's bottom margin overlap, and so do
-    // Word and LibreOffice (the larger of the two spaces stands between the paragraphs): both
-    // are written as they are. Only the document's first paragraph differs: Qt prints it at
-    // the top of the text area, Word below its space before.
-    const double Before = Text.previous().isValid() ? Text.blockFormat().topMargin() : 0.0;
+    const double Before = _space_before_px(Text);
     const double PictureExtra = _picture_line_extra_px(Text);
     for (xmlNodePtr Paragraph : Written) {
         if (!is_w(Paragraph, "p")) continue;

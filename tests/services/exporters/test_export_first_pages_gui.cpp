@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include "models/proposal.h"
 #include "services/document/contents_fit.h"
@@ -263,4 +264,59 @@ TEST(ExportFirstPages, LibreOfficeLaysTheWordFileOutOnTheSamePages) {
     ASSERT_FALSE(Pdf.Pages.isEmpty());
     EXPECT_GE(cover_fill(Pdf.Pages[0], Record), 0.8) << Pdf.Pages[0].text().toStdString();
     expect_first_pages_printed(Pdf, false);
+}
+
+// A cover of a title, a table of details and a last line, as a template's cover is, settled
+// in the editor: the page sets what follows the table below the table's space below, and the
+// Word file spaces the line so, which LibreOffice lays out as far below the table as the PDF.
+TEST(ExportFirstPages, TheLineAfterACoversTableStandsInTheWordFileWhereThePdfPrintsIt) {
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+    QTextDocument Editor;
+    QFont Font(QStringLiteral("DejaVu Sans"));
+    Font.setPointSizeF(11.0);
+    Editor.setDefaultFont(Font);
+    Editor.setHtml(
+        QStringLiteral("<p align=\"center\"><span style=\"font-size:24pt;\">Clean Water for Twelve Villages</span></p>"
+                       "<table border=\"1\" cellpadding=\"4\"><tr><td>Submitted to</td><td>Rural Water Fund</td></tr>"
+                       "<tr><td>Submitted by</td><td>Asha Foundation</td></tr></table>"
+                       "<p align=\"center\">January 2027</p>"
+                       "<h1 style=\"page-break-before:always;\">1. Summary</h1>"
+                       "<p>The committee meets every week to check the accounts.</p>"));
+    ASSERT_TRUE(settle_first_pages(Editor, export_content_size(Record)).IsCoverFitted);
+    Record.ContentHtml = Editor.toHtml();
+
+    // The spread's share below the table stands in the Word file's space before the line.
+    const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
+    const QList<QTextFrame*> Frames = Copy->rootFrame()->childFrames();
+    ASSERT_FALSE(Frames.isEmpty());
+    const double BelowTablePx = Frames.first()->frameFormat().bottomMargin();
+    EXPECT_GT(BelowTablePx, 50.0);
+    const std::unique_ptr<WordDocument> Output = build_docx(Record);
+    XmlQuery Doc(Output->Main.get());
+    const double BeforePx =
+        Doc.text(QStringLiteral("string(//w:body/w:p[.='January 2027']/w:pPr/w:spacing/@w:before)")).toDouble() / 20.0 *
+        96.0 / 72.0;
+    EXPECT_GE(BeforePx, BelowTablePx);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    QTemporaryDir Folder;
+    const QString PdfFile = Folder.filePath(QStringLiteral("proposal.pdf"));
+    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
+    PdfExporter().export_proposal(Record, PdfFile);
+    DocxExporter().export_proposal(Record, DocxFile);
+    const PdfDocumentText Pdf = read_pdf(PdfFile);
+    const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
+    ASSERT_TRUE(Pdf.Error.isEmpty() && Office.Error.isEmpty()) << Pdf.Error.toStdString() << Office.Error.toStdString();
+    ASSERT_FALSE(Pdf.Pages.isEmpty() || Office.Pages.isEmpty());
+    // From the table's last row down to the line, as far on LibreOffice's page as on the PDF's.
+    const auto distance = [](const PdfPage& Page) {
+        const QList<PdfTextLine> Row = Page.lines_containing(QStringLiteral("Asha Foundation"));
+        const QList<PdfTextLine> Line = Page.lines_containing(QStringLiteral("January 2027"));
+        return Row.isEmpty() || Line.isEmpty() ? -1.0 : Line.first().Box.top() - Row.first().Box.bottom();
+    };
+    const double Printed = distance(Pdf.Pages[0]);
+    ASSERT_GT(Printed, 0.0) << Pdf.Pages[0].text().toStdString();
+    EXPECT_NEAR(distance(Office.Pages[0]), Printed, 12.0) << Office.Pages[0].text().toStdString();
+    EXPECT_EQ(page_with_line(Office, QStringLiteral("1. Summary")), 1);
 }
