@@ -390,7 +390,12 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
 }
 
 bool _spread_cover(QTextDocument& Document, double ExtraPx) {
-    const QList<QTextBlock> Blocks = _top_level_cover_paragraphs(Document);
+    QList<QTextBlock> Blocks = _top_level_cover_paragraphs(Document);
+    // Blank paragraphs at the cover's end print nothing: space above them would only move
+    // nothing down the page.
+    while (Blocks.size() > 1 && block_rules::_is_blank(Blocks.last())) {
+        Blocks.removeLast();
+    }
     if (Blocks.size() < 2 || ExtraPx <= 1.0) {
         return false;
     }

@@ -553,14 +553,22 @@ TEST(CoverFit, ACoverThatCannotFillItsPageStaysAsItsFirstFitGrewIt) {
     EXPECT_EQ(Document.toHtml(), Filled);
 }
 
-// A cover of a picture, a title, a table of details and a last line (a template's cover): one
-// fit fills its page, and a second leaves it as it is, stored and read again too.
+// A cover of a picture, a title, a table of details and a last line, or a blank paragraph
+// after the table (a template's cover): one fit fills its page, and a second leaves it as it
+// is, stored and read again too. No space is given above a blank end, which moves nothing
+// that prints down the page.
 TEST(CoverFit, ACoverWithATableFillsItsPageAtItsFirstFit) {
     const struct {
         int Rows;
         double PictureHeight;
-    } Cases[] = {{1, 80.0}, {4, 80.0}, {4, 200.0}};
+        QString Last;
+    } Cases[] = {{1, 80.0, QStringLiteral("January 2027")},
+                 {4, 80.0, QStringLiteral("January 2027")},
+                 {4, 200.0, QStringLiteral("January 2027")},
+                 {4, 80.0, QString()}};
     for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Rows << " rows, a picture " << Case.PictureHeight << " px high, "
+                                        << (Case.Last.isEmpty() ? "a blank end" : "a last line"));
         QTextDocument Document;
         add_image(Document, QStringLiteral("logo.png"), 200, 100);
         DocumentBuilder Build(Document);
@@ -570,19 +578,25 @@ TEST(CoverFit, ACoverWithATableFillsItsPageAtItsFirstFit) {
         Build.cursor().insertText(QStringLiteral("Clean Water for Twelve Villages"), sized(24));
         Build.table(
             QList<QStringList>(Case.Rows, {QStringLiteral("Submitted to"), QStringLiteral("Rural Water Fund")}));
-        const int Last = Build.paragraph(QStringLiteral("January 2027"));
+        const int Last = Build.paragraph(Case.Last);
         close_cover(Build);
+        QTextTable* Table = QTextCursor(Document.findBlock(Last).previous()).currentTable();
+        ASSERT_NE(Table, nullptr);
 
-        ASSERT_TRUE(fit_cover_to_page(Document, A4_TEXT)) << Case.Rows;
+        ASSERT_TRUE(fit_cover_to_page(Document, A4_TEXT));
         const double Height = cover_height_px(Document, A4_TEXT.width());
-        EXPECT_GE(Height, A4_TEXT.height() * FILL_MIN_RATIO) << Case.Rows << " rows, " << Case.PictureHeight;
-        EXPECT_LE(Height, A4_TEXT.height() * FIT_SAFETY) << Case.Rows << " rows, " << Case.PictureHeight;
-        // The line after the table keeps its own space above, which the page leaves out.
+        EXPECT_GE(Height, A4_TEXT.height() * FILL_MIN_RATIO);
+        EXPECT_LE(Height, A4_TEXT.height() * FIT_SAFETY);
+        // The line after the table keeps its own space above, which the page leaves out; a
+        // blank end is given no space, nor is the table below which it stands.
         EXPECT_EQ(Document.findBlock(Last).blockFormat().topMargin(), 0.0);
-        EXPECT_FALSE(fit_cover_to_page(Document, A4_TEXT)) << Case.Rows << " rows, " << Case.PictureHeight;
+        if (Case.Last.isEmpty()) {
+            EXPECT_EQ(Table->format().bottomMargin(), 0.0);
+        }
+        EXPECT_FALSE(fit_cover_to_page(Document, A4_TEXT));
         QTextDocument Stored;
         Stored.setHtml(Document.toHtml());
         EXPECT_NEAR(cover_height_px(Stored, A4_TEXT.width()), Height, 1.0);
-        EXPECT_FALSE(fit_cover_to_page(Stored, A4_TEXT)) << Case.Rows << " rows, " << Case.PictureHeight;
+        EXPECT_FALSE(fit_cover_to_page(Stored, A4_TEXT));
     }
 }
