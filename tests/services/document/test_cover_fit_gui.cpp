@@ -583,6 +583,7 @@ TEST(CoverFit, ACoverWithATableFillsItsPageAtItsFirstFit) {
         QTextTable* Table = QTextCursor(Document.findBlock(Last).previous()).currentTable();
         ASSERT_NE(Table, nullptr);
 
+        const QString Written = Document.toHtml();
         ASSERT_TRUE(fit_cover_to_page(Document, A4_TEXT));
         const double Height = cover_height_px(Document, A4_TEXT.width());
         EXPECT_GE(Height, A4_TEXT.height() * FILL_MIN_RATIO);
@@ -598,5 +599,8 @@ TEST(CoverFit, ACoverWithATableFillsItsPageAtItsFirstFit) {
         Stored.setHtml(Document.toHtml());
         EXPECT_NEAR(cover_height_px(Stored, A4_TEXT.width()), Height, 1.0);
         EXPECT_FALSE(fit_cover_to_page(Stored, A4_TEXT));
+        // One undo step takes the fit back, the table's space below with the rest.
+        Document.undo();
+        EXPECT_EQ(Document.toHtml(), Written);
     }
 }
