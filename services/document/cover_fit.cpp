@@ -205,13 +205,23 @@ QList<QTextBlock> _top_level_cover_paragraphs(const QTextDocument& Document) {
     return Paragraphs;
 }
 
-// Whether a fit may grow the cover: not kept as written, and not one paragraph grown already
-// as far as a fit grows it.
+// The top-level paragraphs that spreading moves down the page: all but the blank ones at the
+// cover's end, which print nothing (space above them would move nothing that prints).
+QList<QTextBlock> _spread_paragraphs(const QTextDocument& Document) {
+    QList<QTextBlock> Paragraphs = _top_level_cover_paragraphs(Document);
+    while (Paragraphs.size() > 1 && block_rules::_is_blank(Paragraphs.last())) {
+        Paragraphs.removeLast();
+    }
+    return Paragraphs;
+}
+
+// Whether a fit may grow the cover: not kept as written, and not a cover with no gap to
+// spread into (one paragraph that prints) grown already as far as a fit grows it.
 bool _may_grow_cover(const QTextDocument& Document) {
     if (is_cover_as_written(Document)) {
         return false;
     }
-    const QList<QTextBlock> Paragraphs = _top_level_cover_paragraphs(Document);
+    const QList<QTextBlock> Paragraphs = _spread_paragraphs(Document);
     return Paragraphs.size() != 1 || Paragraphs.first().userState() != GROWN_COVER_STATE;
 }
 
@@ -390,12 +400,7 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
 }
 
 bool _spread_cover(QTextDocument& Document, double ExtraPx) {
-    QList<QTextBlock> Blocks = _top_level_cover_paragraphs(Document);
-    // Blank paragraphs at the cover's end print nothing: space above them would only move
-    // nothing down the page.
-    while (Blocks.size() > 1 && block_rules::_is_blank(Blocks.last())) {
-        Blocks.removeLast();
-    }
+    const QList<QTextBlock> Blocks = _spread_paragraphs(Document);
     if (Blocks.size() < 2 || ExtraPx <= 1.0) {
         return false;
     }
@@ -457,11 +462,11 @@ double _grow_cover(QTextDocument& Document, const QSizeF& ContentSize, double He
     if (Height < Floor && cover_fit::_spread_cover(Document, Available - Height)) {
         Height = cover_height_px(Document, ContentSize.width());
     }
-    // A cover of one paragraph stays as grown: grown again at every fit, its type would grow
-    // by the whole budget each time up to the largest size, and the printed copy, fitted
-    // once more, would differ from the page the writer sees.
-    if (const QList<QTextBlock> Paragraphs = _top_level_cover_paragraphs(Document);
-        Height < Floor && Paragraphs.size() == 1) {
+    // A cover of one paragraph that prints (a title, with a table or blank lines below it)
+    // stays as grown: grown again at every fit, its type would grow by the whole budget each
+    // time up to the largest size, and the printed copy, fitted once more, would differ from
+    // the page the writer sees.
+    if (const QList<QTextBlock> Paragraphs = _spread_paragraphs(Document); Height < Floor && Paragraphs.size() == 1) {
         QTextBlock(Paragraphs.first()).setUserState(GROWN_COVER_STATE);
     }
     return Height;

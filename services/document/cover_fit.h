@@ -66,10 +66,11 @@ QString as_drawn_pictures_html(const QString& Html);
 // fit may shrink such a cover to keep it on its page, but never grows or spreads it.
 inline constexpr int AS_WRITTEN_COVER_STATE = 0x7A11;
 
-// The user state of the one paragraph of a cover that a fit grew as far as it grows one and
-// that is still short of its page (a cover of one paragraph has no gap to spread the rest
-// into): it stays as grown, kept by the store as AS_WRITTEN_COVER_STATE is. A fit still
-// shrinks it to keep it on its page; a paragraph added to the cover lets it grow again.
+// The user state of the one paragraph that prints of a cover that a fit grew as far as it
+// grows one and that is still short of its page (such a cover, a title with a table or blank
+// lines below it, has no gap to spread the rest into): it stays as grown, kept by the store
+// as AS_WRITTEN_COVER_STATE is. A fit still shrinks it to keep it on its page; a paragraph
+// added to the cover lets it grow again.
 inline constexpr int GROWN_COVER_STATE = 0x7A12;
 
 // Html with each of its paragraphs marked AS_WRITTEN_COVER_STATE.

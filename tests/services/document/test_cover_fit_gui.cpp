@@ -551,6 +551,24 @@ TEST(CoverFit, ACoverThatCannotFillItsPageStaysAsItsFirstFitGrewIt) {
     const QString Filled = Document.toHtml();
     EXPECT_FALSE(fit_cover_to_one_page(Document, A4_TEXT));
     EXPECT_EQ(Document.toHtml(), Filled);
+
+    // A title over a table of details, with a blank line at the cover's end, as Qt reads a
+    // table that closes the cover: nothing below the title to spread into, so it stays as grown.
+    QTextDocument Titled;
+    DocumentBuilder Build(Titled);
+    Build.block(QTextBlockFormat(), sized(14.0));
+    Build.cursor().insertText(QStringLiteral("Clean Water for Twelve Villages"), sized(14.0));
+    Build.table({{QStringLiteral("Submitted to"), QStringLiteral("Rural Water Fund")}});
+    Build.paragraph(QString());
+    close_cover(Build);
+    ASSERT_TRUE(fit_cover_to_one_page(Titled, A4_TEXT));
+    const double TitleGrown = format_at(Titled, 0).fontPointSize();
+    EXPECT_NEAR(TitleGrown, 14.0 * MAX_COVER_TYPE_SCALE, 0.05);
+    EXPECT_FALSE(fit_cover_to_one_page(Titled, A4_TEXT));
+    QTextDocument TitledStored;
+    TitledStored.setHtml(Titled.toHtml());
+    EXPECT_FALSE(fit_cover_to_one_page(TitledStored, A4_TEXT));
+    EXPECT_DOUBLE_EQ(format_at(TitledStored, 0).fontPointSize(), TitleGrown);
 }
 
 // A cover of a picture, a title, a table of details and a last line, or a blank paragraph
