@@ -1374,14 +1374,28 @@ double cell_padding(const QTextTable& Table, const QTextTableCell& Cell, QTextFo
     return Format.hasProperty(Side) ? Format.doubleProperty(Side) : Table.format().cellPadding();
 }
 
-// A cell's paragraphs take its first block's type and line height, the cell its top and
-// bottom padding. Qt lays a cell's paragraphs out without their margins, so the padding is
-// all the space a row has and the paragraphs get none.
+// A cell's paragraphs take the type and line height of the cell's blocks, each its own (a
+// label over its value, as a cover's details stand), or all the first block's when the cell's
+// paragraphs are not its blocks one for one; the cell takes its top and bottom padding. Qt
+// lays a cell's paragraphs out without their margins, so the padding is all the space a row
+// has and the paragraphs get none.
 void _carry_cell(xmlNodePtr DocxCell, const QTextTable& Table, const QTextTableCell& Cell) {
-    const QTextBlock Block = Cell.firstCursorPosition().block();
-    for (xmlNodePtr Paragraph : w_children(DocxCell, "p")) {
-        _set_spacing(Paragraph, 0.0, 0.0, Block.blockFormat(), Block);
-        _set_sizes(Paragraph, _text_point_size(Block));
+    QList<QTextBlock> Blocks;
+    const int Last = Cell.lastCursorPosition().position();
+    for (QTextBlock Block = Cell.firstCursorPosition().block(); Block.isValid() && Block.position() <= Last;
+         Block = Block.next()) {
+        if (QTextCursor(Block).currentTable() == &Table) {
+            Blocks.append(Block);
+        }
+    }
+    if (Blocks.isEmpty()) {
+        Blocks.append(Cell.firstCursorPosition().block());
+    }
+    const QList<xmlNodePtr> Paragraphs = w_children(DocxCell, "p");
+    for (qsizetype Index = 0; Index < Paragraphs.size(); ++Index) {
+        const QTextBlock Block = Paragraphs.size() == Blocks.size() ? Blocks.at(Index) : Blocks.first();
+        _set_spacing(Paragraphs.at(Index), 0.0, 0.0, Block.blockFormat(), Block);
+        _set_sizes(Paragraphs.at(Index), _text_point_size(Block));
     }
     xmlNodePtr Margins = w_ordered(properties(DocxCell, "tcPr"), "tcMar",
                                    {"cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap",

@@ -320,3 +320,49 @@ TEST(ExportFirstPages, TheLineAfterACoversTableStandsInTheWordFileWhereThePdfPri
     EXPECT_NEAR(distance(Office.Pages[0]), Printed, 12.0) << Office.Pages[0].text().toStdString();
     EXPECT_EQ(page_with_line(Office, QStringLiteral("1. Summary")), 1);
 }
+
+// A cover's table of details, each cell a small label over its value, settled in the editor:
+// the Word file gives each paragraph of a cell the size the PDF prints it at.
+TEST(ExportFirstPages, EachParagraphOfACoverTableCellKeepsItsOwnSizeInTheWordFile) {
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+    QTextDocument Editor;
+    QFont Font(QStringLiteral("DejaVu Sans"));
+    Font.setPointSizeF(11.0);
+    Editor.setDefaultFont(Font);
+    const auto cell = [](const QString& Label, const QString& Value) {
+        return QStringLiteral(
+                   "<td><p><span style=\"font-size:8pt;\">%1</span></p>"
+                   "<p><span style=\"font-size:14pt;\">%2</span></p></td>")
+            .arg(Label, Value);
+    };
+    Editor.setHtml(QStringLiteral("<p><span style=\"font-size:24pt;\">Clean Water for Twelve Villages</span></p>"
+                                  "<table><tr>") +
+                   cell(QStringLiteral("Submitted to"), QStringLiteral("Rural Water Fund")) +
+                   cell(QStringLiteral("Submitted by"), QStringLiteral("Asha Foundation")) +
+                   QStringLiteral("</tr></table><h1 style=\"page-break-before:always;\">1. Summary</h1>"
+                                  "<p>The committee meets every week to check the accounts.</p>"));
+    ASSERT_TRUE(settle_first_pages(Editor, export_content_size(Record)).IsCoverFitted);
+    Record.ContentHtml = Editor.toHtml();
+
+    const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
+    const auto printed_size = [&Copy](const QString& Text) {
+        for (QTextBlock Block = Copy->begin(); Block.isValid(); Block = Block.next()) {
+            if (Block.text() == Text) {
+                return Block.begin().fragment().charFormat().fontPointSize();
+            }
+        }
+        return 0.0;
+    };
+    const std::unique_ptr<WordDocument> Output = build_docx(Record);
+    XmlQuery Doc(Output->Main.get());
+    for (const QString& Text : {QStringLiteral("Submitted to"), QStringLiteral("Rural Water Fund"),
+                                QStringLiteral("Submitted by"), QStringLiteral("Asha Foundation")}) {
+        const double Printed = printed_size(Text);
+        ASSERT_GT(Printed, 0.0) << Text.toStdString();
+        const double Written =
+            Doc.text(QStringLiteral("string(//w:tc/w:p[.='%1']/w:r[1]/w:rPr/w:sz/@w:val)").arg(Text)).toDouble() / 2.0;
+        EXPECT_NEAR(Written, Printed, 0.5) << Text.toStdString();
+    }
+    EXPECT_GT(printed_size(QStringLiteral("Rural Water Fund")), printed_size(QStringLiteral("Submitted to")));
+}
