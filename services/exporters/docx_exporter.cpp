@@ -1304,8 +1304,8 @@ double _space_before_px(const QTextBlock& Text) {
     if (const QTextFrame* Frame = block_rules::_frame_before(Text)) {
         return std::max(Own, Frame->frameFormat().bottomMargin());
     }
-    const bool IsBlankAfterTable = QTextCursor(Previous).currentFrame() == Text.document()->rootFrame() &&
-                                   is_blank_text(Previous.text()) && Previous.textList() == nullptr;
+    const bool IsBlankAfterTable =
+        block_rules::_is_blank(Previous) && QTextCursor(Previous).currentFrame() == Text.document()->rootFrame();
     if (const QTextFrame* Frame = IsBlankAfterTable ? block_rules::_frame_before(Previous) : nullptr) {
         return Frame->frameFormat().bottomMargin() + Own;
     }
