@@ -34,6 +34,16 @@ QStringList section_headings() {
     return Headings;
 }
 
+// The text as the editor holds it (its own 11-point type), read from Html.
+std::unique_ptr<QTextDocument> editor_text(const QString& Html) {
+    auto Editor = std::make_unique<QTextDocument>();
+    QFont Font(QStringLiteral("DejaVu Sans"));
+    Font.setPointSizeF(11.0);
+    Editor->setDefaultFont(Font);
+    Editor->setHtml(Html);
+    return Editor;
+}
+
 // A short three-line cover, a Contents page of 30 rows and 30 short sections, stored as the
 // editor leaves it: first pages settled at the editor's own 11-point type.
 Proposal first_pages_proposal() {
@@ -55,13 +65,9 @@ Proposal first_pages_proposal() {
                 Headings.at(Index) +
                 QStringLiteral("</h1><p>The committee meets every week to check the accounts and plan repairs.</p>");
     }
-    QTextDocument Editor;
-    QFont Font(QStringLiteral("DejaVu Sans"));
-    Font.setPointSizeF(11.0);
-    Editor.setDefaultFont(Font);
-    Editor.setHtml(Html);
-    settle_first_pages(Editor, export_content_size(Record));
-    Record.ContentHtml = Editor.toHtml();
+    const std::unique_ptr<QTextDocument> Editor = editor_text(Html);
+    settle_first_pages(*Editor, export_content_size(Record));
+    Record.ContentHtml = Editor->toHtml();
     return Record;
 }
 
@@ -138,23 +144,19 @@ TEST(ExportFirstPages, TheExportCopyFillsTheCoverAndFitsTheContents) {
 TEST(ExportFirstPages, ACoverOfOneLinePrintsAtTheSizeTheEditorShows) {
     Proposal Record;
     Record.Title = QStringLiteral("Clean Water for Twelve Villages");
-    QTextDocument Editor;
-    QFont Font(QStringLiteral("DejaVu Sans"));
-    Font.setPointSizeF(11.0);
-    Editor.setDefaultFont(Font);
-    Editor.setHtml(
-        QStringLiteral("<p><span style=\"font-size:16pt;\">Clean Water for Twelve Villages</span></p>"
-                       "<h1 style=\"page-break-before:always;\">1. Summary</h1>"
-                       "<p>The committee meets every week to check the accounts.</p>"));
-    ASSERT_TRUE(settle_first_pages(Editor, export_content_size(Record)).IsCoverFitted);
+    const std::unique_ptr<QTextDocument> Editor =
+        editor_text(QStringLiteral("<p><span style=\"font-size:16pt;\">Clean Water for Twelve Villages</span></p>"
+                                   "<h1 style=\"page-break-before:always;\">1. Summary</h1>"
+                                   "<p>The committee meets every week to check the accounts.</p>"));
+    ASSERT_TRUE(settle_first_pages(*Editor, export_content_size(Record)).IsCoverFitted);
     const auto title_size = [](QTextDocument& Document) {
         QTextCursor Cursor(&Document);
         Cursor.setPosition(1);
         return Cursor.charFormat().fontPointSize();
     };
-    const double Shown = title_size(Editor);
+    const double Shown = title_size(*Editor);
     ASSERT_GT(Shown, 16.0);
-    Record.ContentHtml = Editor.toHtml();
+    Record.ContentHtml = Editor->toHtml();
     const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
     EXPECT_DOUBLE_EQ(title_size(*Copy), Shown);
 }
@@ -188,17 +190,13 @@ TEST(ExportFirstPages, AShrunkCoverKeepsEachPicturesProportions) {
     Proposal Record;
     Record.Title = QStringLiteral("Clean Water for Twelve Villages");
     Record.PreserveSourceFormatting = true;
-    QTextDocument Editor;
-    QFont Font(QStringLiteral("DejaVu Sans"));
-    Font.setPointSizeF(11.0);
-    Editor.setDefaultFont(Font);
-    Editor.setHtml(
+    const std::unique_ptr<QTextDocument> Editor = editor_text(
         QStringLiteral("<p align=\"center\">Clean Water for Twelve Villages</p>") + picture(1200, 40) +
         picture(600, 1400) +
         QStringLiteral("<p align=\"center\">Asha Foundation, Pune</p>"
                        "<h1 style=\"page-break-before:always;\">Summary</h1><p>Wells for 4,200 people.</p>"));
-    settle_first_pages(Editor, export_content_size(Record));
-    Record.ContentHtml = Editor.toHtml();
+    settle_first_pages(*Editor, export_content_size(Record));
+    Record.ContentHtml = Editor->toHtml();
     QTemporaryDir Folder;
     const QString File = Folder.filePath(QStringLiteral("cover.pdf"));
     PdfExporter().export_proposal(Record, File);
@@ -272,19 +270,15 @@ TEST(ExportFirstPages, LibreOfficeLaysTheWordFileOutOnTheSamePages) {
 TEST(ExportFirstPages, TheLineAfterACoversTableStandsInTheWordFileWhereThePdfPrintsIt) {
     Proposal Record;
     Record.Title = QStringLiteral("Clean Water for Twelve Villages");
-    QTextDocument Editor;
-    QFont Font(QStringLiteral("DejaVu Sans"));
-    Font.setPointSizeF(11.0);
-    Editor.setDefaultFont(Font);
-    Editor.setHtml(
+    const std::unique_ptr<QTextDocument> Editor = editor_text(
         QStringLiteral("<p align=\"center\"><span style=\"font-size:24pt;\">Clean Water for Twelve Villages</span></p>"
                        "<table border=\"1\" cellpadding=\"4\"><tr><td>Submitted to</td><td>Rural Water Fund</td></tr>"
                        "<tr><td>Submitted by</td><td>Asha Foundation</td></tr></table>"
                        "<p align=\"center\">January 2027</p>"
                        "<h1 style=\"page-break-before:always;\">1. Summary</h1>"
                        "<p>The committee meets every week to check the accounts.</p>"));
-    ASSERT_TRUE(settle_first_pages(Editor, export_content_size(Record)).IsCoverFitted);
-    Record.ContentHtml = Editor.toHtml();
+    ASSERT_TRUE(settle_first_pages(*Editor, export_content_size(Record)).IsCoverFitted);
+    Record.ContentHtml = Editor->toHtml();
 
     // The spread's share below the table stands in the Word file's space before the line.
     const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
@@ -326,24 +320,21 @@ TEST(ExportFirstPages, TheLineAfterACoversTableStandsInTheWordFileWhereThePdfPri
 TEST(ExportFirstPages, EachParagraphOfACoverTableCellKeepsItsOwnSizeInTheWordFile) {
     Proposal Record;
     Record.Title = QStringLiteral("Clean Water for Twelve Villages");
-    QTextDocument Editor;
-    QFont Font(QStringLiteral("DejaVu Sans"));
-    Font.setPointSizeF(11.0);
-    Editor.setDefaultFont(Font);
     const auto cell = [](const QString& Label, const QString& Value) {
         return QStringLiteral(
                    "<td><p><span style=\"font-size:8pt;\">%1</span></p>"
                    "<p><span style=\"font-size:14pt;\">%2</span></p></td>")
             .arg(Label, Value);
     };
-    Editor.setHtml(QStringLiteral("<p><span style=\"font-size:24pt;\">Clean Water for Twelve Villages</span></p>"
-                                  "<table><tr>") +
-                   cell(QStringLiteral("Submitted to"), QStringLiteral("Rural Water Fund")) +
-                   cell(QStringLiteral("Submitted by"), QStringLiteral("Asha Foundation")) +
-                   QStringLiteral("</tr></table><h1 style=\"page-break-before:always;\">1. Summary</h1>"
-                                  "<p>The committee meets every week to check the accounts.</p>"));
-    ASSERT_TRUE(settle_first_pages(Editor, export_content_size(Record)).IsCoverFitted);
-    Record.ContentHtml = Editor.toHtml();
+    const std::unique_ptr<QTextDocument> Editor =
+        editor_text(QStringLiteral("<p><span style=\"font-size:24pt;\">Clean Water for Twelve Villages</span></p>"
+                                   "<table><tr>") +
+                    cell(QStringLiteral("Submitted to"), QStringLiteral("Rural Water Fund")) +
+                    cell(QStringLiteral("Submitted by"), QStringLiteral("Asha Foundation")) +
+                    QStringLiteral("</tr></table><h1 style=\"page-break-before:always;\">1. Summary</h1>"
+                                   "<p>The committee meets every week to check the accounts.</p>"));
+    ASSERT_TRUE(settle_first_pages(*Editor, export_content_size(Record)).IsCoverFitted);
+    Record.ContentHtml = Editor->toHtml();
 
     const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
     const auto printed_size = [&Copy](const QString& Text) {
