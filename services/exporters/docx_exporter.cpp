@@ -1513,12 +1513,20 @@ QList<xmlNodePtr> _written_since(WordDocument& Output, xmlNodePtr Last) {
     return Written;
 }
 
-// Lays the export copy out on the printed text area at 96 dpi; returns the pages after the
-// cover, at least 1.
-int lay_out_printed_pages(QTextDocument& Source, const Proposal& Record) {
+// Lays the export copy out on the printed text area at 96 dpi; returns its sheets.
+PageMap lay_out_printed_body(QTextDocument& Source, const Proposal& Record) {
     Source.documentLayout()->setPaintDevice(&layout_paint_device());
-    const PageMap Sheets = lay_out_printed_sheets(Source, export_content_size(Record));
-    return std::max(Sheets.sheet_count() - printed_cover_pages(Source, &Record), 1);
+    return lay_out_printed_sheets(Source, export_content_size(Record));
+}
+
+// Whether a sheet after the first begins at Heading's first line: the sheets moved the
+// heading on with the text it opens (or a break or a full sheet put it there).
+bool begins_sheet(const QTextBlock& Heading, const PageMap& Sheets) {
+    const QTextLayout* Lines = Heading.layout();
+    const int Sheet = Sheets.sheet_of_block(Heading);
+    if (Lines == nullptr || Lines->lineCount() == 0 || Sheet == 0) return false;
+    const double Top = Heading.document()->documentLayout()->blockBoundingRect(Heading).top() + Lines->lineAt(0).y();
+    return std::fabs(Sheets.start_of(Sheet) - Top) < 1.0;
 }
 
 // An empty bookmark at the very end of the body, so that a page reference to it gives the
@@ -1659,16 +1667,27 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
     const bool HasCover = Blocks.size() > 1 && printed_cover_pages(*Source, &Record) > 0;
     // The total's first guess, and the line and row heights the paragraphs and tables carry,
     // come from this layout.
-    const int PrintedPages = lay_out_printed_pages(*Source, Record);
+    const PageMap Sheets = lay_out_printed_body(*Source, Record);
+    const int PrintedPages = std::max(Sheets.sheet_count() - printed_cover_pages(*Source, &Record), 1);
     docx_exporter::_write_header_and_footer(*Output, Record, HasCover, PrintedPages);
     // The body is the printed page's, line for line: no title of its own above it, which the
     // page view and the PDF do not print either.
     const bool Preserve = Record.PreserveSourceFormatting;
     FirstPages Settled = _first_pages(*Source);
     Settled.TextWidthTwips = Output->text_width_twips();
+    // A heading never ends a page, in Word as here; but Word keeps it with the first line of
+    // its text, and the sheets here with the whole paragraph, moving the heading on when its
+    // paragraph does not fit below it. The paragraph after a heading that begins a sheet is
+    // kept whole, so that Word moves the heading on as the PDF does and the Contents' numbers
+    // hold in both.
+    bool IsHeadingMovedOn = false;
     for (qsizetype I = 0; I < Blocks.size(); ++I) {
         const DocumentBlock& Block = Blocks.at(I);
         if (Block.PageBreakBefore && I != 0) docx_exporter::_add_page_break(*Output);
+        const bool IsHeading = Block.Kind == QLatin1String("heading");
+        const bool IsKeptWhole = IsHeadingMovedOn && !IsHeading && Block.Kind != QLatin1String("table");
+        IsHeadingMovedOn =
+            IsHeading && (IsHeadingMovedOn || begins_sheet(Source->findBlock(Block.StartPosition), Sheets));
         xmlNodePtr Last = last_body_element(Output->body(), Output->section());
         if (Block.Kind == QLatin1String("table") && Links.RowHeadings.contains(Block.StartPosition)) {
             write_contents(*Output, Block, Links.RowHeadings.value(Block.StartPosition), Marks);
@@ -1679,7 +1698,8 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
         const QList<xmlNodePtr> Written = _written_since(*Output, Last);
         _carry_first_pages(Settled, Block, Written);
         carry_direction(*Source, Block, Written);
-        if (Block.Kind == QLatin1String("heading") && Marks.contains(Block.StartPosition)) {
+        if (IsKeptWhole && !Written.isEmpty() && is_w(Written.first(), "p")) ppr_set(Written.first(), "keepLines");
+        if (IsHeading && Marks.contains(Block.StartPosition)) {
             mark_last_paragraph(*Output, Marks.value(Block.StartPosition));
         }
         if (Tree == BodyTree::WrittenOut) {

@@ -408,6 +408,89 @@ TEST(ExportPageRule, LibreOfficePrintsTheWordFileOnAsManyPagesAsThePdf) {
 
 namespace {
 
+// Sections of one heading and one paragraph of five lines or so, Padding one-line
+// paragraphs at the start, which move every heading down by a line.
+Proposal kept_heading_proposal(int Padding) {
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+    Record.FooterText = QStringLiteral("Asha Foundation");
+    QString Html = QStringLiteral("<h1>Water plan</h1>");
+    for (int Line = 1; Line <= Padding; ++Line) {
+        Html += QStringLiteral("<p>The district office keeps record %1.</p>").arg(Line);
+    }
+    for (int Index = 1; Index <= SECTIONS; ++Index) {
+        Html += QStringLiteral("<h2>%1</h2><p>").arg(section_heading(Index));
+        for (int Sentence = 1; Sentence <= 5; ++Sentence) {
+            Html += QStringLiteral(
+                        "The committee of village %1 checks every pump and every tap of its scheme "
+                        "once a week (visit %2). ")
+                        .arg(Index)
+                        .arg(Sentence);
+        }
+        Html += QStringLiteral("</p>");
+    }
+    Record.ContentHtml = Html;
+    return Record;
+}
+
+// Whether a heading of Record's print copy begins a sheet though it and the first line
+// of the paragraph after it would have fitted at the foot of the sheet before: the
+// sheets keep a heading with the whole paragraph it opens.
+bool has_heading_kept_with_its_paragraph(const Proposal& Record) {
+    const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
+    Copy->documentLayout()->setPaintDevice(&layout_paint_device());
+    const QSizeF Content = export_content_size(Record);
+    const PageMap Sheets = lay_out_printed_sheets(*Copy, Content);
+    for (QTextBlock Block = Copy->begin(); Block.isValid(); Block = Block.next()) {
+        const int Sheet = Sheets.sheet_of_block(Block);
+        const QTextBlock Next = Block.next();
+        if (Block.blockFormat().headingLevel() == 0 || Sheet == 0 || !Next.isValid() ||
+            Next.layout()->lineCount() < 2) {
+            continue;
+        }
+        const double Top = Copy->documentLayout()->blockBoundingRect(Block).top() + Block.layout()->lineAt(0).y();
+        const QTextLine First = Next.layout()->lineAt(0);
+        const double FirstBottom = Copy->documentLayout()->blockBoundingRect(Next).top() + First.y() + First.height();
+        if (std::fabs(Sheets.start_of(Sheet) - Top) < 1.0 &&
+            FirstBottom - Sheets.start_of(Sheet - 1) < Content.height() - 1.0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ExportPageRule, LibreOfficeSetsEachHeadingOfTheWordFileOnThePageThePdfPrintsItOn) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    // The first section grows a line at a time until a heading is moved on with its
+    // paragraph where Word's own rule, keeping a heading with the first line after it,
+    // would leave it at the foot of the page.
+    Proposal Record;
+    bool IsFound = false;
+    for (int Padding = 0; Padding < 40 && !IsFound; ++Padding) {
+        Record = kept_heading_proposal(Padding);
+        IsFound = has_heading_kept_with_its_paragraph(Record);
+    }
+    ASSERT_TRUE(IsFound) << "no heading is moved on with its paragraph";
+    QTemporaryDir Folder;
+    const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
+    PdfExporter().export_proposal(Record, PdfFile);
+    const PdfDocumentText Pdf = read_pdf(PdfFile);
+    ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
+    DocxExporter().export_proposal(Record, DocxFile);
+    const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
+    ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
+    for (int Index = 1; Index <= SECTIONS; ++Index) {
+        const QString Heading = section_heading(Index);
+        EXPECT_EQ(sheet_with_line(Office, Heading, 0), sheet_with_line(Pdf, Heading, 0)) << Heading.toStdString();
+    }
+    EXPECT_EQ(Office.Pages.size(), Pdf.Pages.size());
+}
+
+namespace {
+
 // The sheets on which some line holds Needle.
 std::set<int> sheets_holding(const PdfDocumentText& Pdf, const QString& Needle) {
     std::set<int> Sheets;
