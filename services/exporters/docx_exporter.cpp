@@ -1529,6 +1529,63 @@ bool begins_sheet(const QTextBlock& Heading, const PageMap& Sheets) {
     return std::fabs(Sheets.start_of(Sheet) - Top) < 1.0;
 }
 
+// The blank lines between the records Previous and Next, each an empty paragraph of its own
+// line and spaces: the PDF prints them, and a Word file without them set everything after
+// them higher, pages earlier than its Contents says. Left out: a blank paragraph right after
+// a table (Qt's own, written in the table's space below) or right before one (Qt sets the
+// table over its line, below its space above, which the paragraph before takes as space
+// after), those on the first pages (whose fit is written as it was settled) and any that
+// breaks the page.
+void write_blank_lines(WordDocument& Output, const QTextDocument& Source, const DocumentBlock& Previous,
+                       const DocumentBlock& Next, const FirstPages& Pages) {
+    QTextBlock Block = Source.findBlock(Previous.StartPosition);
+    if (Previous.Kind == QLatin1String("table")) {
+        const QTextTable* Table = QTextCursor(Block).currentTable();
+        if (Table == nullptr) return;
+        Block = Source.findBlock(Table->lastPosition() + 1);
+    } else {
+        Block = Block.next();
+    }
+    const auto is_top_level = [&Source](const QTextBlock& Text) {
+        return Text.isValid() && QTextCursor(Text).currentFrame() == Source.rootFrame();
+    };
+    for (; Block.isValid() && Block.position() < Next.StartPosition; Block = Block.next()) {
+        const QTextBlockFormat Format = Block.blockFormat();
+        if (!block_rules::_is_blank(Block) || !is_top_level(Block) || block_rules::_frame_before(Block) != nullptr ||
+            Pages.holds(Block.position()) || Format.pageBreakPolicy() != QTextFormat::PageBreak_Auto) {
+            continue;
+        }
+        if (Block.next().isValid() && !is_top_level(Block.next())) {
+            xmlNodePtr Before = last_body_element(Output.body(), Output.section());
+            xmlNodePtr Spacing = is_w(Before, "p") ? w_child(w_child(Before, "pPr"), "spacing") : nullptr;
+            if (Spacing != nullptr && is_top_level(Block.previous())) {
+                // From the paragraph's last line (the blank line's top less the space between
+                // them) to the table, the room Word is to leave there.
+                const QAbstractTextDocumentLayout* Layout = Source.documentLayout();
+                const double Gap = std::max(Block.previous().blockFormat().bottomMargin(), Format.topMargin());
+                const double Room = Layout->frameBoundingRect(QTextCursor(Block.next()).currentFrame()).top() -
+                                    (Layout->blockBoundingRect(Block).top() - Gap);
+                const double AfterPx = w_attr(Spacing, "after").toDouble() / 20.0 * LAYOUT_DPI / POINTS_PER_INCH;
+                w_set(Spacing, "after", _twips_from_px(std::max(AfterPx, Room)));
+            }
+            continue;
+        }
+        xmlNodePtr Paragraph = append_paragraph(Output);
+        _set_spacing(Paragraph, _space_before_px(Block), Format.bottomMargin(), Format, Block);
+        // An empty paragraph's line is as high as its mark's type.
+        const QTextCharFormat Chars = Block.charFormat();
+        xmlNodePtr Mark = ppr_set(Paragraph, "rPr");
+        if (const QString Family = Chars.fontFamilies().toStringList().value(0); !Family.isEmpty()) {
+            xmlNodePtr Fonts = w_ordered(Mark, "rFonts", RPR_ORDER);
+            w_set(Fonts, "ascii", Family);
+            w_set(Fonts, "hAnsi", Family);
+        }
+        if (const double Size = _text_point_size(Block); Size > 0.0) {
+            w_set(w_ordered(Mark, "sz", RPR_ORDER), "val", QString::number(static_cast<int>(Size * 2)));
+        }
+    }
+}
+
 // An empty bookmark at the very end of the body, so that a page reference to it gives the
 // number of the last page. After a table a paragraph is added to hold it, as Word would.
 void mark_document_end(WordDocument& Output) {
@@ -1683,6 +1740,7 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
     bool IsHeadingMovedOn = false;
     for (qsizetype I = 0; I < Blocks.size(); ++I) {
         const DocumentBlock& Block = Blocks.at(I);
+        if (I != 0 && !Block.PageBreakBefore) write_blank_lines(*Output, *Source, Blocks.at(I - 1), Block, Settled);
         if (Block.PageBreakBefore && I != 0) docx_exporter::_add_page_break(*Output);
         const bool IsHeading = Block.Kind == QLatin1String("heading");
         const bool IsKeptWhole = IsHeadingMovedOn && !IsHeading && Block.Kind != QLatin1String("table");

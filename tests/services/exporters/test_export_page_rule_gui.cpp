@@ -459,6 +459,29 @@ bool has_heading_kept_with_its_paragraph(const Proposal& Record) {
     return false;
 }
 
+// Sections of a heading and three one-line paragraphs, each followed by a blank line, and
+// in every fifth section a table with a blank line after it too.
+Proposal blank_lines_proposal() {
+    Proposal Record;
+    Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+    Record.FooterText = QStringLiteral("Asha Foundation");
+    const QString Blank = QStringLiteral("<p style=\"-qt-paragraph-type:empty;\"><br /></p>");
+    QString Html = QStringLiteral("<h1>Water plan</h1>");
+    for (int Index = 1; Index <= SECTIONS; ++Index) {
+        Html += QStringLiteral("<h2>%1</h2>").arg(section_heading(Index));
+        for (int Line = 1; Line <= 3; ++Line) {
+            Html += QStringLiteral("<p>The committee of village %1 checks pump %2.</p>").arg(Index).arg(Line) + Blank;
+        }
+        if (Index % 5 == 0) {
+            Html += QStringLiteral("<table border=\"1\" cellpadding=\"4\"><tr><td>Pumps</td><td>%1</td></tr></table>")
+                        .arg(Index) +
+                    Blank + Blank;
+        }
+    }
+    Record.ContentHtml = Html;
+    return Record;
+}
+
 }  // namespace
 
 TEST(ExportPageRule, LibreOfficeSetsEachHeadingOfTheWordFileOnThePageThePdfPrintsItOn) {
@@ -466,27 +489,37 @@ TEST(ExportPageRule, LibreOfficeSetsEachHeadingOfTheWordFileOnThePageThePdfPrint
     // The first section grows a line at a time until a heading is moved on with its
     // paragraph where Word's own rule, keeping a heading with the first line after it,
     // would leave it at the foot of the page.
-    Proposal Record;
+    Proposal Kept;
     bool IsFound = false;
     for (int Padding = 0; Padding < 40 && !IsFound; ++Padding) {
-        Record = kept_heading_proposal(Padding);
-        IsFound = has_heading_kept_with_its_paragraph(Record);
+        Kept = kept_heading_proposal(Padding);
+        IsFound = has_heading_kept_with_its_paragraph(Kept);
     }
     ASSERT_TRUE(IsFound) << "no heading is moved on with its paragraph";
-    QTemporaryDir Folder;
-    const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
-    PdfExporter().export_proposal(Record, PdfFile);
-    const PdfDocumentText Pdf = read_pdf(PdfFile);
-    ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
-    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
-    DocxExporter().export_proposal(Record, DocxFile);
-    const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
-    ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
-    for (int Index = 1; Index <= SECTIONS; ++Index) {
-        const QString Heading = section_heading(Index);
-        EXPECT_EQ(sheet_with_line(Office, Heading, 0), sheet_with_line(Pdf, Heading, 0)) << Heading.toStdString();
+    const struct {
+        const char* Name;
+        Proposal Record;
+    } Cases[] = {
+        {"a heading moved on with its paragraph", Kept},
+        {"blank lines between paragraphs and after tables", blank_lines_proposal()},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QTemporaryDir Folder;
+        const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
+        PdfExporter().export_proposal(Case.Record, PdfFile);
+        const PdfDocumentText Pdf = read_pdf(PdfFile);
+        ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+        const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
+        DocxExporter().export_proposal(Case.Record, DocxFile);
+        const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
+        ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
+        for (int Index = 1; Index <= SECTIONS; ++Index) {
+            const QString Heading = section_heading(Index);
+            EXPECT_EQ(sheet_with_line(Office, Heading, 0), sheet_with_line(Pdf, Heading, 0)) << Heading.toStdString();
+        }
+        EXPECT_EQ(Office.Pages.size(), Pdf.Pages.size());
     }
-    EXPECT_EQ(Office.Pages.size(), Pdf.Pages.size());
 }
 
 namespace {
