@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 #include "models/proposal.h"
 #include "platform/app_paths.h"
@@ -1519,14 +1520,16 @@ PageMap lay_out_printed_body(QTextDocument& Source, const Proposal& Record) {
     return lay_out_printed_sheets(Source, export_content_size(Record));
 }
 
-// Whether a sheet after the first begins at Heading's first line: the sheets moved the
-// heading on with the text it opens (or a break or a full sheet put it there).
-bool begins_sheet(const QTextBlock& Heading, const PageMap& Sheets) {
+// Where the sheet that begins at Heading's first line begins, when one after the first does:
+// the sheets moved the heading on with the text it opens (or a break or a full sheet put it
+// there).
+std::optional<double> sheet_begun_at(const QTextBlock& Heading, const PageMap& Sheets) {
     const QTextLayout* Lines = Heading.layout();
     const int Sheet = Sheets.sheet_of_block(Heading);
-    if (Lines == nullptr || Lines->lineCount() == 0 || Sheet == 0) return false;
+    if (Lines == nullptr || Lines->lineCount() == 0 || Sheet == 0) return std::nullopt;
     const double Top = Heading.document()->documentLayout()->blockBoundingRect(Heading).top() + Lines->lineAt(0).y();
-    return std::fabs(Sheets.start_of(Sheet) - Top) < 1.0;
+    if (std::fabs(Sheets.start_of(Sheet) - Top) >= 1.0) return std::nullopt;
+    return Top;
 }
 
 // The blank lines between the records Previous and Next, each an empty paragraph of its own
@@ -1736,16 +1739,24 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
     // its text, and the sheets here with the whole paragraph, moving the heading on when its
     // paragraph does not fit below it. The paragraph after a heading that begins a sheet is
     // kept whole, so that Word moves the heading on as the PDF does and the Contents' numbers
-    // hold in both.
-    bool IsHeadingMovedOn = false;
+    // hold in both; not one that does not fit on a page below its heading, which Word and
+    // LibreOffice would move on alone, leaving the heading over an empty page.
+    const double PageHeight = export_content_size(Record).height();
+    std::optional<double> HeadingSheetTop;
     for (qsizetype I = 0; I < Blocks.size(); ++I) {
         const DocumentBlock& Block = Blocks.at(I);
         if (I != 0 && !Block.PageBreakBefore) write_blank_lines(*Output, *Source, Blocks.at(I - 1), Block, Settled);
         if (Block.PageBreakBefore && I != 0) docx_exporter::_add_page_break(*Output);
         const bool IsHeading = Block.Kind == QLatin1String("heading");
-        const bool IsKeptWhole = IsHeadingMovedOn && !IsHeading && Block.Kind != QLatin1String("table");
-        IsHeadingMovedOn =
-            IsHeading && (IsHeadingMovedOn || begins_sheet(Source->findBlock(Block.StartPosition), Sheets));
+        const QTextBlock Text = Source->findBlock(Block.StartPosition);
+        const bool IsKeptWhole =
+            HeadingSheetTop && !IsHeading && Block.Kind != QLatin1String("table") &&
+            Source->documentLayout()->blockBoundingRect(Text).bottom() - *HeadingSheetTop <= PageHeight;
+        if (!IsHeading) {
+            HeadingSheetTop.reset();
+        } else if (!HeadingSheetTop) {
+            HeadingSheetTop = sheet_begun_at(Text, Sheets);
+        }
         xmlNodePtr Last = last_body_element(Output->body(), Output->section());
         if (Block.Kind == QLatin1String("table") && Links.RowHeadings.contains(Block.StartPosition)) {
             write_contents(*Output, Block, Links.RowHeadings.value(Block.StartPosition), Marks);

@@ -522,6 +522,40 @@ TEST(ExportPageRule, LibreOfficeSetsEachHeadingOfTheWordFileOnThePageThePdfPrint
     }
 }
 
+TEST(ExportPageRule, AHeadingOverAParagraphLongerThanAPageStandsOverItsFirstLinesInTheWordFile) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    // Two thirds of the first page, then a heading over a paragraph of about a page and a
+    // half: the PDF moves the heading on with it. Asked to keep such a paragraph whole, Word
+    // and LibreOffice would move it on alone.
+    Proposal Record;
+    Record.FooterText = QStringLiteral("Asha Foundation");
+    QString Html = QStringLiteral("<h1>Water plan</h1>");
+    for (int Line = 1; Line <= 11; ++Line) {
+        Html += QStringLiteral("<p>The district office keeps record %1.</p>").arg(Line);
+    }
+    Html += QStringLiteral("<h2>%1</h2><p>").arg(section_heading(1));
+    for (int Sentence = 1; Sentence <= 60; ++Sentence) {
+        Html +=
+            QStringLiteral("The committee of village %1 keeps its well clean and collects a small fee. ").arg(Sentence);
+    }
+    Record.ContentHtml = Html + QStringLiteral("</p>");
+    QTemporaryDir Folder;
+    const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
+    PdfExporter().export_proposal(Record, PdfFile);
+    const PdfDocumentText Pdf = read_pdf(PdfFile);
+    ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+    const int Heading = sheet_with_line(Pdf, section_heading(1), 0);
+    ASSERT_EQ(Heading, 1) << "the PDF does not move the heading on with its paragraph";
+    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
+    DocxExporter().export_proposal(Record, DocxFile);
+    const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
+    ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
+    const int OfficeHeading = sheet_with_line(Office, section_heading(1), 0);
+    ASSERT_GE(OfficeHeading, 0);
+    EXPECT_FALSE(Office.Pages[OfficeHeading].lines_containing(QStringLiteral("village 1 keeps")).isEmpty())
+        << "the heading stands over no line of its paragraph";
+}
+
 namespace {
 
 // The sheets on which some line holds Needle.
