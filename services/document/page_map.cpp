@@ -244,12 +244,22 @@ private:
         if (Lines->lineCount() == 0) {
             _place(Rect.top(), Rect.bottom());
         }
+        // Text that with its headings is taller than a sheet stands whole below them on none:
+        // they stay with its first line, as a word processor keeps them.
+        const bool IsText = !IsHeading && !is_blank_text(Block.text());
+        const bool IsTallerThanASheet = IsText && !_headings.empty() &&
+                                        printed_y(Rect.bottom(), _unprinted_total) -
+                                                printed_y(_headings.front().Top, _headings.front().UnprintedAbove) >
+                                            _content_height + TOLERANCE_PX;
         for (int Index = 0; Index < Lines->lineCount(); ++Index) {
             const QTextLine Line = Lines->lineAt(Index);
             const double Top = Rect.top() + Line.y();
             _place(Top, Top + Line.height());
+            if (Index == 0 && IsTallerThanASheet) {
+                _text_placed();
+            }
         }
-        if (!IsHeading && !_headings.empty() && !is_blank_text(Block.text())) {
+        if (IsText && !_headings.empty()) {
             _text_placed();
         }
         if (Flags.testFlag(QTextFormat::PageBreak_AlwaysAfter)) {

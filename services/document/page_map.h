@@ -46,9 +46,10 @@ private:
 //   that asks for a break after it;
 // - a table row moves to the next sheet whole; a row taller than a sheet breaks between
 //   the lines of its cells;
-// - a heading never ends a sheet: when what follows it begins a new sheet, the heading (and
-//   the headings right before it) move onto that sheet too, as long as that moves no more
-//   than half a sheet of text;
+// - a heading never ends a sheet: when what follows it (a paragraph whole, or only its first
+//   line when with the headings it is taller than a sheet) begins a new sheet, the heading
+//   (and the headings right before it) move onto that sheet too, as long as that moves no
+//   more than half a sheet of text;
 // - a line the page shows and no print holds (an editor-only line: a banner, a template's
 //   guide line) takes no room and keeps no heading: the sheets hold what the print's sheets
 //   hold, each slice that much taller (PageMap::unprinted).

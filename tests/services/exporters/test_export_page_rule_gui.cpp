@@ -522,11 +522,12 @@ TEST(ExportPageRule, LibreOfficeSetsEachHeadingOfTheWordFileOnThePageThePdfPrint
     }
 }
 
-TEST(ExportPageRule, AHeadingOverAParagraphLongerThanAPageStandsOverItsFirstLinesInTheWordFile) {
+TEST(ExportPageRule, AHeadingOverAParagraphLongerThanAPageStaysWithItsFirstLinesInBothFiles) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
     // Two thirds of the first page, then a heading over a paragraph of about a page and a
-    // half: the PDF moves the heading on with it. Asked to keep such a paragraph whole, Word
-    // and LibreOffice would move it on alone.
+    // half, which no page holds whole below its heading: the heading stays at the foot of
+    // the first page over the paragraph's first lines, in the PDF as in the Word file
+    // (asked to keep such a paragraph whole, Word and LibreOffice would move it on alone).
     Proposal Record;
     Record.FooterText = QStringLiteral("Asha Foundation");
     QString Html = QStringLiteral("<h1>Water plan</h1>");
@@ -544,16 +545,16 @@ TEST(ExportPageRule, AHeadingOverAParagraphLongerThanAPageStandsOverItsFirstLine
     PdfExporter().export_proposal(Record, PdfFile);
     const PdfDocumentText Pdf = read_pdf(PdfFile);
     ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
-    const int Heading = sheet_with_line(Pdf, section_heading(1), 0);
-    ASSERT_EQ(Heading, 1) << "the PDF does not move the heading on with its paragraph";
     const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
     DocxExporter().export_proposal(Record, DocxFile);
     const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
     ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
-    const int OfficeHeading = sheet_with_line(Office, section_heading(1), 0);
-    ASSERT_GE(OfficeHeading, 0);
-    EXPECT_FALSE(Office.Pages[OfficeHeading].lines_containing(QStringLiteral("village 1 keeps")).isEmpty())
-        << "the heading stands over no line of its paragraph";
+    for (const auto& [Name, Printed] : {std::pair{"the PDF", &Pdf}, std::pair{"LibreOffice", &Office}}) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(sheet_with_line(*Printed, section_heading(1), 0), 0);
+        ASSERT_FALSE(Printed->Pages.isEmpty());
+        EXPECT_FALSE(Printed->Pages.first().lines_containing(QStringLiteral("village 1 keeps")).isEmpty());
+    }
 }
 
 namespace {
