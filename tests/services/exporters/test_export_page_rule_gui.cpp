@@ -400,9 +400,9 @@ TEST(ExportPageRule, LibreOfficePrintsTheWordFileOnAsManyPagesAsThePdf) {
                 EXPECT_NEAR(Match->Box.top(), Line.Box.top(), NEAR_PT) << Text.toStdString();
             }
         }
-        // Pages can begin differently where the PDF leaves a heading at the foot of a page and
-        // the Word file keeps it with its text; the first page after the cover never does.
-        EXPECT_GE(SameStart, 1);
+        // Every page after the cover begins with the same line: headings are kept with their
+        // text alike.
+        EXPECT_EQ(SameStart, Pdf.Pages.size() - Case.CoverPages);
     }
 }
 
