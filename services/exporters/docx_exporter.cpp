@@ -1375,12 +1375,14 @@ double cell_padding(const QTextTable& Table, const QTextTableCell& Cell, QTextFo
     return Format.hasProperty(Side) ? Format.doubleProperty(Side) : Table.format().cellPadding();
 }
 
-// A cell's paragraphs take the type and line height of the cell's blocks, each its own (a
-// label over its value, as a cover's details stand), or all the first block's when the cell's
-// paragraphs are not its blocks one for one; the cell takes its top and bottom padding. Qt
-// lays a cell's paragraphs out without their margins, so the padding is all the space a row
-// has and the paragraphs get none.
-void _carry_cell(xmlNodePtr DocxCell, const QTextTable& Table, const QTextTableCell& Cell) {
+// A cell's paragraphs take the line height of the cell's blocks, each its own (a label over
+// its value, as a cover's details stand), or all the first block's when the cell's paragraphs
+// are not its blocks one for one, and no space before or after: Qt lays a cell's paragraphs
+// out without their margins (where the word processor would give them the body's space
+// after, each row a little taller than the PDF's). On the first pages (IsFirstPage) they take
+// the blocks' type too, and the cell its top and bottom padding: the padding is all the space
+// a row of the settled pages has.
+void _carry_cell(xmlNodePtr DocxCell, const QTextTable& Table, const QTextTableCell& Cell, bool IsFirstPage) {
     QList<QTextBlock> Blocks;
     const int Last = Cell.lastCursorPosition().position();
     for (QTextBlock Block = Cell.firstCursorPosition().block(); Block.isValid() && Block.position() <= Last;
@@ -1396,8 +1398,9 @@ void _carry_cell(xmlNodePtr DocxCell, const QTextTable& Table, const QTextTableC
     for (qsizetype Index = 0; Index < Paragraphs.size(); ++Index) {
         const QTextBlock Block = Paragraphs.size() == Blocks.size() ? Blocks.at(Index) : Blocks.first();
         _set_spacing(Paragraphs.at(Index), 0.0, 0.0, Block.blockFormat(), Block);
-        _set_sizes(Paragraphs.at(Index), _text_point_size(Block));
+        if (IsFirstPage) _set_sizes(Paragraphs.at(Index), _text_point_size(Block));
     }
+    if (!IsFirstPage) return;
     xmlNodePtr Margins = w_ordered(properties(DocxCell, "tcPr"), "tcMar",
                                    {"cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap",
                                     "tcMar", "textDirection", "tcFitText", "vAlign", "hideMark"});
@@ -1409,9 +1412,24 @@ void _carry_cell(xmlNodePtr DocxCell, const QTextTable& Table, const QTextTableC
     }
 }
 
+// Each cell of the Word table DocxTable as _carry_cell carries it from Table.
+void _carry_cells(xmlNodePtr DocxTable, const QTextTable& Table, bool IsFirstPage) {
+    const QList<xmlNodePtr> Rows = w_children(DocxTable, "tr");
+    for (int Row = 0; Row < std::min<int>(Rows.size(), Table.rows()); ++Row) {
+        // A cell spanning columns stands for each column it spans.
+        int Column = 0;
+        for (xmlNodePtr DocxCell : w_children(Rows.at(Row), "tc")) {
+            if (Column >= Table.columns()) break;
+            const QTextTableCell Cell = Table.cellAt(Row, Column);
+            _carry_cell(DocxCell, Table, Cell, IsFirstPage);
+            Column += std::max(Cell.columnSpan() - (Column - Cell.column()), 1);
+        }
+    }
+}
+
 // The columns of a Word table as wide as Qt lays them out (within TextWidthTwips), so its
 // cells wrap where the PDF's do, and each row at least as high as Qt's: the cells keep the
-// word processor's own line and margins, which set rows a little tighter.
+// word processor's own margins, which set rows a little tighter.
 void _carry_table_layout(xmlNodePtr DocxTable, const QTextTable& Table, double TextWidthTwips) {
     const QList<double> Widths = _column_widths_px(Table);
     xmlNodePtr Grid = w_child(DocxTable, "tblGrid");
@@ -1456,7 +1474,9 @@ void _carry_first_pages(const FirstPages& Pages, const DocumentBlock& Block, con
         if (!Table) return;
         if (!IsSettled) {
             for (xmlNodePtr Node : Written) {
-                if (is_w(Node, "tbl")) _carry_table_layout(Node, *Table, Pages.TextWidthTwips);
+                if (!is_w(Node, "tbl")) continue;
+                _carry_table_layout(Node, *Table, Pages.TextWidthTwips);
+                _carry_cells(Node, *Table, false);
             }
             return;
         }
@@ -1471,19 +1491,7 @@ void _carry_first_pages(const FirstPages& Pages, const DocumentBlock& Block, con
                          cell_padding(*Table, Cell, QTextFormat::TableCellBottomPadding), Text.blockFormat(), Text);
             _set_sizes(Node, _text_point_size(Text));
         }
-        for (xmlNodePtr Node : Written) {
-            const QList<xmlNodePtr> Rows = w_children(Node, "tr");
-            for (int Row = 0; Row < std::min<int>(Rows.size(), Table->rows()); ++Row) {
-                // A cell spanning columns stands for each column it spans.
-                int Column = 0;
-                for (xmlNodePtr DocxCell : w_children(Rows.at(Row), "tc")) {
-                    if (Column >= Table->columns()) break;
-                    const QTextTableCell Cell = Table->cellAt(Row, Column);
-                    _carry_cell(DocxCell, *Table, Cell);
-                    Column += std::max(Cell.columnSpan() - (Column - Cell.column()), 1);
-                }
-            }
-        }
+        for (xmlNodePtr Node : Written) _carry_cells(Node, *Table, true);
         return;
     }
     const QTextBlock Text = Source.findBlock(Block.StartPosition);

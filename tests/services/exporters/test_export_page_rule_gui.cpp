@@ -522,6 +522,40 @@ TEST(ExportPageRule, LibreOfficeSetsEachHeadingOfTheWordFileOnThePageThePdfPrint
     }
 }
 
+TEST(ExportPageRule, ATablesRowsAreAsTallInTheWordFileAsInThePdf) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    // A table of twelve rows whose cells state no spacing of their own: a word processor
+    // gives their paragraphs the body's space after, which Qt leaves out of a cell.
+    Proposal Record;
+    Record.FooterText = QStringLiteral("Asha Foundation");
+    QString Html = QStringLiteral(
+        "<h1>Water plan</h1><p>The costs of the pumps.</p>"
+        "<table border=\"1\" cellpadding=\"4\" cellspacing=\"0\">");
+    for (int Row = 1; Row <= 12; ++Row) {
+        Html += QStringLiteral("<tr><td>Pump part %1</td><td>%2</td></tr>").arg(Row).arg(Row * 150);
+    }
+    Record.ContentHtml = Html + QStringLiteral("</table><p>After the table.</p>");
+    QTemporaryDir Folder;
+    const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
+    PdfExporter().export_proposal(Record, PdfFile);
+    const PdfDocumentText Pdf = read_pdf(PdfFile);
+    ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
+    DocxExporter().export_proposal(Record, DocxFile);
+    const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
+    ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
+    ASSERT_FALSE(Pdf.Pages.isEmpty());
+    ASSERT_FALSE(Office.Pages.isEmpty());
+    // From the second row's line to the last row's, and to the line after the table.
+    const auto span = [](const PdfPage& Page, const QString& To) {
+        return line_top(Page, To) - line_top(Page, QStringLiteral("Pump part 2"));
+    };
+    for (const QString& To : {QStringLiteral("Pump part 12"), QStringLiteral("After the table.")}) {
+        // Within a millimetre and a half, as the other lines LibreOffice sets.
+        EXPECT_NEAR(span(Office.Pages.first(), To), span(Pdf.Pages.first(), To), 4.25) << To.toStdString();
+    }
+}
+
 TEST(ExportPageRule, AHeadingOverAParagraphLongerThanAPageStaysWithItsFirstLinesInBothFiles) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
     // Two thirds of the first page, then a heading over a paragraph of about a page and a
