@@ -55,6 +55,10 @@ QString cell_text(const QTextDocument& Document, const QTextTableCell& Cell) {
     return Lines.join(u'\n');
 }
 
+}  // namespace
+
+namespace proposal_document {
+
 DocumentBlock _extract_table(const QTextDocument& Document, const QTextTable& Table) {
     DocumentBlock Record;
     Record.Kind = QStringLiteral("table");
@@ -70,10 +74,6 @@ DocumentBlock _extract_table(const QTextDocument& Document, const QTextTable& Ta
     Record.IsBorderless = Table.format().border() <= 0;
     return Record;
 }
-
-}  // namespace
-
-namespace proposal_document {
 
 QList<TextRun> _extract_runs(const QTextBlock& Block) {
     QList<TextRun> Runs;
@@ -137,7 +137,7 @@ QList<DocumentBlock> walk_blocks(const QTextDocument& Document, bool IsHeadingsO
             IsRecord = true;
             IsKept = !IsHeadingsOnly;
             if (IsKept) {
-                Blocks.append(_extract_table(Document, *Table));
+                Blocks.append(proposal_document::_extract_table(Document, *Table));
             }
         } else {
             const QTextBlock Block = It.currentBlock();

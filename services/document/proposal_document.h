@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QTextDocument;
+class QTextTable;
 
 // The proposal document read as a flat list of headings, paragraphs and tables, in
 // document order. Reads only; run on the thread that owns the document.
@@ -56,6 +57,8 @@ namespace proposal_document {
 // The runs of one block as the walk records them: its text runs with their look, and its
 // pictures.
 QList<TextRun> _extract_runs(const QTextBlock& Block);
+// The record of one table as the walk makes it (a table nested in a cell too).
+DocumentBlock _extract_table(const QTextDocument& Document, const QTextTable& Table);
 }  // namespace proposal_document
 
 // The "heading" records of walk_document_blocks, in order and whole.

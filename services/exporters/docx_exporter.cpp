@@ -756,18 +756,23 @@ QList<int> column_widths(const QList<QStringList>& Rows, qsizetype ColumnCount, 
     return Twips;
 }
 
-void _write_table(WordDocument& Output, const DocumentBlock& Block, const ThemeDefinition& Theme,
-                  bool PreserveSourceFormatting, const QTextDocument* Source) {
-    if (Block.TableRows.isEmpty()) return;
-    qsizetype ColumnCount = 0;
-    for (const QStringList& Row : Block.TableRows) ColumnCount = std::max(ColumnCount, Row.size());
-    if (ColumnCount == 0) return;
-    const QTextTable* SourceTable = source_table(Source, Block, ColumnCount);
-    const QList<int> Widths = column_widths(
-        Block.TableRows, ColumnCount,
-        SourceTable ? SourceTable->format().columnWidthConstraints() : QList<QTextLength>(), Output.text_width_twips());
-    xmlNodePtr Table = xmlNewNode(ns_of(Output.body(), W_NS), BAD_CAST "tbl");
-    xmlAddPrevSibling(Output.section(), Table);
+// The table of Outer's cells that holds Paragraph, a table nested in one of them; none for a
+// paragraph of Outer's own cells (or of another frame in them).
+const QTextTable* nested_table(const QTextBlock& Paragraph, const QTextTable& Outer) {
+    const QTextFrame* Frame = QTextCursor(Paragraph).currentFrame();
+    while (Frame != nullptr && Frame != &Outer && Frame->parentFrame() != &Outer) Frame = Frame->parentFrame();
+    return Frame != nullptr && Frame != &Outer ? qobject_cast<const QTextTable*>(Frame) : nullptr;
+}
+
+// The rows of Block into the Word table Table, its columns sharing WidthTwips: from
+// SourceTable's cells when there is one (a table nested in a cell written as a table of its
+// own in the cell), else from the record's text.
+void fill_table(WordDocument& Output, xmlNodePtr Table, const DocumentBlock& Block, qsizetype ColumnCount,
+                const QTextTable* SourceTable, int WidthTwips, const ThemeDefinition& Theme,
+                bool PreserveSourceFormatting, const QTextDocument* Source) {
+    const QList<int> Widths =
+        column_widths(Block.TableRows, ColumnCount,
+                      SourceTable ? SourceTable->format().columnWidthConstraints() : QList<QTextLength>(), WidthTwips);
     xmlNodePtr TblPr = w_new(Table, "tblPr");
     if (!Block.IsBorderless) w_set(w_new(TblPr, "tblStyle"), "val", Output.style_id(QStringLiteral("Table Grid")));
     xmlNodePtr Width = w_new(TblPr, "tblW");
@@ -791,7 +796,8 @@ void _write_table(WordDocument& Output, const DocumentBlock& Block, const ThemeD
             xmlNodePtr Cell = w_new(TableRow, "tc");
             xmlNodePtr CellProperties = w_new(Cell, "tcPr");
             xmlNodePtr CellWidth = w_new(CellProperties, "tcW");
-            w_set(CellWidth, "w", QString::number(std::accumulate(Widths.cbegin() + I, Widths.cbegin() + I + Span, 0)));
+            const int CellTwips = std::accumulate(Widths.cbegin() + I, Widths.cbegin() + I + Span, 0);
+            w_set(CellWidth, "w", QString::number(CellTwips));
             w_set(CellWidth, "type", QStringLiteral("dxa"));
             if (Span > 1) w_set(w_new(CellProperties, "gridSpan"), "val", QString::number(Span));
             if (IsContinued) {
@@ -803,10 +809,19 @@ void _write_table(WordDocument& Output, const DocumentBlock& Block, const ThemeD
                 w_set(w_new(CellProperties, "vMerge"), "val", QStringLiteral("restart"));
             }
             if (SourceTable) {
-                // The cell's own paragraphs, with their alignment, lists and formatted runs.
+                // The cell's own paragraphs, with their alignment, lists and formatted runs, and
+                // a table nested in it as a table.
                 for (QTextBlock Paragraph = Source->findBlock(SourceCell.firstPosition());
                      Paragraph.isValid() && Paragraph.position() <= SourceCell.lastPosition();
                      Paragraph = Paragraph.next()) {
+                    if (const QTextTable* Inner = nested_table(Paragraph, *SourceTable)) {
+                        const DocumentBlock InnerBlock = proposal_document::_extract_table(*Source, *Inner);
+                        fill_table(Output, w_new(Cell, "tbl"), InnerBlock, Inner->columns(), Inner,
+                                   std::max(CellTwips - static_cast<int>(CELL_MARGINS_TWIPS), 1), Theme,
+                                   PreserveSourceFormatting, Source);
+                        Paragraph = Source->findBlock(Inner->lastPosition());
+                        continue;
+                    }
                     xmlNodePtr DocxParagraph = w_new(Cell, "p");
                     set_paragraph_format(Output, DocxParagraph, Paragraph);
                     write_runs(Output, DocxParagraph, proposal_document::_extract_runs(Paragraph), Theme,
@@ -814,12 +829,27 @@ void _write_table(WordDocument& Output, const DocumentBlock& Block, const ThemeD
                 }
             }
             // A cell always ends in a paragraph.
+            xmlNodePtr LastChild = xmlLastElementChild(Cell);
             if (!w_child(Cell, "p")) {
                 xmlNodePtr Paragraph = w_new(Cell, "p");
                 if (I < Row.size()) add_mixed_text(w_new(Paragraph, "r"), Row.at(I));
+            } else if (!is_w(LastChild, "p")) {
+                w_new(Cell, "p");
             }
         }
     }
+}
+
+void _write_table(WordDocument& Output, const DocumentBlock& Block, const ThemeDefinition& Theme,
+                  bool PreserveSourceFormatting, const QTextDocument* Source) {
+    if (Block.TableRows.isEmpty()) return;
+    qsizetype ColumnCount = 0;
+    for (const QStringList& Row : Block.TableRows) ColumnCount = std::max(ColumnCount, Row.size());
+    if (ColumnCount == 0) return;
+    xmlNodePtr Table = xmlNewNode(ns_of(Output.body(), W_NS), BAD_CAST "tbl");
+    xmlAddPrevSibling(Output.section(), Table);
+    fill_table(Output, Table, Block, ColumnCount, source_table(Source, Block, ColumnCount), Output.text_width_twips(),
+               Theme, PreserveSourceFormatting, Source);
 }
 
 }  // namespace
@@ -1412,7 +1442,22 @@ void _carry_cell(xmlNodePtr DocxCell, const QTextTable& Table, const QTextTableC
     }
 }
 
-// Each cell of the Word table DocxTable as _carry_cell carries it from Table.
+// The tables nested in Cell of Table, in the order they stand.
+QList<const QTextTable*> nested_tables(const QTextTable& Table, const QTextTableCell& Cell) {
+    QList<const QTextTable*> Nested;
+    for (const QTextFrame* Frame : Table.childFrames()) {
+        const auto* Inner = qobject_cast<const QTextTable*>(Frame);
+        if (Inner != nullptr && Inner->firstPosition() >= Cell.firstPosition() &&
+            Inner->lastPosition() <= Cell.lastPosition()) {
+            Nested.append(Inner);
+        }
+    }
+    return Nested;
+}
+
+// Each cell of the Word table DocxTable as _carry_cell carries it from Table, and so the cells
+// of the tables nested in them (whose columns keep the widths their words ask for: Qt's
+// narrower padding would wrap them in Word's cell margins).
 void _carry_cells(xmlNodePtr DocxTable, const QTextTable& Table, bool IsFirstPage) {
     const QList<xmlNodePtr> Rows = w_children(DocxTable, "tr");
     for (int Row = 0; Row < std::min<int>(Rows.size(), Table.rows()); ++Row) {
@@ -1422,6 +1467,11 @@ void _carry_cells(xmlNodePtr DocxTable, const QTextTable& Table, bool IsFirstPag
             if (Column >= Table.columns()) break;
             const QTextTableCell Cell = Table.cellAt(Row, Column);
             _carry_cell(DocxCell, Table, Cell, IsFirstPage);
+            const QList<xmlNodePtr> Inner = w_children(DocxCell, "tbl");
+            const QList<const QTextTable*> Nested = nested_tables(Table, Cell);
+            for (qsizetype Index = 0; Index < std::min(Inner.size(), Nested.size()); ++Index) {
+                _carry_cells(Inner.at(Index), *Nested.at(Index), IsFirstPage);
+            }
             Column += std::max(Cell.columnSpan() - (Column - Cell.column()), 1);
         }
     }
@@ -1750,7 +1800,8 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
     // hold in both; not one that does not fit on a page below its heading, which Word and
     // LibreOffice would move on alone, leaving the heading over an empty page.
     const double PageHeight = export_content_size(Record).height();
-    std::optional<double> HeadingSheetTop;
+    // Where the sheet that the waiting headings begin begins; below 0 while none waits.
+    double HeadingSheetTop = -1.0;
     for (qsizetype I = 0; I < Blocks.size(); ++I) {
         const DocumentBlock& Block = Blocks.at(I);
         if (I != 0 && !Block.PageBreakBefore) write_blank_lines(*Output, *Source, Blocks.at(I - 1), Block, Settled);
@@ -1758,12 +1809,12 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
         const bool IsHeading = Block.Kind == QLatin1String("heading");
         const QTextBlock Text = Source->findBlock(Block.StartPosition);
         const bool IsKeptWhole =
-            HeadingSheetTop && !IsHeading && Block.Kind != QLatin1String("table") &&
-            Source->documentLayout()->blockBoundingRect(Text).bottom() - *HeadingSheetTop <= PageHeight;
+            HeadingSheetTop >= 0.0 && !IsHeading && Block.Kind != QLatin1String("table") &&
+            Source->documentLayout()->blockBoundingRect(Text).bottom() - HeadingSheetTop <= PageHeight;
         if (!IsHeading) {
-            HeadingSheetTop.reset();
-        } else if (!HeadingSheetTop) {
-            HeadingSheetTop = sheet_begun_at(Text, Sheets);
+            HeadingSheetTop = -1.0;
+        } else if (HeadingSheetTop < 0.0) {
+            HeadingSheetTop = sheet_begun_at(Text, Sheets).value_or(-1.0);
         }
         xmlNodePtr Last = last_body_element(Output->body(), Output->section());
         if (Block.Kind == QLatin1String("table") && Links.RowHeadings.contains(Block.StartPosition)) {

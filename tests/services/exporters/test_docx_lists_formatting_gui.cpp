@@ -145,6 +145,11 @@ TEST(DocxFormatting, TheWritersFormattingReachesWord) {
         "<table border=\"1\"><tr><td>Item</td><td colspan=\"2\">Year 1 EUR 12,000</td><td>Total</td></tr>"
         "<tr><td rowspan=\"2\">Staff</td><td>a</td><td>b</td><td>c</td></tr>"
         "<tr><td>d</td><td>e</td><td>f</td></tr></table>");
+    // A table of years nested in a budget row's cell, as a donor's form nests them.
+    const QString NESTED = QStringLiteral(
+        "<table border=\"1\"><tr><td>Treatment plants</td><td><table border=\"1\">"
+        "<tr><td>Year 1</td><td>EUR 6,000</td></tr><tr><td>Year 2</td><td>EUR 5,000</td></tr></table></td></tr>"
+        "</table>");
     // So long that the columns cannot all have their longest line.
     const QString LongBudget = QString(Budget).replace(QStringLiteral("Solar"), QStringLiteral("Solar ").repeated(80));
     const QList<Case> Cases = {
@@ -180,6 +185,15 @@ TEST(DocxFormatting, TheWritersFormattingReachesWord) {
          "restart"},
         {"that the row below continues", SPANS,
          QStringLiteral("count(//w:tbl/w:tr[3]/w:tc[1]/w:tcPr/w:vMerge[not(@w:val)])"), "1"},
+        {"a table nested in a cell is a table in that cell", NESTED,
+         QStringLiteral("count(/w:document/w:body/w:tbl/w:tr[1]/w:tc[2]/w:tbl)"), "1"},
+        {"its cells side by side", NESTED, QStringLiteral("normalize-space(//w:tc/w:tbl/w:tr[2]/w:tc[2])"),
+         "EUR 5,000"},
+        {"each of its words once", NESTED, QStringLiteral("count(//w:t[.='Year 2'])"), "1"},
+        {"its paragraphs without the body's space after, as Qt lays a cell's out", NESTED,
+         QStringLiteral("string(//w:tc/w:tbl/w:tr[1]/w:tc[1]/w:p/w:pPr/w:spacing/@w:after)"), "0"},
+        {"the cell holding it ends in a paragraph", NESTED,
+         QStringLiteral("name(/w:document/w:body/w:tbl/w:tr[1]/w:tc[2]/*[last()])"), "w:p"},
         {"a justified paragraph", "<p align=\"justify\">Long enough text.</p>",
          QStringLiteral("string(%1/w:pPr/w:jc/@w:val)").arg(item(QStringLiteral("Long enough text."))), "both"},
         {"a red placeholder", "<p><span style=\"color:#c00000\">[Partner name]</span> agrees.</p>",
