@@ -1547,16 +1547,23 @@ void _carry_first_pages(const FirstPages& Pages, const DocumentBlock& Block, con
     const QTextBlock Text = Source.findBlock(Block.StartPosition);
     const double Before = _space_before_px(Text);
     const double PictureExtra = _picture_line_extra_px(Text);
+    // Qt sets a table right below the lines of the paragraph before it, leaving that
+    // paragraph's space below out; on the first pages, whose tables' cells carry Qt's padding,
+    // the Word file does the same (a body table's cells keep Word's margins, which the space
+    // below stands in for).
+    const QTextFrame* Own = QTextCursor(Text).currentFrame();
+    const QTextFrame* NextFrame = Text.next().isValid() ? QTextCursor(Text.next()).currentFrame() : nullptr;
+    const bool IsAboveTable = IsSettled && NextFrame != nullptr && NextFrame != Own && NextFrame->parentFrame() == Own;
+    const double Below = IsAboveTable ? 0.0 : Text.blockFormat().bottomMargin();
     for (xmlNodePtr Paragraph : Written) {
         if (!is_w(Paragraph, "p")) continue;
         if (PictureExtra > 0.0) {
             // Qt adds the space below the picture and then the larger of the two paragraph
             // spaces; Word would let the space after swallow the next paragraph's before.
             const double NextTop = Text.next().isValid() ? Text.next().blockFormat().topMargin() : 0.0;
-            _set_spacing(Paragraph, Before, PictureExtra + std::max(Text.blockFormat().bottomMargin(), NextTop),
-                         QTextBlockFormat());
+            _set_spacing(Paragraph, Before, PictureExtra + std::max(Below, NextTop), QTextBlockFormat());
         } else {
-            _set_spacing(Paragraph, Before, Text.blockFormat().bottomMargin(), Text.blockFormat(), Text);
+            _set_spacing(Paragraph, Before, Below, Text.blockFormat(), Text);
         }
         if (IsSettled && Block.Kind == QLatin1String("heading")) _set_sizes(Paragraph, _text_point_size(Text));
     }

@@ -313,6 +313,16 @@ TEST(ExportFirstPages, TheLineAfterACoversTableStandsInTheWordFileWhereThePdfPri
     ASSERT_GT(Printed, 0.0) << Pdf.Pages[0].text().toStdString();
     EXPECT_NEAR(distance(Office.Pages[0]), Printed, 12.0) << Office.Pages[0].text().toStdString();
     EXPECT_EQ(page_with_line(Office, QStringLiteral("1. Summary")), 1);
+    // And the table stands as far below the title: Qt sets a table right below the lines of
+    // the paragraph before it, without that paragraph's space below.
+    const auto title_to_table = [](const PdfPage& Page) {
+        // The title's last line, however it wraps.
+        const QList<PdfTextLine> Title = Page.lines_containing(QStringLiteral("Villages"));
+        const QList<PdfTextLine> Row = Page.lines_containing(QStringLiteral("Submitted to"));
+        return Title.isEmpty() || Row.isEmpty() ? -1.0 : Row.first().Box.top() - Title.last().Box.bottom();
+    };
+    ASSERT_GT(title_to_table(Pdf.Pages[0]), 0.0) << Pdf.Pages[0].text().toStdString();
+    EXPECT_NEAR(title_to_table(Office.Pages[0]), title_to_table(Pdf.Pages[0]), 4.25);
 }
 
 // A cover's table of details, each cell a small label over its value, settled in the editor:
