@@ -1326,8 +1326,8 @@ double _picture_line_extra_px(const QTextBlock& Block) {
 // the paragraph; a paragraph right after the table has its own space above left out by Qt
 // (written still when it is more, as a Word file read in had it), and the blank paragraph Qt
 // puts after a table, which the Word file leaves out as it leaves out every blank one, takes
-// no room of its own there (its line and its space below stand within the table's space
-// below): the paragraph's own space above stands below the table's.
+// no room of its line there but keeps its space below, which overlaps the paragraph's own
+// space above: the larger of the two stands below the table's.
 double _space_before_px(const QTextBlock& Text) {
     const QTextBlock Previous = Text.previous();
     if (!Previous.isValid()) return 0.0;
@@ -1338,7 +1338,7 @@ double _space_before_px(const QTextBlock& Text) {
     const bool IsBlankAfterTable =
         block_rules::_is_blank(Previous) && QTextCursor(Previous).currentFrame() == Text.document()->rootFrame();
     if (const QTextFrame* Frame = IsBlankAfterTable ? block_rules::_frame_before(Previous) : nullptr) {
-        return Frame->frameFormat().bottomMargin() + Own;
+        return Frame->frameFormat().bottomMargin() + std::max(Previous.blockFormat().bottomMargin(), Own);
     }
     return Own;
 }
@@ -1409,9 +1409,9 @@ double cell_padding(const QTextTable& Table, const QTextTableCell& Cell, QTextFo
 // its value, as a cover's details stand), or all the first block's when the cell's paragraphs
 // are not its blocks one for one, and no space before or after: Qt lays a cell's paragraphs
 // out without their margins (where the word processor would give them the body's space
-// after, each row a little taller than the PDF's). On the first pages (IsFirstPage) they take
-// the blocks' type too, and the cell its top and bottom padding: the padding is all the space
-// a row of the settled pages has.
+// after, each row a little taller than the PDF's). The cell takes its top and bottom padding
+// as its margins: the padding is all the space a row has, and its text stands inside it as
+// in the PDF. On the first pages (IsFirstPage) the paragraphs take the blocks' type too.
 void _carry_cell(xmlNodePtr DocxCell, const QTextTable& Table, const QTextTableCell& Cell, bool IsFirstPage) {
     QList<QTextBlock> Blocks;
     const int Last = Cell.lastCursorPosition().position();
@@ -1430,7 +1430,6 @@ void _carry_cell(xmlNodePtr DocxCell, const QTextTable& Table, const QTextTableC
         _set_spacing(Paragraphs.at(Index), 0.0, 0.0, Block.blockFormat(), Block);
         if (IsFirstPage) _set_sizes(Paragraphs.at(Index), _text_point_size(Block));
     }
-    if (!IsFirstPage) return;
     xmlNodePtr Margins = w_ordered(properties(DocxCell, "tcPr"), "tcMar",
                                    {"cnfStyle", "tcW", "gridSpan", "hMerge", "vMerge", "tcBorders", "shd", "noWrap",
                                     "tcMar", "textDirection", "tcFitText", "vAlign", "hideMark"});
@@ -1478,8 +1477,7 @@ void _carry_cells(xmlNodePtr DocxTable, const QTextTable& Table, bool IsFirstPag
 }
 
 // The columns of a Word table as wide as Qt lays them out (within TextWidthTwips), so its
-// cells wrap where the PDF's do, and each row at least as high as Qt's: the cells keep the
-// word processor's own margins, which set rows a little tighter.
+// cells wrap where the PDF's do, and each row at least as high as Qt's.
 void _carry_table_layout(xmlNodePtr DocxTable, const QTextTable& Table, double TextWidthTwips) {
     const QList<double> Widths = _column_widths_px(Table);
     xmlNodePtr Grid = w_child(DocxTable, "tblGrid");
@@ -1548,12 +1546,10 @@ void _carry_first_pages(const FirstPages& Pages, const DocumentBlock& Block, con
     const double Before = _space_before_px(Text);
     const double PictureExtra = _picture_line_extra_px(Text);
     // Qt sets a table right below the lines of the paragraph before it, leaving that
-    // paragraph's space below out; on the first pages, whose tables' cells carry Qt's padding,
-    // the Word file does the same (a body table's cells keep Word's margins, which the space
-    // below stands in for).
+    // paragraph's space below out: so does the Word file, whose cells carry Qt's padding.
     const QTextFrame* Own = QTextCursor(Text).currentFrame();
     const QTextFrame* NextFrame = Text.next().isValid() ? QTextCursor(Text.next()).currentFrame() : nullptr;
-    const bool IsAboveTable = IsSettled && NextFrame != nullptr && NextFrame != Own && NextFrame->parentFrame() == Own;
+    const bool IsAboveTable = NextFrame != nullptr && NextFrame != Own && NextFrame->parentFrame() == Own;
     const double Below = IsAboveTable ? 0.0 : Text.blockFormat().bottomMargin();
     for (xmlNodePtr Paragraph : Written) {
         if (!is_w(Paragraph, "p")) continue;
@@ -1600,10 +1596,10 @@ std::optional<double> sheet_begun_at(const QTextBlock& Heading, const PageMap& S
 // The blank lines between the records Previous and Next, each an empty paragraph of its own
 // line and spaces: the PDF prints them, and a Word file without them set everything after
 // them higher, pages earlier than its Contents says. Left out: a blank paragraph right after
-// a table (Qt's own, written in the table's space below) or right before one (Qt sets the
-// table over its line, below its space above, which the paragraph before takes as space
-// after), those on the first pages (whose fit is written as it was settled) and any that
-// breaks the page.
+// a table (Qt's own, whose space below the next paragraph's space before takes) or right
+// before one (Qt sets the table over its line, below the space above it, which the paragraph
+// before takes as its space after), those on the first pages (whose fit is written as it was
+// settled) and any that breaks the page.
 void write_blank_lines(WordDocument& Output, const QTextDocument& Source, const DocumentBlock& Previous,
                        const DocumentBlock& Next, const FirstPages& Pages) {
     QTextBlock Block = Source.findBlock(Previous.StartPosition);
@@ -1627,14 +1623,10 @@ void write_blank_lines(WordDocument& Output, const QTextDocument& Source, const 
             xmlNodePtr Before = last_body_element(Output.body(), Output.section());
             xmlNodePtr Spacing = is_w(Before, "p") ? w_child(w_child(Before, "pPr"), "spacing") : nullptr;
             if (Spacing != nullptr && is_top_level(Block.previous())) {
-                // From the paragraph's last line (the blank line's top less the space between
-                // them) to the table, the room Word is to leave there.
-                const QAbstractTextDocumentLayout* Layout = Source.documentLayout();
+                // The space between the paragraph and the blank line stands between the
+                // paragraph and the table.
                 const double Gap = std::max(Block.previous().blockFormat().bottomMargin(), Format.topMargin());
-                const double Room = Layout->frameBoundingRect(QTextCursor(Block.next()).currentFrame()).top() -
-                                    (Layout->blockBoundingRect(Block).top() - Gap);
-                const double AfterPx = w_attr(Spacing, "after").toDouble() / 20.0 * LAYOUT_DPI / POINTS_PER_INCH;
-                w_set(Spacing, "after", _twips_from_px(std::max(AfterPx, Room)));
+                w_set(Spacing, "after", _twips_from_px(Gap));
             }
             continue;
         }

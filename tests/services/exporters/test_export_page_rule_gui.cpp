@@ -522,10 +522,13 @@ TEST(ExportPageRule, LibreOfficeSetsEachHeadingOfTheWordFileOnThePageThePdfPrint
     }
 }
 
-TEST(ExportPageRule, ATablesRowsAreAsTallInTheWordFileAsInThePdf) {
+TEST(ExportPageRule, TablesStandInTheWordFileWhereThePdfPrintsThem) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
-    // A table of twelve rows whose cells state no spacing of their own: a word processor
-    // gives their paragraphs the body's space after, which Qt leaves out of a cell.
+    // A table of twelve rows whose cells state no spacing of their own (a word processor
+    // gives their paragraphs the body's space after, which Qt leaves out of a cell), between
+    // paragraphs, and a second table before a heading. Qt sets a table right below the lines
+    // of the paragraph above it, its cells' text inside their padding, and what follows it
+    // below the space Qt's own paragraph after a table keeps.
     Proposal Record;
     Record.FooterText = QStringLiteral("Asha Foundation");
     QString Html = QStringLiteral(
@@ -534,7 +537,10 @@ TEST(ExportPageRule, ATablesRowsAreAsTallInTheWordFileAsInThePdf) {
     for (int Row = 1; Row <= 12; ++Row) {
         Html += QStringLiteral("<tr><td>Pump part %1</td><td>%2</td></tr>").arg(Row).arg(Row * 150);
     }
-    Record.ContentHtml = Html + QStringLiteral("</table><p>After the table.</p>");
+    Record.ContentHtml =
+        Html + QStringLiteral(
+                   "</table><p>After the table.</p><table border=\"1\" cellpadding=\"6\" "
+                   "cellspacing=\"0\"><tr><td>Tanks</td><td>4</td></tr></table><h2>The next part</h2>");
     QTemporaryDir Folder;
     const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
     PdfExporter().export_proposal(Record, PdfFile);
@@ -546,13 +552,14 @@ TEST(ExportPageRule, ATablesRowsAreAsTallInTheWordFileAsInThePdf) {
     ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
     ASSERT_FALSE(Pdf.Pages.isEmpty());
     ASSERT_FALSE(Office.Pages.isEmpty());
-    // From the second row's line to the last row's, and to the line after the table.
+    // From the paragraph above the first table to each line below it.
     const auto span = [](const PdfPage& Page, const QString& To) {
-        return line_top(Page, To) - line_top(Page, QStringLiteral("Pump part 2"));
+        return line_top(Page, To) - line_top(Page, QStringLiteral("The costs of the pumps."));
     };
-    for (const QString& To : {QStringLiteral("Pump part 12"), QStringLiteral("After the table.")}) {
-        // Within a millimetre and a half, as the other lines LibreOffice sets.
-        EXPECT_NEAR(span(Office.Pages.first(), To), span(Pdf.Pages.first(), To), 4.25) << To.toStdString();
+    for (const QString& To :
+         {QStringLiteral("Pump part 2"), QStringLiteral("Pump part 12"), QStringLiteral("After the table."),
+          QStringLiteral("Tanks"), QStringLiteral("The next part")}) {
+        EXPECT_NEAR(span(Office.Pages.first(), To), span(Pdf.Pages.first(), To), 1.5) << To.toStdString();
     }
 }
 
