@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QImageReader>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSizeF>
@@ -1242,8 +1244,18 @@ double _text_point_size(const QTextBlock& Block) {
     return Block.charFormat().fontPointSize();
 }
 
+// The size Block's first line was laid out at, in points; 0 when it was not laid out.
+double _laid_point_size(const QTextBlock& Block) {
+    const QTextLayout* Lines = Block.layout();
+    const QPaintDevice* Device = Block.document()->documentLayout()->paintDevice();
+    if (Lines == nullptr || Lines->lineCount() == 0 || Device == nullptr || Device->logicalDpiY() <= 0) return 0.0;
+    const QList<QGlyphRun> Runs = Lines->lineAt(0).glyphRuns(0, 1);
+    return Runs.isEmpty() ? 0.0 : Runs.first().rawFont().pixelSize() * POINTS_PER_INCH / Device->logicalDpiY();
+}
+
 // The height of one line of Block's first character format's font in points, measured
-// finely (a word processor's single line), 0 when there is no text.
+// finely (a word processor's single line), 0 when there is no text. A format that states no
+// size of its own is measured at the size its line was laid out at.
 double _font_line_pt(const QTextBlock& Block) {
     static QImage Fine = [] {
         QImage Image(1, 1, QImage::Format_RGB32);
@@ -1253,7 +1265,12 @@ double _font_line_pt(const QTextBlock& Block) {
         return Image;
     }();
     const QTextCharFormat Chars = Block.begin().atEnd() ? Block.charFormat() : Block.begin().fragment().charFormat();
-    return QFontMetricsF(Chars.font(), &Fine).height() * POINTS_PER_INCH / 1200.0;
+    QFont Font = Chars.font();
+    if (const double Laid = Chars.fontPointSize() <= 0.0 ? _laid_point_size(Block) : 0.0;
+        Laid > 0.0 && std::fabs(Laid - Font.pointSizeF()) > 0.05) {
+        Font.setPointSizeF(Laid);
+    }
+    return QFontMetricsF(Font, &Fine).height() * POINTS_PER_INCH / 1200.0;
 }
 
 // Space before and after, and the format's line height: a proportional height as the height
@@ -1562,6 +1579,16 @@ void _carry_first_pages(const FirstPages& Pages, const DocumentBlock& Block, con
             _set_spacing(Paragraph, Before, Below, Text.blockFormat(), Text);
         }
         if (IsSettled && Block.Kind == QLatin1String("heading")) _set_sizes(Paragraph, _text_point_size(Text));
+        // A heading's run that states no size would take Word's heading style's: it takes
+        // the size it prints at.
+        if (Block.Kind == QLatin1String("heading")) {
+            const double Printed = _text_point_size(Text) > 0.0 ? _text_point_size(Text) : _laid_point_size(Text);
+            for (xmlNodePtr Run : w_children(Paragraph, "r")) {
+                if (Printed > 0.0 && !(w_child(Run, "rPr") && w_child(w_child(Run, "rPr"), "sz"))) {
+                    set_run_size(Run, Printed);
+                }
+            }
+        }
     }
 }
 

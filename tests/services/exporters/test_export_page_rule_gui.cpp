@@ -563,6 +563,35 @@ TEST(ExportPageRule, TablesStandInTheWordFileWhereThePdfPrintsThem) {
     }
 }
 
+TEST(ExportPageRule, AHeadingSizedByItsLevelKeepsItsLineInTheWordFile) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    // An import kept as it was: its headings take their size from their level, not from a
+    // size of their own, and their line is measured in that size.
+    Proposal Record;
+    Record.PreserveSourceFormatting = true;
+    Record.ContentHtml = QStringLiteral(
+        "<h1>Reporting in Barmer district</h1><p>We will support young women in Tillaberi.</p>"
+        "<h2>Field visits</h2><p>We will train households in Upper Marsabit.</p>");
+    QTemporaryDir Folder;
+    const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
+    PdfExporter().export_proposal(Record, PdfFile);
+    const PdfDocumentText Pdf = read_pdf(PdfFile);
+    ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
+    DocxExporter().export_proposal(Record, DocxFile);
+    const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
+    ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
+    ASSERT_FALSE(Pdf.Pages.isEmpty());
+    ASSERT_FALSE(Office.Pages.isEmpty());
+    const auto span = [](const PdfPage& Page, const QString& To) {
+        return line_top(Page, To) - line_top(Page, QStringLiteral("Reporting in Barmer district"));
+    };
+    for (const QString& To :
+         {QStringLiteral("We will support"), QStringLiteral("Field visits"), QStringLiteral("We will train")}) {
+        EXPECT_NEAR(span(Office.Pages.first(), To), span(Pdf.Pages.first(), To), 1.5) << To.toStdString();
+    }
+}
+
 TEST(ExportPageRule, AHeadingOverAParagraphLongerThanAPageStaysWithItsFirstLinesInBothFiles) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
     // Two thirds of the first page, then a heading over a paragraph of about a page and a
