@@ -115,6 +115,20 @@ double lay_out_as_printed(QTextDocument& Copy, QPrinter& Printer, const Proposal
     return Height;
 }
 
+// Record as the PDF export prints it and as LibreOffice lays out its Word file, both written
+// in Folder and read back.
+struct PrintedAndLaidOut {
+    PdfDocumentText Pdf;
+    PdfDocumentText Office;
+};
+PrintedAndLaidOut printed_and_laid_out(const Proposal& Record, const QTemporaryDir& Folder) {
+    const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
+    PdfExporter().export_proposal(Record, PdfFile);
+    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
+    DocxExporter().export_proposal(Record, DocxFile);
+    return {read_pdf(PdfFile), read_office_rendering(DocxFile, Folder.path())};
+}
+
 }  // namespace
 
 TEST(ExportPageRule, EveryContentsNumberIsTheSheetItsHeadingPrintsOn) {
@@ -312,6 +326,20 @@ QList<PdfTextLine> body_lines(const PdfPage& Page, const QString& HeaderLeft, co
     return Lines;
 }
 
+// Each line that begins with one of Tos stands as far below the one that begins with From
+// on LibreOffice's first page as on the PDF's, within NearPt.
+void expect_as_far_below(const PdfDocumentText& Pdf, const PdfDocumentText& Office, const QString& From,
+                         const QStringList& Tos, double NearPt) {
+    ASSERT_FALSE(Pdf.Pages.isEmpty());
+    ASSERT_FALSE(Office.Pages.isEmpty());
+    const auto span = [&From](const PdfPage& Page, const QString& To) {
+        return line_top(Page, To) - line_top(Page, From);
+    };
+    for (const QString& To : Tos) {
+        EXPECT_NEAR(span(Office.Pages.first(), To), span(Pdf.Pages.first(), To), NearPt) << To.toStdString();
+    }
+}
+
 }  // namespace
 
 TEST(ExportPageRule, LibreOfficePrintsTheWordFileOnAsManyPagesAsThePdf) {
@@ -344,13 +372,8 @@ TEST(ExportPageRule, LibreOfficePrintsTheWordFileOnAsManyPagesAsThePdf) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         QTemporaryDir Folder;
-        const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
-        PdfExporter().export_proposal(Case.Record, PdfFile);
-        const PdfDocumentText Pdf = read_pdf(PdfFile);
+        const auto [Pdf, Office] = printed_and_laid_out(Case.Record, Folder);
         ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
-        const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
-        DocxExporter().export_proposal(Case.Record, DocxFile);
-        const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
         ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
 
         ASSERT_EQ(Office.Pages.size(), Pdf.Pages.size());
@@ -506,13 +529,8 @@ TEST(ExportPageRule, LibreOfficeSetsEachHeadingOfTheWordFileOnThePageThePdfPrint
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         QTemporaryDir Folder;
-        const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
-        PdfExporter().export_proposal(Case.Record, PdfFile);
-        const PdfDocumentText Pdf = read_pdf(PdfFile);
+        const auto [Pdf, Office] = printed_and_laid_out(Case.Record, Folder);
         ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
-        const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
-        DocxExporter().export_proposal(Case.Record, DocxFile);
-        const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
         ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
         for (int Index = 1; Index <= SECTIONS; ++Index) {
             const QString Heading = section_heading(Index);
@@ -542,25 +560,14 @@ TEST(ExportPageRule, TablesStandInTheWordFileWhereThePdfPrintsThem) {
                    "</table><p>After the table.</p><table border=\"1\" cellpadding=\"6\" "
                    "cellspacing=\"0\"><tr><td>Tanks</td><td>4</td></tr></table><h2>The next part</h2>");
     QTemporaryDir Folder;
-    const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
-    PdfExporter().export_proposal(Record, PdfFile);
-    const PdfDocumentText Pdf = read_pdf(PdfFile);
+    const auto [Pdf, Office] = printed_and_laid_out(Record, Folder);
     ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
-    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
-    DocxExporter().export_proposal(Record, DocxFile);
-    const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
     ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
-    ASSERT_FALSE(Pdf.Pages.isEmpty());
-    ASSERT_FALSE(Office.Pages.isEmpty());
     // From the paragraph above the first table to each line below it.
-    const auto span = [](const PdfPage& Page, const QString& To) {
-        return line_top(Page, To) - line_top(Page, QStringLiteral("The costs of the pumps."));
-    };
-    for (const QString& To :
-         {QStringLiteral("Pump part 2"), QStringLiteral("Pump part 12"), QStringLiteral("After the table."),
-          QStringLiteral("Tanks"), QStringLiteral("The next part")}) {
-        EXPECT_NEAR(span(Office.Pages.first(), To), span(Pdf.Pages.first(), To), 1.5) << To.toStdString();
-    }
+    expect_as_far_below(Pdf, Office, QStringLiteral("The costs of the pumps."),
+                        {QStringLiteral("Pump part 2"), QStringLiteral("Pump part 12"),
+                         QStringLiteral("After the table."), QStringLiteral("Tanks"), QStringLiteral("The next part")},
+                        1.5);
 }
 
 TEST(ExportPageRule, AHeadingSizedByItsLevelKeepsItsLineInTheWordFile) {
@@ -573,23 +580,12 @@ TEST(ExportPageRule, AHeadingSizedByItsLevelKeepsItsLineInTheWordFile) {
         "<h1>Reporting in Barmer district</h1><p>We will support young women in Tillaberi.</p>"
         "<h2>Field visits</h2><p>We will train households in Upper Marsabit.</p>");
     QTemporaryDir Folder;
-    const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
-    PdfExporter().export_proposal(Record, PdfFile);
-    const PdfDocumentText Pdf = read_pdf(PdfFile);
+    const auto [Pdf, Office] = printed_and_laid_out(Record, Folder);
     ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
-    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
-    DocxExporter().export_proposal(Record, DocxFile);
-    const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
     ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
-    ASSERT_FALSE(Pdf.Pages.isEmpty());
-    ASSERT_FALSE(Office.Pages.isEmpty());
-    const auto span = [](const PdfPage& Page, const QString& To) {
-        return line_top(Page, To) - line_top(Page, QStringLiteral("Reporting in Barmer district"));
-    };
-    for (const QString& To :
-         {QStringLiteral("We will support"), QStringLiteral("Field visits"), QStringLiteral("We will train")}) {
-        EXPECT_NEAR(span(Office.Pages.first(), To), span(Pdf.Pages.first(), To), 1.5) << To.toStdString();
-    }
+    expect_as_far_below(
+        Pdf, Office, QStringLiteral("Reporting in Barmer district"),
+        {QStringLiteral("We will support"), QStringLiteral("Field visits"), QStringLiteral("We will train")}, 1.5);
 }
 
 TEST(ExportPageRule, AHeadingOverAParagraphLongerThanAPageStaysWithItsFirstLinesInBothFiles) {
@@ -611,13 +607,8 @@ TEST(ExportPageRule, AHeadingOverAParagraphLongerThanAPageStaysWithItsFirstLines
     }
     Record.ContentHtml = Html + QStringLiteral("</p>");
     QTemporaryDir Folder;
-    const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
-    PdfExporter().export_proposal(Record, PdfFile);
-    const PdfDocumentText Pdf = read_pdf(PdfFile);
+    const auto [Pdf, Office] = printed_and_laid_out(Record, Folder);
     ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
-    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
-    DocxExporter().export_proposal(Record, DocxFile);
-    const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
     ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
     for (const auto& [Name, Printed] : {std::pair{"the PDF", &Pdf}, std::pair{"LibreOffice", &Office}}) {
         SCOPED_TRACE(Name);
