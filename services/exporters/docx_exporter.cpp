@@ -1582,7 +1582,8 @@ void _carry_first_pages(const FirstPages& Pages, const DocumentBlock& Block, con
         // A heading's run that states no size would take Word's heading style's: it takes
         // the size it prints at.
         if (Block.Kind == QLatin1String("heading")) {
-            const double Printed = _text_point_size(Text) > 0.0 ? _text_point_size(Text) : _laid_point_size(Text);
+            const double Stated = _text_point_size(Text);
+            const double Printed = Stated > 0.0 ? Stated : _laid_point_size(Text);
             for (xmlNodePtr Run : w_children(Paragraph, "r")) {
                 if (Printed > 0.0 && !(w_child(Run, "rPr") && w_child(w_child(Run, "rPr"), "sz"))) {
                     set_run_size(Run, Printed);
