@@ -1340,8 +1340,8 @@ double _picture_line_extra_px(const QTextBlock& Block) {
 // written as they are. The document's first paragraph differs: Qt prints it at the top of the
 // text area, Word below its space before. And after a table: Qt sets what follows it below
 // the table's space below, which Word's tables do not have, so that space is written before
-// the paragraph; a paragraph right after the table has its own space above left out by Qt
-// (written still when it is more, as a Word file read in had it), and the blank paragraph Qt
+// the paragraph; a paragraph right after the table (as after a table whose last cell is
+// empty) has its own space above left out by Qt, and so by the Word file; the blank paragraph Qt
 // puts after a table, which the Word file leaves out as it leaves out every blank one, takes
 // no room of its line there but keeps its space below, which overlaps the paragraph's own
 // space above: the larger of the two stands below the table's.
@@ -1350,7 +1350,7 @@ double _space_before_px(const QTextBlock& Text) {
     if (!Previous.isValid()) return 0.0;
     const double Own = Text.blockFormat().topMargin();
     if (const QTextFrame* Frame = block_rules::_frame_before(Text)) {
-        return std::max(Own, Frame->frameFormat().bottomMargin());
+        return Frame->frameFormat().bottomMargin();
     }
     const bool IsBlankAfterTable =
         block_rules::_is_blank(Previous) && QTextCursor(Previous).currentFrame() == Text.document()->rootFrame();

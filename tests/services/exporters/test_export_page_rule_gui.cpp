@@ -28,6 +28,7 @@
 #include "tests/support/external_tool.h"
 #include "tests/support/page_break_fixture.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/proposal_in_editor.h"
 #include "tests/support/proposal_text.h"
 
 // One rule for which page prints what: the Contents numbers of the PDF name the sheet each
@@ -568,6 +569,33 @@ TEST(ExportPageRule, TablesStandInTheWordFileWhereThePdfPrintsThem) {
                         {QStringLiteral("Pump part 2"), QStringLiteral("Pump part 12"),
                          QStringLiteral("After the table."), QStringLiteral("Tanks"), QStringLiteral("The next part")},
                         1.5);
+}
+
+TEST(ExportPageRule, AParagraphRightAfterATableStandsWithoutItsSpaceAboveInBothFiles) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    // An import kept as it was, whose picture stood in a table's last cell: the import sets
+    // it right after its table, in a paragraph with a space above of its own, which Qt leaves
+    // out there. Then a paragraph after a table with text in its last cell, as a check that
+    // the space Qt does keep there stays.
+    Proposal Record;
+    Record.PreserveSourceFormatting = true;
+    Record.ContentHtml =
+        QStringLiteral(
+            "<p style=\"margin:0\">Site photos of the project.</p><table border=\"1\" cellpadding=\"6\" "
+            "cellspacing=\"0\" width=\"100%\"><tr><td>Site photo from Barmer district</td><td></td></tr></table>"
+            "<p align=\"center\" style=\"margin-top:24px\"><img src=\"") +
+        proposal_fixture::png_data_uri() +
+        QStringLiteral(
+            "\" width=\"192\" height=\"144\"></p><p>Below the picture.</p><table border=\"1\" cellpadding=\"6\" "
+            "cellspacing=\"0\"><tr><td>Tanks</td><td>4</td></tr></table><p style=\"margin-top:24px\">After the "
+            "tanks.</p>");
+    QTemporaryDir Folder;
+    const auto [Pdf, Office] = printed_and_laid_out(Record, Folder);
+    ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+    ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
+    expect_as_far_below(
+        Pdf, Office, QStringLiteral("Site photos of the project."),
+        {QStringLiteral("Below the picture."), QStringLiteral("Tanks"), QStringLiteral("After the tanks.")}, 1.5);
 }
 
 TEST(ExportPageRule, AHeadingSizedByItsLevelKeepsItsLineInTheWordFile) {
