@@ -598,6 +598,35 @@ TEST(ExportPageRule, AParagraphRightAfterATableStandsWithoutItsSpaceAboveInBothF
         {QStringLiteral("Below the picture."), QStringLiteral("Tanks"), QStringLiteral("After the tanks.")}, 1.5);
 }
 
+TEST(ExportPageRule, TheWordFileEndsEveryLineWhereThePdfEndsIt) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    // Words whose letters the type sets closer in pairs ("Wa", "To", "Va", "Ye"): a line of
+    // them is some points shorter kerned, as Qt sets every line, than not.
+    Proposal Record;
+    Record.FooterText = QStringLiteral("Asha Foundation");
+    QString Words;
+    for (int Index = 0; Index < 24; ++Index) {
+        Words += QStringLiteral("Water To Valley Yes AVA Tawa %1. ").arg(Index + 1);
+    }
+    Record.ContentHtml = QStringLiteral("<h1>Water plan</h1><p>%1</p>").arg(Words.trimmed());
+    QTemporaryDir Folder;
+    const auto [Pdf, Office] = printed_and_laid_out(Record, Folder);
+    ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+    ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
+    const auto texts = [](const PdfPage& Page) {
+        QStringList Texts;
+        for (const PdfTextLine& Line : body_lines(Page, QString(), QStringLiteral("Asha Foundation"))) {
+            Texts.append(Line.Text.simplified());
+        }
+        return Texts;
+    };
+    ASSERT_FALSE(Pdf.Pages.isEmpty());
+    ASSERT_FALSE(Office.Pages.isEmpty());
+    const QStringList Printed = texts(Pdf.Pages.first());
+    ASSERT_GE(Printed.size(), 8) << Printed.join(u'\n').toStdString();
+    EXPECT_EQ(texts(Office.Pages.first()), Printed);
+}
+
 TEST(ExportPageRule, AHeadingSizedByItsLevelKeepsItsLineInTheWordFile) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
     // An import kept as it was: its headings take their size from their level, not from a
