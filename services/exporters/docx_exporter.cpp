@@ -169,8 +169,13 @@ void set_toggle(xmlNodePtr Run, const char* Name, bool On) {
     }
 }
 
+// A size as Word states it, in whole half points: the nearest to PointSize.
+QString half_points(double PointSize) {
+    return QString::number(std::lround(PointSize * 2.0));
+}
+
 void set_run_size(xmlNodePtr Run, double PointSize) {
-    w_set(rpr_set(Run, "sz"), "val", QString::number(static_cast<int>(PointSize * 2)));
+    w_set(rpr_set(Run, "sz"), "val", half_points(PointSize));
 }
 
 // A w:t holding Text, keeping blanks at its ends.
@@ -603,7 +608,7 @@ void _apply_normal_style(WordDocument& Output, const ThemeDefinition& Theme) {
         xmlNodePtr Fonts = w_ordered(RPr, "rFonts", RPR_ORDER);
         w_set(Fonts, "ascii", Theme.BodyFontFamily);
         w_set(Fonts, "hAnsi", Theme.BodyFontFamily);
-        w_set(w_ordered(RPr, "sz", RPR_ORDER), "val", QString::number(static_cast<int>(BODY_POINT_SIZE * 2)));
+        w_set(w_ordered(RPr, "sz", RPR_ORDER), "val", half_points(BODY_POINT_SIZE));
         xmlNodePtr StyleParagraph = w_ordered(Style, "pPr", StyleOrder);
         // Qt breaks a paragraph wherever the page ends, leaving single lines at a page's foot
         // or head; the word processor's widow and orphan control would move them.
@@ -1669,7 +1674,7 @@ void write_blank_lines(WordDocument& Output, const QTextDocument& Source, const 
             w_set(Fonts, "hAnsi", Family);
         }
         if (const double Size = _text_point_size(Block); Size > 0.0) {
-            w_set(w_ordered(Mark, "sz", RPR_ORDER), "val", QString::number(static_cast<int>(Size * 2)));
+            w_set(w_ordered(Mark, "sz", RPR_ORDER), "val", half_points(Size));
         }
     }
 }

@@ -207,6 +207,9 @@ TEST(DocxFormatting, TheWritersFormattingReachesWord) {
         {"a light word in a heading of a source kept as it was",
          "<h3>Plan <span style=\"font-weight:400\">now</span></h3>",
          QStringLiteral("string(//w:r[w:t='now']/w:rPr/w:b/@w:val)"), "0"},
+        {"a size of a source kept as it was between half points, to the nearest (Qt prints 19.4 pt at 19.5)",
+         "<p><span style=\"font-size:19.4pt\">Grown</span> words.</p>",
+         QStringLiteral("string(//w:r[w:t='Grown']/w:rPr/w:sz/@w:val)"), "39"},
     };
     for (const Case& C : Cases) {
         Proposal Record = body_proposal(C.Html);
