@@ -829,6 +829,11 @@ void fill_table(WordDocument& Output, xmlNodePtr Table, const DocumentBlock& Blo
                         Paragraph = Source->findBlock(Inner->lastPosition());
                         continue;
                     }
+                    // Qt sets a nested table over the empty line right before it.
+                    if (is_blank_text(Paragraph.text()) && Paragraph.textList() == nullptr &&
+                        Paragraph.next().isValid() && nested_table(Paragraph.next(), *SourceTable) != nullptr) {
+                        continue;
+                    }
                     xmlNodePtr DocxParagraph = w_new(Cell, "p");
                     set_paragraph_format(Output, DocxParagraph, Paragraph);
                     write_runs(Output, DocxParagraph, proposal_document::_extract_runs(Paragraph), Theme,
@@ -1463,6 +1468,17 @@ void _carry_cell(xmlNodePtr DocxCell, const QTextTable& Table, const QTextTableC
     }
 }
 
+// Each row of the Word table DocxTable at least as high as Qt lays Table's out.
+void _carry_row_heights(xmlNodePtr DocxTable, const QTextTable& Table) {
+    const QList<double> Heights = _row_heights_px(Table);
+    const QList<xmlNodePtr> Rows = w_children(DocxTable, "tr");
+    for (int Row = 0; Row < std::min<int>(Rows.size(), Heights.size()); ++Row) {
+        xmlNodePtr Height = w_new(properties(Rows.at(Row), "trPr"), "trHeight");
+        w_set(Height, "val", _twips_from_px(Heights.at(Row)));
+        w_set(Height, "hRule", QStringLiteral("atLeast"));
+    }
+}
+
 // The tables nested in Cell of Table, in the order they stand.
 QList<const QTextTable*> nested_tables(const QTextTable& Table, const QTextTableCell& Cell) {
     QList<const QTextTable*> Nested;
@@ -1477,8 +1493,8 @@ QList<const QTextTable*> nested_tables(const QTextTable& Table, const QTextTable
 }
 
 // Each cell of the Word table DocxTable as _carry_cell carries it from Table, and so the cells
-// of the tables nested in them (whose columns keep the widths their words ask for: Qt's
-// narrower padding would wrap them in Word's cell margins).
+// and row heights of the tables nested in them (whose columns keep the widths their words ask
+// for: Qt's narrower padding would wrap them in Word's cell margins).
 void _carry_cells(xmlNodePtr DocxTable, const QTextTable& Table, bool IsFirstPage) {
     const QList<xmlNodePtr> Rows = w_children(DocxTable, "tr");
     for (int Row = 0; Row < std::min<int>(Rows.size(), Table.rows()); ++Row) {
@@ -1491,6 +1507,7 @@ void _carry_cells(xmlNodePtr DocxTable, const QTextTable& Table, bool IsFirstPag
             const QList<xmlNodePtr> Inner = w_children(DocxCell, "tbl");
             const QList<const QTextTable*> Nested = nested_tables(Table, Cell);
             for (qsizetype Index = 0; Index < std::min(Inner.size(), Nested.size()); ++Index) {
+                _carry_row_heights(Inner.at(Index), *Nested.at(Index));
                 _carry_cells(Inner.at(Index), *Nested.at(Index), IsFirstPage);
             }
             Column += std::max(Cell.columnSpan() - (Column - Cell.column()), 1);
@@ -1524,13 +1541,7 @@ void _carry_table_layout(xmlNodePtr DocxTable, const QTextTable& Table, double T
             }
         }
     }
-    const QList<double> Heights = _row_heights_px(Table);
-    const QList<xmlNodePtr> Rows = w_children(DocxTable, "tr");
-    for (int Row = 0; Row < std::min<int>(Rows.size(), Heights.size()); ++Row) {
-        xmlNodePtr Height = w_new(properties(Rows.at(Row), "trPr"), "trHeight");
-        w_set(Height, "val", _twips_from_px(Heights.at(Row)));
-        w_set(Height, "hRule", QStringLiteral("atLeast"));
-    }
+    _carry_row_heights(DocxTable, Table);
 }
 
 // Carries the spacing and line height the export copy lays Block out with onto the Written
