@@ -169,9 +169,18 @@ void set_toggle(xmlNodePtr Run, const char* Name, bool On) {
     }
 }
 
-// A size as Word states it, in whole half points: the nearest to PointSize.
+// A size as Word states it, in whole half points. Qt draws type in whole layout pixels: a size
+// it draws at one a half point states (19.2 pt at 19.5) is written as drawn, any other as
+// the nearest half point to it (11 pt, drawn at 11.25, stays 11; a writer's whole or half
+// size is drawn as written or at one no half point states).
+double written_point_size(double PointSize) {
+    const double Drawn = std::round(PointSize * LAYOUT_DPI / POINTS_PER_INCH) * POINTS_PER_INCH / LAYOUT_DPI;
+    const bool IsStatable = std::abs(Drawn * 2.0 - std::round(Drawn * 2.0)) < 1e-6;
+    return std::round((IsStatable ? Drawn : PointSize) * 2.0) / 2.0;
+}
+
 QString half_points(double PointSize) {
-    return QString::number(std::lround(PointSize * 2.0));
+    return QString::number(std::lround(written_point_size(PointSize) * 2.0));
 }
 
 void set_run_size(xmlNodePtr Run, double PointSize) {
@@ -1264,8 +1273,9 @@ double _laid_point_size(const QTextBlock& Block) {
 }
 
 // The height of one line of Block's first character format's font in points, measured
-// finely (a word processor's single line), 0 when there is no text. A format that states no
-// size of its own is measured at the size its line was laid out at.
+// finely (a word processor's single line) at the size the Word file states, 0 when there is
+// no text. A format that states no size of its own is measured at the size its line was laid
+// out at.
 double _font_line_pt(const QTextBlock& Block) {
     static QImage Fine = [] {
         QImage Image(1, 1, QImage::Format_RGB32);
@@ -1280,6 +1290,8 @@ double _font_line_pt(const QTextBlock& Block) {
         Laid > 0.0 && std::fabs(Laid - Font.pointSizeF()) > 0.05) {
         Font.setPointSizeF(Laid);
     }
+    // Measured at the size the Word file states.
+    if (Font.pointSizeF() > 0.0) Font.setPointSizeF(written_point_size(Font.pointSizeF()));
     return QFontMetricsF(Font, &Fine).height() * POINTS_PER_INCH / 1200.0;
 }
 

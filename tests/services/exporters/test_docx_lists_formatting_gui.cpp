@@ -214,6 +214,12 @@ TEST(DocxFormatting, TheWritersFormattingReachesWord) {
         {"a size of a source kept as it was between half points, to the nearest (Qt prints 19.4 pt at 19.5)",
          "<p><span style=\"font-size:19.4pt\">Grown</span> words.</p>",
          QStringLiteral("string(//w:r[w:t='Grown']/w:rPr/w:sz/@w:val)"), "39"},
+        {"a size of a source kept as it was that Qt prints at a half point, at that (19.2 pt prints at 19.5)",
+         "<p><span style=\"font-size:19.2pt\">Grown</span> words.</p>",
+         QStringLiteral("string(//w:r[w:t='Grown']/w:rPr/w:sz/@w:val)"), "39"},
+        {"a writer's whole size of a source kept as it was as written (11 pt prints at 11.25)",
+         "<p><span style=\"font-size:11pt\">Plain</span> words.</p>",
+         QStringLiteral("string(//w:r[w:t='Plain']/w:rPr/w:sz/@w:val)"), "22"},
     };
     for (const Case& C : Cases) {
         Proposal Record = body_proposal(C.Html);
