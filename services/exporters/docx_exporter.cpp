@@ -1574,14 +1574,31 @@ void _carry_first_pages(const FirstPages& Pages, const DocumentBlock& Block, con
             return;
         }
         // The Contents is written as one paragraph a row: each takes its row's size and
-        // the cell's padding as its space before and after.
+        // the cell's padding as its space before and after. Between two rows Qt sets the one
+        // cell's padding below and the next one's above, where a word processor lets a
+        // paragraph's space after and the next one's before overlap: the space after holds both.
+        // A row's line is as high as its row leaves it between the paddings.
+        const QList<double> RowHeights = _row_heights_px(*Table);
         int ContentsRow = 0;
         for (xmlNodePtr Node : Written) {
             if (!is_w(Node, "p") || ContentsRow >= Table->rows()) continue;
-            const QTextTableCell Cell = Table->cellAt(ContentsRow++, 0);
+            const int Row = ContentsRow++;
+            const QTextTableCell Cell = Table->cellAt(Row, 0);
             const QTextBlock Text = Cell.firstCursorPosition().block();
-            _set_spacing(Node, cell_padding(*Table, Cell, QTextFormat::TableCellTopPadding),
-                         cell_padding(*Table, Cell, QTextFormat::TableCellBottomPadding), Text.blockFormat(), Text);
+            const double Top = cell_padding(*Table, Cell, QTextFormat::TableCellTopPadding);
+            const double Bottom = cell_padding(*Table, Cell, QTextFormat::TableCellBottomPadding);
+            const bool IsLast = ContentsRow >= Table->rows();
+            const double NextTop =
+                IsLast ? 0.0 : cell_padding(*Table, Table->cellAt(ContentsRow, 0), QTextFormat::TableCellTopPadding);
+            _set_spacing(Node, Top, Bottom + NextTop, Text.blockFormat(), Text);
+            const double LinePt = (RowHeights.value(Row) - Top - Bottom) * POINTS_PER_INCH / LAYOUT_DPI;
+            if (const double FontPt = _font_line_pt(Text);
+                !IsLast && Row < RowHeights.size() && LinePt > 0.0 && FontPt > 0.0 &&
+                Text.blockFormat().lineHeightType() == QTextBlockFormat::ProportionalHeight) {
+                xmlNodePtr Spacing = ppr_set(Node, "spacing");
+                w_set(Spacing, "line", QString::number(std::lround(LinePt / FontPt * 240.0)));
+                w_set(Spacing, "lineRule", QStringLiteral("auto"));
+            }
             _set_sizes(Node, _text_point_size(Text));
         }
         for (xmlNodePtr Node : Written) _carry_cells(Node, *Table, true);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <cmath>
 
 #include "models/proposal.h"
 #include "services/document/contents_fit.h"
@@ -262,6 +263,38 @@ TEST(ExportFirstPages, LibreOfficeLaysTheWordFileOutOnTheSamePages) {
     ASSERT_FALSE(Pdf.Pages.isEmpty());
     EXPECT_GE(cover_fill(Pdf.Pages[0], Record), 0.8) << Pdf.Pages[0].text().toStdString();
     expect_first_pages_printed(Pdf, false);
+}
+
+// The Contents page in LibreOffice's layout of the Word file: its rows as far apart as the
+// PDF's. Each row is a table row in the page and the PDF, with its cell's padding above and
+// below its line; in the Word file a paragraph, whose space after and the next one's space
+// before a word processor lets overlap.
+TEST(ExportFirstPages, TheContentsRowsStandInTheWordFileAsFarApartAsInThePdf) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    const Proposal Record = first_pages_proposal();
+    QTemporaryDir Folder;
+    const QString PdfFile = Folder.filePath(QStringLiteral("proposal.pdf"));
+    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
+    PdfExporter().export_proposal(Record, PdfFile);
+    DocxExporter().export_proposal(Record, DocxFile);
+    const PdfDocumentText Pdf = read_pdf(PdfFile);
+    const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
+    ASSERT_TRUE(Pdf.Error.isEmpty() && Office.Error.isEmpty()) << Pdf.Error.toStdString() << Office.Error.toStdString();
+    ASSERT_GE(Pdf.Pages.size(), 2);
+    ASSERT_GE(Office.Pages.size(), 2);
+    const QStringList Headings = section_headings();
+    const auto span = [&Headings](const PdfPage& Contents) {
+        double First = std::nan(""), Last = std::nan("");
+        for (const PdfTextLine& Line : Contents.Lines) {
+            const QString Text = Line.Text.trimmed();
+            if (Text.startsWith(Headings.first())) First = Line.Box.top();
+            if (Text.startsWith(Headings.last())) Last = Line.Box.top();
+        }
+        return Last - First;
+    };
+    const double Printed = span(Pdf.Pages[1]);
+    ASSERT_GT(Printed, 0.0) << Pdf.Pages[1].text().toStdString();
+    EXPECT_NEAR(span(Office.Pages[1]), Printed, 1.5) << Office.Pages[1].text().toStdString();
 }
 
 // A cover of a title, a table of details and a last line, as a template's cover is, settled
