@@ -607,6 +607,18 @@ namespace {
 // proportional line height (what a paragraph that states none of its own takes), and no
 // widow and orphan control, as printed.
 void _apply_normal_style(WordDocument& Output, const ThemeDefinition& Theme) {
+    // The document's defaults take the body's type as well: a word processor gives a table
+    // cell's paragraph the defaults' size, not the Normal style's, where its runs state none.
+    xmlNodePtr Defaults = xmlDocGetRootElement(Output.Styles.get());
+    for (const char* Name : {"docDefaults", "rPrDefault", "rPr"})
+        Defaults = Defaults ? w_child(Defaults, Name) : nullptr;
+    if (Defaults != nullptr) {
+        xmlNodePtr Fonts = w_ordered(Defaults, "rFonts", RPR_ORDER);
+        w_set(Fonts, "ascii", Theme.BodyFontFamily);
+        w_set(Fonts, "hAnsi", Theme.BodyFontFamily);
+        w_set(w_ordered(Defaults, "sz", RPR_ORDER), "val", half_points(BODY_POINT_SIZE));
+        w_set(w_ordered(Defaults, "szCs", RPR_ORDER), "val", half_points(BODY_POINT_SIZE));
+    }
     const QString Id = Output.style_id(QStringLiteral("Normal"));
     for (xmlNodePtr Style : w_children(xmlDocGetRootElement(Output.Styles.get()), "style")) {
         if (w_attr(Style, "styleId") != Id) continue;

@@ -627,6 +627,35 @@ TEST(ExportPageRule, TheWordFileEndsEveryLineWhereThePdfEndsIt) {
     EXPECT_EQ(texts(Office.Pages.first()), Printed);
 }
 
+TEST(ExportPageRule, ATablesTextStandsInTheWordFileAtThePdfsSize) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    // An import kept as it was, whose cells' text states no size of its own: the body's
+    // type, in the PDF as in the Word file, so each cell's lines end on the same words.
+    Proposal Record;
+    Record.PreserveSourceFormatting = true;
+    Record.FooterText = QStringLiteral("Asha Foundation");
+    Record.ContentHtml = QStringLiteral(
+        "<h1>Site visits</h1><p>The photos of the visits.</p><table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" "
+        "width=\"100%\"><tr><td width=\"40%\">Site photo from Kestrel Valley and the lakeshore villages</td>"
+        "<td width=\"60%\">Taken by the water committee in March</td></tr></table>");
+    QTemporaryDir Folder;
+    const auto [Pdf, Office] = printed_and_laid_out(Record, Folder);
+    ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
+    ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
+    ASSERT_FALSE(Pdf.Pages.isEmpty());
+    ASSERT_FALSE(Office.Pages.isEmpty());
+    const auto cell_lines = [](const PdfPage& Page) {
+        QStringList Texts;
+        for (const PdfTextLine& Line : body_lines(Page, QString(), QStringLiteral("Asha Foundation"))) {
+            Texts.append(Line.Text.simplified());
+        }
+        return Texts;
+    };
+    const QStringList Printed = cell_lines(Pdf.Pages.first());
+    ASSERT_GE(Printed.size(), 5) << Printed.join(u'\n').toStdString();
+    EXPECT_EQ(cell_lines(Office.Pages.first()), Printed);
+}
+
 TEST(ExportPageRule, AHeadingSizedByItsLevelKeepsItsLineInTheWordFile) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
     // An import kept as it was: its headings take their size from their level, not from a
