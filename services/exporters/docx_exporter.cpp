@@ -607,16 +607,20 @@ namespace {
 // proportional line height (what a paragraph that states none of its own takes), and no
 // widow and orphan control, as printed.
 void _apply_normal_style(WordDocument& Output, const ThemeDefinition& Theme) {
+    // The theme's body face and size into the run properties RPr.
+    const auto set_body_type = [&Theme](xmlNodePtr RPr) {
+        xmlNodePtr Fonts = w_ordered(RPr, "rFonts", RPR_ORDER);
+        w_set(Fonts, "ascii", Theme.BodyFontFamily);
+        w_set(Fonts, "hAnsi", Theme.BodyFontFamily);
+        w_set(w_ordered(RPr, "sz", RPR_ORDER), "val", half_points(BODY_POINT_SIZE));
+    };
     // The document's defaults take the body's type as well: a word processor gives a table
     // cell's paragraph the defaults' size, not the Normal style's, where its runs state none.
     xmlNodePtr Defaults = xmlDocGetRootElement(Output.Styles.get());
     for (const char* Name : {"docDefaults", "rPrDefault", "rPr"})
         Defaults = Defaults ? w_child(Defaults, Name) : nullptr;
     if (Defaults != nullptr) {
-        xmlNodePtr Fonts = w_ordered(Defaults, "rFonts", RPR_ORDER);
-        w_set(Fonts, "ascii", Theme.BodyFontFamily);
-        w_set(Fonts, "hAnsi", Theme.BodyFontFamily);
-        w_set(w_ordered(Defaults, "sz", RPR_ORDER), "val", half_points(BODY_POINT_SIZE));
+        set_body_type(Defaults);
         w_set(w_ordered(Defaults, "szCs", RPR_ORDER), "val", half_points(BODY_POINT_SIZE));
     }
     const QString Id = Output.style_id(QStringLiteral("Normal"));
@@ -625,11 +629,7 @@ void _apply_normal_style(WordDocument& Output, const ThemeDefinition& Theme) {
         const QList<const char*> StyleOrder = {
             "name",       "aliases",        "basedOn", "next",   "link",     "autoRedefine", "hidden", "uiPriority",
             "semiHidden", "unhideWhenUsed", "qFormat", "locked", "personal", "rsid",         "pPr",    "rPr"};
-        xmlNodePtr RPr = w_ordered(Style, "rPr", StyleOrder);
-        xmlNodePtr Fonts = w_ordered(RPr, "rFonts", RPR_ORDER);
-        w_set(Fonts, "ascii", Theme.BodyFontFamily);
-        w_set(Fonts, "hAnsi", Theme.BodyFontFamily);
-        w_set(w_ordered(RPr, "sz", RPR_ORDER), "val", half_points(BODY_POINT_SIZE));
+        set_body_type(w_ordered(Style, "rPr", StyleOrder));
         xmlNodePtr StyleParagraph = w_ordered(Style, "pPr", StyleOrder);
         // Qt breaks a paragraph wherever the page ends, leaving single lines at a page's foot
         // or head; the word processor's widow and orphan control would move them.
