@@ -17,6 +17,7 @@
 #include "tests/support/docx_reader.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/printed_and_laid_out.h"
 
 // The cover and the Contents page of an export: the cover fills page 1 and the Contents
 // page fits page 2 in the export copy, in the PDF and in the Word file, as in the editor.
@@ -273,12 +274,7 @@ TEST(ExportFirstPages, TheContentsRowsStandInTheWordFileAsFarApartAsInThePdf) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
     const Proposal Record = first_pages_proposal();
     QTemporaryDir Folder;
-    const QString PdfFile = Folder.filePath(QStringLiteral("proposal.pdf"));
-    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
-    PdfExporter().export_proposal(Record, PdfFile);
-    DocxExporter().export_proposal(Record, DocxFile);
-    const PdfDocumentText Pdf = read_pdf(PdfFile);
-    const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
+    const auto [Pdf, Office] = printed_and_laid_out(Record, Folder);
     ASSERT_TRUE(Pdf.Error.isEmpty() && Office.Error.isEmpty()) << Pdf.Error.toStdString() << Office.Error.toStdString();
     ASSERT_GE(Pdf.Pages.size(), 2);
     ASSERT_GE(Office.Pages.size(), 2);
@@ -328,12 +324,7 @@ TEST(ExportFirstPages, TheLineAfterACoversTableStandsInTheWordFileWhereThePdfPri
 
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
     QTemporaryDir Folder;
-    const QString PdfFile = Folder.filePath(QStringLiteral("proposal.pdf"));
-    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
-    PdfExporter().export_proposal(Record, PdfFile);
-    DocxExporter().export_proposal(Record, DocxFile);
-    const PdfDocumentText Pdf = read_pdf(PdfFile);
-    const PdfDocumentText Office = read_office_rendering(DocxFile, Folder.path());
+    const auto [Pdf, Office] = printed_and_laid_out(Record, Folder);
     ASSERT_TRUE(Pdf.Error.isEmpty() && Office.Error.isEmpty()) << Pdf.Error.toStdString() << Office.Error.toStdString();
     ASSERT_FALSE(Pdf.Pages.isEmpty() || Office.Pages.isEmpty());
     // From the table's last row down to the line, as far on LibreOffice's page as on the PDF's.

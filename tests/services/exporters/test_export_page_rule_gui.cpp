@@ -28,6 +28,7 @@
 #include "tests/support/external_tool.h"
 #include "tests/support/page_break_fixture.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/printed_and_laid_out.h"
 #include "tests/support/proposal_in_editor.h"
 #include "tests/support/proposal_text.h"
 
@@ -114,20 +115,6 @@ double lay_out_as_printed(QTextDocument& Copy, QPrinter& Printer, const Proposal
     Copy.documentLayout()->setPaintDevice(&Printer);
     Copy.setPageSize(QSizeF(Page.width(), Height));
     return Height;
-}
-
-// Record as the PDF export prints it and as LibreOffice lays out its Word file, both written
-// in Folder and read back.
-struct PrintedAndLaidOut {
-    PdfDocumentText Pdf;
-    PdfDocumentText Office;
-};
-PrintedAndLaidOut printed_and_laid_out(const Proposal& Record, const QTemporaryDir& Folder) {
-    const QString PdfFile = Folder.filePath(QStringLiteral("printed.pdf"));
-    PdfExporter().export_proposal(Record, PdfFile);
-    const QString DocxFile = Folder.filePath(QStringLiteral("proposal.docx"));
-    DocxExporter().export_proposal(Record, DocxFile);
-    return {read_pdf(PdfFile), read_office_rendering(DocxFile, Folder.path())};
 }
 
 }  // namespace
@@ -339,6 +326,23 @@ void expect_as_far_below(const PdfDocumentText& Pdf, const PdfDocumentText& Offi
     for (const QString& To : Tos) {
         EXPECT_NEAR(span(Office.Pages.first(), To), span(Pdf.Pages.first(), To), NearPt) << To.toStdString();
     }
+}
+
+// The body's lines of LibreOffice's first page (a footer of "Asha Foundation" left out) read
+// as the PDF's, word for word, and the PDF's are at least MinLines.
+void expect_first_page_lines_alike(const PdfDocumentText& Pdf, const PdfDocumentText& Office, qsizetype MinLines) {
+    const auto texts = [](const PdfPage& Page) {
+        QStringList Texts;
+        for (const PdfTextLine& Line : body_lines(Page, QString(), QStringLiteral("Asha Foundation"))) {
+            Texts.append(Line.Text.simplified());
+        }
+        return Texts;
+    };
+    ASSERT_FALSE(Pdf.Pages.isEmpty());
+    ASSERT_FALSE(Office.Pages.isEmpty());
+    const QStringList Printed = texts(Pdf.Pages.first());
+    ASSERT_GE(Printed.size(), MinLines) << Printed.join(u'\n').toStdString();
+    EXPECT_EQ(texts(Office.Pages.first()), Printed);
 }
 
 }  // namespace
@@ -613,18 +617,7 @@ TEST(ExportPageRule, TheWordFileEndsEveryLineWhereThePdfEndsIt) {
     const auto [Pdf, Office] = printed_and_laid_out(Record, Folder);
     ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
     ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
-    const auto texts = [](const PdfPage& Page) {
-        QStringList Texts;
-        for (const PdfTextLine& Line : body_lines(Page, QString(), QStringLiteral("Asha Foundation"))) {
-            Texts.append(Line.Text.simplified());
-        }
-        return Texts;
-    };
-    ASSERT_FALSE(Pdf.Pages.isEmpty());
-    ASSERT_FALSE(Office.Pages.isEmpty());
-    const QStringList Printed = texts(Pdf.Pages.first());
-    ASSERT_GE(Printed.size(), 8) << Printed.join(u'\n').toStdString();
-    EXPECT_EQ(texts(Office.Pages.first()), Printed);
+    expect_first_page_lines_alike(Pdf, Office, 8);
 }
 
 TEST(ExportPageRule, ATablesTextStandsInTheWordFileAtThePdfsSize) {
@@ -642,18 +635,7 @@ TEST(ExportPageRule, ATablesTextStandsInTheWordFileAtThePdfsSize) {
     const auto [Pdf, Office] = printed_and_laid_out(Record, Folder);
     ASSERT_TRUE(Pdf.Error.isEmpty()) << Pdf.Error.toStdString();
     ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
-    ASSERT_FALSE(Pdf.Pages.isEmpty());
-    ASSERT_FALSE(Office.Pages.isEmpty());
-    const auto cell_lines = [](const PdfPage& Page) {
-        QStringList Texts;
-        for (const PdfTextLine& Line : body_lines(Page, QString(), QStringLiteral("Asha Foundation"))) {
-            Texts.append(Line.Text.simplified());
-        }
-        return Texts;
-    };
-    const QStringList Printed = cell_lines(Pdf.Pages.first());
-    ASSERT_GE(Printed.size(), 5) << Printed.join(u'\n').toStdString();
-    EXPECT_EQ(cell_lines(Office.Pages.first()), Printed);
+    expect_first_page_lines_alike(Pdf, Office, 5);
 }
 
 TEST(ExportPageRule, AHeadingSizedByItsLevelKeepsItsLineInTheWordFile) {
