@@ -961,6 +961,88 @@ void run_page_contents(fz_context* Ctx, pdf_page* Page, fz_device* Device, fz_ma
     }
 }
 
+// Runs one annotation's appearance through Device; one that cannot be drawn (a damaged
+// appearance, a field whose chain of parents loops) is passed over, the page read on.
+void run_annotation(fz_context* Ctx, pdf_annot* Annotation, fz_device* Device, fz_matrix Ctm, fz_cookie* Cookie) {
+    fz_try(Ctx) {
+        pdf_run_annot(Ctx, Annotation, Device, Ctm, Cookie);
+    }
+    fz_catch(Ctx) {
+        if (fz_caught(Ctx) == FZ_ERROR_ABORT) {
+            fz_rethrow(Ctx);
+        }
+    }
+}
+
+// Whether a widget shows text of the page: a text field's answer, a drop-down's choice or a
+// signature's words. Buttons, check boxes and radio buttons are controls and marks (a form's
+// labels read the boxes' states), and a list box draws every option it offers, which the
+// form's labels set out with their boxes: never words of the page.
+bool shows_words(fz_context* Ctx, pdf_annot* Widget) {
+    enum pdf_widget_type Type = PDF_WIDGET_TYPE_UNKNOWN;
+    fz_var(Type);
+    fz_try(Ctx) {
+        Type = pdf_widget_type(Ctx, Widget);
+    }
+    fz_catch(Ctx) {
+        Type = PDF_WIDGET_TYPE_UNKNOWN;
+    }
+    return Type == PDF_WIDGET_TYPE_TEXT || Type == PDF_WIDGET_TYPE_COMBOBOX || Type == PDF_WIDGET_TYPE_SIGNATURE;
+}
+
+// Runs the words the page's annotations show through Device at Ctm (applied after the page's
+// own transform, as pdf_run_page_annots takes it): text typed onto the page (a free-text
+// annotation) and the fields that show words, each as it is drawn; hidden ones are not drawn.
+// A form someone has filled in holds its answers there, not in the page's contents. Stamps,
+// notes, marks and the controls of a form are left out.
+void run_annotation_words(fz_context* Ctx, pdf_page* Page, fz_device* Device, fz_matrix Ctm, fz_cookie* Cookie) {
+    for (pdf_annot* Annotation = pdf_first_annot(Ctx, Page); Annotation != nullptr;
+         Annotation = pdf_next_annot(Ctx, Annotation)) {
+        if (pdf_annot_type(Ctx, Annotation) == PDF_ANNOT_FREE_TEXT) {
+            run_annotation(Ctx, Annotation, Device, Ctm, Cookie);
+        }
+    }
+    for (pdf_annot* Widget = pdf_first_widget(Ctx, Page); Widget != nullptr; Widget = pdf_next_widget(Ctx, Widget)) {
+        if (shows_words(Ctx, Widget)) {
+            run_annotation(Ctx, Widget, Device, Ctm, Cookie);
+        }
+    }
+}
+
+// The words Page's annotations show, through Sink in raw PDF user space: only their text, so
+// that a field's box or a note's frame adds no cell or rule. False when the run failed or ran
+// out of time.
+bool run_page_annotation_words(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie) {
+    LayoutDevice* Device = nullptr;
+    int Ok = 1;
+    fz_var(Device);
+    fz_var(Ok);
+    fz_try(Ctx) {
+        Device = reinterpret_cast<LayoutDevice*>(fz_new_device_of_size(Ctx, sizeof(LayoutDevice)));
+        Device->Super.fill_text = on_fill_text;
+        Device->Super.stroke_text = on_stroke_text;
+        Device->Super.clip_text = on_clip_text;
+        Device->Super.clip_stroke_text = on_clip_stroke_text;
+        Device->Super.ignore_text = on_ignore_text;
+        Device->Sink = Sink;
+        Device->FirstPathHook = nullptr;
+        fz_rect MediaBox;
+        fz_matrix PageCtm;
+        pdf_page_transform(Ctx, Page, &MediaBox, &PageCtm);
+        run_annotation_words(Ctx, Page, &Device->Super, fz_invert_matrix(PageCtm), Cookie);
+        fz_close_device(Ctx, &Device->Super);
+    }
+    fz_always(Ctx) {
+        if (Device != nullptr) {
+            fz_drop_device(Ctx, &Device->Super);
+        }
+    }
+    fz_catch(Ctx) {
+        Ok = 0;
+    }
+    return Ok != 0 && Cookie->abort == 0 && !Sink->Failed;
+}
+
 // Runs the page's own contents through the layout device in raw PDF user space. False when
 // the run failed or ran out of time.
 bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie) {
@@ -1501,7 +1583,7 @@ bool page_plain_text(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie, QString
         TextPage = fz_new_stext_page(Ctx, fz_bound_page(Ctx, &Page->super));
         Device = fz_new_stext_device(Ctx, TextPage, nullptr);
         // The page's contents through the words of its marked spans, on the page as
-        // pdf_run_page sets it, then its annotations and form fields as they are drawn.
+        // pdf_run_page sets it, then the words its annotations show, as the layout reads them.
         Words = reinterpret_cast<PlainWordsDevice*>(fz_new_device_of_size(Ctx, sizeof(PlainWordsDevice)));
         Words->Super.fill_text = on_plain_fill_text;
         Words->Super.stroke_text = on_plain_stroke_text;
@@ -1514,8 +1596,7 @@ bool page_plain_text(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie, QString
         fz_matrix PageCtm;
         pdf_page_transform(Ctx, Page, &MediaBox, &PageCtm);
         run_page_contents(Ctx, Page, &Words->Super, PageCtm, &MarkedWords, Cookie);
-        pdf_run_page_annots(Ctx, Page, Device, fz_identity, Cookie);
-        pdf_run_page_widgets(Ctx, Page, Device, fz_identity, Cookie);
+        run_annotation_words(Ctx, Page, Device, fz_identity, Cookie);
         fz_close_device(Ctx, Device);
         Buffer = fz_new_buffer_from_stext_page(Ctx, TextPage);
         unsigned char* Data = nullptr;
@@ -1720,6 +1801,34 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
                 PlacesPictures ? page_image_data(Ctx, Page.Index, Result.Warnings) : PdfPageImageData();
             ImageBytesUsed = _collect_events(Walk.Events, Layout, PageIndex, ImageData, Result.Warnings, ImageBytesUsed,
                                              TotalImageBudget);
+            // The words the page's annotations show (a filled form's answers, text typed onto
+            // the page) are lines of their own: each stands in its field's box, never run into
+            // a line of the page's own text nor read as a column of a table made of text.
+            PdfPageLayout Shown;
+            Shown.Index = PageIndex;
+            PdfPageWalk ShownWalk(Shown);
+            PageSink ShownSink(Ctx, ShownWalk, Page.Index);
+            Reading.watchdog().arm(&Cookie);
+            const bool IsShownWalked = run_page_annotation_words(Ctx, Page.Page, &ShownSink, &Cookie);
+            Reading.watchdog().disarm();
+            throw_if_interrupted();
+            if (ShownSink.Refusal) {
+                throw PdfRefusedError(*ShownSink.Refusal);
+            }
+            Characters += ShownSink.characters();
+            if (Characters > MAX_CHARACTERS_PER_READING) {
+                throw PdfRefusedError(too_much_text_message(PageIndex + 1));
+            }
+            if (IsShownWalked) {
+                ShownSink.flush();
+                _collect_events(ShownWalk.Events, Shown, PageIndex, PdfPageImageData(), Result.Warnings, 0, 0);
+                for (const PdfLinePtr& Line : std::as_const(Shown.Lines)) {
+                    Line->IsShownByAnnotation = true;
+                    Layout.Lines.append(Line);
+                }
+            } else {
+                _warn(Result.Warnings, PAGE_SKIPPED_WARNING);
+            }
             Layout.RuledTables = _cells_from_ruled_lines(Walk.RuledLines, Layout);
             _split_runs_at_cell_edges(Layout);
             Result.Pages.append(Layout);

@@ -57,6 +57,10 @@ struct PdfLine {
     // The line is what the page prints as the label of a form field's widget: it stands as
     // a question of its own, never run into the lines around it.
     bool IsFieldLabel = false;
+    // The line is drawn by an annotation of the page (a filled field's answer, text typed onto
+    // the page), not by its own contents: it stands in its field's box, never a column of a
+    // table read from the page's text.
+    bool IsShownByAnnotation = false;
 
     QString Text() const;
     double X() const;

@@ -637,6 +637,9 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
                                 std::abs(Box.Width() * Box.Height()), *FirstRow});
         }
     }
+    // Boxes that hold nothing but the words of annotations are a form's fields, each with its
+    // answer, not a table.
+    bool HoldsPageText = false;
     for (const PdfLinePtr& Line : Layout.Lines) {
         check_pdf_reading();
         if (!within_left_right(*Line, Left, Right)) {
@@ -664,6 +667,7 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
             if (!RowIndex) {
                 continue;
             }
+            HoldsPageText = HoldsPageText || !Line->IsShownByAnnotation;
             PdfCell& Cell = Grid[*RowIndex][_column_index(ColumnEdges, Run->X)];
             if (!Cell.isEmpty() && std::abs(Cell.last()->Y - Run->Y) < 1.0) {
                 Cell.last()->append_apart(Run);
@@ -678,7 +682,7 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
             Table.Rows.append(Row);
         }
     }
-    if (Table.Rows.size() < 2) {
+    if (Table.Rows.size() < 2 || !HoldsPageText) {
         return std::nullopt;
     }
     Table.PageIndex = Layout.Index;
@@ -783,7 +787,7 @@ QList<PdfTable> _tables_under_headers(const PdfPageLayout& Layout, const QList<P
     for (const PdfLinePtr& Line : Layout.Lines) {
         const bool Taken = std::any_of(Existing.cbegin(), Existing.cend(),
                                        [&Line](const PdfTable& Table) { return _line_within(*Line, Table); });
-        if (!Taken && !is_blank(Line->Text())) {
+        if (!Taken && !Line->IsShownByAnnotation && !is_blank(Line->Text())) {
             Free.append(Line);
         }
     }
@@ -828,7 +832,8 @@ QList<PdfTable> _tables_from_columns(const PdfPageLayout& Layout, const QList<Pd
     }
     QList<PdfLinePtr> Candidates;
     for (const PdfLinePtr& Line : Layout.Lines) {
-        if (!Taken.contains(Line.get()) && Line->column_starts().size() >= MIN_UNSHADED_TABLE_COLUMNS) {
+        if (!Taken.contains(Line.get()) && !Line->IsShownByAnnotation &&
+            Line->column_starts().size() >= MIN_UNSHADED_TABLE_COLUMNS) {
             Candidates.append(Line);
         }
     }

@@ -12,6 +12,7 @@
 #include "platform/imported_fonts.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/import_word_check.h"
 #include "services/import/pdf/proposal_import_pdf.h"
 #include "services/import/pdf_layout/pdf_layout_records.h"
 #include "services/package/docx_package.h"
@@ -525,4 +526,67 @@ TEST_F(PdfImport, PartsDrawnApartStayInTheirWordsAndLines) {
     for (const QString& Warning : Result.Warnings) {
         EXPECT_FALSE(Warning.contains(u"could not be placed")) << Warning.toStdString();
     }
+}
+
+// A form someone has filled in shows its answers in its fields' appearances, and text typed
+// onto a page (Acrobat's "Add text") in an annotation's: both are the writer's words and land
+// where the page shows them, in its reading order, so that the import's own count finds every
+// word of the file on the page. A hidden field and a push button's caption are no text of the
+// page and stay out; the fields are still listed for filling.
+TEST_F(PdfImport, AFilledFormsAnswersAndTypedOnTextLandWhereThePageShowsThem) {
+    const auto stream = [](const QByteArray& Dictionary, const QByteArray& Data) {
+        return "<< " + Dictionary + " /Length " + QByteArray::number(Data.size()) + " >>\nstream\n" + Data +
+               "\nendstream";
+    };
+    const QByteArray Form = "/Type /XObject /Subtype /Form /Resources << /Font << /Helv 4 0 R >> >> ";
+    const QByteArray Pdf = hand_written_pdf({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 8 0 R 10 0 R] /DA (/Helv 0 Tf 0 g) "
+        "/DR << /Font << /Helv 4 0 R >> >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 12 0 R /Annots [5 0 R 7 0 R 8 0 R 10 0 R] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        // 5: the filled answer, two lines in a field of many lines, and 6 its appearance.
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /Ff 4096 /F 4 /T (summary) /P 3 0 R /Rect [72 600 523 700] "
+        "/V (Our project brings clean water to twelve schools in the valley.) /AP << /N 6 0 R >> >>",
+        stream(Form + "/BBox [0 0 451 100]",
+               "/Tx BMC q BT /Helv 11 Tf 2 84 Td (Our project brings clean water to) "
+               "Tj 0 -13 Td (twelve schools in the valley.) Tj ET Q EMC"),
+        // 7: typed onto the page below the field, its appearance 9.
+        "<< /Type /Annot /Subtype /FreeText /F 4 /Rect [72 560 400 580] /Contents (Signed for the Asha Trust) "
+        "/DA (/Helv 11 Tf 0 g) /AP << /N 9 0 R >> >>",
+        // 8: a hidden field, its appearance 11.
+        "<< /Type /Annot /Subtype /Widget /FT /Tx /F 2 /T (hidden) /P 3 0 R /Rect [72 400 300 420] "
+        "/V (Left unseen) /AP << /N 11 0 R >> >>",
+        stream(Form + "/BBox [0 0 328 20]", "BT /Helv 11 Tf 2 5 Td (Signed for the Asha Trust) Tj ET"),
+        // 10: a push button, its appearance 13.
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /Ff 65536 /F 4 /T (print) /P 3 0 R /Rect [400 400 500 420] "
+        "/MK << /CA (Print this form) >> /AP << /N 13 0 R >> >>",
+        stream(Form + "/BBox [0 0 228 20]", "BT /Helv 11 Tf 2 5 Td (Left unseen) Tj ET"),
+        stream("",
+               "BT /F1 16 Tf 72 760 Td (Project summary) Tj ET BT /F1 11 Tf 72 730 Td "
+               "(Tell us what the project will do.) Tj ET"),
+        stream(Form + "/BBox [0 0 100 20]", "BT /Helv 10 Tf 2 5 Td (Print this form) Tj ET"),
+    });
+    const QString Path = home() + QStringLiteral("/filled.pdf");
+    write_test_file(Path, Pdf);
+    const ImportedProposal Result = PdfProposalImporter(Path).load();
+    QStringList Texts;
+    for (const proposal_import::Block& Each : Result.Blocks) {
+        Texts << Each.PlainText;
+    }
+    EXPECT_EQ(Texts,
+              (QStringList{QStringLiteral("Project summary"), QStringLiteral("Tell us what the project will do."),
+                           QStringLiteral("Our project brings clean water to twelve schools in the valley."),
+                           QStringLiteral("Signed for the Asha Trust")}))
+        << Texts.join(u'\n').toStdString();
+    EXPECT_EQ(Result.FormFields.size(), 3);
+
+    const std::optional<QStringList> Plain = plain_file_paragraphs(Path);
+    ASSERT_TRUE(Plain);
+    QTextDocument Page;
+    Page.setHtml(Result.ContentHtml);
+    const WordShortfall Shortfall = word_shortfall(*Plain, Page.toPlainText());
+    EXPECT_EQ(Shortfall.Missing, 0) << Shortfall.Examples.join(u" | ").toStdString();
+    EXPECT_EQ(Shortfall.FileWords, 25);
 }
