@@ -25,6 +25,8 @@ constexpr double WRAP_PITCH_SIZES = 1.8;
 constexpr double WRAP_SIZE_SLACK_PT = 0.6;
 // A character starting this close to a widget's edge still counts as beside it.
 constexpr double EDGE_SLACK_PT = 1.0;
+// How far under its label's baseline an answer on the label's row is read.
+constexpr double ANSWER_DROP_PT = 0.01;
 
 constexpr double NO_BOUND = std::numeric_limits<double>::max();
 
@@ -615,10 +617,42 @@ void _blanks_from_drawn_rules(QList<PdfPageLayout>& Pages) {
     }
 }
 
+// The lines the page's annotations draw (a filled field's answer, text typed onto the page)
+// taken out of Page's lines: they are never a field's label.
+QList<PdfLinePtr> set_answers_aside(PdfPageLayout& Page) {
+    QList<PdfLinePtr> Answers;
+    QList<PdfLinePtr> Own;
+    for (const PdfLinePtr& Line : std::as_const(Page.Lines)) {
+        (Line->is_shown_by_annotation() ? Answers : Own).append(Line);
+    }
+    Page.Lines = Own;
+    return Answers;
+}
+
+// An answer filled in a field on its label's row is read right after the label, though its
+// box may set its first line a little higher: the lines of the annotation whose first line
+// stands in Widget's box move down together, just under the label's baseline.
+void read_answer_after_label(const QList<PdfLinePtr>& Answers, const PdfFormWidget& Widget, const PdfLine& Label) {
+    for (const PdfLinePtr& Answer : Answers) {
+        const double Left = Answer->X();
+        if (Answer->Y <= Label.Y || Left < Widget.X0 - EDGE_SLACK_PT || Left > Widget.X1 ||
+            Answer->Y < Widget.Y0 - ROW_SLACK_PT || Answer->Y > Widget.Y1) {
+            continue;
+        }
+        const double Drop = Answer->Y - Label.Y + ANSWER_DROP_PT;
+        for (const PdfLinePtr& Line : Answers) {
+            if (Line->AnnotationIndex == Answer->AnnotationIndex) {
+                Line->Y -= Drop;
+            }
+        }
+    }
+}
+
 QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QList<PdfFormWidget>& Widgets,
                                            const QSet<QString>& Ticked, const QHash<QString, QStringList>& Items) {
     QHash<QString, QString> Labels;
     for (PdfPageLayout& Page : Pages) {
+        const QList<PdfLinePtr> Answers = set_answers_aside(Page);
         QList<const PdfFormWidget*> PageWidgets;
         for (const PdfFormWidget& Widget : Widgets) {
             if (Widget.PageIndex == Page.Index && Widget.Kind != QLatin1String("signature")) {
@@ -633,7 +667,9 @@ QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QL
                 continue;
             }
             std::optional<Found> Label = row_label(Page, PageWidgets, *Widget);
-            if (!Label) {
+            if (Label) {
+                read_answer_after_label(Answers, *Widget, *Label->Line);
+            } else {
                 Label = label_above(Page, OnRows, *Widget);
                 if (Label) {
                     for (const PdfLinePtr& Line : wrapped_from(Page, OnRows, *Label)) {
@@ -660,6 +696,7 @@ QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QL
             }
             Label->Line->IsFieldLabel = true;
         }
+        Page.Lines.append(Answers);
     }
     return Labels;
 }

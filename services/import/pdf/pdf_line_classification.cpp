@@ -171,11 +171,14 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
         Blocks.append(_text_block(QStringLiteral("paragraph"), _pdf_runs(*Line, Faces)));
         return Paragraph;
     }
+    // A filled field's answer, or text typed onto the page, is the writer's own words in the
+    // size its box fits them to: never a heading.
+    const bool IsAnswer = Line->is_shown_by_annotation();
     std::optional<int> HeadingLevel;
-    if (!continues_paragraph(Paragraph, *Line)) {
+    if (!IsAnswer && !continues_paragraph(Paragraph, *Line)) {
         HeadingLevel = _pdf_heading_level(*Line, Text, BodySize, HeadingLevels);
     }
-    if (!HeadingLevel) {
+    if (!IsAnswer && !HeadingLevel) {
         HeadingLevel = _heading_continuation_level(Blocks, Paragraph, *Line, Text, Faces);
     }
     if (HeadingLevel) {
@@ -203,7 +206,8 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
     const bool ManyColumns = Line->column_starts().size() > 1;
     if (!Paragraph.isEmpty()) {
         const PdfLine& Last = *Paragraph.last();
-        if (Last.IsAllBold() != Line->IsAllBold() ||
+        // Each annotation's words are a paragraph apart from the page's and from another's.
+        if (Last.AnnotationIndex != Line->AnnotationIndex || Last.IsAllBold() != Line->IsAllBold() ||
             std::abs(Last.PointSize() - Line->PointSize()) > PARAGRAPH_SIZE_TOLERANCE || ManyColumns ||
             after_paragraph_spacing(Paragraph, *Line) || opens_a_note(*Line, Text) || opens_with_outline_mark(Text)) {
             Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);

@@ -990,29 +990,52 @@ bool shows_words(fz_context* Ctx, pdf_annot* Widget) {
     return Type == PDF_WIDGET_TYPE_TEXT || Type == PDF_WIDGET_TYPE_COMBOBOX || Type == PDF_WIDGET_TYPE_SIGNATURE;
 }
 
-// Runs the words the page's annotations show through Device at Ctm (applied after the page's
-// own transform, as pdf_run_page_annots takes it): text typed onto the page (a free-text
-// annotation) and the fields that show words, each as it is drawn; hidden ones are not drawn.
-// A form someone has filled in holds its answers there, not in the page's contents. Stamps,
-// notes, marks and the controls of a form are left out.
-void run_annotation_words(fz_context* Ctx, pdf_page* Page, fz_device* Device, fz_matrix Ctm, fz_cookie* Cookie) {
+// Whether a field is read-only: a form that prints its own labels and options in fields no
+// one can fill shows its own words there, not an answer.
+bool is_read_only(fz_context* Ctx, pdf_annot* Widget) {
+    int Flags = 0;
+    fz_var(Flags);
+    fz_try(Ctx) {
+        Flags = pdf_field_flags(Ctx, pdf_annot_obj(Ctx, Widget));
+    }
+    fz_catch(Ctx) {
+        Flags = 0;
+    }
+    return (Flags & PDF_FIELD_IS_READ_ONLY) != 0;
+}
+
+// The page's annotations that show words, in the page's order: text typed onto the page (a
+// free-text annotation) first, then the fields that show words. A form someone has filled in
+// holds its answers there, not in the page's contents. Stamps, notes, marks and the controls
+// of a form are left out; hidden ones are left to the drawing, which does not draw them.
+std::vector<pdf_annot*> annotations_with_words(fz_context* Ctx, pdf_page* Page) {
+    std::vector<pdf_annot*> Shown;
     for (pdf_annot* Annotation = pdf_first_annot(Ctx, Page); Annotation != nullptr;
          Annotation = pdf_next_annot(Ctx, Annotation)) {
-        if (pdf_annot_type(Ctx, Annotation) == PDF_ANNOT_FREE_TEXT) {
-            run_annotation(Ctx, Annotation, Device, Ctm, Cookie);
+        enum pdf_annot_type Type = PDF_ANNOT_UNKNOWN;
+        fz_var(Type);
+        fz_try(Ctx) {
+            Type = pdf_annot_type(Ctx, Annotation);
+        }
+        fz_catch(Ctx) {
+            Type = PDF_ANNOT_UNKNOWN;
+        }
+        if (Type == PDF_ANNOT_FREE_TEXT) {
+            Shown.push_back(Annotation);
         }
     }
     for (pdf_annot* Widget = pdf_first_widget(Ctx, Page); Widget != nullptr; Widget = pdf_next_widget(Ctx, Widget)) {
         if (shows_words(Ctx, Widget)) {
-            run_annotation(Ctx, Widget, Device, Ctm, Cookie);
+            Shown.push_back(Widget);
         }
     }
+    return Shown;
 }
 
-// The words Page's annotations show, through Sink in raw PDF user space: only their text, so
-// that a field's box or a note's frame adds no cell or rule. False when the run failed or ran
-// out of time.
-bool run_page_annotation_words(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie) {
+// The words one annotation shows, through Sink in raw PDF user space: only its text, so that
+// a field's box or a note's frame adds no cell or rule. False when the run failed or ran out
+// of time.
+bool run_annotation_words(fz_context* Ctx, pdf_page* Page, pdf_annot* Annotation, PageSink* Sink, fz_cookie* Cookie) {
     LayoutDevice* Device = nullptr;
     int Ok = 1;
     fz_var(Device);
@@ -1028,8 +1051,10 @@ bool run_page_annotation_words(fz_context* Ctx, pdf_page* Page, PageSink* Sink, 
         Device->FirstPathHook = nullptr;
         fz_rect MediaBox;
         fz_matrix PageCtm;
+        // The annotation is drawn on the page as pdf_run_page sets it; the layout reads the
+        // page in its own space.
         pdf_page_transform(Ctx, Page, &MediaBox, &PageCtm);
-        run_annotation_words(Ctx, Page, &Device->Super, fz_invert_matrix(PageCtm), Cookie);
+        run_annotation(Ctx, Annotation, &Device->Super, fz_invert_matrix(PageCtm), Cookie);
         fz_close_device(Ctx, &Device->Super);
     }
     fz_always(Ctx) {
@@ -1579,6 +1604,8 @@ bool page_plain_text(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie, QString
     fz_var(Words);
     fz_var(Buffer);
     fz_var(Ok);
+    // Taken before the drawing: the list is ours, made outside MuPDF's error handling.
+    const std::vector<pdf_annot*> Annotations = annotations_with_words(Ctx, Page);
     fz_try(Ctx) {
         TextPage = fz_new_stext_page(Ctx, fz_bound_page(Ctx, &Page->super));
         Device = fz_new_stext_device(Ctx, TextPage, nullptr);
@@ -1596,7 +1623,9 @@ bool page_plain_text(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie, QString
         fz_matrix PageCtm;
         pdf_page_transform(Ctx, Page, &MediaBox, &PageCtm);
         run_page_contents(Ctx, Page, &Words->Super, PageCtm, &MarkedWords, Cookie);
-        run_annotation_words(Ctx, Page, Device, fz_identity, Cookie);
+        for (pdf_annot* Annotation : Annotations) {
+            run_annotation(Ctx, Annotation, Device, fz_identity, Cookie);
+        }
         fz_close_device(Ctx, Device);
         Buffer = fz_new_buffer_from_stext_page(Ctx, TextPage);
         unsigned char* Data = nullptr;
@@ -1801,33 +1830,39 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
                 PlacesPictures ? page_image_data(Ctx, Page.Index, Result.Warnings) : PdfPageImageData();
             ImageBytesUsed = _collect_events(Walk.Events, Layout, PageIndex, ImageData, Result.Warnings, ImageBytesUsed,
                                              TotalImageBudget);
-            // The words the page's annotations show (a filled form's answers, text typed onto
-            // the page) are lines of their own: each stands in its field's box, never run into
-            // a line of the page's own text nor read as a column of a table made of text.
-            PdfPageLayout Shown;
-            Shown.Index = PageIndex;
-            PdfPageWalk ShownWalk(Shown);
-            PageSink ShownSink(Ctx, ShownWalk, Page.Index);
-            Reading.watchdog().arm(&Cookie);
-            const bool IsShownWalked = run_page_annotation_words(Ctx, Page.Page, &ShownSink, &Cookie);
-            Reading.watchdog().disarm();
-            throw_if_interrupted();
-            if (ShownSink.Refusal) {
-                throw PdfRefusedError(*ShownSink.Refusal);
-            }
-            Characters += ShownSink.characters();
-            if (Characters > MAX_CHARACTERS_PER_READING) {
-                throw PdfRefusedError(too_much_text_message(PageIndex + 1));
-            }
-            if (IsShownWalked) {
+            // The words each annotation of the page shows (a filled field's answer, text typed
+            // onto the page) are lines of their own: each stands in its own box, never run into
+            // a line of the page's own text or of another annotation.
+            const std::vector<pdf_annot*> Annotations = annotations_with_words(Ctx, Page.Page);
+            for (std::size_t Index = 0; Index < Annotations.size(); ++Index) {
+                PdfPageLayout Shown;
+                Shown.Index = PageIndex;
+                PdfPageWalk ShownWalk(Shown);
+                PageSink ShownSink(Ctx, ShownWalk, Page.Index);
+                Reading.watchdog().arm(&Cookie);
+                const bool IsShownWalked =
+                    run_annotation_words(Ctx, Page.Page, Annotations[Index], &ShownSink, &Cookie);
+                Reading.watchdog().disarm();
+                throw_if_interrupted();
+                if (ShownSink.Refusal) {
+                    throw PdfRefusedError(*ShownSink.Refusal);
+                }
+                Characters += ShownSink.characters();
+                if (Characters > MAX_CHARACTERS_PER_READING) {
+                    throw PdfRefusedError(too_much_text_message(PageIndex + 1));
+                }
+                if (!IsShownWalked) {
+                    _warn(Result.Warnings, PAGE_SKIPPED_WARNING);
+                    continue;
+                }
                 ShownSink.flush();
                 _collect_events(ShownWalk.Events, Shown, PageIndex, PdfPageImageData(), Result.Warnings, 0, 0);
+                // A read-only field's words are the form's own, read as the page's text is.
+                const bool IsFormsOwn = is_read_only(Ctx, Annotations[Index]);
                 for (const PdfLinePtr& Line : std::as_const(Shown.Lines)) {
-                    Line->IsShownByAnnotation = true;
+                    Line->AnnotationIndex = IsFormsOwn ? -1 : static_cast<int>(Index);
                     Layout.Lines.append(Line);
                 }
-            } else {
-                _warn(Result.Warnings, PAGE_SKIPPED_WARNING);
             }
             Layout.RuledTables = _cells_from_ruled_lines(Walk.RuledLines, Layout);
             _split_runs_at_cell_edges(Layout);

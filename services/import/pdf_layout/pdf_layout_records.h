@@ -57,10 +57,12 @@ struct PdfLine {
     // The line is what the page prints as the label of a form field's widget: it stands as
     // a question of its own, never run into the lines around it.
     bool IsFieldLabel = false;
-    // The line is drawn by an annotation of the page (a filled field's answer, text typed onto
-    // the page), not by its own contents: it stands in its field's box, never a column of a
-    // table read from the page's text.
-    bool IsShownByAnnotation = false;
+    // The annotation of the page whose appearance draws the line (a filled field's answer,
+    // text typed onto the page), counted from 0 in the page's order; -1 for a line of the
+    // page's own contents. Such a line stands in its own box: never a column of a table read
+    // from the page's text, never a heading.
+    int AnnotationIndex = -1;
+    bool is_shown_by_annotation() const { return AnnotationIndex >= 0; }
 
     QString Text() const;
     double X() const;

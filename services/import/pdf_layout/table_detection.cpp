@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "services/import/pdf_layout/layout_geometry.h"
 #include "services/import/pdf_layout/pdf_reading_clock.h"
@@ -637,9 +638,9 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
                                 std::abs(Box.Width() * Box.Height()), *FirstRow});
         }
     }
-    // Boxes that hold nothing but the words of annotations are a form's fields, each with its
-    // answer, not a table.
-    bool HoldsPageText = false;
+    // The rows that hold words of the page's own: boxes that hold nothing but the words of
+    // annotations are a form's fields, each with its answer, and make no row of a table.
+    std::vector<bool> HoldsPageText(static_cast<std::size_t>(Bands.size()), false);
     for (const PdfLinePtr& Line : Layout.Lines) {
         check_pdf_reading();
         if (!within_left_right(*Line, Left, Right)) {
@@ -667,7 +668,9 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
             if (!RowIndex) {
                 continue;
             }
-            HoldsPageText = HoldsPageText || !Line->IsShownByAnnotation;
+            if (!Line->is_shown_by_annotation()) {
+                HoldsPageText[static_cast<std::size_t>(*RowIndex)] = true;
+            }
             PdfCell& Cell = Grid[*RowIndex][_column_index(ColumnEdges, Run->X)];
             if (!Cell.isEmpty() && std::abs(Cell.last()->Y - Run->Y) < 1.0) {
                 Cell.last()->append_apart(Run);
@@ -682,7 +685,7 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
             Table.Rows.append(Row);
         }
     }
-    if (Table.Rows.size() < 2 || !HoldsPageText) {
+    if (Table.Rows.size() < 2 || std::count(HoldsPageText.cbegin(), HoldsPageText.cend(), true) < 2) {
         return std::nullopt;
     }
     Table.PageIndex = Layout.Index;
@@ -787,7 +790,7 @@ QList<PdfTable> _tables_under_headers(const PdfPageLayout& Layout, const QList<P
     for (const PdfLinePtr& Line : Layout.Lines) {
         const bool Taken = std::any_of(Existing.cbegin(), Existing.cend(),
                                        [&Line](const PdfTable& Table) { return _line_within(*Line, Table); });
-        if (!Taken && !Line->IsShownByAnnotation && !is_blank(Line->Text())) {
+        if (!Taken && !Line->is_shown_by_annotation() && !is_blank(Line->Text())) {
             Free.append(Line);
         }
     }
@@ -832,7 +835,7 @@ QList<PdfTable> _tables_from_columns(const PdfPageLayout& Layout, const QList<Pd
     }
     QList<PdfLinePtr> Candidates;
     for (const PdfLinePtr& Line : Layout.Lines) {
-        if (!Taken.contains(Line.get()) && !Line->IsShownByAnnotation &&
+        if (!Taken.contains(Line.get()) && !Line->is_shown_by_annotation() &&
             Line->column_starts().size() >= MIN_UNSHADED_TABLE_COLUMNS) {
             Candidates.append(Line);
         }

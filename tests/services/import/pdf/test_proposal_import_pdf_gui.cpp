@@ -590,3 +590,49 @@ TEST_F(PdfImport, AFilledFormsAnswersAndTypedOnTextLandWhereThePageShowsThem) {
     EXPECT_EQ(Shortfall.Missing, 0) << Shortfall.Examples.join(u" | ").toStdString();
     EXPECT_EQ(Shortfall.FileWords, 25);
 }
+
+// A form whose questions stand on their fields' rows, each field a box the page draws: the
+// answers someone filled in are read after their questions, as paragraphs of the writer's
+// own (though their boxes set them a little higher and larger), and the boxes make no table.
+TEST_F(PdfImport, AFilledFormsAnswersAreReadAfterTheQuestionsOnTheirRows) {
+    const auto stream = [](const QByteArray& Dictionary, const QByteArray& Data) {
+        return "<< " + Dictionary + " /Length " + QByteArray::number(Data.size()) + " >>\nstream\n" + Data +
+               "\nendstream";
+    };
+    const QByteArray Form =
+        "/Type /XObject /Subtype /Form /BBox [0 0 160 20] /Resources << /Font << /Helv 4 0 R >> >> ";
+    const auto widget = [](const QByteArray& Name, const QByteArray& Value, int Bottom, int Appearance) {
+        return "<< /Type /Annot /Subtype /Widget /FT /Tx /F 4 /T (" + Name + ") /P 3 0 R /Rect [160 " +
+               QByteArray::number(Bottom) + " 320 " + QByteArray::number(Bottom + 20) + "] /V (" + Value +
+               ") /AP << /N " + QByteArray::number(Appearance) + " 0 R >> >>";
+    };
+    const QByteArray Pdf = hand_written_pdf({
+        "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 6 0 R] /DA (/Helv 0 Tf 0 g) "
+        "/DR << /Font << /Helv 4 0 R >> >> >> >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+        "/Contents 9 0 R /Annots [5 0 R 6 0 R] >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        widget("first", "Lucia", 694, 7),
+        widget("last", "Garzas", 664, 8),
+        stream(Form, "/Tx BMC q BT /Helv 14 Tf 2 8 Td (Lucia) Tj ET Q EMC"),
+        stream(Form, "/Tx BMC q BT /Helv 14 Tf 2 8 Td (Garzas) Tj ET Q EMC"),
+        stream("",
+               "BT /F1 16 Tf 72 760 Td (Application form) Tj ET "
+               "BT /F1 10 Tf 72 730 Td (Please fill in every field of the form below.) Tj ET "
+               "BT /F1 10 Tf 72 700 Td (First name:) Tj ET BT /F1 10 Tf 72 670 Td (Last name:) Tj ET "
+               "0.9 0.9 0.6 rg 160 694 160 20 re f 160 664 160 20 re f"),
+    });
+    const QString Path = home() + QStringLiteral("/filled rows.pdf");
+    write_test_file(Path, Pdf);
+    const ImportedProposal Result = PdfProposalImporter(Path).load();
+    QStringList Texts;
+    for (const proposal_import::Block& Each : Result.Blocks) {
+        Texts << Each.Kind + u':' + Each.PlainText;
+    }
+    EXPECT_EQ(Texts, (QStringList{QStringLiteral("paragraph:Application form"),
+                                  QStringLiteral("paragraph:Please fill in every field of the form below."),
+                                  QStringLiteral("heading:First name:"), QStringLiteral("paragraph:Lucia"),
+                                  QStringLiteral("heading:Last name:"), QStringLiteral("paragraph:Garzas")}))
+        << Texts.join(u'\n').toStdString();
+}
