@@ -583,6 +583,8 @@ private:
         QString Color;
         double Size = 0.0;
         QPointF End;
+        // Where the piece's last glyph starts.
+        QPointF LastOrigin;
         double DirX = 1.0;
         double DirY = 0.0;
     };
@@ -726,11 +728,18 @@ private:
             const bool SameLook =
                 _pending->FontKey == FontKey && _pending->Color == Color && std::abs(_pending->Size - Size) < 0.01;
             const double Em = std::max(Size, 1.0);
-            if (SameLine && SameLook && Along >= -BACKSTEP_EM * Em && Along <= PIECE_GAP_EM * Em) {
+            // A font whose glyphs claim more room than the page gives them (a chart's labels
+            // set a glyph at a time in a face with no widths of its own) sets each glyph
+            // behind where the one before claims to end, yet still ahead of it: the word goes
+            // on.
+            const QPointF FromLast = Origin - _pending->LastOrigin;
+            const bool IsAheadOfLast = FromLast.x() * _pending->DirX + FromLast.y() * _pending->DirY > 0.0;
+            if (SameLine && SameLook && (Along >= -BACKSTEP_EM * Em || IsAheadOfLast) && Along <= PIECE_GAP_EM * Em) {
                 if (Along > WORD_GAP_EM * Em && !_pending->Text.endsWith(u' ') && Character != u" ") {
                     append(*_pending, QStringLiteral(" "), _pending->End.x());
                 }
                 append(*_pending, Character, Origin.x());
+                _pending->LastOrigin = Origin;
                 // A sign drawn back over the letter before it (a shaper's vowel sign) ends
                 // nothing: the piece ends where its furthest glyph does.
                 const QPointF Step = End - _pending->End;
@@ -760,6 +769,7 @@ private:
         Started.Color = Color;
         Started.Size = Size;
         Started.End = End;
+        Started.LastOrigin = Origin;
         Started.DirX = DirX;
         Started.DirY = DirY;
         _pending = Started;

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QThread>
 #include <memory>
@@ -744,4 +745,52 @@ TEST(PdfLayoutReader, APagePastItsBoundsIsLeftOutByNameAndTheRestIsRead) {
         EXPECT_EQ(read_pdf_page_texts(Case.Pdf, MAX_PDF_PAGES, MAX_CHARACTERS_PER_READING).value(1).trimmed(),
                   QStringLiteral("Water for all"));
     }
+}
+
+// A chart's labels set a glyph at a time, each at its place along a slanting line, in a face
+// whose widths claim a whole em for every glyph: each glyph stands behind where the one
+// before claims to end, yet ahead of it, and the labels read as their words.
+TEST(PdfLayoutReader, LabelsSetAGlyphAtATimeInAFaceClaimingWideGlyphsKeepTheirWords) {
+    // A drawn (Type 3) face of the labels' letters, each glyph a bar claiming a whole em.
+    QByteArray Names;
+    QByteArray Procs;
+    QByteArray Widths;
+    QList<QByteArray> Extra;
+    for (int Code = 32; Code <= 122; ++Code) {
+        Widths += "1000 ";
+    }
+    static const QHash<char, QByteArray> GLYPH_NAMES = {{'S', "S"},    {'e', "e"}, {'p', "p"},    {'1', "one"},
+                                                        {'0', "zero"}, {'O', "O"}, {'c', "c"},    {'t', "t"},
+                                                        {'l', "l"},    {'i', "i"}, {' ', "space"}};
+    int Object = 5;
+    for (auto Each = GLYPH_NAMES.cbegin(); Each != GLYPH_NAMES.cend(); ++Each) {
+        Names += QByteArray::number(static_cast<int>(Each.key())) + " /" + Each.value() + " ";
+        Procs += "/" + Each.value() + " " + QByteArray::number(Object++) + " 0 R ";
+        const QByteArray Draw = Each.key() == ' ' ? "1000 0 d0" : "1000 0 0 0 400 700 d1 0 0 400 700 re f";
+        Extra.append("<< /Length " + QByteArray::number(Draw.size()) + " >>\nstream\n" + Draw + "\nendstream");
+    }
+    const QByteArray Fonts =
+        "<< /Font << /F1 << /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] "
+        "/FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 32 /LastChar 122 /Widths [" +
+        Widths + "] /Encoding << /Type /Encoding /Differences [" + Names + "] >> /CharProcs << " + Procs +
+        ">> >> >> >>";
+    // Each label from its foot at 60 degrees, its glyphs 0.25 to 0.7 em apart as a face of
+    // ordinary widths sets them.
+    const auto label = [](const QByteArray& Text, double X) {
+        static const QHash<char, double> Em = {{'S', 0.667}, {'e', 0.556}, {'p', 0.556}, {' ', 0.278},
+                                               {'1', 0.556}, {'0', 0.556}, {'O', 0.778}, {'c', 0.5},
+                                               {'t', 0.278}, {'i', 0.222}, {'l', 0.222}};
+        QByteArray Content = "BT ";
+        double Along = 0.0;
+        for (const char Glyph : Text) {
+            Content += "0.5 0.866 -0.866 0.5 " + QByteArray::number(X + Along * 8 * 0.5, 'f', 2) + " " +
+                       QByteArray::number(500 + Along * 8 * 0.866, 'f', 2) + " Tm /F1 8 Tf (" + Glyph + ") Tj ";
+            Along += Em.value(Glyph, 0.556);
+        }
+        return Content + "ET ";
+    };
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(
+        one_page_pdf(Fonts, label("Sep 10", 100) + label("Oct 10", 130) + label("little", 160), Extra));
+    ASSERT_EQ(Result.Pages.size(), 1);
+    EXPECT_EQ(line_texts(Result.Pages.at(0)), (QStringList{"Sep 10 Oct 10 little"}));
 }
