@@ -177,7 +177,16 @@ QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
                     break;
                 }
                 Joined.insert(Joined.size() - 1, Piece);
-                Line->Runs.append(Lines.at(Next + 1)->Runs);
+                // The rest stands apart from the line's first part where the page sets a space
+                // after the mark.
+                const QList<PdfRunPtr>& Rest = Lines.at(Next + 1)->Runs;
+                for (qsizetype At = 0; At < Rest.size(); ++At) {
+                    if (At == 0 && !Piece->Runs.isEmpty()) {
+                        Line->append_apart_from(*Piece->Runs.last(), Rest.first());
+                    } else {
+                        Line->Runs.append(Rest.at(At));
+                    }
+                }
                 Next += 2;
                 AfterPart = false;
                 continue;

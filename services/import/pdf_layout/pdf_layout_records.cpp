@@ -152,7 +152,15 @@ bool stands_apart(const PdfRun& Previous, const PdfRun& Run) {
 }  // namespace
 
 void PdfLine::append_apart(const PdfRunPtr& Run) {
-    if (!Runs.isEmpty() && stands_apart(*Runs.last(), *Run)) {
+    if (Runs.isEmpty()) {
+        Runs.append(Run);
+        return;
+    }
+    append_apart_from(*Runs.last(), Run);
+}
+
+void PdfLine::append_apart_from(const PdfRun& From, const PdfRunPtr& Run) {
+    if (!Runs.isEmpty() && !Runs.last()->Text.endsWith(u' ') && stands_apart(From, *Run)) {
         auto Space = std::make_shared<PdfRun>(*Runs.last());
         Space->X = Runs.last()->drawn_right();
         Space->Text = QStringLiteral(" ");

@@ -79,6 +79,9 @@ struct PdfLine {
     // a text object of its own, in another cell's line, or after a lowered part) and neither
     // has a space where they meet: the words stay apart.
     void append_apart(const PdfRunPtr& Run);
+    // Appends Run as append_apart does, measuring the gap from From (a part set off the
+    // baseline between them, as a note's mark taken out of the line) instead of the last run.
+    void append_apart_from(const PdfRun& From, const PdfRunPtr& Run);
     // Equal when the runs' values are equal, not only the same handles.
     bool operator==(const PdfLine& Other) const;
 };

@@ -73,12 +73,14 @@ TEST(PdfLayoutReader, RaisedAndLoweredPartsStayInTheirWords) {
                                // The words after a lowered part where the page sets a space.
                                at(12, 72, 580, "x") + at(8, 78.7, 577, "i") + at(12, 85, 580, "are inputs") +
                                at(12, 72, 550, "Le 1") + at(8, 95.5, 554, "er") + at(12, 105.95, 550, "decembre") +
-                               at(8, 72, 100, "1 District water survey");
+                               // The words after a note's mark where the page sets a space after it.
+                               at(12, 72, 520, "Daniel V. Bailey") + at(8, 156.7, 524, "1") +
+                               at(12, 164.5, 520, "and Christof Paar") + at(8, 72, 100, "1 District water survey");
     const PdfLayoutResult Result = read_pdf_layout_from_bytes(one_page_pdf(HELVETICA, Content));
     ASSERT_EQ(Result.Pages.size(), 1);
     EXPECT_EQ(line_texts(Result.Pages.at(0)),
               (QStringList{"CO2 emissions fell", "the m3 of water", "PM2.5 levels", "1", "State funds", "xi are inputs",
-                           "Le 1er decembre", "1 District water survey"}));
+                           "Le 1er decembre", "1", "Daniel V. Bailey and Christof Paar", "1 District water survey"}));
 }
 
 // A span the writer marked with the words its glyphs stand for (LibreOffice marks each
