@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "services/import/base/proposal_import_patterns.h"
+#include "services/import/pdf/pdf_heading_levels.h"
 #include "utils/numeric.h"
 #include "utils/text_patterns.h"
 #include "utils/text_utils.h"
@@ -60,6 +61,52 @@ qsizetype distinct_pages(const QList<PdfLinePtr>& Lines) {
 // Whether a page-number line is this document's page number rather than some other lone
 // figure: "Page 3", "3 of 12" and "3/12" are, and so is a bare number no greater than the
 // page count; a cover's year is not.
+// A note's mark in the text is set in type this much smaller than the page's own, or smaller.
+constexpr double NOTE_MARK_SIZE_SHARE = 0.8;
+
+// The page's notes at its foot: each line that opens with the number of a mark the page sets
+// above it in type smaller than the document's body (BodySize), "…in the district.¹" over "1
+// Figures from the survey of 2017."; and, where the note's number is itself raised on a line
+// of its own (as LibreOffice prints notes), that number with the line of words right after it.
+// A note is the writer's, whatever other pages print at the same place: never a running
+// line, even where two pages' notes differ only in their figures.
+LineSet note_lines(const PdfPageLayout& Page, double BodySize) {
+    static const QRegularExpression MARK(QStringLiteral(R"(^\d{1,3}$)"));
+    static const QRegularExpression NOTE(QStringLiteral(R"(^(\d{1,3})\s*\S)"));
+    QList<PdfLinePtr> Marks;
+    for (const PdfLinePtr& Line : Page.Lines) {
+        if (MARK.match(stripped(Line)).hasMatch() && Line->PointSize() <= NOTE_MARK_SIZE_SHARE * BodySize) {
+            Marks.append(Line);
+        }
+    }
+    const auto is_marked_above = [&Marks](const QString& Number, const PdfLine& Line) {
+        return std::any_of(Marks.cbegin(), Marks.cend(), [&](const PdfLinePtr& Mark) {
+            return Mark.get() != &Line && stripped(Mark) == Number && Mark->Y > Line.Y + Line.PointSize();
+        });
+    };
+    LineSet Notes;
+    for (const PdfLinePtr& Line : Page.Lines) {
+        const QRegularExpressionMatch Note = NOTE.match(stripped(Line));
+        if (Note.hasMatch() && is_marked_above(Note.captured(1), *Line)) {
+            Notes.insert(Line.get());
+        }
+    }
+    for (const PdfLinePtr& Number : Marks) {
+        if (!is_marked_above(stripped(Number), *Number)) {
+            continue;
+        }
+        for (const PdfLinePtr& Line : Page.Lines) {
+            const double Gap = Line->X() - Number->drawn_right();
+            if (Line != Number && Gap >= -1.0 && Gap <= BodySize && std::abs(Line->Y - Number->Y) <= BodySize &&
+                !MARK.match(stripped(Line)).hasMatch()) {
+                Notes.insert(Number.get());
+                Notes.insert(Line.get());
+            }
+        }
+    }
+    return Notes;
+}
+
 bool reads_as_page_number(const QString& Text, qsizetype PageCount) {
     if (Text.contains(QLatin1String("page"), Qt::CaseInsensitive)) {
         return true;
@@ -332,13 +379,18 @@ PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
     QHash<QString, qsizetype> TopPositions;
     QHash<QString, qsizetype> BottomPositions;
     LineSet EdgeLines;
+    const double BodySize = _body_point_size(Pages);
     for (const PdfPageLayout& Page : Pages) {
         const auto [Top, Bottom] = _page_edge_lines(Page);
         for (const PdfLinePtr& Line : Top) {
             EdgeLines.insert(Line.get());
             add_to_group(TopGroups, TopPositions, Line);
         }
+        const LineSet Notes = note_lines(Page, BodySize);
         for (const PdfLinePtr& Line : Bottom) {
+            if (Notes.contains(Line.get())) {
+                continue;
+            }
             EdgeLines.insert(Line.get());
             add_to_group(BottomGroups, BottomPositions, Line);
         }

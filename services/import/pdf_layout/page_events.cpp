@@ -213,6 +213,36 @@ QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
     return Joined;
 }
 
+// The lines of a page with a note's number raised on a line of its own right before the
+// note's words (as LibreOffice prints a note: "¹Figures from the survey") put at the front of
+// that line, apart from its words where the page sets a space: "1 Figures from the survey",
+// the note's shape wherever it is set.
+QList<PdfLinePtr> join_raised_note_numbers(const QList<PdfLinePtr>& Lines) {
+    static const QRegularExpression NUMBER(QStringLiteral(R"(^\d{1,3}$)"));
+    QList<PdfLinePtr> Joined;
+    for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
+        const PdfLinePtr& Number = Lines.at(Index);
+        if (Index + 1 < Lines.size() && NUMBER.match(trim_unicode(Number->Text())).hasMatch()) {
+            const PdfLinePtr& Words = Lines.at(Index + 1);
+            const double Rise = Number->Y - Words->Y;
+            const double Gap = Words->X() - Number->drawn_right();
+            if (Number->PointSize() > 0.0 && Number->PointSize() <= RAISED_MARK_SIZE_SHARE * Words->PointSize() &&
+                Rise > 0.0 && Rise <= RAISED_MARK_RISE_SHARE * Words->PointSize() && Gap >= -1.0 &&
+                Gap <= WORD_PART_GAP_SHARE * Words->PointSize() && !Words->Runs.isEmpty()) {
+                auto Note = std::make_shared<PdfLine>(*Number);
+                Note->Y = Words->Y;
+                Note->append_apart(Words->Runs.first());
+                Note->Runs.append(Words->Runs.mid(1));
+                Joined.append(Note);
+                ++Index;
+                continue;
+            }
+        }
+        Joined.append(Number);
+    }
+    return Joined;
+}
+
 }  // namespace
 
 namespace pdf_layout_reader {
@@ -496,7 +526,7 @@ qint64 _collect_events(const QList<PdfPageEvent>& Events, PdfPageLayout& Layout,
         }
     }
     CloseLine();
-    Layout.Lines = rejoin_around_marks(Layout.Lines);
+    Layout.Lines = join_raised_note_numbers(rejoin_around_marks(Layout.Lines));
     Layout.Images = _drop_backing_images(Layout.Images);
     return ImageBytesUsed;
 }

@@ -636,3 +636,57 @@ TEST_F(PdfImport, AFilledFormsAnswersAreReadAfterTheQuestionsOnTheirRows) {
                                   QStringLiteral("heading:Last name:"), QStringLiteral("paragraph:Garzas")}))
         << Texts.join(u'\n').toStdString();
 }
+
+// Notes at the foot of two pages whose words differ only in their figures ("survey of 2017",
+// "survey of 2023") are the writer's notes, not a running footer: they land as the notes
+// they are, and the footer is the line every page repeats. Both ways a note's number is set:
+// on the note's line, and raised in small type before its words, as LibreOffice prints it.
+TEST_F(PdfImport, NotesAtThePagesFootThatDifferOnlyInTheirFiguresAreNotes) {
+    const auto stream = [](const QByteArray& Data) {
+        return "<< /Length " + QByteArray::number(Data.size()) + " >>\nstream\n" + Data + "\nendstream";
+    };
+    for (const bool IsNumberRaised : {false, true}) {
+        const auto page = [IsNumberRaised](int Number, const QByteArray& Mark, const QByteArray& Year) {
+            QByteArray Content = "BT /F1 16 Tf 72 760 Td (Section " + QByteArray::number(Number) + ") Tj ET " +
+                                 "BT /F1 11 Tf 72 730 Td (The survey of the valley counted every household) Tj ET " +
+                                 "BT /F1 11 Tf 72 716 Td (in the district.) Tj ET ";
+            if (!Mark.isEmpty()) {
+                // The mark raised in small type after "district.", its note at the page's foot.
+                const QByteArray Words = "Figures from the Barmer district survey of " + Year + ".";
+                Content += "BT /F1 7 Tf 150 720 Td (" + Mark + ") Tj ET ";
+                Content += IsNumberRaised
+                               ? "BT /F1 5 Tf 72 83 Td (" + Mark + ") Tj ET BT /F1 8 Tf 76 80 Td (" + Words + ") Tj ET "
+                               : "BT /F1 8 Tf 72 80 Td (" + Mark + " " + Words + ") Tj ET ";
+            }
+            return Content + "BT /F1 9 Tf 72 40 Td (Green Hands Collective) Tj ET";
+        };
+        const QByteArray Pdf = hand_written_pdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 6 0 R >> >> "
+            "/Contents 7 0 R >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 6 0 R >> >> "
+            "/Contents 8 0 R >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 6 0 R >> >> "
+            "/Contents 9 0 R >>",
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+            stream(page(1, "1", "2017")),
+            stream(page(2, "", "")),
+            stream(page(3, "2", "2023")),
+        });
+        const ImportedProposal Result = imported(Pdf);
+        QStringList Texts;
+        for (const proposal_import::Block& Each : Result.Blocks) {
+            Texts << Each.PlainText;
+        }
+        const std::string Shape = IsNumberRaised ? "raised number" : "number on the line";
+        EXPECT_TRUE(Texts.contains(QStringLiteral("Note 1: Figures from the Barmer district survey of 2017.")))
+            << Shape << "\n"
+            << Texts.join(u'\n').toStdString();
+        EXPECT_TRUE(Texts.contains(QStringLiteral("Note 2: Figures from the Barmer district survey of 2023.")))
+            << Shape << "\n"
+            << Texts.join(u'\n').toStdString();
+        EXPECT_FALSE(Texts.contains(QStringLiteral("1")) || Texts.contains(QStringLiteral("2"))) << Shape;
+        EXPECT_EQ(Result.FooterText, QStringLiteral("Green Hands Collective")) << Shape;
+    }
+}
