@@ -1853,7 +1853,8 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
                 const bool IsShownWalked =
                     run_annotation_words(Ctx, Page.Page, Annotations[Index], &ShownSink, &Cookie);
                 Reading.watchdog().disarm();
-                throw_if_interrupted();
+                // A page of very many fields is held to the reading's time as its drawing is.
+                check_pdf_reading();
                 if (ShownSink.Refusal) {
                     throw PdfRefusedError(*ShownSink.Refusal);
                 }
