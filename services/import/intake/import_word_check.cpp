@@ -648,6 +648,42 @@ bool is_outside_conversion(const QString& ConverterName) {
     return !ConverterName.isEmpty() && ConverterName != QLatin1String("built-in reader");
 }
 
+namespace {
+
+bool is_right_to_left(QChar Unit) {
+    const QChar::Direction Direction = Unit.direction();
+    return Direction == QChar::DirR || Direction == QChar::DirAL;
+}
+
+// Arabic's alef and its forms with hamza and madda.
+bool is_alef(QChar Unit) {
+    return Unit == u'\u0622' || Unit == u'\u0623' || Unit == u'\u0625' || Unit == u'\u0627';
+}
+
+// The right-to-left letters of Text, in its order, every other character left out: a line of
+// Hebrew or Arabic without the spaces between its words. Alef is left out too: a PDF's text
+// that reverses a line writes the ligature of lam and alef in its letters' own order.
+QString right_to_left_letters(const QString& Text) {
+    QString Letters;
+    for (const QChar Unit : letters_and_figures(Text)) {
+        if (is_right_to_left(Unit) && !is_alef(Unit)) {
+            Letters += Unit;
+        }
+    }
+    return Letters;
+}
+
+QString reversed(QString Text) {
+    std::reverse(Text.begin(), Text.end());
+    return Text;
+}
+
+// A right-to-left run this long, read either way, is a run of the page's own words: a
+// shorter one may stand inside any word.
+constexpr qsizetype MIN_RUN_LETTERS = 4;
+
+}  // namespace
+
 WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures,
                              int NamedParagraphs) {
     QHash<QString, int> OnPage;
@@ -663,6 +699,9 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
     int ParagraphsLeft = NamedParagraphs;
     // One example a paragraph: the two shown say where the losses are.
     bool IsParagraphShown = false;
+    // The page's right-to-left letters, made at the file's first such word that the page lacks
+    // as written.
+    std::optional<QString> PageRightToLeft;
     // The page's letters and figures, made at the file's first equation; the file's equations
     // stand on the page in their order, and each is looked for from where the one before it
     // was found first.
@@ -771,6 +810,24 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             if (const QRegularExpressionMatch Number = HEADING_NUMBER.match(Word); Number.hasMatch()) {
                 if (int& Count = OnPage[Number.captured(1)]; Count > 0) {
                     --Count;
+                    continue;
+                }
+            }
+            // A PDF's plain text holds a right-to-left word in the order its glyphs are drawn,
+            // left to right ("םולש" for "שלום"), and may run a line of Arabic together: the
+            // word is the page's when it stands there reversed, or when its letters, read
+            // either way, stand among the page's right-to-left letters.
+            if (std::any_of(Word.cbegin(), Word.cend(), is_right_to_left)) {
+                if (int& Count = OnPage[reversed(Word)]; Count > 0) {
+                    --Count;
+                    continue;
+                }
+                const QString Letters = right_to_left_letters(Word);
+                if (!PageRightToLeft) {
+                    PageRightToLeft = right_to_left_letters(Page);
+                }
+                if (Letters.size() >= MIN_RUN_LETTERS &&
+                    (PageRightToLeft->contains(Letters) || PageRightToLeft->contains(reversed(Letters)))) {
                     continue;
                 }
             }

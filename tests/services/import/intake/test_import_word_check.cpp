@@ -345,6 +345,20 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
         word_shortfall(Unspaced, QStringLiteral("由浙江菲达环保公司2015年报告\n東京の会議で話した。"));
     EXPECT_EQ(Lost.Missing, 3);
     EXPECT_EQ(Lost.Examples, QStringList{QStringLiteral("由浙江菲达环保公司转来的2015年报告")});
+    // A PDF's plain text holds right-to-left words in the order their glyphs are drawn, left
+    // to right, and may run a line of Arabic together: the page's words read in their own
+    // order hold them; a word the page lacks is still missing.
+    const QStringList Drawn = {QStringLiteral("\u05DD\u05DC\u05D5\u05E2 \u05DD\u05D5\u05DC\u05E9"),
+                               QStringLiteral("\u0629\u064A\u0631\u0642\u0644\u0627\u064A\u0641\u0629\u0631\u0633\u0623"
+                                              "\u0644\u0643\u0644")};
+    const QString Logical = QStringLiteral(
+        "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\n\u0644\u0643\u0644 \u0623\u0633\u0631\u0629 \u0641\u064A "
+        "\u0627\u0644\u0642\u0631\u064A\u0629");
+    EXPECT_EQ(word_shortfall(Drawn, Logical).Missing, 0);
+    EXPECT_EQ(
+        word_shortfall(Drawn, QStringLiteral("\u05E9\u05DC\u05D5\u05DD\n\u0644\u0643\u0644 \u0623\u0633\u0631\u0629"))
+            .Missing,
+        2);
     // A control character a PDF's font maps a bullet to is no word.
     EXPECT_EQ(
         word_shortfall({QStringLiteral("\u0094 Wells dug \u0094\u0007")}, QStringLiteral("\u2022 Wells dug")).Missing,
