@@ -264,6 +264,11 @@ std::optional<int> _heading_continuation_level(const QList<Block>& Blocks, const
     return Previous.Level;
 }
 
+void _join_heading(Block& Heading, const Block& Rest) {
+    Heading.Html += u' ' + Rest.Html;
+    Heading.PlainText += u' ' + Rest.PlainText;
+}
+
 QList<Block> _merge_wrapped_headings(const QList<Block>& Blocks) {
     QList<Block> Merged;
     for (const Block& Each : Blocks) {
@@ -274,8 +279,7 @@ QList<Block> _merge_wrapped_headings(const QList<Block>& Blocks) {
                 Previous.Level == Each.Level && Previous.Style == Each.Style && starts_lower_case(Each.PlainText) &&
                 !opens_with_letter_mark(Each.PlainText) && !SENTENCE_END_PATTERN->match(Previous.PlainText).hasMatch();
             if (Continues) {
-                Previous.Html += u' ' + Each.Html;
-                Previous.PlainText += u' ' + Each.PlainText;
+                _join_heading(Previous, Each);
                 continue;
             }
         }

@@ -49,6 +49,9 @@ std::optional<int> _pdf_heading_level(const PdfLine& Line, const QString& Text, 
 std::optional<int> _heading_continuation_level(const QList<Block>& Blocks, const PdfParagraph& Paragraph,
                                                const PdfLine& Line, const QString& Text, const SavedFaces& Faces);
 
+// Heading with Rest, the heading's next line, joined to it with one space.
+void _join_heading(Block& Heading, const Block& Rest);
+
 // A new list in which each heading that continues the heading before it (same level and
 // style, starting in lower case, the first not ending a sentence) is joined to it with one
 // space. Blocks is not changed.

@@ -9,6 +9,7 @@
 #include "services/import/base/proposal_import_patterns.h"
 #include "services/import/base/word_count.h"
 #include "services/import/outline/imported_heading_levels.h"
+#include "services/import/pdf/pdf_heading_levels.h"
 #include "services/import/pdf/proposal_import_pdf_blocks.h"
 #include "utils/code_points.h"
 #include "utils/heading_key.h"
@@ -127,6 +128,76 @@ bool in_contents_list(const QList<proposal_import::Block>& Blocks) {
 
 namespace proposal_import {
 
+// A heading line sets its next line at most this many of its sizes below it.
+constexpr double HEADING_PITCH_SIZES = 1.5;
+// A space between two words, in ems of their type.
+constexpr double SPACE_EM = 0.25;
+// How far below a heading, in its sizes, the lines of the column it opens are looked at.
+constexpr double COLUMN_REACH_SIZES = 8.0;
+
+// How wide Line's first word is drawn: from its glyphs' places where they are known, else by
+// the estimate of its characters.
+double first_word_width(const PdfLine& Line) {
+    if (Line.Runs.isEmpty()) {
+        return 0.0;
+    }
+    const PdfRun& First = *Line.Runs.first();
+    const QString Text = First.Text;
+    qsizetype End = 0;
+    while (End < Text.size() && Text.at(End).isSpace()) {
+        ++End;
+    }
+    while (End < Text.size() && !Text.at(End).isSpace()) {
+        ++End;
+    }
+    if (End < Text.size() && First.CharX.size() == Text.size()) {
+        return First.CharX.at(End) - First.CharX.first();
+    }
+    return First.EstimatedWidth() * static_cast<double>(End) / static_cast<double>(std::max<qsizetype>(1, Text.size()));
+}
+
+// Whether Line, a heading by its look at Level, carries on the heading just placed: a title in
+// title case the page wraps over two lines ("Strengthening the Organisational Capacity of the"
+// over "Rural District Offices"). The heading's last line stands right above it at a heading's
+// line pitch, starting where Line starts, in its size and weight, and reaches so far right that
+// Line's first word would not have fitted after it in the column (the furthest right of the
+// body's lines under it that start where it starts);
+// the heading ends no sentence and Line opens with no number of its own. Two short headings one
+// under the other stay two.
+bool carries_heading_on(const QList<Block>& Blocks, const PdfLine& Line, const QString& Text, int Level,
+                        const PdfPageLayout& Page) {
+    static const QRegularExpression NUMBERED(QStringLiteral(R"(^(?:\d+(?:\.\d+)*\.?|[IVXLC]+\.)\s)"));
+    if (Blocks.isEmpty() || Blocks.last().Kind != u"heading" || Blocks.last().Level != Level ||
+        SENTENCE_END_PATTERN->match(Blocks.last().PlainText).hasMatch() || NUMBERED.match(Text).hasMatch() ||
+        opens_with_outline_mark(Text)) {
+        return false;
+    }
+    const QString Previous = trim_unicode(Blocks.last().PlainText);
+    // The column the heading opens: the body's lines that start where it starts in the lines'
+    // reach below it.
+    double ColumnRight = 0.0;
+    for (const PdfLinePtr& Each : Page.Lines) {
+        const double Below = Line.Y - Each->Y;
+        if (std::abs(Each->X() - Line.X()) <= 2.0 && Below > 0.0 && Below <= COLUMN_REACH_SIZES * Line.PointSize() &&
+            (Each->PointSize() < Line.PointSize() - 0.5 || Each->IsAllBold() != Line.IsAllBold())) {
+            ColumnRight = std::max(ColumnRight, Each->drawn_right());
+        }
+    }
+    if (ColumnRight == 0.0) {
+        return false;
+    }
+    const double Word = first_word_width(Line);
+    return std::any_of(Page.Lines.cbegin(), Page.Lines.cend(), [&](const PdfLinePtr& Above) {
+        const double Size = std::max(Above->PointSize(), Line.PointSize());
+        const double Drop = Above->Y - Line.Y;
+        const QString AboveText = trim_unicode(_clean_text(Above->Text()));
+        return Above.get() != &Line && !AboveText.isEmpty() && Previous.endsWith(AboveText) && Drop > 0.0 &&
+               Drop <= HEADING_PITCH_SIZES * Size && std::abs(Above->PointSize() - Line.PointSize()) <= 0.5 &&
+               Above->IsAllBold() == Line.IsAllBold() && std::abs(Above->X() - Line.X()) <= 2.0 &&
+               Above->drawn_right() + SPACE_EM * Size + Word > ColumnRight;
+    });
+}
+
 PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const PdfLinePtr& Line, double BodySize,
                            const HeadingSizeLevels& HeadingLevels, double MedianLength, const PdfPageLayout& Page,
                            const SavedFaces& Faces) {
@@ -187,7 +258,12 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
         if (!Runs.isEmpty()) {
             Runs.first().Text = _with_number_spaced(Runs.first().Text);
         }
-        Blocks.append(_text_block(QStringLiteral("heading"), Runs, *HeadingLevel, _pdf_alignment(*Line, Page)));
+        const Block Heading = _text_block(QStringLiteral("heading"), Runs, *HeadingLevel, _pdf_alignment(*Line, Page));
+        if (carries_heading_on(Blocks, *Line, Text, *HeadingLevel, Page)) {
+            _join_heading(Blocks.last(), Heading);
+        } else {
+            Blocks.append(Heading);
+        }
         return Paragraph;
     }
     if (Bullet || Numbered) {

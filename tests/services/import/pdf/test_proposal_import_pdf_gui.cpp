@@ -690,3 +690,32 @@ TEST_F(PdfImport, NotesAtThePagesFootThatDifferOnlyInTheirFiguresAreNotes) {
         EXPECT_EQ(Result.FooterText, QStringLiteral("Green Hands Collective")) << Shape;
     }
 }
+
+// A heading in title case that the page wraps over two lines is one heading: its second line
+// stands at the heading's own line pitch below the first, and its first word would not have
+// fitted on the first line. Two short headings set one under the other stay two.
+TEST_F(PdfImport, AHeadingWrappedInTitleCaseIsOneHeading) {
+    const QByteArray Fonts =
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
+        "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >> >>";
+    const auto at = [](const char* Font, int Size, int Y, const char* Text) {
+        return QByteArray("BT /") + Font + " " + QByteArray::number(Size) + " Tf 72 " + QByteArray::number(Y) +
+               " Td (" + Text + ") Tj ET ";
+    };
+    const char* Body = "The trust trains its district staff every year and keeps their records of training and";
+    const char* Rest = "each district office reports every quarter to the board and to the donors.";
+    const QByteArray Content = at("F2", 16, 760, "Strengthening the Organisational Capacity of the") +
+                               at("F2", 16, 741, "Rural District Offices") + at("F1", 11, 715, Body) +
+                               at("F1", 11, 701, Rest) + at("F2", 16, 665, "Field Offices") +
+                               at("F2", 16, 646, "Training Days") + at("F1", 11, 620, Body) + at("F1", 11, 606, Rest);
+    const ImportedProposal Result = imported(one_page_pdf(Fonts, Content));
+    QStringList Headings;
+    for (const proposal_import::Block& Each : Result.Blocks) {
+        if (Each.Kind == u"heading") {
+            Headings << Each.PlainText;
+        }
+    }
+    EXPECT_EQ(Headings,
+              (QStringList{QStringLiteral("Strengthening the Organisational Capacity of the Rural District Offices"),
+                           QStringLiteral("Field Offices"), QStringLiteral("Training Days")}));
+}
