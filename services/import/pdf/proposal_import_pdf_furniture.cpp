@@ -64,6 +64,19 @@ qsizetype distinct_pages(const QList<PdfLinePtr>& Lines) {
 // A note's mark in the text is set in type this much smaller than the page's own, or smaller.
 constexpr double NOTE_MARK_SIZE_SHARE = 0.8;
 
+// Whether Line opens with a note's number in small type ("¹ Figures from…", "ⁱ See the
+// report…"): a note, never a running line.
+bool opens_with_note_number(const PdfLine& Line) {
+    static const QRegularExpression NUMBER(QStringLiteral(R"(^(?:\d{1,3}|[ivxlc]{1,6})$)"));
+    for (const PdfRunPtr& Run : Line.Runs) {
+        const QString First = trim_unicode(Run->Text);
+        if (!First.isEmpty()) {
+            return NUMBER.match(First).hasMatch() && Run->PointSize <= NOTE_MARK_SIZE_SHARE * Line.PointSize();
+        }
+    }
+    return false;
+}
+
 // The page's notes at its foot: each line that opens with the number of a mark the page sets
 // above it in type smaller than the document's body (BodySize), "…in the district.¹" over "1
 // Figures from the survey of 2017."; and, where the note's number is itself raised on a line
@@ -217,7 +230,7 @@ std::pair<QString, PdfLinePtr> lone_page_line(const QList<PdfPageLayout>& Pages,
         const double Edge = Height * RUNNING_LINE_EDGE_SHARE;
         const auto [Above, Below] = _page_edge_lines(Page);
         for (const PdfLinePtr& Line : Top ? Above : Below) {
-            const bool InBand = Top ? Line->Y >= Height - Edge : Line->Y <= Edge;
+            const bool InBand = (Top ? Line->Y >= Height - Edge : Line->Y <= Edge) && !opens_with_note_number(*Line);
             const QString Text = stripped(Line);
             const QRegularExpressionMatch Named = PAGE_WORD.match(Text);
             if (InBand && Named.hasMatch() && Named.captured(1).toLongLong() == Ordinal + 1 &&
@@ -382,13 +395,16 @@ PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
     const double BodySize = _body_point_size(Pages);
     for (const PdfPageLayout& Page : Pages) {
         const auto [Top, Bottom] = _page_edge_lines(Page);
+        const LineSet Notes = note_lines(Page, BodySize);
         for (const PdfLinePtr& Line : Top) {
+            if (opens_with_note_number(*Line)) {
+                continue;
+            }
             EdgeLines.insert(Line.get());
             add_to_group(TopGroups, TopPositions, Line);
         }
-        const LineSet Notes = note_lines(Page, BodySize);
         for (const PdfLinePtr& Line : Bottom) {
-            if (Notes.contains(Line.get())) {
+            if (Notes.contains(Line.get()) || opens_with_note_number(*Line)) {
                 continue;
             }
             EdgeLines.insert(Line.get());

@@ -214,11 +214,12 @@ QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
 }
 
 // The lines of a page with a note's number raised on a line of its own right before the
-// note's words (as LibreOffice prints a note: "¹Figures from the survey") put at the front of
-// that line, apart from its words where the page sets a space: "1 Figures from the survey",
-// the note's shape wherever it is set.
+// note's words (as LibreOffice prints a note: "¹Figures from the survey", an endnote's "ⁱSee
+// the report") put at the front of that line, apart from its words where the page sets a
+// space: "1 Figures from the survey", the note's shape wherever it is set. (The number's end
+// is its type's estimate, which may reach past where its words start.)
 QList<PdfLinePtr> join_raised_note_numbers(const QList<PdfLinePtr>& Lines) {
-    static const QRegularExpression NUMBER(QStringLiteral(R"(^\d{1,3}$)"));
+    static const QRegularExpression NUMBER(QStringLiteral(R"(^(?:\d{1,3}|[ivxlc]{1,6})$)"));
     QList<PdfLinePtr> Joined;
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         const PdfLinePtr& Number = Lines.at(Index);
@@ -227,7 +228,7 @@ QList<PdfLinePtr> join_raised_note_numbers(const QList<PdfLinePtr>& Lines) {
             const double Rise = Number->Y - Words->Y;
             const double Gap = Words->X() - Number->drawn_right();
             if (Number->PointSize() > 0.0 && Number->PointSize() <= RAISED_MARK_SIZE_SHARE * Words->PointSize() &&
-                Rise > 0.0 && Rise <= RAISED_MARK_RISE_SHARE * Words->PointSize() && Gap >= -1.0 &&
+                Rise > 0.0 && Rise <= RAISED_MARK_RISE_SHARE * Words->PointSize() && Gap >= -Number->PointSize() &&
                 Gap <= WORD_PART_GAP_SHARE * Words->PointSize() && !Words->Runs.isEmpty()) {
                 auto Note = std::make_shared<PdfLine>(*Number);
                 Note->Y = Words->Y;

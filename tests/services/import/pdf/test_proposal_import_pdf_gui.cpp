@@ -719,3 +719,47 @@ TEST_F(PdfImport, AHeadingWrappedInTitleCaseIsOneHeading) {
               (QStringList{QStringLiteral("Strengthening the Organisational Capacity of the Rural District Offices"),
                            QStringLiteral("Field Offices"), QStringLiteral("Training Days")}));
 }
+
+// Endnotes numbered in small raised roman figures before their words, at the top of two
+// pages and alike but for their figures, are the writer's notes, not a running header.
+TEST_F(PdfImport, EndnotesAtThePagesTopNumberedInRomanFiguresAreNoRunningHeader) {
+    const auto stream = [](const QByteArray& Data) {
+        return "<< /Length " + QByteArray::number(Data.size()) + " >>\nstream\n" + Data + "\nendstream";
+    };
+    const auto page = [](const QByteArray& Top, const QByteArray& Mark, const QByteArray& Place) {
+        QByteArray Content;
+        if (Mark.isEmpty()) {
+            Content += "BT /F1 16 Tf 72 780 Td (" + Top + ") Tj ET ";
+        } else {
+            Content += "BT /F1 6 Tf 72 784 Td (" + Mark + ") Tj ET BT /F1 10 Tf 78 780 Td (" + Top + ") Tj ET ";
+        }
+        return Content + "BT /F1 11 Tf 72 740 Td (The survey of " + Place + " counted every household in the) Tj ET " +
+               "BT /F1 11 Tf 72 726 Td (district, and its figures for " + Place + " stand in the notes.) Tj ET " +
+               "BT /F1 9 Tf 72 40 Td (Green Hands Collective) Tj ET";
+    };
+    const QByteArray Pdf = hand_written_pdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 6 0 R >> >> "
+        "/Contents 7 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 6 0 R >> >> "
+        "/Contents 8 0 R >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 6 0 R >> >> "
+        "/Contents 9 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        stream(page("Survey", "", "the valley")),
+        stream(page("See the annual report of the Fund, page 6.", "i", "the hills")),
+        stream(page("See the annual report of the Fund, page 64.", "ii", "the lakeshore")),
+    });
+    const ImportedProposal Result = imported(Pdf);
+    QStringList Texts;
+    for (const proposal_import::Block& Each : Result.Blocks) {
+        Texts << Each.PlainText;
+    }
+    EXPECT_TRUE(Texts.contains(QStringLiteral("i See the annual report of the Fund, page 6.")))
+        << Texts.join(u'\n').toStdString();
+    EXPECT_TRUE(Texts.contains(QStringLiteral("ii See the annual report of the Fund, page 64.")))
+        << Texts.join(u'\n').toStdString();
+    EXPECT_FALSE(Result.HeaderText.contains(u"annual report")) << Result.HeaderText.toStdString();
+    EXPECT_EQ(Result.FooterText, QStringLiteral("Green Hands Collective"));
+}
