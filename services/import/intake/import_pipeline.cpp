@@ -388,8 +388,9 @@ bool _promote_labels_drawn_alike(ImportedProposal& Imported) {
     }
     for (proposal_import::Block& Each : Imported.Blocks) {
         const QString Text = trim_unicode(Each.PlainText);
-        if (Each.Kind != QLatin1String("paragraph") || Text.isEmpty() || whitespace_word_count(Text) > 14 ||
-            Text.endsWith(QLatin1Char('.'))) {
+        // An answer someone filled in a field is no label, whatever its look.
+        if (Each.Kind != QLatin1String("paragraph") || Each.IsFormField || Text.isEmpty() ||
+            whitespace_word_count(Text) > 14 || Text.endsWith(QLatin1Char('.'))) {
             continue;
         }
         for (const auto& [Style, Level] : Looks) {

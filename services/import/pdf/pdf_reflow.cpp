@@ -87,6 +87,7 @@ PdfParagraph _flush_paragraph(QList<Block>& Blocks, const PdfParagraph& Paragrap
                 continue;
             }
             Block Single = _text_block(QStringLiteral("paragraph"), LineRuns, 0, QStringLiteral("center"));
+            Single.IsFormField = Line->is_shown_by_annotation();
             if (!Single.PlainText.isEmpty()) {
                 Blocks.append(Single);
             }
@@ -107,6 +108,8 @@ PdfParagraph _flush_paragraph(QList<Block>& Blocks, const PdfParagraph& Paragrap
     const QString Align = Page != nullptr ? _pdf_alignment(*Paragraph.first(), *Page) : QString();
     Block Joined = _text_block(QStringLiteral("paragraph"), Runs, 0, Align);
     Joined.LineHeight = _pdf_line_height(Paragraph);
+    // A filled field's answer, or text typed onto the page, stood in a field of the source.
+    Joined.IsFormField = Paragraph.first()->is_shown_by_annotation();
     if (!Joined.PlainText.isEmpty()) {
         Blocks.append(Joined);
     }

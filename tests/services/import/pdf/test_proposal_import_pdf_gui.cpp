@@ -593,7 +593,8 @@ TEST_F(PdfImport, AFilledFormsAnswersAndTypedOnTextLandWhereThePageShowsThem) {
 
 // A form whose questions stand on their fields' rows, each field a box the page draws: the
 // answers someone filled in are read after their questions, as paragraphs of the writer's
-// own (though their boxes set them a little higher and larger), and the boxes make no table.
+// own (though their boxes set them a little higher, in the questions' type), and the boxes
+// make no table.
 TEST_F(PdfImport, AFilledFormsAnswersAreReadAfterTheQuestionsOnTheirRows) {
     const auto stream = [](const QByteArray& Dictionary, const QByteArray& Data) {
         return "<< " + Dictionary + " /Length " + QByteArray::number(Data.size()) + " >>\nstream\n" + Data +
@@ -615,8 +616,8 @@ TEST_F(PdfImport, AFilledFormsAnswersAreReadAfterTheQuestionsOnTheirRows) {
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
         widget("first", "Lucia", 694, 7),
         widget("last", "Garzas", 664, 8),
-        stream(Form, "/Tx BMC q BT /Helv 14 Tf 2 8 Td (Lucia) Tj ET Q EMC"),
-        stream(Form, "/Tx BMC q BT /Helv 14 Tf 2 8 Td (Garzas) Tj ET Q EMC"),
+        stream(Form, "/Tx BMC q BT /Helv 10 Tf 2 8 Td (Lucia) Tj ET Q EMC"),
+        stream(Form, "/Tx BMC q BT /Helv 10 Tf 2 8 Td (Garzas) Tj ET Q EMC"),
         stream("",
                "BT /F1 16 Tf 72 760 Td (Application form) Tj ET "
                "BT /F1 10 Tf 72 730 Td (Please fill in every field of the form below.) Tj ET "
@@ -630,11 +631,22 @@ TEST_F(PdfImport, AFilledFormsAnswersAreReadAfterTheQuestionsOnTheirRows) {
     for (const proposal_import::Block& Each : Result.Blocks) {
         Texts << Each.Kind + u':' + Each.PlainText;
     }
-    EXPECT_EQ(Texts, (QStringList{QStringLiteral("paragraph:Application form"),
+    EXPECT_EQ(Texts, (QStringList{QStringLiteral("heading:Application form"),
                                   QStringLiteral("paragraph:Please fill in every field of the form below."),
                                   QStringLiteral("heading:First name:"), QStringLiteral("paragraph:Lucia"),
                                   QStringLiteral("heading:Last name:"), QStringLiteral("paragraph:Garzas")}))
         << Texts.join(u'\n').toStdString();
+    // Read as a donor's form, whose labels drawn alike are its questions, the answers stay
+    // answers, not questions of their own, though they are set in the labels' type.
+    ImportedProposal AsForm = Result;
+    import_pipeline::_promote_labels_drawn_alike(AsForm);
+    QStringList Analysed;
+    for (const proposal_import::Block& Each : AsForm.Blocks) {
+        Analysed << Each.Kind + u':' + Each.PlainText;
+    }
+    EXPECT_TRUE(Analysed.contains(QStringLiteral("paragraph:Lucia")) &&
+                Analysed.contains(QStringLiteral("paragraph:Garzas")))
+        << Analysed.join(u'\n').toStdString();
 }
 
 // Notes at the foot of two pages whose words differ only in their figures ("survey of 2017",
