@@ -1042,29 +1042,31 @@ std::vector<pdf_annot*> annotations_with_words(fz_context* Ctx, pdf_page* Page) 
     return Shown;
 }
 
-// The words one annotation shows, through Sink in raw PDF user space: only its text, so that
-// a field's box or a note's frame adds no cell or rule. False when the run failed or ran out
-// of time.
-bool run_annotation_words(fz_context* Ctx, pdf_page* Page, pdf_annot* Annotation, PageSink* Sink, fz_cookie* Cookie) {
+// Runs Draw (given the device) through a layout device that feeds Sink in raw PDF user space:
+// the text drawn, and with IsDrawingTaken its paths and pictures too (FirstPathHook, when set,
+// called at the first path). False when the run failed or ran out of time.
+template <typename Draw>
+bool run_through_sink(fz_context* Ctx, PageSink* Sink, fz_cookie* Cookie, bool IsDrawingTaken,
+                      const std::function<void()>* FirstPathHook, Draw&& Run) {
     LayoutDevice* Device = nullptr;
     int Ok = 1;
     fz_var(Device);
     fz_var(Ok);
     fz_try(Ctx) {
         Device = reinterpret_cast<LayoutDevice*>(fz_new_device_of_size(Ctx, sizeof(LayoutDevice)));
+        if (IsDrawingTaken) {
+            Device->Super.fill_path = on_fill_path;
+            Device->Super.stroke_path = on_stroke_path;
+            Device->Super.fill_image = on_fill_image;
+        }
         Device->Super.fill_text = on_fill_text;
         Device->Super.stroke_text = on_stroke_text;
         Device->Super.clip_text = on_clip_text;
         Device->Super.clip_stroke_text = on_clip_stroke_text;
         Device->Super.ignore_text = on_ignore_text;
         Device->Sink = Sink;
-        Device->FirstPathHook = nullptr;
-        fz_rect MediaBox;
-        fz_matrix PageCtm;
-        // The annotation is drawn on the page as pdf_run_page sets it; the layout reads the
-        // page in its own space.
-        pdf_page_transform(Ctx, Page, &MediaBox, &PageCtm);
-        run_annotation(Ctx, Annotation, &Device->Super, fz_invert_matrix(PageCtm), Cookie);
+        Device->FirstPathHook = FirstPathHook;
+        Run(&Device->Super);
         fz_close_device(Ctx, &Device->Super);
     }
     fz_always(Ctx) {
@@ -1078,6 +1080,19 @@ bool run_annotation_words(fz_context* Ctx, pdf_page* Page, pdf_annot* Annotation
     return Ok != 0 && Cookie->abort == 0 && !Sink->Failed;
 }
 
+// The words one annotation shows, through Sink: only its text, so that a field's box or a
+// note's frame adds no cell or rule. False when the run failed or ran out of time.
+bool run_annotation_words(fz_context* Ctx, pdf_page* Page, pdf_annot* Annotation, PageSink* Sink, fz_cookie* Cookie) {
+    return run_through_sink(Ctx, Sink, Cookie, false, nullptr, [&](fz_device* Device) {
+        fz_rect MediaBox;
+        fz_matrix PageCtm;
+        // The annotation is drawn on the page as pdf_run_page sets it; the layout reads the
+        // page in its own space.
+        pdf_page_transform(Ctx, Page, &MediaBox, &PageCtm);
+        run_annotation(Ctx, Annotation, Device, fz_invert_matrix(PageCtm), Cookie);
+    });
+}
+
 // Runs the page's own contents through the layout device in raw PDF user space. False when
 // the run failed or ran out of time.
 bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie) {
@@ -1085,34 +1100,9 @@ bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie
         const std::lock_guard Lock(LIMITS_MUTEX);
         return FIRST_PATH_HOOK;
     }();
-    LayoutDevice* Device = nullptr;
-    int Ok = 1;
-    fz_var(Device);
-    fz_var(Ok);
-    fz_try(Ctx) {
-        Device = reinterpret_cast<LayoutDevice*>(fz_new_device_of_size(Ctx, sizeof(LayoutDevice)));
-        Device->Super.fill_path = on_fill_path;
-        Device->Super.stroke_path = on_stroke_path;
-        Device->Super.fill_text = on_fill_text;
-        Device->Super.stroke_text = on_stroke_text;
-        Device->Super.clip_text = on_clip_text;
-        Device->Super.clip_stroke_text = on_clip_stroke_text;
-        Device->Super.ignore_text = on_ignore_text;
-        Device->Super.fill_image = on_fill_image;
-        Device->Sink = Sink;
-        Device->FirstPathHook = Hook ? &Hook : nullptr;
-        run_page_contents(Ctx, Page, &Device->Super, fz_identity, Sink, Cookie);
-        fz_close_device(Ctx, &Device->Super);
-    }
-    fz_always(Ctx) {
-        if (Device != nullptr) {
-            fz_drop_device(Ctx, &Device->Super);
-        }
-    }
-    fz_catch(Ctx) {
-        Ok = 0;
-    }
-    return Ok != 0 && Cookie->abort == 0 && !Sink->Failed;
+    return run_through_sink(Ctx, Sink, Cookie, true, Hook ? &Hook : nullptr, [&](fz_device* Device) {
+        run_page_contents(Ctx, Page, Device, fz_identity, Sink, Cookie);
+    });
 }
 
 // ---- The plain text: MuPDF's text device, told each marked span's words.
