@@ -290,6 +290,24 @@ QByteArray hand_written_pdf(const QList<QByteArray>& Objects) {
     return Pdf;
 }
 
+QByteArray pages_pdf(const QByteArray& Resources, const QList<QByteArray>& Contents) {
+    const qsizetype Count = Contents.size();
+    QByteArray Kids;
+    for (qsizetype Index = 0; Index < Count; ++Index) {
+        Kids += QByteArray::number(3 + Index) + " 0 R ";
+    }
+    QList<QByteArray> Objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                 "<< /Type /Pages /Kids [" + Kids + "] /Count " + QByteArray::number(Count) + " >>"};
+    for (qsizetype Index = 0; Index < Count; ++Index) {
+        Objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources " + Resources + " /Contents " +
+                       QByteArray::number(3 + Count + Index) + " 0 R >>");
+    }
+    for (const QByteArray& Content : Contents) {
+        Objects.append("<< /Length " + QByteArray::number(Content.size()) + " >>\nstream\n" + Content + "\nendstream");
+    }
+    return hand_written_pdf(Objects);
+}
+
 QByteArray one_page_pdf(const QByteArray& Resources, const QByteArray& Content, const QList<QByteArray>& Extra) {
     QList<QByteArray> Objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",

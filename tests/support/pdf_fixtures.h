@@ -44,6 +44,9 @@ QByteArray encrypted_pdf(const QByteArray& Source, const QByteArray& UserPasswor
 // cross-reference table.
 QByteArray hand_written_pdf(const QList<QByteArray>& Objects);
 
+// A4 pages, one a content stream of Contents in order, all with the /Resources Resources.
+QByteArray pages_pdf(const QByteArray& Resources, const QList<QByteArray>& Contents);
+
 // One A4 page (objects 1 to 3) whose /Resources are Resources and whose content stream is
 // Content, followed by the Extra objects numbered from 5.
 QByteArray one_page_pdf(const QByteArray& Resources, const QByteArray& Content, const QList<QByteArray>& Extra = {});

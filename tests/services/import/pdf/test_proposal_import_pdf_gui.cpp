@@ -117,6 +117,15 @@ void write_word_sample(const QString& Path) {
     Package.save(Path);
 }
 
+// A stream object of a hand-written PDF: Dictionary's entries and the Data.
+QByteArray stream(const QByteArray& Dictionary, const QByteArray& Data) {
+    return "<< " + Dictionary + " /Length " + QByteArray::number(Data.size()) + " >>\nstream\n" + Data + "\nendstream";
+}
+
+// Helvetica as /F1, in the words of WinAnsiEncoding.
+const QByteArray HELVETICA_RESOURCES =
+    "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >>";
+
 class PdfImport : public TempHomeTest {
 protected:
     // The PDF written to a file of the temporary home, imported.
@@ -534,10 +543,6 @@ TEST_F(PdfImport, PartsDrawnApartStayInTheirWordsAndLines) {
 // word of the file on the page. A hidden field and a push button's caption are no text of the
 // page and stay out; the fields are still listed for filling.
 TEST_F(PdfImport, AFilledFormsAnswersAndTypedOnTextLandWhereThePageShowsThem) {
-    const auto stream = [](const QByteArray& Dictionary, const QByteArray& Data) {
-        return "<< " + Dictionary + " /Length " + QByteArray::number(Data.size()) + " >>\nstream\n" + Data +
-               "\nendstream";
-    };
     const QByteArray Form = "/Type /XObject /Subtype /Form /Resources << /Font << /Helv 4 0 R >> >> ";
     const QByteArray Pdf = hand_written_pdf({
         "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [5 0 R 8 0 R 10 0 R] /DA (/Helv 0 Tf 0 g) "
@@ -596,10 +601,6 @@ TEST_F(PdfImport, AFilledFormsAnswersAndTypedOnTextLandWhereThePageShowsThem) {
 // own (though their boxes set them a little higher, in the questions' type), and the boxes
 // make no table.
 TEST_F(PdfImport, AFilledFormsAnswersAreReadAfterTheQuestionsOnTheirRows) {
-    const auto stream = [](const QByteArray& Dictionary, const QByteArray& Data) {
-        return "<< " + Dictionary + " /Length " + QByteArray::number(Data.size()) + " >>\nstream\n" + Data +
-               "\nendstream";
-    };
     const QByteArray Form =
         "/Type /XObject /Subtype /Form /BBox [0 0 160 20] /Resources << /Font << /Helv 4 0 R >> >> ";
     const auto widget = [](const QByteArray& Name, const QByteArray& Value, int Bottom, int Appearance) {
@@ -654,9 +655,6 @@ TEST_F(PdfImport, AFilledFormsAnswersAreReadAfterTheQuestionsOnTheirRows) {
 // they are, and the footer is the line every page repeats. Both ways a note's number is set:
 // on the note's line, and raised in small type before its words, as LibreOffice prints it.
 TEST_F(PdfImport, NotesAtThePagesFootThatDifferOnlyInTheirFiguresAreNotes) {
-    const auto stream = [](const QByteArray& Data) {
-        return "<< /Length " + QByteArray::number(Data.size()) + " >>\nstream\n" + Data + "\nendstream";
-    };
     for (const bool IsNumberRaised : {false, true}) {
         const auto page = [IsNumberRaised](int Number, const QByteArray& Mark, const QByteArray& Year) {
             QByteArray Content = "BT /F1 16 Tf 72 760 Td (Section " + QByteArray::number(Number) + ") Tj ET " +
@@ -672,20 +670,8 @@ TEST_F(PdfImport, NotesAtThePagesFootThatDifferOnlyInTheirFiguresAreNotes) {
             }
             return Content + "BT /F1 9 Tf 72 40 Td (Green Hands Collective) Tj ET";
         };
-        const QByteArray Pdf = hand_written_pdf({
-            "<< /Type /Catalog /Pages 2 0 R >>",
-            "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 6 0 R >> >> "
-            "/Contents 7 0 R >>",
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 6 0 R >> >> "
-            "/Contents 8 0 R >>",
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 6 0 R >> >> "
-            "/Contents 9 0 R >>",
-            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-            stream(page(1, "1", "2017")),
-            stream(page(2, "", "")),
-            stream(page(3, "2", "2023")),
-        });
+        const QByteArray Pdf =
+            pages_pdf(HELVETICA_RESOURCES, {page(1, "1", "2017"), page(2, "", ""), page(3, "2", "2023")});
         const ImportedProposal Result = imported(Pdf);
         QStringList Texts;
         for (const proposal_import::Block& Each : Result.Blocks) {
@@ -735,9 +721,6 @@ TEST_F(PdfImport, AHeadingWrappedInTitleCaseIsOneHeading) {
 // Endnotes numbered in small raised roman figures before their words, at the top of two
 // pages and alike but for their figures, are the writer's notes, not a running header.
 TEST_F(PdfImport, EndnotesAtThePagesTopNumberedInRomanFiguresAreNoRunningHeader) {
-    const auto stream = [](const QByteArray& Data) {
-        return "<< /Length " + QByteArray::number(Data.size()) + " >>\nstream\n" + Data + "\nendstream";
-    };
     const auto page = [](const QByteArray& Top, const QByteArray& Mark, const QByteArray& Place) {
         QByteArray Content;
         if (Mark.isEmpty()) {
@@ -749,20 +732,10 @@ TEST_F(PdfImport, EndnotesAtThePagesTopNumberedInRomanFiguresAreNoRunningHeader)
                "BT /F1 11 Tf 72 726 Td (district, and its figures for " + Place + " stand in the notes.) Tj ET " +
                "BT /F1 9 Tf 72 40 Td (Green Hands Collective) Tj ET";
     };
-    const QByteArray Pdf = hand_written_pdf({
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 6 0 R >> >> "
-        "/Contents 7 0 R >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 6 0 R >> >> "
-        "/Contents 8 0 R >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 6 0 R >> >> "
-        "/Contents 9 0 R >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-        stream(page("Survey", "", "the valley")),
-        stream(page("See the annual report of the Fund, page 6.", "i", "the hills")),
-        stream(page("See the annual report of the Fund, page 64.", "ii", "the lakeshore")),
-    });
+    const QByteArray Pdf =
+        pages_pdf(HELVETICA_RESOURCES, {page("Survey", "", "the valley"),
+                                        page("See the annual report of the Fund, page 6.", "i", "the hills"),
+                                        page("See the annual report of the Fund, page 64.", "ii", "the lakeshore")});
     const ImportedProposal Result = imported(Pdf);
     QStringList Texts;
     for (const proposal_import::Block& Each : Result.Blocks) {
