@@ -94,12 +94,8 @@ bool opens_a_note(const PdfLine& Line, const QString& Text) {
         if (First.isEmpty()) {
             continue;
         }
-        // An endnote's number may be a small roman figure ("ⁱ See the report").
-        static const QRegularExpression ROMAN(QStringLiteral("^[ivxlc]{1,6}$"));
-        bool IsNumber = false;
-        First.toInt(&IsNumber);
-        return ((IsNumber && First.size() <= 3) || ROMAN.match(First).hasMatch()) &&
-               Run->PointSize <= NOTE_MARK_SIZE_SHARE * Line.PointSize();
+        // (An endnote's number may be a small roman figure: "ⁱ See the report".)
+        return is_note_number(First) && Run->PointSize <= NOTE_MARK_SIZE_SHARE * Line.PointSize();
     }
     return false;
 }

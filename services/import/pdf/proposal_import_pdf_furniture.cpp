@@ -67,11 +67,10 @@ constexpr double NOTE_MARK_SIZE_SHARE = 0.8;
 // Whether Line opens with a note's number in small type ("¹ Figures from…", "ⁱ See the
 // report…"): a note, never a running line.
 bool opens_with_note_number(const PdfLine& Line) {
-    static const QRegularExpression NUMBER(QStringLiteral(R"(^(?:\d{1,3}|[ivxlc]{1,6})$)"));
     for (const PdfRunPtr& Run : Line.Runs) {
         const QString First = trim_unicode(Run->Text);
         if (!First.isEmpty()) {
-            return NUMBER.match(First).hasMatch() && Run->PointSize <= NOTE_MARK_SIZE_SHARE * Line.PointSize();
+            return is_note_number(First) && Run->PointSize <= NOTE_MARK_SIZE_SHARE * Line.PointSize();
         }
     }
     return false;

@@ -219,11 +219,10 @@ QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
 // space: "1 Figures from the survey", the note's shape wherever it is set. (The number's end
 // is its type's estimate, which may reach past where its words start.)
 QList<PdfLinePtr> join_raised_note_numbers(const QList<PdfLinePtr>& Lines) {
-    static const QRegularExpression NUMBER(QStringLiteral(R"(^(?:\d{1,3}|[ivxlc]{1,6})$)"));
     QList<PdfLinePtr> Joined;
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         const PdfLinePtr& Number = Lines.at(Index);
-        if (Index + 1 < Lines.size() && NUMBER.match(trim_unicode(Number->Text())).hasMatch()) {
+        if (Index + 1 < Lines.size() && is_note_number(trim_unicode(Number->Text()))) {
             const PdfLinePtr& Words = Lines.at(Index + 1);
             const double Rise = Number->Y - Words->Y;
             const double Gap = Words->X() - Number->drawn_right();

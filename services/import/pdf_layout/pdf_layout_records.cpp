@@ -1,5 +1,6 @@
 #include "services/import/pdf_layout/pdf_layout_records.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -150,6 +151,11 @@ bool stands_apart(const PdfRun& Previous, const PdfRun& Run) {
 }
 
 }  // namespace
+
+bool is_note_number(const QString& Text) {
+    static const QRegularExpression NUMBER(QStringLiteral(R"(^(?:\d{1,3}|[ivxlc]{1,6})$)"));
+    return NUMBER.match(Text).hasMatch();
+}
 
 void PdfLine::append_apart(const PdfRunPtr& Run) {
     if (Runs.isEmpty()) {

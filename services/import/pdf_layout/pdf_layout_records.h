@@ -87,6 +87,10 @@ struct PdfLine {
 };
 using PdfLinePtr = std::shared_ptr<PdfLine>;
 
+// Whether Text (trimmed) is a note's number as a page prints it: up to three figures, or an
+// endnote's small roman figure ("iv").
+bool is_note_number(const QString& Text);
+
 struct PdfImage {
     int PageIndex = 0;
     QString Name;
