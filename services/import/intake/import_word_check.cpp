@@ -702,6 +702,9 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
     // The page's right-to-left letters, made at the file's first such word that the page lacks
     // as written.
     std::optional<QString> PageRightToLeft;
+    // The file's runs of right-to-left letters stand on the page in their order: each is looked
+    // for from where the one before it was found, then from the page's start.
+    qsizetype RightToLeftFrom = 0;
     // The page's letters and figures, made at the file's first equation; the file's equations
     // stand on the page in their order, and each is looked for from where the one before it
     // was found first.
@@ -826,9 +829,21 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                 if (!PageRightToLeft) {
                     PageRightToLeft = right_to_left_letters(Page);
                 }
-                if (Letters.size() >= MIN_RUN_LETTERS &&
-                    (PageRightToLeft->contains(Letters) || PageRightToLeft->contains(reversed(Letters)))) {
-                    continue;
+                if (Letters.size() >= MIN_RUN_LETTERS) {
+                    qsizetype At = -1;
+                    for (const QString& Run : {reversed(Letters), Letters}) {
+                        At = PageRightToLeft->indexOf(Run, RightToLeftFrom);
+                        if (At < 0 && RightToLeftFrom > 0) {
+                            At = PageRightToLeft->indexOf(Run);
+                        }
+                        if (At >= 0) {
+                            RightToLeftFrom = At + Run.size();
+                            break;
+                        }
+                    }
+                    if (At >= 0) {
+                        continue;
+                    }
                 }
             }
             const bool IsNumber = is_bare_number(Word);
