@@ -313,7 +313,10 @@ void list_widgets(fz_context* Ctx, pdf_document* Document, std::vector<RawWidget
     const int Count = std::min(Leaves.Count, MAX_PDF_PAGES);
     for (int Number = 0; Number < Count && Widgets->size() < static_cast<size_t>(MAX_LISTED_FIELDS); ++Number) {
         fz_try(Ctx) {
-            pdf_obj* Annots = pdf_dict_get(Ctx, pdf_lookup_page_obj(Ctx, Document, Number), PDF_NAME(Annots));
+            pdf_obj* Page = pdf_lookup_page_obj(Ctx, Document, Number);
+            pdf_obj* Annots = pdf_dict_get(Ctx, Page, PDF_NAME(Annots));
+            // In the space the page's lines are read in: a turned page's turned upright.
+            const fz_matrix Upright = pdf_page_upright(Ctx, Page);
             const int Total = std::min(pdf_array_len(Ctx, Annots), MAX_LISTED_FIELDS);
             for (int Index = 0; Index < Total; ++Index) {
                 pdf_obj* Widget = pdf_array_get(Ctx, Annots, Index);
@@ -322,7 +325,7 @@ void list_widgets(fz_context* Ctx, pdf_document* Document, std::vector<RawWidget
                     continue;
                 }
                 RawWidget Raw;
-                Raw.Rect = pdf_dict_get_rect(Ctx, Widget, PDF_NAME(Rect));
+                Raw.Rect = fz_transform_rect(pdf_dict_get_rect(Ctx, Widget, PDF_NAME(Rect)), Upright);
                 Raw.Type = pdf_to_name(Ctx, inherited(Ctx, Widget, PDF_NAME(FT)));
                 Raw.Flags = pdf_to_int(Ctx, inherited(Ctx, Widget, PDF_NAME(Ff)));
                 Raw.PageIndex = Number;

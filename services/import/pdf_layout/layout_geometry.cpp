@@ -24,14 +24,16 @@ QPointF _point(const QVariantList& Operands, const PdfMatrix& Cm) {
     if (!X || !Y) {
         return {0.0, 0.0};
     }
-    return {*X * Cm[0] + Cm[4], *Y * Cm[3] + Cm[5]};
+    return {*X * Cm[0] + *Y * Cm[2] + Cm[4], *X * Cm[1] + *Y * Cm[3] + Cm[5]};
 }
 
 PdfRect _rect_from_box(double X, double Y, double Width, double Height, const PdfMatrix& Cm) {
-    const double X0 = X * Cm[0] + Cm[4];
-    const double Y0 = Y * Cm[3] + Cm[5];
-    const double X1 = X0 + Width * Cm[0];
-    const double Y1 = Y0 + Height * Cm[3];
+    // Opposite corners: under a matrix that turns by quarters (a turned page's) the box
+    // stays a box, its sides swapped.
+    const double X0 = X * Cm[0] + Y * Cm[2] + Cm[4];
+    const double Y0 = X * Cm[1] + Y * Cm[3] + Cm[5];
+    const double X1 = (X + Width) * Cm[0] + (Y + Height) * Cm[2] + Cm[4];
+    const double Y1 = (X + Width) * Cm[1] + (Y + Height) * Cm[3] + Cm[5];
     return {std::min(X0, X1), std::min(Y0, Y1), std::max(X0, X1), std::max(Y0, Y1)};
 }
 

@@ -265,7 +265,10 @@ void operand_visitor(PdfPageWalk& Walk, const QString& Operator, const QVariantL
     } else if (Operator == u"w") {
         if (!Operands.isEmpty()) {
             if (const std::optional<double> Width = number_of(Operands[0])) {
-                State.LineWidth = std::abs(*Width) * (Cm[3] == 0.0 ? 1.0 : std::abs(Cm[3]));
+                // Across a line: the matrix's height, or its scale where it turns the page.
+                const double Scale =
+                    Cm[1] == 0.0 && Cm[2] == 0.0 ? std::abs(Cm[3]) : std::sqrt(std::abs(Cm[0] * Cm[3] - Cm[1] * Cm[2]));
+                State.LineWidth = std::abs(*Width) * (Scale == 0.0 ? 1.0 : Scale);
             }
         }
     } else if (Operator == u"Do") {

@@ -1042,9 +1042,10 @@ std::vector<pdf_annot*> annotations_with_words(fz_context* Ctx, pdf_page* Page) 
     return Shown;
 }
 
-// Runs Draw (given the device) through a layout device that feeds Sink in raw PDF user space:
-// the text drawn, and with IsDrawingTaken its paths and pictures too (FirstPathHook, when set,
-// called at the first path). False when the run failed or ran out of time.
+// Runs Draw (given the device) through a layout device that feeds Sink in PDF user space (a
+// turned page's turned upright, pdf_page_upright): the text drawn, and with IsDrawingTaken
+// its paths and pictures too (FirstPathHook, when set, called at the first path). False when
+// the run failed or ran out of time.
 template <typename Draw>
 bool run_through_sink(fz_context* Ctx, PageSink* Sink, fz_cookie* Cookie, bool IsDrawingTaken,
                       const std::function<void()>* FirstPathHook, Draw&& Run) {
@@ -1087,21 +1088,22 @@ bool run_annotation_words(fz_context* Ctx, pdf_page* Page, pdf_annot* Annotation
         fz_rect MediaBox;
         fz_matrix PageCtm;
         // The annotation is drawn on the page as pdf_run_page sets it; the layout reads the
-        // page in its own space.
+        // page in its own space, turned upright.
         pdf_page_transform(Ctx, Page, &MediaBox, &PageCtm);
-        run_annotation(Ctx, Annotation, Device, fz_invert_matrix(PageCtm), Cookie);
+        run_annotation(Ctx, Annotation, Device, fz_concat(fz_invert_matrix(PageCtm), pdf_page_upright(Ctx, Page->obj)),
+                       Cookie);
     });
 }
 
-// Runs the page's own contents through the layout device in raw PDF user space. False when
-// the run failed or ran out of time.
+// Runs the page's own contents through the layout device in PDF user space, a turned page
+// turned upright as a viewer shows it. False when the run failed or ran out of time.
 bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie) {
     const std::function<void()> Hook = [] {
         const std::lock_guard Lock(LIMITS_MUTEX);
         return FIRST_PATH_HOOK;
     }();
     return run_through_sink(Ctx, Sink, Cookie, true, Hook ? &Hook : nullptr, [&](fz_device* Device) {
-        run_page_contents(Ctx, Page, Device, fz_identity, Sink, Cookie);
+        run_page_contents(Ctx, Page, Device, pdf_page_upright(Ctx, Page->obj), Sink, Cookie);
     });
 }
 
@@ -1287,9 +1289,9 @@ bool media_box_size(fz_context* Ctx, pdf_page* Page, double* Width, double* Heig
     fz_try(Ctx) {
         pdf_obj* Box = pdf_dict_get_inheritable(Ctx, Page->obj, PDF_NAME(MediaBox));
         if (pdf_is_array(Ctx, Box) && pdf_array_len(Ctx, Box) == 4) {
-            const fz_rect Rect = pdf_to_rect(Ctx, Box);
-            *Width = std::abs(static_cast<double>(Rect.x1) - Rect.x0);
-            *Height = std::abs(static_cast<double>(Rect.y1) - Rect.y0);
+            pdf_page_upright(Ctx, Page->obj, Width, Height);
+            *Width = std::abs(*Width);
+            *Height = std::abs(*Height);
             Ok = std::isfinite(*Width) && std::isfinite(*Height) ? 1 : 0;
         }
     }
@@ -2018,4 +2020,32 @@ PdfPageLeaves pdf_page_leaves(fz_context* Ctx, pdf_document* Document) {
                                          &Seen, &Result);
     Result.Count = std::min(pdf_count_pages(Ctx, Document), Leaves);
     return Result;
+}
+
+fz_matrix pdf_page_upright(fz_context* Ctx, pdf_obj* Page, double* Width, double* Height) {
+    const fz_rect Box = pdf_to_rect(Ctx, pdf_dict_get_inheritable(Ctx, Page, PDF_NAME(MediaBox)));
+    // As viewers take it: any multiple of a quarter turn, negative or past a whole turn,
+    // another angle to the nearest quarter.
+    int Degrees = pdf_to_int(Ctx, pdf_dict_get_inheritable(Ctx, Page, PDF_NAME(Rotate))) % 360;
+    if (Degrees < 0) {
+        Degrees += 360;
+    }
+    Degrees = (90 * ((Degrees + 45) / 90)) % 360;
+    const bool IsQuarter = Degrees == 90 || Degrees == 270;
+    if (Width != nullptr) {
+        *Width = IsQuarter ? Box.y1 - Box.y0 : Box.x1 - Box.x0;
+    }
+    if (Height != nullptr) {
+        *Height = IsQuarter ? Box.x1 - Box.x0 : Box.y1 - Box.y0;
+    }
+    switch (Degrees) {
+        case 90:  // turned clockwise: the page's left side is the shown page's top
+            return {0, -1, 1, 0, -Box.y0, Box.x1};
+        case 180:
+            return {-1, 0, 0, -1, Box.x1, Box.y1};
+        case 270:
+            return {0, 1, -1, 0, Box.y1, -Box.x0};
+        default:
+            return fz_identity;
+    }
 }

@@ -17,3 +17,10 @@ struct PdfPageLeaves {
 // Counts the leaves of Document's page tree within a visit budget (cycles and deep trees
 // end there). May raise a MuPDF error: call it inside fz_try.
 PdfPageLeaves pdf_page_leaves(fz_context* Ctx, pdf_document* Document);
+
+// The matrix that turns Page's own space into the page as a viewer shows it, its /Rotate
+// (inherited too) applied: y still upwards, the shown page's lower-left corner at the origin.
+// The identity for a page that is not turned, whose space is read as it stands. Sets Width
+// and Height, when given, to the shown page's size (the media box's, its sides swapped on a
+// page turned a quarter). May raise a MuPDF error: call it inside fz_try.
+fz_matrix pdf_page_upright(fz_context* Ctx, pdf_obj* Page, double* Width = nullptr, double* Height = nullptr);

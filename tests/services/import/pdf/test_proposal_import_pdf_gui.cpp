@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 #include "platform/imported_fonts.h"
@@ -747,4 +748,87 @@ TEST_F(PdfImport, EndnotesAtThePagesTopNumberedInRomanFiguresAreNoRunningHeader)
         << Texts.join(u'\n').toStdString();
     EXPECT_FALSE(Result.HeaderText.contains(u"annual report")) << Result.HeaderText.toStdString();
     EXPECT_EQ(Result.FooterText, QStringLiteral("Green Hands Collective"));
+}
+
+// A landscape page as a viewer shows it, whether its box is landscape or a portrait box
+// turned by /Rotate, its contents drawn in the page's own space (text set turned, rules at
+// their turned places, as scanners and "rotate page" in a PDF editor leave it) or under one
+// matrix that turns them: read alike, its table a table and its lines in their order.
+TEST_F(PdfImport, ATurnedPageIsReadAsAViewerShowsIt) {
+    const QByteArray Fonts =
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
+        "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >> >>";
+    // The page as shown, 842 × 595, drawn through Turn (a b c d e f: where a point of the
+    // shown page stands in the page's own space).
+    const auto shown = [](const QList<double>& Turn) {
+        const auto place = [&](double X, double Y) {
+            return QByteArray::number(Turn[0] * X + Turn[2] * Y + Turn[4]) + " " +
+                   QByteArray::number(Turn[1] * X + Turn[3] * Y + Turn[5]);
+        };
+        const QByteArray Axes = QByteArray::number(Turn[0]) + " " + QByteArray::number(Turn[1]) + " " +
+                                QByteArray::number(Turn[2]) + " " + QByteArray::number(Turn[3]) + " ";
+        const auto text = [&](const char* Font, int Size, double X, double Y, const QByteArray& Words) {
+            return QByteArray("BT /") + Font + " " + QByteArray::number(Size) + " Tf " + Axes + place(X, Y) + " Tm (" +
+                   Words + ") Tj ET ";
+        };
+        QByteArray Content =
+            text("F2", 16, 72, 520, "Contracts awarded in 2016") +
+            text("F1", 11, 72, 490, "The district office signed three contracts for the roads of the") +
+            text("F1", 11, 72, 476, "valley, each awarded after an open call for bids.") + "0.5 w ";
+        const QList<QList<QByteArray>> Rows = {{"Contractor", "Amount", "Signed"},
+                                               {"Asha Roads Ltd", "902,418.00", "13 Sep 2016"},
+                                               {"Valley Works", "214,885.63", "12 Oct 2016"}};
+        for (int Row = 0; Row < Rows.size(); ++Row) {
+            const double Top = 440 - 24 * Row;
+            for (int Column = 0; Column < 3; ++Column) {
+                const double Left = 72 + 200 * Column;
+                const QList<QByteArray> From = place(Left, Top - 24).split(' ');
+                const QList<QByteArray> To = place(Left + 200, Top).split(' ');
+                Content += From[0] + " " + From[1] + " " + QByteArray::number(To[0].toDouble() - From[0].toDouble()) +
+                           " " + QByteArray::number(To[1].toDouble() - From[1].toDouble()) + " re S " +
+                           text(Row == 0 ? "F2" : "F1", 10, Left + 6, Top - 16, Rows[Row][Column]);
+            }
+        }
+        return Content + text("F1", 11, 72, 330, "Each contract is paid in three parts as the work is done.");
+    };
+    const auto page_pdf = [&](const QByteArray& Box, const QByteArray& Turn, const QByteArray& Content) {
+        return hand_written_pdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox " + Box + Turn + " /Resources " + Fonts + " /Contents 4 0 R >>",
+             stream("", Content)});
+    };
+    const auto read = [&](const QByteArray& Pdf) {
+        QStringList Found;
+        for (const proposal_import::Block& Each : imported(Pdf).Blocks) {
+            QStringList Cells;
+            for (const QStringList& Row : Each.Rows) {
+                Cells << Row.join(u'|').remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+            }
+            Found << describe(Each) + (Cells.isEmpty() ? QString() : QStringLiteral(" [") + Cells.join(u'/') + u']');
+        }
+        return Found.join(u'\n').toStdString();
+    };
+    const QList<double> AsShown = {1, 0, 0, 1, 0, 0};
+    const std::string Upright = read(page_pdf("[0 0 842 595]", "", shown(AsShown)));
+    EXPECT_NE(Upright.find("[Contractor|Amount|Signed/Asha Roads Ltd|902,418.00|13 Sep 2016/"), std::string::npos)
+        << Upright;
+    const struct {
+        const char* Name;
+        QByteArray Box;
+        QByteArray Turn;
+        QList<double> Drawn;  // how the contents are drawn in the page's own space
+        QByteArray UnderCm;   // or drawn as shown under this matrix
+    } Cases[] = {
+        {"a quarter turn clockwise", "[0 0 595 842]", " /Rotate 90", {0, 1, -1, 0, 595, 0}, ""},
+        {"a half turn", "[0 0 842 595]", " /Rotate 180", {-1, 0, 0, -1, 842, 595}, ""},
+        {"three quarters, as -90", "[0 0 595 842]", " /Rotate -90", {0, -1, 1, 0, 0, 842}, ""},
+        {"a box away from the origin", "[100 50 695 892]", " /Rotate 90", {0, 1, -1, 0, 695, 50}, ""},
+        {"drawn under one turning matrix", "[0 0 595 842]", " /Rotate 90", AsShown, "0 1 -1 0 595 0"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QByteArray Content =
+            Case.UnderCm.isEmpty() ? shown(Case.Drawn) : "q " + Case.UnderCm + " cm " + shown(Case.Drawn) + " Q";
+        EXPECT_EQ(read(page_pdf(Case.Box, Case.Turn, Content)), Upright);
+    }
 }

@@ -17,9 +17,11 @@ PdfImage picture(double X, double Y, double Width, double Height, int DataLength
 
 }  // namespace
 
-TEST(LayoutGeometry, PointsAndBoxesMapThroughScaleAndTranslation) {
+TEST(LayoutGeometry, PointsAndBoxesMapThroughTheWholeMatrix) {
     EXPECT_EQ(_point({5, 5}, {2, 0, 0, 2, 10, 20}), QPointF(20, 30));
-    EXPECT_EQ(_point({5, 5}, {0, 1, -1, 0, 10, 20}), QPointF(10, 20));
+    // A quarter turn (a turned page's): x comes from y and y from x.
+    EXPECT_EQ(_point({5, 7}, {0, 1, -1, 0, 10, 20}), QPointF(3, 25));
+    EXPECT_EQ(_rect_from_box(100, 50, 200, 20, {0, 1, -1, 0, 595, 0}), (PdfRect{525, 100, 545, 300}));
     EXPECT_EQ(_point({QStringLiteral("x"), 5}, {2, 0, 0, 2, 10, 20}), QPointF(0, 0));
     EXPECT_EQ(_rect_from_box(100, 700, 200, -20, IDENTITY_MATRIX), (PdfRect{100, 680, 300, 700}));
     // Qt's writer and browsers flip y: the box still comes out with its lower edge first.
