@@ -922,7 +922,8 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
     // however many pages of the file print it; its paragraphs stand in it one after another,
     // its columns (tabs) and its lines parted by any white space.
     static const QRegularExpression NUMBERS(QStringLiteral(R"(\{pages?\}|\d+)"));
-    static const QRegularExpression SPACES(QStringLiteral(R"(\s+)"));
+    // Any white space, the no-break spaces a PDF's running line is kept with too.
+    static const QRegularExpression SPACES(QStringLiteral(R"(\s+)"), QRegularExpression::UseUnicodePropertiesOption);
     const auto shape = [](const QString& Line) {
         return u' ' +
                fold_case(trim_unicode(Line))

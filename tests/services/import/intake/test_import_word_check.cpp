@@ -537,6 +537,13 @@ TEST(ImportWordCheck, AFootersWordsAreOnThePageOrTold) {
     EXPECT_EQ(without_running_lines({QStringLiteral("1."), QStringLiteral("A 9510 10.06"), QStringLiteral("Page 3")},
                                     {QStringLiteral("A 9510\t10.06"), QStringLiteral("Page {page}")}),
               QStringList({QStringLiteral("1.")}));
+    // A PDF's running line as the page keeps it, its words held together by no-break spaces,
+    // is the file's line with its page number apart.
+    EXPECT_EQ(without_running_lines({QStringLiteral("FY 2011 GSA \u2022 OCSIT ANNUAL REPORT"), QStringLiteral("45"),
+                                     QStringLiteral("The FY 2011 budget.")},
+                                    {QStringLiteral("FY\u00a02011\u00a0GSA\u00a0\u2022\u00a0OCSIT\u00a0ANNUAL\u00a0"
+                                                    "REPORT {page}")}),
+              QStringList({QStringLiteral("The FY 2011 budget.")}));
 }
 
 // The page keeps one header and one footer for all its pages: a later section's own header,
