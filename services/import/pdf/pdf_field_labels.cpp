@@ -332,13 +332,7 @@ PdfLinePtr split_off(PdfLine& Line, double At) {
         } else if (Cut == 0) {
             Right->Runs.append(Run);
         } else {
-            auto Before = std::make_shared<PdfRun>(*Run);
-            Before->Text = Run->Text.left(Cut);
-            Before->CharX = Run->CharX.mid(0, Cut);
-            auto After = std::make_shared<PdfRun>(*Run);
-            After->Text = Run->Text.mid(Cut);
-            After->CharX = Run->CharX.mid(Cut);
-            After->X = After->CharX.first();
+            auto [Before, After] = split_run(*Run, Cut);
             Left.append(Before);
             Right->Runs.append(After);
         }

@@ -231,7 +231,8 @@ QList<PdfLinePtr> join_raised_note_numbers(const QList<PdfLinePtr>& Lines) {
                 Gap <= WORD_PART_GAP_SHARE * Words->PointSize() && !Words->Runs.isEmpty()) {
                 auto Note = std::make_shared<PdfLine>(*Number);
                 Note->Y = Words->Y;
-                Note->append_apart(Words->Runs.first());
+                // The number is the note's, never a part of the note's first word.
+                Note->append_word(Words->Runs.first());
                 Note->Runs.append(Words->Runs.mid(1));
                 Joined.append(Note);
                 ++Index;
@@ -392,7 +393,8 @@ void _to_reading_order(PdfRun& Run) {
 }
 
 void text_visitor(PdfPageWalk& Walk, const QString& Text, const PdfMatrix& Cm, const PdfMatrix& Tm,
-                  const QString& BaseFont, double FontSize, const QList<double>& CharX) {
+                  const QString& BaseFont, double FontSize, const QList<double>& CharX,
+                  std::optional<double> DrawnEndX) {
     QString Piece;
     QList<double> Starts;
     const bool HasStarts = CharX.size() == Text.size();
@@ -429,6 +431,9 @@ void text_visitor(PdfPageWalk& Walk, const QString& Text, const PdfMatrix& Cm, c
     Run->IsItalic = Face.IsItalic;
     Run->Color = Walk.State.Color;
     Run->CharX = Starts;
+    if (HasStarts) {
+        Run->DrawnEndX = DrawnEndX;
+    }
     Walk.Events.append(PdfTextEvent{Run});
 }
 

@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <variant>
 
 #include "services/import/pdf_layout/font_names.h"
@@ -61,9 +62,11 @@ void operand_visitor(PdfPageWalk& Walk, const QString& Operator, const QVariantL
 // Called with each piece of text shown. A line feed in it reports a line break. The run
 // starts at the origin of Tm × Cm and its size is FontSize times that matrix's y-axis scale,
 // so text stays with the boxes and rules drawn under the same matrix. CharX, when given, holds
-// where each UTF-16 unit of Text starts on the page.
+// where each UTF-16 unit of Text starts on the page, and DrawnEndX where its last visible
+// glyph's advance ends.
 void text_visitor(PdfPageWalk& Walk, const QString& Text, const PdfMatrix& Cm, const PdfMatrix& Tm,
-                  const QString& BaseFont, double FontSize, const QList<double>& CharX = {});
+                  const QString& BaseFont, double FontSize, const QList<double>& CharX = {},
+                  std::optional<double> DrawnEndX = std::nullopt);
 
 // Run's text in reading order: a run mostly of right-to-left letters (Arabic, Hebrew) whose
 // glyphs were drawn from the left, as a writer lays them out, is read backwards, with the

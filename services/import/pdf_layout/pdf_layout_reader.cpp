@@ -568,7 +568,7 @@ public:
         }
         _walk.State.Color = _pending->Color;
         text_visitor(_walk, with_pairs_joined(_pending->Text), _pending->Cm, _pending->Tm, _pending->FontKey, 1.0,
-                     _pending->Starts);
+                     _pending->Starts, _pending->DrawnEndX);
         _last = Baseline{_pending->End, _pending->DirX, _pending->DirY};
         _pending.reset();
     }
@@ -585,6 +585,9 @@ private:
         QPointF End;
         // Where the piece's last glyph starts.
         QPointF LastOrigin;
+        // Where the advance of its last glyph that is not a space ends along x, on a line drawn
+        // from left to right.
+        std::optional<double> DrawnEndX;
         double DirX = 1.0;
         double DirY = 0.0;
     };
@@ -642,6 +645,12 @@ private:
                 operand_visitor(_walk, QStringLiteral("re"),
                                 {Segment.X0, Segment.Y0, Segment.X1 - Segment.X0, Segment.Y1 - Segment.Y0}, Cm);
             }
+        }
+    }
+
+    static void note_drawn_end(Piece& Into, const QString& Character, const QPointF& End) {
+        if (Into.DirX > 0.99 && !Character.isEmpty() && !Character.at(0).isSpace()) {
+            Into.DrawnEndX = End.x();
         }
     }
 
@@ -740,6 +749,7 @@ private:
                 }
                 append(*_pending, Character, Origin.x());
                 _pending->LastOrigin = Origin;
+                note_drawn_end(*_pending, Character, End);
                 // A sign drawn back over the letter before it (a shaper's vowel sign) ends
                 // nothing: the piece ends where its furthest glyph does.
                 const QPointF Step = End - _pending->End;
@@ -772,6 +782,7 @@ private:
         Started.LastOrigin = Origin;
         Started.DirX = DirX;
         Started.DirY = DirY;
+        note_drawn_end(Started, Character, End);
         _pending = Started;
     }
 

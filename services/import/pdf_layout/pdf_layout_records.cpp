@@ -145,12 +145,44 @@ bool stands_apart(const PdfRun& Previous, const PdfRun& Run) {
         has_right_to_left(Run.Text)) {
         return false;
     }
-    // (Measured in the type of the run the gap follows, whose end is estimated from its own
-    // glyphs: a raised part's end is its type's.)
-    return Run.X - Previous.drawn_right() > WORD_APART_SHARE * std::max(Previous.PointSize, 1.0);
+    // (Measured in the type of the run the gap follows, whose end is its last glyph's as drawn
+    // where the run still holds that glyph, else estimated from its own glyphs: a raised
+    // part's end is its type's. A run of one glyph has no advance of its own to measure: the
+    // capital before small capitals, "T" and "HRESHOLD", is one word.)
+    const double LastStart = Previous.CharX.last();
+    // In the larger of the two types: after a lowered or raised part, the space that parts
+    // two words is the text's own.
+    const double Em = std::max({Previous.PointSize, Run.PointSize, 1.0});
+    const double End =
+        Previous.DrawnEndX && *Previous.DrawnEndX >= LastStart && *Previous.DrawnEndX <= LastStart + 2 * Em
+            ? *Previous.DrawnEndX
+            : Previous.drawn_right();
+    return Run.X - End > WORD_APART_SHARE * Em;
+}
+
+// A space after the line's last run, in its look.
+void append_space(PdfLine& Line) {
+    auto Space = std::make_shared<PdfRun>(*Line.Runs.last());
+    Space->X = Line.Runs.last()->drawn_right();
+    Space->Text = QStringLiteral(" ");
+    Space->CharX = {Space->X};
+    Space->DrawnEndX.reset();
+    Line.Runs.append(Space);
 }
 
 }  // namespace
+
+std::pair<PdfRunPtr, PdfRunPtr> split_run(const PdfRun& Run, qsizetype Cut) {
+    auto Left = std::make_shared<PdfRun>(Run);
+    Left->Text = Run.Text.left(Cut);
+    Left->CharX = Run.CharX.mid(0, Cut);
+    Left->DrawnEndX.reset();
+    auto Right = std::make_shared<PdfRun>(Run);
+    Right->Text = Run.Text.mid(Cut);
+    Right->CharX = Run.CharX.mid(Cut);
+    Right->X = Right->CharX.first();
+    return {Left, Right};
+}
 
 bool is_note_number(const QString& Text) {
     static const QRegularExpression NUMBER(QStringLiteral(R"(^(?:\d{1,3}|[ivxlc]{1,6})$)"));
@@ -167,11 +199,14 @@ void PdfLine::append_apart(const PdfRunPtr& Run) {
 
 void PdfLine::append_apart_from(const PdfRun& From, const PdfRunPtr& Run) {
     if (!Runs.isEmpty() && !Runs.last()->Text.endsWith(u' ') && stands_apart(From, *Run)) {
-        auto Space = std::make_shared<PdfRun>(*Runs.last());
-        Space->X = Runs.last()->drawn_right();
-        Space->Text = QStringLiteral(" ");
-        Space->CharX = {Space->X};
-        Runs.append(Space);
+        append_space(*this);
+    }
+    Runs.append(Run);
+}
+
+void PdfLine::append_word(const PdfRunPtr& Run) {
+    if (!Runs.isEmpty() && !Runs.last()->Text.endsWith(u' ') && !Run->Text.startsWith(u' ')) {
+        append_space(*this);
     }
     Runs.append(Run);
 }

@@ -14,6 +14,8 @@
 #include <QPair>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "utils/app_error.h"
 
@@ -35,6 +37,9 @@ struct PdfRun {
     // Where each UTF-16 unit of Text starts along the page's x axis, as drawn; empty when the
     // positions are not known (a run made by hand, or text joined after its drawing).
     QList<double> CharX;
+    // Where the advance of the last glyph that is not a space ends along x, as drawn; none when
+    // not known.
+    std::optional<double> DrawnEndX;
 
     // Characters × size × half an em; no glyph widths are read from the file.
     double EstimatedWidth() const;
@@ -44,6 +49,10 @@ struct PdfRun {
     bool operator==(const PdfRun&) const = default;
 };
 using PdfRunPtr = std::shared_ptr<PdfRun>;
+
+// Run in two at the character Cut (0 < Cut < its length, its characters' positions known),
+// each piece with its own characters' positions.
+std::pair<PdfRunPtr, PdfRunPtr> split_run(const PdfRun& Run, qsizetype Cut);
 
 struct PdfColumnStart {
     double X = 0.0;
@@ -82,6 +91,9 @@ struct PdfLine {
     // Appends Run as append_apart does, measuring the gap from From (a part set off the
     // baseline between them, as a note's mark taken out of the line) instead of the last run.
     void append_apart_from(const PdfRun& From, const PdfRunPtr& Run);
+    // Appends Run as a word of its own: after a space, unless the line ends with one or Run
+    // opens with one.
+    void append_word(const PdfRunPtr& Run);
     // Equal when the runs' values are equal, not only the same handles.
     bool operator==(const PdfLine& Other) const;
 };

@@ -117,19 +117,6 @@ QList<ColumnExtent> header_columns(const VisualLine& Line) {
     return WithLetters >= 2 ? Columns : QList<ColumnExtent>();
 }
 
-// The run in two at the character Cut (0 < Cut < its length), each piece with its own
-// characters' positions.
-std::pair<PdfRunPtr, PdfRunPtr> split_run(const PdfRun& Run, qsizetype Cut) {
-    auto Left = std::make_shared<PdfRun>(Run);
-    Left->Text = Run.Text.left(Cut);
-    Left->CharX = Run.CharX.mid(0, Cut);
-    auto Right = std::make_shared<PdfRun>(Run);
-    Right->Text = Run.Text.mid(Cut);
-    Right->CharX = Run.CharX.mid(Cut);
-    Right->X = Right->CharX.first();
-    return {Left, Right};
-}
-
 // The run in pieces at the white space where the next column begins: a writer draws the end
 // of one cell and the start of the next as one piece when they stand close. Only a gap wider
 // than a word space (CELL_GAP_EM) parts two cells, so prose is never cut into a row.

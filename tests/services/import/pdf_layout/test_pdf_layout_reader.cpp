@@ -75,12 +75,41 @@ TEST(PdfLayoutReader, RaisedAndLoweredPartsStayInTheirWords) {
                                at(12, 72, 550, "Le 1") + at(8, 95.5, 554, "er") + at(12, 105.95, 550, "decembre") +
                                // The words after a note's mark where the page sets a space after it.
                                at(12, 72, 520, "Daniel V. Bailey") + at(8, 156.7, 524, "1") +
-                               at(12, 164.5, 520, "and Christof Paar") + at(8, 72, 100, "1 District water survey");
+                               at(12, 164.5, 520, "and Christof Paar") + at(8, 72, 100, "1 District water survey") +
+                               // A note's raised number set close against its words.
+                               at(6, 72, 83, "2") + at(8, 75.6, 80, "Census of the valley");
     const PdfLayoutResult Result = read_pdf_layout_from_bytes(one_page_pdf(HELVETICA, Content));
     ASSERT_EQ(Result.Pages.size(), 1);
     EXPECT_EQ(line_texts(Result.Pages.at(0)),
               (QStringList{"CO2 emissions fell", "the m3 of water", "PM2.5 levels", "1", "State funds", "xi are inputs",
-                           "Le 1er decembre", "1", "Daniel V. Bailey and Christof Paar", "1 District water survey"}));
+                           "Le 1er decembre", "1", "Daniel V. Bailey and Christof Paar", "1 District water survey",
+                           "2 Census of the valley"}));
+}
+
+// Words set in small capitals (each word's first letter in the text's size, the rest in a
+// smaller one, as Word prints them) stay whole, and a letter set apart from the smaller type
+// after it stays a word of its own: where one letter ends is where its glyph ends as drawn.
+TEST(PdfLayoutReader, WordsInSmallCapitalsStayWhole) {
+    const auto at = [](double Size, double X, const char* Text) {
+        return "BT /F1 " + QByteArray::number(Size) + " Tf " + QByteArray::number(X) + " 700 Td (" + QByteArray(Text) +
+               ") Tj ET\n";
+    };
+    // Helvetica's widths: P 667, R 722, O 778, J 500, E 667, C 722, T 611, S 667, I 278, space 278.
+    const struct {
+        const char* Name;
+        QByteArray Content;
+        const char* Line;
+    } Cases[] = {
+        {"two words", at(12, 72, "P") + at(9.6, 80.004, "ROJECT ") + at(12, 121.07, "S") + at(9.6, 129.08, "UMMARY"),
+         "PROJECT SUMMARY"},
+        {"a letter a quarter of its size apart", at(12, 72, "I") + at(9.6, 78.34, "AM"), "I AM"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const PdfLayoutResult Result = read_pdf_layout_from_bytes(one_page_pdf(HELVETICA, Case.Content));
+        ASSERT_EQ(Result.Pages.size(), 1);
+        EXPECT_EQ(line_texts(Result.Pages.at(0)), QStringList{QString::fromUtf8(Case.Line)});
+    }
 }
 
 // A span the writer marked with the words its glyphs stand for (LibreOffice marks each
