@@ -670,6 +670,7 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
     const auto poll_timer = [this] {
         return ImportProbe::run(*run_part()).findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"));
     };
+    set_total_ram_mb(8192);  // both sections with the model at once
     for (const While Case : {While::OFF_FROM_THE_START, While::WAITING_FOR_THE_MODEL, While::WRITING}) {
         SCOPED_TRACE(Case == While::OFF_FROM_THE_START      ? "switched on while idle"
                      : Case == While::WAITING_FOR_THE_MODEL ? "switched off while the sections wait"
@@ -700,8 +701,9 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
             if (Case == While::WAITING_FOR_THE_MODEL) {
                 ASSERT_TRUE(wait_until([&] { return poll_timer()->isActive(); }, WAIT_MS));
             } else {
-                // This run's own request is out (an earlier screen's are ended with it).
-                ASSERT_TRUE(wait_until([&] { return chat_requests() > ChatsBefore; }, WAIT_MS));
+                // Both sections' requests are out (an earlier screen's are ended with it): the
+                // stand-in has seen every request asked before the switch.
+                ASSERT_TRUE(wait_until([&] { return chat_requests() >= ChatsBefore + 2; }, WAIT_MS));
                 ASSERT_TRUE(is_writing());
             }
             const qsizetype RequestsBefore = Server.requests().size();
@@ -711,7 +713,7 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
             if (Case == While::WRITING) {
                 // The requests out are ended at once, not left to run on to their end and to
                 // the section's next round.
-                EXPECT_TRUE(wait_until([&] { return Server.hang_ups() > HangUpsBefore; }, WAIT_MS));
+                EXPECT_TRUE(wait_until([&] { return Server.hang_ups() >= HangUpsBefore + 2; }, WAIT_MS));
             }
             EXPECT_FALSE(poll_timer()->isActive());
             EXPECT_FALSE(ProposalMakerProbe::ai_check_worker(_screen.get()) &&
