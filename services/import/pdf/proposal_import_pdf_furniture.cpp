@@ -12,6 +12,8 @@
 
 #include "services/import/base/proposal_import_patterns.h"
 #include "services/import/pdf/pdf_heading_levels.h"
+#include "services/import/pdf_layout/ruled_cells.h"
+#include "services/import/pdf_layout/table_detection.h"
 #include "utils/numeric.h"
 #include "utils/text_patterns.h"
 #include "utils/text_utils.h"
@@ -382,6 +384,37 @@ bool _is_near_white(const QString& Color) {
     return true;
 }
 
+namespace {
+
+// The cell boxes of the page's tables: a ruled table's, and those of each cluster of boxes
+// that meet as a table's cells do (at least two rows of two). A lone box (a shaded band
+// behind a running title) holds no table.
+QList<PdfRect> table_cells(const PdfPageLayout& Page) {
+    constexpr qsizetype MIN_TABLE_BOXES = 4;
+    QList<PdfRect> Cells;
+    for (const QList<PdfRect>& Table : Page.RuledTables) {
+        Cells.append(Table);
+    }
+    for (const QList<PdfRect>& Cluster :
+         pdf_layout_reader::_cluster_rects(pdf_layout_reader::_boxes_outside(Page.Rects, Page.RuledTables))) {
+        if (Cluster.size() >= MIN_TABLE_BOXES) {
+            Cells.append(Cluster);
+        }
+    }
+    return Cells;
+}
+
+// Whether Line stands in one of Cells: a row of a table, however alike from page to page.
+bool stands_in_cell(const PdfLine& Line, const QList<PdfRect>& Cells) {
+    const double X = Line.X() + 1.0;
+    const double Y = Line.Y + 0.3 * Line.PointSize();
+    return std::any_of(Cells.cbegin(), Cells.cend(), [X, Y](const PdfRect& Cell) {
+        return Cell.X0 <= X && X <= Cell.X1 && Cell.Y0 <= Y && Y <= Cell.Y1;
+    });
+}
+
+}  // namespace
+
 PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
     if (Pages.size() < RUNNING_LINE_MIN_PAGES) {
         return {};
@@ -395,15 +428,18 @@ PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
     for (const PdfPageLayout& Page : Pages) {
         const auto [Top, Bottom] = _page_edge_lines(Page);
         const LineSet Notes = note_lines(Page, BodySize);
+        // A table that runs over the pages repeats its header row at each page's top and ends
+        // each page on a row alike but for its figures: its rows stay the table's.
+        const QList<PdfRect> Cells = table_cells(Page);
         for (const PdfLinePtr& Line : Top) {
-            if (opens_with_note_number(*Line)) {
+            if (opens_with_note_number(*Line) || stands_in_cell(*Line, Cells)) {
                 continue;
             }
             EdgeLines.insert(Line.get());
             add_to_group(TopGroups, TopPositions, Line);
         }
         for (const PdfLinePtr& Line : Bottom) {
-            if (Notes.contains(Line.get()) || opens_with_note_number(*Line)) {
+            if (Notes.contains(Line.get()) || opens_with_note_number(*Line) || stands_in_cell(*Line, Cells)) {
                 continue;
             }
             EdgeLines.insert(Line.get());

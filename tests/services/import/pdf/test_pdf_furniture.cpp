@@ -303,3 +303,40 @@ TEST(PdfMargins, SaneMarginTestsTheValueBeforeRounding) {
     EXPECT_EQ(_sane_margin(6.004), std::nullopt);
     EXPECT_EQ(_sane_margin(0.499), std::nullopt);
 }
+
+// A table that runs over the pages repeats its header row at the top of each and ends each
+// page on a row alike but for its figures: those rows are the table's, never a running line
+// (taken for a footer, the last row of every page lost its figures to "{page}"). A running
+// title in a lone shaded box is still the header.
+TEST(PdfRunningLines, ATablesRowsAtThePagesEdgesAreNoRunningLines) {
+    QList<PdfPageLayout> Pages = body_pages(4);
+    for (int Index = 0; Index < 4; ++Index) {
+        PdfPageLayout& Page = Pages[Index];
+        Page.Lines.prepend(text_line(Index, 800, QStringLiteral("Riverside Trust"), 72, 12));
+        Page.Rects.append(PdfRect{66, 794, 300, 816, QStringLiteral("#dddddd")});
+        Page.Lines.insert(1, columns_line(Index, 770, {{76, "No."}, {150, "Activity"}, {420, "Cost"}}));
+        Page.Lines.append(columns_line(Index, 60,
+                                       {{76, numbered("%1", 17 + 33 * Index)},
+                                        {150, numbered("Training in block %1", 17 + 33 * Index)},
+                                        {420, numbered("1,%1.00", 629 + 37 * Index)}}));
+        Page.Lines.append(text_line(Index, 20, numbered("Page %1", Index + 1)));
+        QList<PdfRect> Cells;
+        for (const double Top : {784.0, 74.0}) {
+            Cells.append({72, Top - 18, 146, Top});
+            Cells.append({146, Top - 18, 416, Top});
+            Cells.append({416, Top - 18, 520, Top});
+        }
+        Page.RuledTables.append(Cells);
+    }
+    const PageFurniture Furniture = _extract_running_lines(Pages);
+    EXPECT_EQ(Furniture.HeaderText, "Riverside Trust");
+    EXPECT_EQ(Furniture.FooterText, "Page {page}");
+    for (const PdfPageLayout& Page : Pages) {
+        const QStringList Texts = line_texts(Page);
+        EXPECT_TRUE(Texts.contains(QStringLiteral("No.ActivityCost"))) << Texts.join(u'|').toStdString();
+        EXPECT_TRUE(Texts.contains(numbered("%1", 17 + 33 * Page.Index) +
+                                   numbered("Training in block %1", 17 + 33 * Page.Index) +
+                                   numbered("1,%1.00", 629 + 37 * Page.Index)))
+            << Texts.join(u'|').toStdString();
+    }
+}
