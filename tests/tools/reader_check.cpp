@@ -602,12 +602,10 @@ int read_one(const QString& Path, const QString& ForcedKind) {
             QTextDocument KeptPage;
             KeptPage.setHtml(Kept.Build.Html);
             const QString PageText = KeptPage.toPlainText();
-            const QStringList Paragraphs =
-                without_running_lines(*Plain, {Analysis.Imported.HeaderText, Analysis.Imported.FooterText});
+            const QStringList Paragraphs = without_running_lines(*Plain, running_lines_of(Analysis.Imported));
             const WordShortfall Shortfall = word_shortfall(Paragraphs, PageText);
             ImportPlan Checked = Kept.Plan;
-            note_import_word_shortfall(Checked, *Plain, PageText,
-                                       {Analysis.Imported.HeaderText, Analysis.Imported.FooterText},
+            note_import_word_shortfall(Checked, *Plain, PageText, running_lines_of(Analysis.Imported),
                                        Analysis.Imported.HeaderLines, Analysis.Imported.FooterLines);
             Out.insert("fileWords", Shortfall.FileWords);
             Out.insert("missingWords", Shortfall.Missing);
@@ -627,8 +625,7 @@ int read_one(const QString& Path, const QString& ForcedKind) {
         // as the maker checks it.
         if (Plain && Kind != KIND_PROPOSAL) {
             ImportPlan Checked = Prepared.Plan;
-            note_import_word_shortfall(Checked, *Plain, Document.toPlainText(),
-                                       {Analysis.Imported.HeaderText, Analysis.Imported.FooterText},
+            note_import_word_shortfall(Checked, *Plain, Document.toPlainText(), running_lines_of(Analysis.Imported),
                                        Analysis.Imported.HeaderLines, Analysis.Imported.FooterLines);
             Out.insert("roadChecked", true);
             if (Checked.Notes.size() > Prepared.Plan.Notes.size()) {

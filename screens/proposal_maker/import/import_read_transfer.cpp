@@ -184,6 +184,7 @@ JsonValue imported_to_json(const ImportedProposal& Imported) {
     Data.insert(QStringLiteral("FooterText"), Imported.FooterText);
     Data.insert(QStringLiteral("HeaderLines"), text_list(Imported.HeaderLines));
     Data.insert(QStringLiteral("FooterLines"), text_list(Imported.FooterLines));
+    Data.insert(QStringLiteral("RepeatedLines"), text_list(Imported.RepeatedLines));
     Data.insert(QStringLiteral("ShowPageNumbers"),
                 Imported.ShowPageNumbers ? JsonValue(*Imported.ShowPageNumbers) : JsonValue());
     Data.insert(QStringLiteral("MarginTopCm"), optional_real(Imported.MarginTopCm));
@@ -222,6 +223,7 @@ ImportedProposal imported_from_json(const JsonValue& Data) {
     Imported.FooterText = Data.value(QStringLiteral("FooterText")).to_string();
     Imported.HeaderLines = texts_of(Data.value(QStringLiteral("HeaderLines")));
     Imported.FooterLines = texts_of(Data.value(QStringLiteral("FooterLines")));
+    Imported.RepeatedLines = texts_of(Data.value(QStringLiteral("RepeatedLines")));
     if (const JsonValue Shown = Data.value(QStringLiteral("ShowPageNumbers")); Shown.is_bool()) {
         Imported.ShowPageNumbers = Shown.to_bool();
     }

@@ -332,7 +332,7 @@ void note_words_not_landed(ImportReadResult& Result, const std::optional<QString
         return;
     }
     const ImportedProposal& Imported = Result.Analysis->Imported;
-    note_import_word_shortfall(Result.Prepared->Plan, *Paragraphs, PageText, {Imported.HeaderText, Imported.FooterText},
+    note_import_word_shortfall(Result.Prepared->Plan, *Paragraphs, PageText, running_lines_of(Imported),
                                Imported.HeaderLines, Imported.FooterLines);
 }
 

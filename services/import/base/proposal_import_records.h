@@ -222,6 +222,9 @@ struct ImportedProposal {
     // (footer) part its sections name, in order, each text once. Empty for other files.
     QStringList HeaderLines{};
     QStringList FooterLines{};
+    // Lines the file prints again on later pages that the page holds once: a table's header
+    // row repeated at the top of each page a PDF's table runs over. Empty for other files.
+    QStringList RepeatedLines{};
     std::optional<bool> ShowPageNumbers{};  // none: leave the proposal's switch alone
     std::optional<double> MarginTopCm{};    // none: the proposal keeps its own margin
     std::optional<double> MarginBottomCm{};

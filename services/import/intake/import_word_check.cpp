@@ -11,6 +11,7 @@
 
 #include "services/import/base/import_file_kind.h"
 #include "services/import/base/import_kinds.h"
+#include "services/import/base/proposal_import_records.h"
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/import_plain_readings.h"
@@ -987,6 +988,10 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
                                                [&Shape](const QString& Line) { return Line.contains(Shape); });
     });
     return Paragraphs;
+}
+
+QStringList running_lines_of(const ImportedProposal& Imported) {
+    return QStringList{Imported.HeaderText, Imported.FooterText} + Imported.RepeatedLines;
 }
 
 void note_import_word_shortfall(ImportPlan& Plan, const QStringList& FileParagraphs, const QString& PageText,

@@ -72,6 +72,11 @@ QString word_shortfall_note(const WordShortfall& Shortfall, bool IsEveryWordHeld
 // without the equations whose letters and figures stand in one.
 QStringList without_running_lines(const QStringList& FileParagraphs, const QStringList& RunningLines);
 
+struct ImportedProposal;
+// The lines the page holds once for all the file's pages: its running header and footer, and
+// the table header rows a PDF prints again on each page its table runs over.
+QStringList running_lines_of(const ImportedProposal& Imported);
+
 // The check of one landing: the file's paragraphs by the plain reading against the landed
 // page's text; a paragraph that is one of the page's RunningLines (its header and footer,
 // "{page}" standing for any number) in any page's figures is on the page. Appends the note to

@@ -622,7 +622,8 @@ PdfParagraph _place_element(QList<Block>& Blocks, PdfParagraph Paragraph, const 
     return Paragraph;
 }
 
-QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Faces, QString* CoverTitle) {
+QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Faces, QString* CoverTitle,
+                              QStringList* RepeatedRows) {
     const double BodySize = _body_point_size(Pages);
     const HeadingSizeLevels HeadingLevels = _heading_size_levels(Pages, BodySize);
     const QList<PdfLinePtr> CoverLines = _cover_lines(Pages, BodySize);
@@ -698,7 +699,7 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
             Blocks[Index].SourcePage = static_cast<int>(PageOrdinal) + 1;
         }
         if (PageOrdinal != 0 && Blocks.size() > BlockCountAtPageStart &&
-            !_joined_across_page(Blocks, BlockCountAtPageStart)) {
+            !_joined_across_page(Blocks, BlockCountAtPageStart, RepeatedRows)) {
             Blocks[BlockCountAtPageStart].PageBreakBefore = true;
         }
         for (; Counted < Blocks.size(); ++Counted) {

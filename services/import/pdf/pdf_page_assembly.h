@@ -58,7 +58,10 @@ struct PendingGap {
 // The blocks of the pages in reading order. The pages' Lines are replaced in place by the
 // lists in which lone list markers are joined to their items. The cover's lines (a title, a
 // subtitle) are paragraphs; CoverTitle, when given, receives the first of them, or "".
-QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Faces, QString* CoverTitle = nullptr);
+// RepeatedRows, when given, receives the text of each table header row that a page printed
+// again and the joined table holds once.
+QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Faces, QString* CoverTitle = nullptr,
+                              QStringList* RepeatedRows = nullptr);
 
 // (Top, Bottom) of an element; any kind other than "table", "images" and "rule" is measured
 // as a line, from its baseline up by its size.

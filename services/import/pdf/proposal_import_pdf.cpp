@@ -40,9 +40,10 @@ PdfLayoutResult read_layout(const QString& FilePath) {
 
 // The tables are found within the reading's time: one that runs out ends it as a reading
 // that took too long.
-QList<Block> blocks_of(QList<PdfPageLayout>& Pages, const SavedFaces& Faces, QString* CoverTitle) {
+QList<Block> blocks_of(QList<PdfPageLayout>& Pages, const SavedFaces& Faces, QString* CoverTitle,
+                       QStringList* RepeatedRows) {
     try {
-        return _pages_to_blocks(Pages, Faces, CoverTitle);
+        return _pages_to_blocks(Pages, Faces, CoverTitle, RepeatedRows);
     } catch (const PdfLayoutError& Error) {
         throw_in_words(Error);
     }
@@ -91,7 +92,8 @@ ImportedProposal PdfProposalImporter::load() {
     const PageFurniture Furniture = _extract_running_lines(Pages);
     // The cover's title when the document has one, else its first heading.
     QString Title;
-    QList<Block> Blocks = blocks_of(Pages, EmbeddedFonts, &Title);
+    QStringList RepeatedRows;
+    QList<Block> Blocks = blocks_of(Pages, EmbeddedFonts, &Title, &RepeatedRows);
     _drop_leading_empty(Blocks);
     _join_wrapped_cover_lines(Blocks);
     _demote_contents_entries(Blocks);
@@ -131,5 +133,6 @@ ImportedProposal PdfProposalImporter::load() {
     Result.FileKind = KIND_PDF;
     Result.FormFields = Form.Fields;
     Result.ReadablePath = FilePath;
+    Result.RepeatedLines = RepeatedRows;
     return Result;
 }

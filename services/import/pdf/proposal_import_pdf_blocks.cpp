@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextDocumentFragment>
 #include <algorithm>
 #include <cmath>
 
@@ -156,7 +157,7 @@ bool _line_inside_table(const PdfLinePtr& Line, const PdfTable& Table) {
            holds_visible_run(Table, Line);
 }
 
-bool _joined_across_page(QList<Block>& Blocks, qsizetype PageStart) {
+bool _joined_across_page(QList<Block>& Blocks, qsizetype PageStart, QStringList* RepeatedRows) {
     if (PageStart <= 0 || PageStart >= Blocks.size()) {
         return false;
     }
@@ -166,14 +167,26 @@ bool _joined_across_page(QList<Block>& Blocks, qsizetype PageStart) {
         Previous.ColumnKey.isEmpty() || Previous.ColumnKey != First.ColumnKey) {
         return false;
     }
+    const qsizetype Skipped =
+        First.Rows.size() > 1 && !Previous.Rows.isEmpty() && First.Rows.first() == Previous.Rows.first() ? 1 : 0;
+    if (Skipped > 0) {
+        Previous.HasHeaderRow = true;
+        if (RepeatedRows != nullptr) {
+            QStringList Cells;
+            for (const QString& Cell : First.Rows.first()) {
+                Cells << trim_unicode(QTextDocumentFragment::fromHtml(Cell).toPlainText());
+            }
+            RepeatedRows->append(Cells.join(u' '));
+        }
+    }
     if (!Previous.CellFills.isEmpty() || !First.CellFills.isEmpty()) {
         // The fills stand by row: the first part's rows keep theirs, the rows joined on theirs.
         while (Previous.CellFills.size() < Previous.Rows.size()) {
             Previous.CellFills.append(QStringList());
         }
-        Previous.CellFills.append(First.CellFills);
+        Previous.CellFills.append(First.CellFills.mid(std::min(Skipped, First.CellFills.size())));
     }
-    Previous.Rows.append(First.Rows);
+    Previous.Rows.append(First.Rows.mid(Skipped));
     Blocks.removeAt(PageStart);
     return true;
 }

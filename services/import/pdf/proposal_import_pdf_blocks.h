@@ -38,8 +38,11 @@ bool _line_inside_table(const PdfLinePtr& Line, const PdfTable& Table);
 
 // Joins the first block of the page starting at Blocks[PageStart] to the block before it
 // when both are tables of the same style and the same, non-empty column key: the earlier
-// table takes the rows and the later one leaves the list. True when it joined.
-bool _joined_across_page(QList<Block>& Blocks, qsizetype PageStart);
+// table takes the rows and the later one leaves the list. A first row that repeats the
+// earlier table's first row is its header row printed again on the new page: it is left out,
+// the earlier table keeps it as its header row, and its text is appended to RepeatedRows
+// when given. True when it joined.
+bool _joined_across_page(QList<Block>& Blocks, qsizetype PageStart, QStringList* RepeatedRows = nullptr);
 
 // Each run of consecutive contents-entry tables in one look, none starting a new page, as
 // one table; other blocks unchanged and in order. Joining changes the first of the run.

@@ -832,3 +832,69 @@ TEST_F(PdfImport, ATurnedPageIsReadAsAViewerShowsIt) {
         EXPECT_EQ(read(page_pdf(Case.Box, Case.Turn, Content)), Upright);
     }
 }
+
+// A ruled table that runs over three pages, its header row repeated at the top of each: one
+// table under one header row, every row of the file in it, and the import's count finds all
+// the file's words (the repeated rows are the table's header, printed once).
+TEST_F(PdfImport, ATableOverThePagesKeepsOneHeaderRowAndEveryRow) {
+    const QByteArray Fonts =
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
+        "/F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >> >>";
+    const auto row = [](int Top, const char* Font, const QList<QByteArray>& Cells) {
+        QByteArray Drawn = "0.5 w ";
+        const int Lefts[] = {72, 110, 400, 500};
+        for (int Column = 0; Column < 3; ++Column) {
+            Drawn += QByteArray::number(Lefts[Column]) + " " + QByteArray::number(Top - 20) + " " +
+                     QByteArray::number(Lefts[Column + 1] - Lefts[Column]) + " 20 re S BT /" + Font + " 10 Tf " +
+                     QByteArray::number(Lefts[Column] + 4) + " " + QByteArray::number(Top - 14) + " Td (" +
+                     Cells[Column] + ") Tj ET ";
+        }
+        return Drawn;
+    };
+    QList<QByteArray> Contents;
+    int Block = 1;
+    for (int Page = 0; Page < 3; ++Page) {
+        QByteArray Content;
+        int Top = 800;
+        if (Page == 0) {
+            Content += "BT /F2 16 Tf 72 780 Td (Budget annex) Tj ET ";
+            Top = 750;
+        }
+        Content += row(Top, "F2", {"No.", "Activity", "Cost"});
+        for (int Row = 1; Row <= 3; ++Row, ++Block) {
+            Content += row(Top - 20 * Row, "F1",
+                           {QByteArray::number(Block), "Training in block " + QByteArray::number(Block),
+                            QByteArray::number(1000 + 37 * Block) + ".00"});
+        }
+        Contents << Content + "BT /F1 9 Tf 290 30 Td (Page " + QByteArray::number(Page + 1) + ") Tj ET";
+    }
+    const QString Path = home() + QStringLiteral("/annex.pdf");
+    write_test_file(Path, pages_pdf(Fonts, Contents));
+    const ImportedProposal Result = PdfProposalImporter(Path).load();
+    QList<QStringList> Rows;
+    bool HasHeaderRow = false;
+    for (const proposal_import::Block& Each : Result.Blocks) {
+        if (Each.Kind == u"table") {
+            HasHeaderRow = Rows.isEmpty() && Each.HasHeaderRow;
+            for (const QStringList& Cells : Each.Rows) {
+                Rows << QStringList(Cells)
+                            .replaceInStrings(QRegularExpression(QStringLiteral("<[^>]*>")), QString())
+                            .replaceInStrings(QRegularExpression(QStringLiteral("\\s+$")), QString());
+            }
+        }
+    }
+    ASSERT_EQ(Rows.size(), 10) << Rows.size();
+    EXPECT_EQ(Rows.first(), (QStringList{"No.", "Activity", "Cost"}));
+    EXPECT_TRUE(HasHeaderRow);
+    for (int Index = 1; Index <= 9; ++Index) {
+        EXPECT_EQ(Rows[Index].value(1), QStringLiteral("Training in block %1").arg(Index));
+    }
+    EXPECT_TRUE(Result.HeaderText.isEmpty()) << Result.HeaderText.toStdString();
+    EXPECT_EQ(Result.FooterText, QStringLiteral("Page {page}"));
+
+    QTextDocument Page;
+    Page.setHtml(Result.ContentHtml);
+    const WordShortfall Shortfall = word_shortfall(
+        without_running_lines(*plain_file_paragraphs(Path), running_lines_of(Result)), Page.toPlainText());
+    EXPECT_EQ(Shortfall.Missing, 0) << Shortfall.Examples.join(u" | ").toStdString();
+}
