@@ -499,8 +499,11 @@ qint64 _collect_events(const QList<PdfPageEvent>& Events, PdfPageLayout& Layout,
                 PendingBreak = false;
             }
             const PdfMatrix& Matrix = Image->Matrix;
-            const double Width = std::abs(Matrix[0]);
-            const double Height = std::abs(Matrix[3]);
+            // A picture turned a quarter (a scan on a page the file turns) keeps its own width
+            // and height, its pixels as stored.
+            const bool IsTurned = Matrix[0] == 0.0 && Matrix[3] == 0.0;
+            const double Width = std::abs(IsTurned ? Matrix[1] : Matrix[0]);
+            const double Height = std::abs(IsTurned ? Matrix[2] : Matrix[3]);
             if (Width < MIN_IMAGE_POINTS || Height < MIN_IMAGE_POINTS) {
                 continue;
             }
@@ -525,8 +528,8 @@ qint64 _collect_events(const QList<PdfPageEvent>& Events, PdfPageLayout& Layout,
             PdfImage Placed;
             Placed.PageIndex = PageIndex;
             Placed.Name = Image->Resource;
-            Placed.X = std::min(Matrix[4], Matrix[4] + Matrix[0]);
-            Placed.Y = std::min(Matrix[5], Matrix[5] + Matrix[3]);
+            Placed.X = Matrix[4] + std::min(0.0, IsTurned ? Matrix[2] : Matrix[0]);
+            Placed.Y = Matrix[5] + std::min(0.0, IsTurned ? Matrix[1] : Matrix[3]);
             Placed.Width = Width;
             Placed.Height = Height;
             Placed.DataUri = Uri;

@@ -121,6 +121,19 @@ TEST(PageEvents, APictureAfterABreakClosesTheLine) {
     EXPECT_TRUE(Drawn.Layout.Images.at(0).DataUri.startsWith("data:image/png;base64,"));
 }
 
+// A picture drawn turned a quarter (a scan on a page the file turns) is kept at its own width
+// and height, its pixels as stored, where the turn puts it.
+TEST(PageEvents, APictureTurnedAQuarterIsKept) {
+    Page Drawn;
+    const PdfPageImageData Images = {{"Im1", {png_bytes(4, 4), "Im1.png"}}};
+    // 300 wide and 200 high, turned so that its width runs down the page from (500, 700).
+    Drawn.op(QStringLiteral("Do"), {QStringLiteral("/Im1")}, {0, -300, 200, 0, 300, 700});
+    Drawn.collect(Images);
+    ASSERT_EQ(Drawn.Layout.Images.size(), 1);
+    const PdfImage& Placed = Drawn.Layout.Images.at(0);
+    EXPECT_EQ(QList<double>({Placed.X, Placed.Y, Placed.Width, Placed.Height}), QList<double>({300, 400, 300, 200}));
+}
+
 TEST(PageEvents, PicturesAreChargedOncePerPageWithinTheBudget) {
     const QByteArray Bytes = png_bytes(4, 4);
     const PdfPageImageData Images = {{"Im1", {Bytes, "Im1.png"}}, {"Im2", {Bytes, "Im2.png"}}};
