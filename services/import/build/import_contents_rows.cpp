@@ -150,15 +150,30 @@ int _writers_blocks_after_contents(const OutlineNode& Node, const BuildContext& 
     };
     // Lines with page numbers after a line of the writer's (a List of Figures under its title,
     // "Figure 1", a tab, its caption, a tab, "3") are the writer's list, not the Contents'
-    // entries: only an entry that names a listed heading goes back to the Contents.
+    // entries: only an entry that names a listed heading goes back to the Contents, and only
+    // while the writer's lines since the entries are a label or two. Once the writer's text
+    // has begun (a table, a sentence, a third line), all of it is the writer's, whatever
+    // heading a line of it names: a section that runs on under the Contents (the file's own
+    // sections in a style the reading does not know as headings) is never taken for entries.
+    constexpr int MOST_LABEL_LINES = 2;
+    constexpr int MOST_LABEL_WORDS = 8;
     int From = -1;
+    int WritersLines = 0;
+    bool IsWritersTextBegun = false;
     for (const BodyItem& Item : Node.Body) {
-        if (names_listed(Item)) {
+        if (names_listed(Item) && !IsWritersTextBegun) {
             From = -1;
-        } else if (From >= 0 || ends_in_page_number(Item)) {
+            WritersLines = 0;
+        } else if (From >= 0) {
+            IsWritersTextBegun = IsWritersTextBegun || Item.Kind == QLatin1String("table") ||
+                                 ++WritersLines > MOST_LABEL_LINES ||
+                                 whitespace_word_count(Item.Text.value_or(QString())) > MOST_LABEL_WORDS;
+        } else if (ends_in_page_number(Item)) {
             continue;
         } else if (Item.BlockIndex >= 0 && !trim_unicode(Item.Text.value_or(QString())).isEmpty()) {
             From = Item.BlockIndex;
+            WritersLines = 1;
+            IsWritersTextBegun = whitespace_word_count(Item.Text.value_or(QString())) > MOST_LABEL_WORDS;
         }
     }
     return From;

@@ -106,8 +106,8 @@ QStringList _source_contents_entries(const SourceOutline& Outline, const ImportP
 // one; 0.0 without.
 double _contents_gap(const SourceOutline& Outline, const ImportPlan& Plan);
 // The first block of what the writer put after a Contents section's entries and before the
-// next heading (a field table, a note), which is no part of the Contents; -1 when nothing
-// follows the entries.
+// next heading (a field table, a note, the writer's own text), which is no part of the
+// Contents; -1 when nothing follows the entries.
 int _writers_blocks_after_contents(const OutlineNode& Node, const BuildContext& Context);
 // The style of the first styled block of the contents sections without its margin and
 // padding declarations (names matched case-sensitively); "" without.

@@ -628,3 +628,51 @@ TEST(WritersOwnImport, ATypedListOfFiguresLandsAsWritten) {
         }
     }
 }
+
+// A typed Contents whose section runs on over the writer's text (the file's own sections set
+// in no heading style the reading knows): the Contents is rebuilt, and every word the writer
+// wrote after its entries lands, also where a table cell further on names a listed heading.
+TEST(WritersOwnImport, TheWritersTextAfterATypedContentsLandsWhole) {
+    const QByteArray HEADING_STYLES =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+        "<w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    const auto entry = [](const char* Name, const char* Page) {
+        return QByteArray("<w:p><w:r><w:t>") + Name + "</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>" + Page +
+               "</w:t></w:r></w:p>";
+    };
+    const auto cell = [](const char* Text) {
+        return QByteArray("<w:tc><w:p><w:r><w:t>") + Text + "</w:t></w:r></w:p></w:tc>";
+    };
+    const QStringList Written = {
+        QStringLiteral("The trust has worked with the hill villages since 2009 and knows each of their water "
+                       "committees by name."),
+        QStringLiteral("Every village keeps a record of its wells, and the committees meet each month to read the "
+                       "records together."),
+        QStringLiteral("The figures below are those the committees counted in the last dry season.")};
+    QByteArray Body = styled("Title", "Safe Water for Hill Villages") + styled("Heading1", "Contents") +
+                      entry("Introduction", "2") + entry("Results", "3");
+    for (const QString& Paragraph : Written) {
+        Body += word_paragraph(Paragraph.toUtf8().constData());
+    }
+    Body += "<w:tbl><w:tr>" + cell("Results") + cell("Wells") + "</w:tr><w:tr>" + cell("2023") + cell("48") +
+            "</w:tr></w:tbl>" + word_paragraph("Each well serves about forty households.") +
+            styled("Heading1", "Introduction") + word_paragraph("The project brings safe water to twelve villages.") +
+            styled("Heading1", "Results") + word_paragraph("Forty-eight wells were dug.");
+    QTemporaryDir Folder;
+    const QString Path =
+        write_word_fixture({.Body = Body, .Styles = HEADING_STYLES}, Folder.filePath(QStringLiteral("contents.docx")));
+    for (const bool IsKeepAsked : {false, true}) {
+        SCOPED_TRACE(IsKeepAsked ? "kept as written" : "the writer's own");
+        const Landed Read = land(Path, false, false, IsKeepAsked);
+        const QString Page = Read.Lines.join(u'\n');
+        for (const QString& Paragraph :
+             Written + QStringList{QStringLiteral("Each well serves about forty households.")}) {
+            EXPECT_TRUE(Read.Lines.contains(Paragraph)) << Paragraph.toStdString() << "\n" << Page.toStdString();
+        }
+        QTextDocument Landing;
+        Landing.setHtml(Read.Prepared.Build.Html);
+        const WordShortfall Shortfall = word_shortfall(*plain_file_paragraphs(Path), Landing.toPlainText());
+        EXPECT_EQ(Shortfall.Missing, 0) << Shortfall.Examples.join(u" | ").toStdString();
+    }
+}
