@@ -1430,9 +1430,13 @@ rlim_t address_space_bytes() {
 }
 
 // In a child process whose address space may grow by 512 MB at most: imports the file at
-// Path and exits 0 once it is read or refused within 15 s, printing each table's rows as
+// Path and exits 0 once it is read or refused within a minute, printing each table's rows as
 // their cells' texts or the refusal; exits 1 on any other error (an allocation that failed)
-// or a read that took longer.
+// or a read that took longer. (A read takes a few seconds on a quiet machine and three
+// times as long on one loaded three times over; a read that grows with the spans' claims
+// would take hours.)
+constexpr qint64 READ_BOUND_MS = 60000;
+
 [[noreturn]] void import_within_bounds(const QString& Path) {
     const rlim_t Cap = address_space_bytes() + (rlim_t{512} << 20);
     const rlimit Limit{Cap, Cap};
@@ -1447,10 +1451,10 @@ rlim_t address_space_bytes() {
             }
         }
         std::cerr << "read in " << Clock.elapsed() << " ms" << std::endl;
-        std::_Exit(Clock.elapsed() < 15000 ? 0 : 1);
+        std::_Exit(Clock.elapsed() < READ_BOUND_MS ? 0 : 1);
     } catch (const ProposalImportError& Error) {
         std::cerr << "refused in " << Clock.elapsed() << " ms: " << Error.message().toStdString() << std::endl;
-        std::_Exit(Clock.elapsed() < 15000 ? 0 : 1);
+        std::_Exit(Clock.elapsed() < READ_BOUND_MS ? 0 : 1);
     } catch (const std::exception& Error) {
         std::cerr << "failed: " << Error.what() << std::endl;
         std::_Exit(1);
