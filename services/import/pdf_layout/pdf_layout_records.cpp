@@ -145,13 +145,13 @@ bool stands_apart(const PdfRun& Previous, const PdfRun& Run) {
         has_right_to_left(Run.Text)) {
         return false;
     }
-    // (Measured in the type of the run the gap follows, whose end is its last glyph's as drawn
-    // where the run still holds that glyph, else estimated from its own glyphs: a raised
-    // part's end is its type's. A run of one glyph has no advance of its own to measure: the
-    // capital before small capitals, "T" and "HRESHOLD", is one word.)
+    // The run the gap follows ends where its last glyph's advance ends as drawn, where the run
+    // still holds that glyph, else as estimated from its own glyphs (a raised part's end is
+    // its type's): a run of one glyph has no advance of its own to measure, and the capital
+    // before small capitals, "T" and "HRESHOLD", is one word.
     const double LastStart = Previous.CharX.last();
-    // In the larger of the two types: after a lowered or raised part, the space that parts
-    // two words is the text's own.
+    // The gap is measured in the larger of the two types: after a lowered or raised part, the
+    // space that parts two words is the text's own.
     const double Em = std::max({Previous.PointSize, Run.PointSize, 1.0});
     const double End =
         Previous.DrawnEndX && *Previous.DrawnEndX >= LastStart && *Previous.DrawnEndX <= LastStart + 2 * Em
