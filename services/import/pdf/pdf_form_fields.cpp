@@ -301,6 +301,19 @@ const char* on_state(fz_context* Ctx, pdf_obj* Widget) {
     return "";
 }
 
+// The matrix the layout reads page Number (the page object Page) through: a turned page is
+// loaded to be looked at. May raise a MuPDF error.
+fz_matrix page_reading(fz_context* Ctx, pdf_document* Document, int Number, pdf_obj* Page) {
+    const fz_matrix Upright = pdf_page_upright(Ctx, Page);
+    if (Upright.a == 1 && Upright.b == 0 && Upright.c == 0 && Upright.d == 1) {
+        return fz_identity;
+    }
+    pdf_page* Loaded = pdf_load_page(Ctx, Document, Number);
+    const fz_matrix Turn = pdf_page_reading(Ctx, Loaded);
+    fz_drop_page(Ctx, &Loaded->super);
+    return Turn;
+}
+
 // The widgets of the pages the page tree really holds, page by page, in each page's
 // /Annots order; a page that cannot be read is passed over, and a widget whose field
 // chain does not end is left out. Only trivially destructible locals: a MuPDF error jumps
@@ -315,8 +328,8 @@ void list_widgets(fz_context* Ctx, pdf_document* Document, std::vector<RawWidget
         fz_try(Ctx) {
             pdf_obj* Page = pdf_lookup_page_obj(Ctx, Document, Number);
             pdf_obj* Annots = pdf_dict_get(Ctx, Page, PDF_NAME(Annots));
-            // In the space the page's lines are read in: a turned page's turned upright.
-            const fz_matrix Upright = pdf_page_upright(Ctx, Page);
+            // In the space the page's lines are read in (pdf_page_reading).
+            const fz_matrix Upright = page_reading(Ctx, Document, Number, Page);
             const int Total = std::min(pdf_array_len(Ctx, Annots), MAX_LISTED_FIELDS);
             for (int Index = 0; Index < Total; ++Index) {
                 pdf_obj* Widget = pdf_array_get(Ctx, Annots, Index);

@@ -1094,28 +1094,27 @@ bool run_through_sink(fz_context* Ctx, PageSink* Sink, fz_cookie* Cookie, bool I
 
 // The words one annotation shows, through Sink: only its text, so that a field's box or a
 // note's frame adds no cell or rule. False when the run failed or ran out of time.
-bool run_annotation_words(fz_context* Ctx, pdf_page* Page, pdf_annot* Annotation, PageSink* Sink, fz_cookie* Cookie) {
+bool run_annotation_words(fz_context* Ctx, pdf_page* Page, fz_matrix Turn, pdf_annot* Annotation, PageSink* Sink,
+                          fz_cookie* Cookie) {
     return run_through_sink(Ctx, Sink, Cookie, false, nullptr, [&](fz_device* Device) {
         fz_rect MediaBox;
         fz_matrix PageCtm;
         // The annotation is drawn on the page as pdf_run_page sets it; the layout reads the
-        // page in its own space, turned upright.
+        // page in its own space, through Turn.
         pdf_page_transform(Ctx, Page, &MediaBox, &PageCtm);
-        run_annotation(Ctx, Annotation, Device, fz_concat(fz_invert_matrix(PageCtm), pdf_page_upright(Ctx, Page->obj)),
-                       Cookie);
+        run_annotation(Ctx, Annotation, Device, fz_concat(fz_invert_matrix(PageCtm), Turn), Cookie);
     });
 }
 
-// Runs the page's own contents through the layout device in PDF user space, a turned page
-// turned upright as a viewer shows it. False when the run failed or ran out of time.
-bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie) {
+// Runs the page's own contents through the layout device in PDF user space through Turn (a
+// turned page's pdf_page_reading). False when the run failed or ran out of time.
+bool run_page(fz_context* Ctx, pdf_page* Page, fz_matrix Turn, PageSink* Sink, fz_cookie* Cookie) {
     const std::function<void()> Hook = [] {
         const std::lock_guard Lock(LIMITS_MUTEX);
         return FIRST_PATH_HOOK;
     }();
-    return run_through_sink(Ctx, Sink, Cookie, true, Hook ? &Hook : nullptr, [&](fz_device* Device) {
-        run_page_contents(Ctx, Page, Device, pdf_page_upright(Ctx, Page->obj), Sink, Cookie);
-    });
+    return run_through_sink(Ctx, Sink, Cookie, true, Hook ? &Hook : nullptr,
+                            [&](fz_device* Device) { run_page_contents(Ctx, Page, Device, Turn, Sink, Cookie); });
 }
 
 // ---- The plain text: MuPDF's text device, told each marked span's words.
@@ -1292,6 +1291,73 @@ void on_plain_ignore_text(fz_context* Ctx, fz_device* Device, const fz_text* Tex
                 [&](fz_device* Target, const fz_text* Worded) { fz_ignore_text(Ctx, Target, Worded, Ctm); });
 }
 
+// ---- Devices that take the text alone.
+
+// The five calls by which a device is given text.
+struct TextCalls {
+    decltype(fz_device::fill_text) Fill;
+    decltype(fz_device::stroke_text) Stroke;
+    decltype(fz_device::clip_text) Clip;
+    decltype(fz_device::clip_stroke_text) ClipStroke;
+    decltype(fz_device::ignore_text) Ignore;
+};
+
+void set_text_calls(fz_device& Device, const TextCalls& Calls) {
+    Device.fill_text = Calls.Fill;
+    Device.stroke_text = Calls.Stroke;
+    Device.clip_text = Calls.Clip;
+    Device.clip_stroke_text = Calls.ClipStroke;
+    Device.ignore_text = Calls.Ignore;
+}
+
+// ---- Which way a turned page is read.
+
+// Counts the glyphs that run left to right as drawn in the page's own space and as the page
+// is shown turned (Upright). The page is run as pdf_run_page runs it: ToOwnSpace undoes that.
+struct DirectionDevice {
+    fz_device Super;
+    fz_matrix ToOwnSpace;
+    fz_matrix Upright;
+    qsizetype AsDrawn;
+    qsizetype AsShown;
+};
+
+void count_directions(fz_device* Device, const fz_text* Text, fz_matrix Ctm) {
+    auto* Counts = reinterpret_cast<DirectionDevice*>(Device);
+    for (const fz_text_span* Span = Text->head; Span != nullptr; Span = Span->next) {
+        if (Span->wmode != 0) {
+            continue;
+        }
+        const fz_matrix Drawn = fz_concat(fz_concat(Span->trm, Ctm), Counts->ToOwnSpace);
+        const fz_matrix Shown = fz_concat(Drawn, Counts->Upright);
+        Counts->AsDrawn += Drawn.a > std::abs(Drawn.b) ? Span->len : 0;
+        Counts->AsShown += Shown.a > std::abs(Shown.b) ? Span->len : 0;
+    }
+}
+
+void on_direction_fill_text(fz_context*, fz_device* Device, const fz_text* Text, fz_matrix Ctm, fz_colorspace*,
+                            const float*, float, fz_color_params) {
+    count_directions(Device, Text, Ctm);
+}
+
+void on_direction_stroke_text(fz_context*, fz_device* Device, const fz_text* Text, const fz_stroke_state*,
+                              fz_matrix Ctm, fz_colorspace*, const float*, float, fz_color_params) {
+    count_directions(Device, Text, Ctm);
+}
+
+void on_direction_clip_text(fz_context*, fz_device* Device, const fz_text* Text, fz_matrix Ctm, fz_rect) {
+    count_directions(Device, Text, Ctm);
+}
+
+void on_direction_clip_stroke_text(fz_context*, fz_device* Device, const fz_text* Text, const fz_stroke_state*,
+                                   fz_matrix Ctm, fz_rect) {
+    count_directions(Device, Text, Ctm);
+}
+
+void on_direction_ignore_text(fz_context*, fz_device* Device, const fz_text* Text, fz_matrix Ctm) {
+    count_directions(Device, Text, Ctm);
+}
+
 // ---- Page size, pictures and font programs.
 
 bool media_box_size(fz_context* Ctx, pdf_page* Page, double* Width, double* Height) {
@@ -1300,9 +1366,9 @@ bool media_box_size(fz_context* Ctx, pdf_page* Page, double* Width, double* Heig
     fz_try(Ctx) {
         pdf_obj* Box = pdf_dict_get_inheritable(Ctx, Page->obj, PDF_NAME(MediaBox));
         if (pdf_is_array(Ctx, Box) && pdf_array_len(Ctx, Box) == 4) {
-            pdf_page_upright(Ctx, Page->obj, Width, Height);
-            *Width = std::abs(*Width);
-            *Height = std::abs(*Height);
+            const fz_rect Rect = pdf_to_rect(Ctx, Box);
+            *Width = std::abs(static_cast<double>(Rect.x1) - Rect.x0);
+            *Height = std::abs(static_cast<double>(Rect.y1) - Rect.y0);
             Ok = std::isfinite(*Width) && std::isfinite(*Height) ? 1 : 0;
         }
     }
@@ -1625,11 +1691,8 @@ bool page_plain_text(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie, QString
         // The page's contents through the words of its marked spans, on the page as
         // pdf_run_page sets it, then the words its annotations show, as the layout reads them.
         Words = reinterpret_cast<PlainWordsDevice*>(fz_new_device_of_size(Ctx, sizeof(PlainWordsDevice)));
-        Words->Super.fill_text = on_plain_fill_text;
-        Words->Super.stroke_text = on_plain_stroke_text;
-        Words->Super.clip_text = on_plain_clip_text;
-        Words->Super.clip_stroke_text = on_plain_clip_stroke_text;
-        Words->Super.ignore_text = on_plain_ignore_text;
+        set_text_calls(Words->Super, {on_plain_fill_text, on_plain_stroke_text, on_plain_clip_text,
+                                      on_plain_clip_stroke_text, on_plain_ignore_text});
         Words->Target = Device;
         Words->Words = &MarkedWords;
         fz_rect MediaBox;
@@ -1803,11 +1866,16 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
             if (Page.Index.HasOversizeForm) {
                 throw PdfRefusedError(page_too_large_message(PageIndex + 1));
             }
-            PdfPageWalk Walk(Layout);
-            PageSink Sink(Ctx, Walk, Page.Index);
             fz_cookie Cookie = {};
             Reading.watchdog().arm(&Cookie);
-            bool Walked = run_page(Ctx, Page.Page, &Sink, &Cookie);
+            // A turned page is read as a viewer shows it, where its text then runs left to right.
+            const fz_matrix Turn = pdf_page_reading(Ctx, Page.Page, &Cookie);
+            if (Turn.a == 0.0f && Turn.d == 0.0f) {
+                std::swap(Layout.Width, Layout.Height);
+            }
+            PdfPageWalk Walk(Layout);
+            PageSink Sink(Ctx, Walk, Page.Index);
+            bool Walked = run_page(Ctx, Page.Page, Turn, &Sink, &Cookie);
             Reading.watchdog().disarm();
             // A page whose drawing was stopped ends the reading.
             throw_if_interrupted();
@@ -1854,7 +1922,7 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
                 PageSink ShownSink(Ctx, ShownWalk, Page.Index);
                 Reading.watchdog().arm(&Cookie);
                 const bool IsShownWalked =
-                    run_annotation_words(Ctx, Page.Page, Annotations[Index], &ShownSink, &Cookie);
+                    run_annotation_words(Ctx, Page.Page, Turn, Annotations[Index], &ShownSink, &Cookie);
                 Reading.watchdog().disarm();
                 // A page of very many fields is held to the reading's time as its drawing is.
                 check_pdf_reading();
@@ -2059,4 +2127,38 @@ fz_matrix pdf_page_upright(fz_context* Ctx, pdf_obj* Page, double* Width, double
         default:
             return fz_identity;
     }
+}
+
+fz_matrix pdf_page_reading(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie) {
+    fz_matrix Upright = fz_identity;
+    DirectionDevice* Device = nullptr;
+    int IsTurned = 1;
+    fz_var(Upright);
+    fz_var(Device);
+    fz_var(IsTurned);
+    fz_try(Ctx) {
+        Upright = pdf_page_upright(Ctx, Page->obj);
+        if (Upright.a != 1 || Upright.b != 0 || Upright.c != 0 || Upright.d != 1) {
+            Device = reinterpret_cast<DirectionDevice*>(fz_new_device_of_size(Ctx, sizeof(DirectionDevice)));
+            set_text_calls(Device->Super, {on_direction_fill_text, on_direction_stroke_text, on_direction_clip_text,
+                                           on_direction_clip_stroke_text, on_direction_ignore_text});
+            fz_rect MediaBox;
+            fz_matrix PageCtm;
+            pdf_page_transform(Ctx, Page, &MediaBox, &PageCtm);
+            Device->ToOwnSpace = fz_invert_matrix(PageCtm);
+            Device->Upright = Upright;
+            Device->AsDrawn = 0;
+            Device->AsShown = 0;
+            pdf_run_page_contents(Ctx, Page, &Device->Super, fz_identity, Cookie);
+            fz_close_device(Ctx, &Device->Super);
+            IsTurned = Device->AsShown >= Device->AsDrawn ? 1 : 0;
+        }
+    }
+    fz_always(Ctx) {
+        fz_drop_device(Ctx, reinterpret_cast<fz_device*>(Device));
+    }
+    fz_catch(Ctx) {
+        IsTurned = 1;
+    }
+    return IsTurned != 0 ? Upright : fz_identity;
 }

@@ -24,3 +24,11 @@ PdfPageLeaves pdf_page_leaves(fz_context* Ctx, pdf_document* Document);
 // and Height, when given, to the shown page's size (the media box's, its sides swapped on a
 // page turned a quarter). May raise a MuPDF error: call it inside fz_try.
 fz_matrix pdf_page_upright(fz_context* Ctx, pdf_obj* Page, double* Width = nullptr, double* Height = nullptr);
+
+// The matrix Page is read through: pdf_page_upright's where more of the page's text runs left
+// to right so turned than as drawn (a landscape page whose contents are drawn turned, as
+// scanners and "rotate page" leave it); the identity for a page not turned, or one whose text
+// runs left to right as drawn (a page turned for its viewer only, its text then shown on its
+// side, reads as written). A page without text is read turned. Never throws: a page whose
+// text cannot be walked is read turned. Cookie, when given, can stop the walk.
+fz_matrix pdf_page_reading(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie = nullptr);

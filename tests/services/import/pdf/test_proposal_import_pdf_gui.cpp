@@ -753,7 +753,8 @@ TEST_F(PdfImport, EndnotesAtThePagesTopNumberedInRomanFiguresAreNoRunningHeader)
 // A landscape page as a viewer shows it, whether its box is landscape or a portrait box
 // turned by /Rotate, its contents drawn in the page's own space (text set turned, rules at
 // their turned places, as scanners and "rotate page" in a PDF editor leave it) or under one
-// matrix that turns them: read alike, its table a table and its lines in their order.
+// matrix that turns them: read alike, its table a table and its lines in their order. A page
+// turned for its viewer only, its text upright as drawn, reads as written.
 TEST_F(PdfImport, ATurnedPageIsReadAsAViewerShowsIt) {
     const QByteArray Fonts =
         "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
@@ -824,6 +825,8 @@ TEST_F(PdfImport, ATurnedPageIsReadAsAViewerShowsIt) {
         {"three quarters, as -90", "[0 0 595 842]", " /Rotate -90", {0, -1, 1, 0, 0, 842}, ""},
         {"a box away from the origin", "[100 50 695 892]", " /Rotate 90", {0, 1, -1, 0, 695, 50}, ""},
         {"drawn under one turning matrix", "[0 0 595 842]", " /Rotate 90", AsShown, "0 1 -1 0 595 0"},
+        // Its text on its side as a viewer shows it, upright as written: read as written.
+        {"turned for its viewer only", "[0 0 842 595]", " /Rotate 90", AsShown, ""},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
