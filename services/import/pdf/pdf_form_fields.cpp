@@ -304,8 +304,7 @@ const char* on_state(fz_context* Ctx, pdf_obj* Widget) {
 // The matrix the layout reads page Number (the page object Page) through: a turned page is
 // loaded to be looked at. May raise a MuPDF error.
 fz_matrix page_reading(fz_context* Ctx, pdf_document* Document, int Number, pdf_obj* Page) {
-    const fz_matrix Upright = pdf_page_upright(Ctx, Page);
-    if (Upright.a == 1 && Upright.b == 0 && Upright.c == 0 && Upright.d == 1) {
+    if (fz_is_identity(pdf_page_upright(Ctx, Page))) {
         return fz_identity;
     }
     pdf_page* Loaded = pdf_load_page(Ctx, Document, Number);
@@ -329,7 +328,7 @@ void list_widgets(fz_context* Ctx, pdf_document* Document, std::vector<RawWidget
             pdf_obj* Page = pdf_lookup_page_obj(Ctx, Document, Number);
             pdf_obj* Annots = pdf_dict_get(Ctx, Page, PDF_NAME(Annots));
             // In the space the page's lines are read in (pdf_page_reading).
-            const fz_matrix Upright = page_reading(Ctx, Document, Number, Page);
+            const fz_matrix Turn = page_reading(Ctx, Document, Number, Page);
             const int Total = std::min(pdf_array_len(Ctx, Annots), MAX_LISTED_FIELDS);
             for (int Index = 0; Index < Total; ++Index) {
                 pdf_obj* Widget = pdf_array_get(Ctx, Annots, Index);
@@ -338,7 +337,7 @@ void list_widgets(fz_context* Ctx, pdf_document* Document, std::vector<RawWidget
                     continue;
                 }
                 RawWidget Raw;
-                Raw.Rect = fz_transform_rect(pdf_dict_get_rect(Ctx, Widget, PDF_NAME(Rect)), Upright);
+                Raw.Rect = fz_transform_rect(pdf_dict_get_rect(Ctx, Widget, PDF_NAME(Rect)), Turn);
                 Raw.Type = pdf_to_name(Ctx, inherited(Ctx, Widget, PDF_NAME(FT)));
                 Raw.Flags = pdf_to_int(Ctx, inherited(Ctx, Widget, PDF_NAME(Ff)));
                 Raw.PageIndex = Number;

@@ -1053,8 +1053,8 @@ std::vector<pdf_annot*> annotations_with_words(fz_context* Ctx, pdf_page* Page) 
     return Shown;
 }
 
-// Runs Draw (given the device) through a layout device that feeds Sink in PDF user space (a
-// turned page's turned upright, pdf_page_upright): the text drawn, and with IsDrawingTaken
+// Runs Draw (given the device) through a layout device that feeds Sink in the space Draw
+// gives it (PDF user space, a turned page's as pdf_page_reading turns it): the text drawn, and with IsDrawingTaken
 // its paths and pictures too (FirstPathHook, when set, called at the first path). False when
 // the run failed or ran out of time.
 template <typename Draw>
@@ -1313,10 +1313,9 @@ void set_text_calls(fz_device& Device, const TextCalls& Calls) {
 // ---- Which way a turned page is read.
 
 // Counts the glyphs that run left to right as drawn in the page's own space and as the page
-// is shown turned (Upright). The page is run as pdf_run_page runs it: ToOwnSpace undoes that.
+// is shown turned (Upright).
 struct DirectionDevice {
     fz_device Super;
-    fz_matrix ToOwnSpace;
     fz_matrix Upright;
     qsizetype AsDrawn;
     qsizetype AsShown;
@@ -1328,7 +1327,7 @@ void count_directions(fz_device* Device, const fz_text* Text, fz_matrix Ctm) {
         if (Span->wmode != 0) {
             continue;
         }
-        const fz_matrix Drawn = fz_concat(fz_concat(Span->trm, Ctm), Counts->ToOwnSpace);
+        const fz_matrix Drawn = fz_concat(Span->trm, Ctm);
         const fz_matrix Shown = fz_concat(Drawn, Counts->Upright);
         Counts->AsDrawn += Drawn.a > std::abs(Drawn.b) ? Span->len : 0;
         Counts->AsShown += Shown.a > std::abs(Shown.b) ? Span->len : 0;
@@ -2138,18 +2137,19 @@ fz_matrix pdf_page_reading(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie) {
     fz_var(IsTurned);
     fz_try(Ctx) {
         Upright = pdf_page_upright(Ctx, Page->obj);
-        if (Upright.a != 1 || Upright.b != 0 || Upright.c != 0 || Upright.d != 1) {
+        if (!fz_is_identity(Upright)) {
             Device = reinterpret_cast<DirectionDevice*>(fz_new_device_of_size(Ctx, sizeof(DirectionDevice)));
             set_text_calls(Device->Super, {on_direction_fill_text, on_direction_stroke_text, on_direction_clip_text,
                                            on_direction_clip_stroke_text, on_direction_ignore_text});
-            fz_rect MediaBox;
-            fz_matrix PageCtm;
-            pdf_page_transform(Ctx, Page, &MediaBox, &PageCtm);
-            Device->ToOwnSpace = fz_invert_matrix(PageCtm);
             Device->Upright = Upright;
             Device->AsDrawn = 0;
             Device->AsShown = 0;
-            pdf_run_page_contents(Ctx, Page, &Device->Super, fz_identity, Cookie);
+            // pdf_run_page_contents sets the page as a viewer shows it: undone, the glyphs
+            // come in the page's own space.
+            fz_rect MediaBox;
+            fz_matrix PageCtm;
+            pdf_page_transform(Ctx, Page, &MediaBox, &PageCtm);
+            pdf_run_page_contents(Ctx, Page, &Device->Super, fz_invert_matrix(PageCtm), Cookie);
             fz_close_device(Ctx, &Device->Super);
             IsTurned = Device->AsShown >= Device->AsDrawn ? 1 : 0;
         }
