@@ -392,11 +392,11 @@ namespace {
 QList<PdfRect> table_cells(const PdfPageLayout& Page) {
     constexpr qsizetype MIN_TABLE_BOXES = 4;
     QList<PdfRect> Cells;
-    for (const QList<PdfRect>& Table : Page.RuledTables) {
+    const pdf_layout_reader::PageCellGroups Groups = pdf_layout_reader::_page_cell_groups(Page);
+    for (const QList<PdfRect>& Table : Groups.Ruled) {
         Cells.append(Table);
     }
-    for (const QList<PdfRect>& Cluster :
-         pdf_layout_reader::_cluster_rects(pdf_layout_reader::_boxes_outside(Page.Rects, Page.RuledTables))) {
+    for (const QList<PdfRect>& Cluster : Groups.Clusters) {
         if (Cluster.size() >= MIN_TABLE_BOXES) {
             Cells.append(Cluster);
         }

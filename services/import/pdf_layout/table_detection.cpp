@@ -386,14 +386,19 @@ std::optional<std::pair<PdfTable, qsizetype>> table_under_header(const QList<Vis
 
 }  // namespace
 
+pdf_layout_reader::PageCellGroups pdf_layout_reader::_page_cell_groups(const PdfPageLayout& Layout) {
+    return {Layout.RuledTables, _cluster_rects(_boxes_outside(Layout.Rects, Layout.RuledTables))};
+}
+
 QList<PdfTable> detect_tables(const PdfPageLayout& Layout) {
     QList<PdfTable> Tables;
-    for (const QList<PdfRect>& Cells : Layout.RuledTables) {
+    const PageCellGroups Groups = _page_cell_groups(Layout);
+    for (const QList<PdfRect>& Cells : Groups.Ruled) {
         if (std::optional<PdfTable> Table = _table_from_cluster(Cells, Layout, true)) {
             Tables.append(*Table);
         }
     }
-    for (const QList<PdfRect>& Cluster : _cluster_rects(_boxes_outside(Layout.Rects, Layout.RuledTables))) {
+    for (const QList<PdfRect>& Cluster : Groups.Clusters) {
         if (std::optional<PdfTable> Table = _table_from_cluster(Cluster, Layout)) {
             Tables.append(*Table);
         }
@@ -450,11 +455,9 @@ QList<QStringList> _cell_fills(const PdfTable& Table, const QList<PdfRect>& Boxe
 
 void _split_runs_at_cell_edges(PdfPageLayout& Layout) {
     QList<PdfRect> Cells;
-    for (const QList<PdfRect>& Table : Layout.RuledTables) {
-        Cells.append(Table);
-    }
-    for (const QList<PdfRect>& Cluster : _cluster_rects(_boxes_outside(Layout.Rects, Layout.RuledTables))) {
-        Cells.append(Cluster);
+    const PageCellGroups Groups = _page_cell_groups(Layout);
+    for (const QList<PdfRect>& Group : Groups.Ruled + Groups.Clusters) {
+        Cells.append(Group);
     }
     if (Cells.isEmpty()) {
         return;

@@ -46,6 +46,13 @@ struct PdfBand {
 };
 
 QList<QList<PdfRect>> _cluster_rects(const QList<PdfRect>& Rects);
+// The boxes the page's tables are found in: the cells of each table drawn as ruled lines,
+// and each cluster of the page's other boxes.
+struct PageCellGroups {
+    QList<QList<PdfRect>> Ruled;
+    QList<QList<PdfRect>> Clusters;
+};
+PageCellGroups _page_cell_groups(const PdfPageLayout& Layout);
 // Ruled: the cells of a table drawn as ruled lines, which has no unfilled rows beyond them.
 std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const PdfPageLayout& Layout,
                                             bool Ruled = false);
