@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <algorithm>
+#include <ctime>
 #include <limits>
 
 #include "services/import/doc/import_text_readers.h"
@@ -396,15 +396,20 @@ TEST(RtfTrackedChanges, HiddenWordsAreNotShown) {
 
 namespace {
 
-// The shortest of a few readings of the RTF, in nanoseconds: a loaded machine slows a
-// reading, never speeds it up.
+// The processor time one reading of the RTF takes on this thread (the reading's own), in
+// nanoseconds: the time a loaded machine gives other processes between its steps is not
+// counted.
 qint64 reading_time(const QByteArray& Rtf) {
-    QElapsedTimer Timer;
-    Timer.start();
+    const auto thread_time = [] {
+        timespec Now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+        return qint64(Now.tv_sec) * 1000000000 + Now.tv_nsec;
+    };
+    const qint64 Start = thread_time();
     const ImportItems Items = _rtf_items(Rtf);
     _rtf_shape_word_count(Rtf);
     EXPECT_FALSE(Items.isEmpty());
-    return std::max<qint64>(Timer.nsecsElapsed(), 1);
+    return std::max<qint64>(thread_time() - Start, 1);
 }
 
 // The best of several readings of Small and of Large, taken in turn, so that a busy machine
