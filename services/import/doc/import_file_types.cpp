@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 
 #include "platform/child_process.h"
 #include "services/import/doc/document_text_extractor.h"
@@ -137,9 +138,10 @@ qsizetype rtf_start(const QByteArray& Data) {
     return Start;
 }
 
-// Whether every group of the RTF text from Start closes, and none closes that did not open.
-// Escaped braces and the bytes of \bin data are no group marks.
-bool is_rtf_balanced(const QByteArray& Data, qsizetype Start) {
+// Where the RTF text from Start ends: at the first brace that closes a group never opened,
+// else at the end of the data; -1 where a group never closes. Escaped braces and the bytes of
+// \bin data are no group marks.
+qsizetype rtf_groups_end(const QByteArray& Data, qsizetype Start) {
     qsizetype Depth = 0;
     for (qsizetype I = Start; I < Data.size(); ++I) {
         const char C = Data.at(I);
@@ -159,17 +161,53 @@ bool is_rtf_balanced(const QByteArray& Data, qsizetype Start) {
         } else if (C == '{') {
             ++Depth;
         } else if (C == '}' && --Depth < 0) {
-            return false;
+            return I;
         }
     }
-    return Depth == 0;
+    return Depth == 0 ? Data.size() : -1;
 }
 
-// The RTF file as the converters are given it. A file whose groups do not close is
-// refused, named. One whose group opens after a byte-order mark or white space is copied
-// into Folder without them, under its own name: LibreOffice reads such a file as plain
-// text, control words and all. So is one written without the document's header, which the
-// copy is given.
+// Whether RTF text holds any character a reader would land: anything but white space and
+// other control characters, braces and control words. A hex or Unicode character (\'e9,
+// \u8364) and an escaped brace or backslash are text.
+bool rtf_holds_text(QByteArrayView Text) {
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const char C = Text.at(I);
+        if (C == '{' || C == '}' || (C >= 0 && C <= ' ')) {
+            continue;
+        }
+        if (C != '\\' || I + 1 >= Text.size()) {
+            return true;
+        }
+        qsizetype End = I + 1;
+        while (End < Text.size() && std::isalpha(static_cast<unsigned char>(Text.at(End)))) {
+            ++End;
+        }
+        if (End == I + 1) {
+            // A control symbol: \~, \- and \* land nothing a reader counts; \', \{, \} and \\ do.
+            if (QByteArrayView("'{}\\").contains(Text.at(End))) {
+                return true;
+            }
+            I = End;
+            continue;
+        }
+        if (Text.sliced(I + 1, End - I - 1) == "u" && End < Text.size() &&
+            (Text.at(End) == '-' || std::isdigit(static_cast<unsigned char>(Text.at(End))))) {
+            return true;
+        }
+        while (End < Text.size() && (Text.at(End) == '-' || std::isdigit(static_cast<unsigned char>(Text.at(End))))) {
+            ++End;
+        }
+        I = End < Text.size() && Text.at(End) == ' ' ? End : End - 1;
+    }
+    return false;
+}
+
+// The RTF file as the converters are given it. A file whose groups do not close, or whose
+// words go on after a brace that closes no group, is refused, named. One whose group opens
+// after a byte-order mark or white space is copied into Folder without them, under its own
+// name: LibreOffice reads such a file as plain text, control words and all. So is one
+// written without the document's header, which the copy is given.
 QString rtf_for_converters(const QString& SourcePath, const QString& Folder) {
     QFile File(SourcePath);
     if (!File.open(QIODevice::ReadOnly)) {
@@ -178,18 +216,22 @@ QString rtf_for_converters(const QString& SourcePath, const QString& Folder) {
     const QByteArray Data = File.readAll();
     const qsizetype Start = rtf_start(Data);
     const QString Name = QFileInfo(SourcePath).fileName();
-    if (!is_rtf_balanced(Data, Start)) {
-        throw ImportFileError(
-            QStringLiteral(
-                "\u201C%1\u201D could not be read: its RTF text is damaged (its groups do not close). Open it in "
-                "Word or LibreOffice, save it as .docx or PDF, and import that copy.")
-                .arg(Name));
-    }
     const bool IsHeaderless = is_rtf_without_header(Data);
-    if (Start == 0 && !IsHeaderless) {
+    const qsizetype End = rtf_groups_end(Data, Start);
+    const QByteArrayView Tail = End < 0 ? QByteArrayView() : QByteArrayView(Data).sliced(End);
+    if (End < 0 || rtf_holds_text(Tail)) {
+        throw ImportFileError(QStringLiteral("\u201C%1\u201D could not be read: its RTF text is damaged (%2). Open it "
+                                             "in Word or LibreOffice, save it as .docx or PDF, and import that copy.")
+                                  .arg(Name, End < 0 ? QStringLiteral("its groups do not close")
+                                                     : QStringLiteral("words follow a brace that closes no group")));
+    }
+    // Closing braces and control words left after the document's end, as mail programs and
+    // exporters leave them, hold nothing; the copy ends at the first brace too many.
+    const bool HasTail = !Tail.trimmed().isEmpty();
+    if (Start == 0 && !IsHeaderless && !HasTail) {
         return SourcePath;
     }
-    QByteArray Text = QByteArrayView(Data).sliced(Start).toByteArray();
+    QByteArray Text = QByteArrayView(Data).sliced(Start, End - Start).toByteArray();
     if (IsHeaderless) {
         Text = "{\\rtf1\\ansi\\deff0\n" + Text + "\n}";
     }

@@ -131,7 +131,8 @@ private:
 
 // An RTF file that opens after a byte-order mark reaches the converters without it and
 // under its own name; a reading that shows the RTF markup is passed over, and an RTF whose
-// groups do not close is refused by name before any converter runs.
+// groups do not close, or whose words follow a brace that closes no group, is refused by
+// name before any converter runs.
 TEST(DocConversion, AnRtfReachesTheConvertersAsRtf) {
     QTemporaryDir Folder;
     const QString Source = Folder.filePath("call.rtf");
@@ -148,15 +149,43 @@ TEST(DocConversion, AnRtfReachesTheConvertersAsRtf) {
     EXPECT_TRUE(read_test_file(AsText->Given[0]).startsWith("{\\rtf1")) << AsText->Given[0].toStdString();
     EXPECT_EQ(Reader->Given, AsText->Given);
 
-    for (const QByteArray& Damaged : {QByteArray("{\\rtf1 Budget of the wells\\par"), QByteArray("{\\rtf1 Budget}}")}) {
-        write_test_file(Source, Damaged);
+    const struct {
+        QByteArray Text;
+        QString Why;
+    } Damaged[] = {
+        {"{\\rtf1 Budget of the wells\\par", "its groups do not close"},
+        {"{\\rtf1 Budget of the wells\\par}} More wells dug\\par}", "words follow a brace that closes no group"},
+        {"{\\rtf1 Budget\\par}}\\u8364?}", "words follow a brace that closes no group"},
+    };
+    for (const auto& Case : Damaged) {
+        write_test_file(Source, Case.Text);
         const auto Never = std::make_shared<TextConverter>("Never", QString());
         EXPECT_EQ(failure_of({Never}, Source, Folder.filePath("damaged")),
-                  "\u201Ccall.rtf\u201D could not be read: its RTF text is damaged (its groups do not close). Open it "
-                  "in Word or LibreOffice, save it as .docx or PDF, and import that copy.")
-            << Damaged.toStdString();
+                  "\u201Ccall.rtf\u201D could not be read: its RTF text is damaged (" + Case.Why +
+                      "). Open it in Word or LibreOffice, save it as .docx or PDF, and import that copy.")
+            << Case.Text.toStdString();
         EXPECT_TRUE(Never->Given.isEmpty());
     }
+}
+
+// A group closed once too often after the document's end, as mail programs and exporters
+// leave it, holds no words: the file is read, its copy ending before the brace too many.
+TEST(DocConversion, AnRtfWithStrayClosesAfterItsEndIsRead) {
+    QTemporaryDir Folder;
+    const QString Source = Folder.filePath("levels.rtf");
+    const QByteArray Document =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\b Level1}: the wells of the valley.\\par}";
+    write_test_file(Source, Document + "\\htmlrtf0{\\*\\htmltag0 </BODY>}} \\line \\par}\n}");
+    const auto Reader = std::make_shared<TextConverter>("Reader", "Level1: the wells of the valley.");
+    const DocConverterChain Chain = {Reader};
+    const ConversionResult Result = convert_doc_to_docx(Source, &Chain, Folder.filePath("work"));
+    EXPECT_EQ(Result.ConverterName, "Reader");
+    ASSERT_EQ(Reader->Given.size(), 1);
+    EXPECT_EQ(read_test_file(Reader->Given[0]), Document + "\\htmlrtf0{\\*\\htmltag0 </BODY>}");
+
+    const DocConverterChain BuiltIn = {std::make_shared<BuiltInDocReader>()};
+    const ConversionResult Own = convert_doc_to_docx(Source, &BuiltIn, Folder.filePath("own"));
+    EXPECT_TRUE(document_text_extractor::_extract_from_docx(Own.DocxPath).contains("Level1: the wells of the valley."));
 }
 
 // A reading that opens with the RTF markup read the file as plain text; one whose words quote
