@@ -73,6 +73,55 @@ QStringList item_entries(const BodyItem& Item) {
     return Entries;
 }
 
+// The first block of the writer's own after a contents section's entries, Listed the compare
+// keys of the headings its Contents lists; -1 when nothing follows the entries.
+int writers_blocks_after(const OutlineNode& Node, const QSet<QString>& Listed) {
+    // An item is one of the Contents' entries when a line of it names a listed heading, or,
+    // outside a table, ends in a page number; a table that names no heading is the writer's.
+    const auto names_listed = [&Listed](const BodyItem& Item) {
+        const QStringList Lines = item_lines(Item);
+        return std::any_of(Lines.cbegin(), Lines.cend(),
+                           [&](const QString& Line) { return Listed.contains(_squash(entry_text(Line))); });
+    };
+    const auto ends_in_page_number = [](const BodyItem& Item) {
+        if (Item.Kind == QLatin1String("table")) {
+            return false;
+        }
+        const QStringList Lines = item_lines(Item);
+        return std::any_of(Lines.cbegin(), Lines.cend(),
+                           [](const QString& Line) { return PAGE_NUMBER_TAIL.match(Line).hasMatch(); });
+    };
+    // Lines with page numbers after a line of the writer's (a List of Figures under its title,
+    // "Figure 1", a tab, its caption, a tab, "3") are the writer's list, not the Contents'
+    // entries: only an entry that names a listed heading goes back to the Contents, and only
+    // while the writer's lines since the entries are a label or two. Once the writer's text
+    // has begun (a table, a sentence, a third line), all of it is the writer's, whatever
+    // heading a line of it names: a section that runs on under the Contents (the file's own
+    // sections in a style the reading does not know as headings) is never taken for entries.
+    constexpr int MOST_LABEL_LINES = 2;
+    constexpr int MOST_LABEL_WORDS = 8;
+    int From = -1;
+    int WritersLines = 0;
+    bool IsWritersTextBegun = false;
+    for (const BodyItem& Item : Node.Body) {
+        if (names_listed(Item) && !IsWritersTextBegun) {
+            From = -1;
+            WritersLines = 0;
+        } else if (From >= 0) {
+            IsWritersTextBegun = IsWritersTextBegun || Item.Kind == QLatin1String("table") ||
+                                 ++WritersLines > MOST_LABEL_LINES ||
+                                 whitespace_word_count(Item.Text.value_or(QString())) > MOST_LABEL_WORDS;
+        } else if (ends_in_page_number(Item)) {
+            continue;
+        } else if (Item.BlockIndex >= 0 && !trim_unicode(Item.Text.value_or(QString())).isEmpty()) {
+            From = Item.BlockIndex;
+            WritersLines = 1;
+            IsWritersTextBegun = whitespace_word_count(Item.Text.value_or(QString())) > MOST_LABEL_WORDS;
+        }
+    }
+    return From;
+}
+
 }  // namespace
 
 QList<ContentsHeading> contents_headings(const SourceOutline& Outline, const ImportPlan& Plan) {
@@ -133,50 +182,35 @@ int _writers_blocks_after_contents(const OutlineNode& Node, const BuildContext& 
     for (const ContentsHeading& Row : Context.Headings) {
         Listed.insert(_squash(std::get<1>(Row)));
     }
-    // An item is one of the Contents' entries when a line of it names a listed heading, or,
-    // outside a table, ends in a page number; a table that names no heading is the writer's.
-    const auto names_listed = [&Listed](const BodyItem& Item) {
-        const QStringList Lines = item_lines(Item);
-        return std::any_of(Lines.cbegin(), Lines.cend(),
-                           [&](const QString& Line) { return Listed.contains(_squash(entry_text(Line))); });
-    };
-    const auto ends_in_page_number = [](const BodyItem& Item) {
-        if (Item.Kind == QLatin1String("table")) {
-            return false;
-        }
-        const QStringList Lines = item_lines(Item);
-        return std::any_of(Lines.cbegin(), Lines.cend(),
-                           [](const QString& Line) { return PAGE_NUMBER_TAIL.match(Line).hasMatch(); });
-    };
-    // Lines with page numbers after a line of the writer's (a List of Figures under its title,
-    // "Figure 1", a tab, its caption, a tab, "3") are the writer's list, not the Contents'
-    // entries: only an entry that names a listed heading goes back to the Contents, and only
-    // while the writer's lines since the entries are a label or two. Once the writer's text
-    // has begun (a table, a sentence, a third line), all of it is the writer's, whatever
-    // heading a line of it names: a section that runs on under the Contents (the file's own
-    // sections in a style the reading does not know as headings) is never taken for entries.
-    constexpr int MOST_LABEL_LINES = 2;
-    constexpr int MOST_LABEL_WORDS = 8;
-    int From = -1;
-    int WritersLines = 0;
-    bool IsWritersTextBegun = false;
-    for (const BodyItem& Item : Node.Body) {
-        if (names_listed(Item) && !IsWritersTextBegun) {
-            From = -1;
-            WritersLines = 0;
-        } else if (From >= 0) {
-            IsWritersTextBegun = IsWritersTextBegun || Item.Kind == QLatin1String("table") ||
-                                 ++WritersLines > MOST_LABEL_LINES ||
-                                 whitespace_word_count(Item.Text.value_or(QString())) > MOST_LABEL_WORDS;
-        } else if (ends_in_page_number(Item)) {
-            continue;
-        } else if (Item.BlockIndex >= 0 && !trim_unicode(Item.Text.value_or(QString())).isEmpty()) {
-            From = Item.BlockIndex;
-            WritersLines = 1;
-            IsWritersTextBegun = whitespace_word_count(Item.Text.value_or(QString())) > MOST_LABEL_WORDS;
+    return writers_blocks_after(Node, Listed);
+}
+
+int _unlisted_contents_entries(const SourceOutline& Outline, const ImportPlan& Plan) {
+    QSet<QString> Listed;
+    for (const ContentsHeading& Row : contents_headings(Outline, Plan)) {
+        Listed.insert(_squash(std::get<1>(Row)));
+    }
+    int Unlisted = 0;
+    for (const OutlineNode* Node : contents_nodes(Outline, Plan)) {
+        // The entries end where the writer's own blocks begin, which land as written.
+        const int WritersFrom = writers_blocks_after(*Node, Listed);
+        for (const BodyItem& Item : Node->Body) {
+            if (WritersFrom >= 0 && Item.BlockIndex >= WritersFrom) {
+                break;
+            }
+            if (Item.Kind == QLatin1String("table")) {
+                continue;
+            }
+            for (const QString& Line : item_lines(Item)) {
+                const QString Key = _squash(entry_text(Line));
+                if (PAGE_NUMBER_TAIL.match(Line).hasMatch() && !Key.isEmpty() && !DIGITS_ONLY.match(Key).hasMatch() &&
+                    !Listed.contains(Key)) {
+                    ++Unlisted;
+                }
+            }
         }
     }
-    return From;
+    return Unlisted;
 }
 
 double _contents_gap(const SourceOutline& Outline, const ImportPlan& Plan) {

@@ -321,6 +321,15 @@ QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
     const bool KeepsWords = MakesSlots && Context.Kind == KIND_PROPOSAL;
     int Cleared = 0;
     QString Html = Templated;
+    // What the writer put between the Contents and the first heading lands after the rebuilt
+    // Contents, as written, from the block WritersFrom on; where there is nothing to rebuild
+    // (no heading to list: sections in plain paragraphs, or heading styles the file does not
+    // hold), all of it does.
+    int WritersFrom = -1;
+    if (Context.IsWritersOwn && Item.OrgKey == CONTENTS_KEY) {
+        const int AfterHeading = Node.Heading.isEmpty() ? Node.BlockStart : Node.BlockStart + 1;
+        WritersFrom = Templated.isEmpty() ? AfterHeading : _writers_blocks_after_contents(Node, Context);
+    }
     const auto is_list_slot = [&Node, MakesSlots](qsizetype Index) {
         return MakesSlots && Index < Node.Body.size() &&
                (Node.Body.at(Index).Kind == BULLET_KIND || Node.Body.at(Index).Kind == QLatin1String("number"));
@@ -360,21 +369,17 @@ QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
                 Cleared += count_cleared_cells(Body, Context, Result);
             }
         } else if (Body.Kind == QLatin1String("image")) {
-            Html += _image(Body, Node.Id + QLatin1Char('-') + QString::number(Index), Context, false, Result);
+            // A picture among the writer's blocks lands with them, once.
+            if (WritersFrom < 0 || Body.BlockIndex < WritersFrom) {
+                Html += _image(Body, Node.Id + QLatin1Char('-') + QString::number(Index), Context, false, Result);
+            }
         } else if (MakesSlots && Body.Kind == PARAGRAPH_KIND) {
             const QString Anchor = add_slot(Slots, Node.Id, static_cast<int>(Index), Body.Kind);
             Html += _slot_paragraph(Body, Anchor, KeepsWords ? Body.Text.value_or(QString()) : QString());
         }
     }
-    // What the writer put between the Contents and the first heading lands after the rebuilt
-    // Contents, as written; where there is nothing to rebuild (no heading to list: sections
-    // in plain paragraphs, or heading styles the file does not hold), all of it does.
-    if (Context.IsWritersOwn && Item.OrgKey == CONTENTS_KEY) {
-        const int AfterHeading = Node.Heading.isEmpty() ? Node.BlockStart : Node.BlockStart + 1;
-        if (const int From = Templated.isEmpty() ? AfterHeading : _writers_blocks_after_contents(Node, Context);
-            From >= 0 && From < Node.BlockEnd) {
-            Html += blocks_to_html(Context.Blocks.mid(From, Node.BlockEnd - From));
-        }
+    if (WritersFrom >= 0 && WritersFrom < Node.BlockEnd) {
+        Html += blocks_to_html(Context.Blocks.mid(WritersFrom, Node.BlockEnd - WritersFrom));
     }
     note_figures_left_out(Item, Cleared);
     if (Item.Action == ACTION_FILL_AI && Slots.isEmpty()) {

@@ -188,16 +188,27 @@ void _keep_writers_own_text(ImportPlan& Plan, const SourceOutline& Outline) {
     for (const OutlineNode& Node : walk(Outline.Sections)) {
         Nodes.insert(Node.Id, &Node);
     }
+    // The Contents is rebuilt from the headings it names. One that names a heading the reading
+    // did not find (set in a body style) is the writer's own list, kept as written: a rebuilt
+    // one would leave that entry out.
+    const int Unlisted = import_document_builder::_unlisted_contents_entries(Outline, Plan);
     for (PlanItem& Item : Plan.Items) {
         const OutlineNode* Node = Nodes.value(Item.SourceId);
-        // The Contents is rebuilt from the headings; a section the writer left empty, with
-        // nothing under it, is still written for them.
-        if (Node == nullptr || Item.OrgKey == CONTENTS_KEY || (Node->Body.isEmpty() && Node->Children.isEmpty())) {
+        // A section the writer left empty, with nothing under it, is still written for them.
+        if (Node == nullptr || (Item.OrgKey == CONTENTS_KEY && Unlisted == 0) ||
+            (Node->Body.isEmpty() && Node->Children.isEmpty())) {
             continue;
         }
         Item.Action = ACTION_KEEP;
         Item.Marker = MARKER_FILLED;
-        Item.Reason = OWN_TEXT_REASON;
+        Item.Reason =
+            Item.OrgKey != CONTENTS_KEY ? OWN_TEXT_REASON
+            : Unlisted == 1
+                ? QStringLiteral("Contents kept as written: 1 of its entries names no heading found in this document")
+                : QStringLiteral(
+                      "Contents kept as written: %1 of its entries name no heading found in this "
+                      "document")
+                      .arg(Unlisted);
         Item.FactsUsed.clear();
         Item.Missing.clear();
         Item.Notes.clear();

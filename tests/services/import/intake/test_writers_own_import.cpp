@@ -16,6 +16,7 @@
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/import_word_check.h"
 #include "services/import/plan/import_matcher.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/profile_fixture.h"
 #include "tests/support/word_fixture.h"
 
@@ -629,6 +630,51 @@ TEST(WritersOwnImport, ATypedListOfFiguresLandsAsWritten) {
     }
 }
 
+// A typed Contents that lists a heading the reading does not find as one (set in a body
+// style) is the writer's own list: it lands as written, every entry and its page number,
+// where a Contents rebuilt from the headings found would leave that entry out.
+TEST(WritersOwnImport, ATypedContentsNamingAHeadingNotFoundLandsAsWritten) {
+    const QByteArray HEADING_STYLES =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+        "<w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    const auto entry = [](const char* Name, const char* Page) {
+        return QByteArray("<w:p><w:r><w:t>") + Name + "</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>" + Page +
+               "</w:t></w:r></w:p>";
+    };
+    const QByteArray Body = styled("Title", "Safe Water for Hill Villages") + styled("Heading1", "Contents") +
+                            entry("Introduction", "2") + entry("How the committees keep their records", "3") +
+                            entry("Results", "4") + styled("Heading1", "Introduction") +
+                            word_paragraph("The project brings safe water to twelve villages.") +
+                            word_paragraph("How the committees keep their records") +
+                            word_paragraph("Every village keeps a record of its wells, read together each month.") +
+                            styled("Heading1", "Results") + word_paragraph("Forty-eight wells were dug.");
+    QTemporaryDir Folder;
+    const QString Path =
+        write_word_fixture({.Body = Body, .Styles = HEADING_STYLES}, Folder.filePath(QStringLiteral("contents.docx")));
+    for (const bool IsKeepAsked : {false, true}) {
+        SCOPED_TRACE(IsKeepAsked ? "kept as written" : "the writer's own");
+        const Landed Read = land(Path, false, false, IsKeepAsked);
+        const QString Page = Read.Lines.join(u'\n');
+        for (const char* Line : {"Introduction 2", "How the committees keep their records 3", "Results 4"}) {
+            EXPECT_TRUE(std::any_of(Read.Lines.cbegin(), Read.Lines.cend(),
+                                    [Line](const QString& Each) { return Each.simplified() == QLatin1String(Line); }))
+                << Line << "\n"
+                << Page.toStdString();
+        }
+        const auto Contents = std::find_if(Read.Prepared.Plan.Items.cbegin(), Read.Prepared.Plan.Items.cend(),
+                                           [](const PlanItem& Item) { return Item.OrgKey == CONTENTS_KEY; });
+        ASSERT_NE(Contents, Read.Prepared.Plan.Items.cend());
+        EXPECT_EQ(Contents->Action, ACTION_KEEP);
+        EXPECT_EQ(Contents->Reason,
+                  "Contents kept as written: 1 of its entries names no heading found in this document");
+        QTextDocument Landing;
+        Landing.setHtml(Read.Prepared.Build.Html);
+        const WordShortfall Shortfall = word_shortfall(*plain_file_paragraphs(Path), Landing.toPlainText());
+        EXPECT_EQ(Shortfall.Missing, 0) << Shortfall.Examples.join(u" | ").toStdString();
+    }
+}
+
 // A typed Contents whose section runs on over the writer's text (the file's own sections set
 // in no heading style the reading knows): the Contents is rebuilt, and every word the writer
 // wrote after its entries lands, also where a table cell further on names a listed heading.
@@ -655,13 +701,15 @@ TEST(WritersOwnImport, TheWritersTextAfterATypedContentsLandsWhole) {
     for (const QString& Paragraph : Written) {
         Body += word_paragraph(Paragraph.toUtf8().constData());
     }
+    Body += "<w:p>" + word_picture_run("rIdImg1", "914400") + "</w:p>";
     Body += "<w:tbl><w:tr>" + cell("Results") + cell("Wells") + "</w:tr><w:tr>" + cell("2023") + cell("48") +
             "</w:tr></w:tbl>" + word_paragraph("Each well serves about forty households.") +
             styled("Heading1", "Introduction") + word_paragraph("The project brings safe water to twelve villages.") +
             styled("Heading1", "Results") + word_paragraph("Forty-eight wells were dug.");
     QTemporaryDir Folder;
     const QString Path =
-        write_word_fixture({.Body = Body, .Styles = HEADING_STYLES}, Folder.filePath(QStringLiteral("contents.docx")));
+        write_word_fixture({.Body = Body, .Styles = HEADING_STYLES, .Media = {{"image1.png", png_bytes(40, 20)}}},
+                           Folder.filePath(QStringLiteral("contents.docx")));
     for (const bool IsKeepAsked : {false, true}) {
         SCOPED_TRACE(IsKeepAsked ? "kept as written" : "the writer's own");
         const Landed Read = land(Path, false, false, IsKeepAsked);
@@ -670,6 +718,8 @@ TEST(WritersOwnImport, TheWritersTextAfterATypedContentsLandsWhole) {
              Written + QStringList{QStringLiteral("Each well serves about forty households.")}) {
             EXPECT_TRUE(Read.Lines.contains(Paragraph)) << Paragraph.toStdString() << "\n" << Page.toStdString();
         }
+        // The writer's picture lands once, with the writer's text.
+        EXPECT_EQ(Read.Prepared.Build.Html.count(QStringLiteral("<img")), 1) << Read.Prepared.Build.Html.toStdString();
         QTextDocument Landing;
         Landing.setHtml(Read.Prepared.Build.Html);
         const WordShortfall Shortfall = word_shortfall(*plain_file_paragraphs(Path), Landing.toPlainText());
