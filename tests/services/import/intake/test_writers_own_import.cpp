@@ -48,6 +48,17 @@ QByteArray styled(const QByteArray& Style, const QByteArray& Text) {
     return word_paragraph(Text, "<w:pStyle w:val=\"" + Style + "\"/>");
 }
 
+// The styles of a title and of a first-level heading, as Word names them.
+const QByteArray TITLE_AND_HEADING_STYLES =
+    "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+    "<w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+
+// A typed Contents' entry: its name, a tab and its page number.
+QByteArray contents_entry(const QByteArray& Name, const QByteArray& Page) {
+    return "<w:p><w:r><w:t>" + Name + "</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>" + Page + "</w:t></w:r></w:p>";
+}
+
 // The coastal proposal: a title, a subtitle naming the funder it goes to, a Contents of
 // tab-led entries, and an I. / A. / 1. outline with a paragraph under each heading; Extra
 // stands after the first paragraph, Cover after the subtitle.
@@ -419,11 +430,9 @@ TEST(WritersOwnImport, KeepsEveryItemOfAListBeforeTheFirstHeading) {
 // the file does not hold): there is no Contents to rebuild, and every word after the
 // Contents' heading lands as written, its entries too.
 TEST(WritersOwnImport, AContentsWithNothingToRebuildKeepsWhatFollowsIt) {
-    const auto entry = [](const QByteArray& Name, const QByteArray& Page) {
-        return "<w:p><w:r><w:t>" + Name + "</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>" + Page + "</w:t></w:r></w:p>";
-    };
     const QByteArray Body = styled("Title", "Safe Water for Hill Villages") + styled("Heading1", "Contents") +
-                            entry("Introduction", "2") + entry("Our Work", "3") + word_paragraph("Introduction") +
+                            contents_entry("Introduction", "2") + contents_entry("Our Work", "3") +
+                            word_paragraph("Introduction") +
                             word_paragraph("The project brings safe water to twelve villages.") +
                             word_paragraph("Our Work") + word_paragraph("Committees were trained in every village.");
     QTemporaryDir Folder;
@@ -556,10 +565,6 @@ TEST(WritersOwnImport, ATypedListOfFiguresLandsAsWritten) {
         }
         return "<w:p>" + Runs + "</w:p>";
     };
-    const QByteArray HEADING_STYLES =
-        "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/></w:style>"
-        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
-        "<w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
     const struct {
         const char* Name;
         bool HasContents;
@@ -597,8 +602,9 @@ TEST(WritersOwnImport, ATypedListOfFiguresLandsAsWritten) {
                 word_paragraph("Committees were trained in every village.") + styled("Heading1", "Budget") +
                 word_paragraph("The budget is modest and clear.");
         QTemporaryDir Folder;
-        const QString Path = write_word_fixture(
-            {.Body = Body, .Styles = Each.HasStyles ? HEADING_STYLES : QByteArray()}, Folder.filePath("figures.docx"));
+        const QString Path =
+            write_word_fixture({.Body = Body, .Styles = Each.HasStyles ? TITLE_AND_HEADING_STYLES : QByteArray()},
+                               Folder.filePath("figures.docx"));
         // As the import reads it, and as "Read as my own proposal" lands it with no call linked.
         for (const bool IsKeepAsked : {false, true}) {
             SCOPED_TRACE(IsKeepAsked ? "kept as written" : "the writer's own");
@@ -634,24 +640,17 @@ TEST(WritersOwnImport, ATypedListOfFiguresLandsAsWritten) {
 // style) is the writer's own list: it lands as written, every entry and its page number,
 // where a Contents rebuilt from the headings found would leave that entry out.
 TEST(WritersOwnImport, ATypedContentsNamingAHeadingNotFoundLandsAsWritten) {
-    const QByteArray HEADING_STYLES =
-        "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/></w:style>"
-        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
-        "<w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
-    const auto entry = [](const char* Name, const char* Page) {
-        return QByteArray("<w:p><w:r><w:t>") + Name + "</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>" + Page +
-               "</w:t></w:r></w:p>";
-    };
     const QByteArray Body = styled("Title", "Safe Water for Hill Villages") + styled("Heading1", "Contents") +
-                            entry("Introduction", "2") + entry("How the committees keep their records", "3") +
-                            entry("Results", "4") + styled("Heading1", "Introduction") +
+                            contents_entry("Introduction", "2") +
+                            contents_entry("How the committees keep their records", "3") +
+                            contents_entry("Results", "4") + styled("Heading1", "Introduction") +
                             word_paragraph("The project brings safe water to twelve villages.") +
                             word_paragraph("How the committees keep their records") +
                             word_paragraph("Every village keeps a record of its wells, read together each month.") +
                             styled("Heading1", "Results") + word_paragraph("Forty-eight wells were dug.");
     QTemporaryDir Folder;
-    const QString Path =
-        write_word_fixture({.Body = Body, .Styles = HEADING_STYLES}, Folder.filePath(QStringLiteral("contents.docx")));
+    const QString Path = write_word_fixture({.Body = Body, .Styles = TITLE_AND_HEADING_STYLES},
+                                            Folder.filePath(QStringLiteral("contents.docx")));
     for (const bool IsKeepAsked : {false, true}) {
         SCOPED_TRACE(IsKeepAsked ? "kept as written" : "the writer's own");
         const Landed Read = land(Path, false, false, IsKeepAsked);
@@ -679,14 +678,6 @@ TEST(WritersOwnImport, ATypedContentsNamingAHeadingNotFoundLandsAsWritten) {
 // in no heading style the reading knows): the Contents is rebuilt, and every word the writer
 // wrote after its entries lands, also where a table cell further on names a listed heading.
 TEST(WritersOwnImport, TheWritersTextAfterATypedContentsLandsWhole) {
-    const QByteArray HEADING_STYLES =
-        "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/></w:style>"
-        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
-        "<w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
-    const auto entry = [](const char* Name, const char* Page) {
-        return QByteArray("<w:p><w:r><w:t>") + Name + "</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>" + Page +
-               "</w:t></w:r></w:p>";
-    };
     const auto cell = [](const char* Text) {
         return QByteArray("<w:tc><w:p><w:r><w:t>") + Text + "</w:t></w:r></w:p></w:tc>";
     };
@@ -697,7 +688,7 @@ TEST(WritersOwnImport, TheWritersTextAfterATypedContentsLandsWhole) {
                        "records together."),
         QStringLiteral("The figures below are those the committees counted in the last dry season.")};
     QByteArray Body = styled("Title", "Safe Water for Hill Villages") + styled("Heading1", "Contents") +
-                      entry("Introduction", "2") + entry("Results", "3");
+                      contents_entry("Introduction", "2") + contents_entry("Results", "3");
     for (const QString& Paragraph : Written) {
         Body += word_paragraph(Paragraph.toUtf8().constData());
     }
@@ -707,9 +698,9 @@ TEST(WritersOwnImport, TheWritersTextAfterATypedContentsLandsWhole) {
             styled("Heading1", "Introduction") + word_paragraph("The project brings safe water to twelve villages.") +
             styled("Heading1", "Results") + word_paragraph("Forty-eight wells were dug.");
     QTemporaryDir Folder;
-    const QString Path =
-        write_word_fixture({.Body = Body, .Styles = HEADING_STYLES, .Media = {{"image1.png", png_bytes(40, 20)}}},
-                           Folder.filePath(QStringLiteral("contents.docx")));
+    const QString Path = write_word_fixture(
+        {.Body = Body, .Styles = TITLE_AND_HEADING_STYLES, .Media = {{"image1.png", png_bytes(40, 20)}}},
+        Folder.filePath(QStringLiteral("contents.docx")));
     for (const bool IsKeepAsked : {false, true}) {
         SCOPED_TRACE(IsKeepAsked ? "kept as written" : "the writer's own");
         const Landed Read = land(Path, false, false, IsKeepAsked);
