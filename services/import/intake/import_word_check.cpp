@@ -141,7 +141,7 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
             }
             const bool IsWord = is_word_namespace(Uri);
             if ((is_compatibility_namespace(Uri) && Name == u"Fallback") ||
-                (IsWord && (Name == u"instrText" || Name == u"delText" || Name == u"del"))) {
+                (IsWord && (Name == u"instrText" || Name == u"delText" || Name == u"del" || Name == u"moveFrom"))) {
                 Skipping = 1;
                 continue;
             }

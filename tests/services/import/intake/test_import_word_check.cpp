@@ -53,8 +53,9 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
     Fixture.Body =
         // A word split over runs stays one word; a tab parts two.
         "<w:p>" + run("Clean wa") + run("ter for") + "<w:r><w:tab/></w:r>" + run("Dala") + "</w:p>" +
-        // Deleted runs and field codes are not shown.
+        // Deleted and moved-away runs and field codes are not shown.
         "<w:p>" + run("Kept") + "<w:del w:id=\"1\" w:author=\"A\"><w:r><w:delText>Struck</w:delText></w:r></w:del>" +
+        "<w:moveFrom w:id=\"2\" w:author=\"A\"><w:r><w:t>Moved away</w:t></w:r></w:moveFrom>" +
         "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE \\* MERGEFORMAT</w:instrText></w:r>"
         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
         run("3") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
