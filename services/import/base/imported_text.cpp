@@ -121,6 +121,12 @@ Block _text_block(const QString& Kind, const QList<Run>& Runs, int Level, const 
     Made.Level = Level;
     Made.Align = Align;
     Made.Html = _runs_to_html(Runs, _dominant_appearance(Runs));
+    // A line break the writer typed inside a paragraph or a cell (an address, a signature)
+    // stays one on the page; HTML would run the lines together. A heading's lines stay one
+    // line, as the section list shows it.
+    if (Kind != QLatin1String("heading")) {
+        Made.Html.replace(u'\n', QStringLiteral("<br>"));
+    }
     Made.PlainText = trim_unicode(Text);
     Made.Style = _css_for(_dominant_appearance(Runs));
     Made.IsItalic = is_mostly(Runs, &Run::IsItalic);

@@ -636,6 +636,31 @@ TEST(WritersOwnImport, ATypedListOfFiguresLandsAsWritten) {
     }
 }
 
+// A line break the writer typed inside a paragraph or a table cell (an address, a signature)
+// stays a line break on the page, where the lines ran together into one.
+TEST(WritersOwnImport, TheWritersLineBreaksStayOnThePage) {
+    const QByteArray Break = "<w:r><w:br/></w:r>";
+    const QByteArray Address = "<w:p><w:r><w:t>12 Hill Road</w:t></w:r>" + Break +
+                               "<w:r><w:t>Dala village</w:t></w:r>" + Break + "<w:r><w:t>Kano State</w:t></w:r></w:p>";
+    const QByteArray Body = styled("Title", "Safe Water for Hill Villages") + styled("Heading1", "Introduction") +
+                            word_paragraph("The project brings safe water to twelve villages.") + Address +
+                            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Signed</w:t></w:r></w:p></"
+                            "w:tc><w:tc><w:p><w:r><w:t>Amina Bello</w:t></w:r>" +
+                            Break + "<w:r><w:t>Director</w:t></w:r></w:p></w:tc></w:tr></w:tbl>" +
+                            styled("Heading1", "Results") + word_paragraph("Forty-eight wells were dug.");
+    QTemporaryDir Folder;
+    const QString Path = write_word_fixture({.Body = Body, .Styles = TITLE_AND_HEADING_STYLES},
+                                            Folder.filePath(QStringLiteral("address.docx")));
+    const Landed Read = land(Path, false, false, true);
+    const QString Page = Read.Lines.join(u'\n');
+    EXPECT_TRUE(Read.Lines.contains(QStringLiteral("12 Hill Road\u2028Dala village\u2028Kano State")))
+        << Page.toStdString();
+    EXPECT_TRUE(Read.Lines.contains(QStringLiteral("Amina Bello\u2028Director"))) << Page.toStdString();
+    QTextDocument Landing;
+    Landing.setHtml(Read.Prepared.Build.Html);
+    EXPECT_EQ(word_shortfall(*plain_file_paragraphs(Path), Landing.toPlainText()).Missing, 0);
+}
+
 // A typed Contents that lists a heading the reading does not find as one (set in a body
 // style) is the writer's own list: it lands as written, every entry and its page number,
 // where a Contents rebuilt from the headings found would leave that entry out.
@@ -711,6 +736,11 @@ TEST(WritersOwnImport, TheWritersTextAfterATypedContentsLandsWhole) {
         }
         // The writer's picture lands once, with the writer's text.
         EXPECT_EQ(Read.Prepared.Build.Html.count(QStringLiteral("<img")), 1) << Read.Prepared.Build.Html.toStdString();
+        // Its entries name the headings found: it is rebuilt.
+        const auto Contents = std::find_if(Read.Prepared.Plan.Items.cbegin(), Read.Prepared.Plan.Items.cend(),
+                                           [](const PlanItem& Item) { return Item.OrgKey == CONTENTS_KEY; });
+        ASSERT_NE(Contents, Read.Prepared.Plan.Items.cend());
+        EXPECT_EQ(Contents->Action, ACTION_FILL_TEMPLATE);
         QTextDocument Landing;
         Landing.setHtml(Read.Prepared.Build.Html);
         const WordShortfall Shortfall = word_shortfall(*plain_file_paragraphs(Path), Landing.toPlainText());
