@@ -126,8 +126,8 @@ namespace import_document_builder {
 QString _e(const QString& Text);
 
 // One paragraph: the shared paragraph style after an optional page break, then Style;
-// the text escaped, inside the named anchor when Anchor is given (ZERO_WIDTH when the
-// text is empty). Style and Align are written escaped.
+// the text escaped, its line breaks kept, inside the named anchor when Anchor is given
+// (ZERO_WIDTH when the text is empty). Style and Align are written escaped.
 QString _p(const QString& Text, const QString& Style = {}, const QString& Align = {}, const QString& Anchor = {},
            bool Break = false);
 

@@ -636,18 +636,21 @@ TEST(WritersOwnImport, ATypedListOfFiguresLandsAsWritten) {
     }
 }
 
-// A line break the writer typed inside a paragraph or a table cell (an address, a signature)
-// stays a line break on the page, where the lines ran together into one.
+// A line break the writer typed inside a paragraph or a table cell (an address, a signature),
+// on the cover too, stays a line break on the page, where the lines ran together into one.
 TEST(WritersOwnImport, TheWritersLineBreaksStayOnThePage) {
     const QByteArray Break = "<w:r><w:br/></w:r>";
     const QByteArray Address = "<w:p><w:r><w:t>12 Hill Road</w:t></w:r>" + Break +
                                "<w:r><w:t>Dala village</w:t></w:r>" + Break + "<w:r><w:t>Kano State</w:t></w:r></w:p>";
-    const QByteArray Body = styled("Title", "Safe Water for Hill Villages") + styled("Heading1", "Introduction") +
-                            word_paragraph("The project brings safe water to twelve villages.") + Address +
-                            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Signed</w:t></w:r></w:p></"
-                            "w:tc><w:tc><w:p><w:r><w:t>Amina Bello</w:t></w:r>" +
-                            Break + "<w:r><w:t>Director</w:t></w:r></w:p></w:tc></w:tr></w:tbl>" +
-                            styled("Heading1", "Results") + word_paragraph("Forty-eight wells were dug.");
+    const QByteArray Sender =
+        "<w:p><w:r><w:t>Riverside Trust</w:t></w:r>" + Break + "<w:r><w:t>Kano State</w:t></w:r></w:p>";
+    const QByteArray Cell =
+        "<w:tc><w:p><w:r><w:t>Amina Bello</w:t></w:r>" + Break + "<w:r><w:t>Director</w:t></w:r></w:p></w:tc>";
+    const QByteArray Body =
+        styled("Title", "Safe Water for Hill Villages") + Sender + styled("Heading1", "Introduction") +
+        word_paragraph("The project brings safe water to twelve villages.") + Address +
+        "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Signed</w:t></w:r></w:p></w:tc>" + Cell + "</w:tr></w:tbl>" +
+        styled("Heading1", "Results") + word_paragraph("Forty-eight wells were dug.");
     QTemporaryDir Folder;
     const QString Path = write_word_fixture({.Body = Body, .Styles = TITLE_AND_HEADING_STYLES},
                                             Folder.filePath(QStringLiteral("address.docx")));
@@ -656,6 +659,8 @@ TEST(WritersOwnImport, TheWritersLineBreaksStayOnThePage) {
     EXPECT_TRUE(Read.Lines.contains(QStringLiteral("12 Hill Road\u2028Dala village\u2028Kano State")))
         << Page.toStdString();
     EXPECT_TRUE(Read.Lines.contains(QStringLiteral("Amina Bello\u2028Director"))) << Page.toStdString();
+    // On the cover too.
+    EXPECT_TRUE(Read.Lines.contains(QStringLiteral("Riverside Trust\u2028Kano State"))) << Page.toStdString();
     QTextDocument Landing;
     Landing.setHtml(Read.Prepared.Build.Html);
     EXPECT_EQ(word_shortfall(*plain_file_paragraphs(Path), Landing.toPlainText()).Missing, 0);
