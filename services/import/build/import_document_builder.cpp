@@ -159,15 +159,7 @@ QString _e(const QString& Text) {
 QString _p(const QString& Text, const QString& Style, const QString& Align, const QString& Anchor, bool Break) {
     // A line break inside the text (an address on the cover, a signature) stays one; those
     // at its ends make no empty lines.
-    qsizetype From = 0;
-    qsizetype To = Text.size();
-    while (From < To && Text.at(From) == u'\n') {
-        ++From;
-    }
-    while (To > From && Text.at(To - 1) == u'\n') {
-        --To;
-    }
-    QString Body = _e(Text.sliced(From, To - From)).replace(u'\n', QStringLiteral("<br>"));
+    QString Body = _e(trim_characters(Text, QStringLiteral("\n"))).replace(u'\n', QStringLiteral("<br>"));
     if (!Anchor.isEmpty()) {
         Body = anchor_html(Anchor, Body.isEmpty() ? QString(ZERO_WIDTH) : Body);
     }
