@@ -111,6 +111,29 @@ bool is_lowered_part(const PdfLine& Part, const PdfLine& Line) {
            Drop <= RAISED_MARK_RISE_SHARE * Line.PointSize() && Part.X() >= Line.X();
 }
 
+// A logo's letter set off the baseline in the line's own type (the lowered E of TeX): a glyph
+// or two, at most this share of the line's size below or above it, and at most a quarter of
+// the size from the letters before and after it on the baseline. (TeX kerns them closer than
+// that; the quarter leaves room for the estimate of where a glyph ends, and a space between
+// words is wider.)
+constexpr double SHIFTED_LETTER_SHARE = 0.3;
+constexpr qsizetype SHIFTED_LETTER_MOST_GLYPHS = 2;
+constexpr double SHIFTED_LETTER_GAP_SHARE = 0.25;
+
+bool is_shifted_letter(const PdfLine& Part, const PdfLine& Line) {
+    const double Shift = std::abs(Line.Y - Part.Y);
+    const QString Text = trim_unicode(Part.Text());
+    return Part.PointSize() > 0.0 && std::abs(Part.PointSize() - Line.PointSize()) <= 0.05 * Line.PointSize() &&
+           Shift > 1.0 && Shift <= SHIFTED_LETTER_SHARE * Line.PointSize() && !Text.isEmpty() &&
+           Text.size() <= SHIFTED_LETTER_MOST_GLYPHS && Part.X() >= Line.X();
+}
+
+// Whether After starts where Before's text ends, closer than a space: letters of one word.
+bool follows_closely(const PdfLine& After, const PdfLine& Before) {
+    const double Gap = After.X() - Before.drawn_right();
+    return Gap <= SHIFTED_LETTER_GAP_SHARE * Before.PointSize() && Gap >= -Before.PointSize();
+}
+
 // Whether Part starts where Line's text ends: a part of its last word.
 bool touches_end(const PdfLine& Part, const PdfLine& Line) {
     const double Gap = Part.X() - Line.drawn_right();
@@ -154,8 +177,8 @@ bool has_note_below(const PdfLine& Mark, const PdfLine& Line, const NoteOpenings
 // note's mark (a raised number whose note the page prints below it, or one set apart from the
 // word before it) stays a line of its own, before the line it stood in, and the text after it
 // joins the line's first part; any other raised or lowered part that starts where the line's
-// text ends (CO2, PM2.5, m3, 5th) is a part of its word, and joins the line with the text after
-// it.
+// text ends (CO2, PM2.5, m3, 5th, the E of TeX) is a part of its word, and joins the line with
+// the text after it.
 QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
     const NoteOpenings Openings = note_openings(Lines);
     QList<PdfLinePtr> Joined;
@@ -191,7 +214,12 @@ QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
                 AfterPart = false;
                 continue;
             }
-            if ((IsRaised || is_lowered_part(*Piece, *Line)) && IsTouching) {
+            // A logo's letter off the baseline (TeX's E) has its word's letters close on both
+            // sides, the rest back on the line's baseline.
+            const bool IsLogoLetter = is_shifted_letter(*Piece, *Line) && follows_closely(*Piece, *Line) &&
+                                      Next + 1 < Lines.size() && std::abs(Lines.at(Next + 1)->Y - Line->Y) <= 1.0 &&
+                                      follows_closely(*Lines.at(Next + 1), *Piece);
+            if (((IsRaised || is_lowered_part(*Piece, *Line)) && IsTouching) || IsLogoLetter) {
                 Line->Runs.append(Piece->Runs);
                 ++Next;
                 AfterPart = true;

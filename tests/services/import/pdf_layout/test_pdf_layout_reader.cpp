@@ -59,7 +59,7 @@ TEST(PdfLayoutReader, AHandWrittenPageReadsAsPositionedLines) {
 }
 
 // A raised or lowered part of a word keeps the writer's figures in their word and line (CO2,
-// PM2.5, m3); only a raised number whose note the page prints below is a note's mark, a line
+// PM2.5, m3, the lowered E of TeX); only a raised number whose note the page prints below is a note's mark, a line
 // of its own before the line it stands in.
 TEST(PdfLayoutReader, RaisedAndLoweredPartsStayInTheirWords) {
     const auto at = [](double Size, double X, double Y, const char* Text) {
@@ -73,6 +73,9 @@ TEST(PdfLayoutReader, RaisedAndLoweredPartsStayInTheirWords) {
                                // The words after a lowered part where the page sets a space.
                                at(12, 72, 580, "x") + at(8, 78.7, 577, "i") + at(12, 85, 580, "are inputs") +
                                at(12, 72, 550, "Le 1") + at(8, 95.5, 554, "er") + at(12, 105.95, 550, "decembre") +
+                               // A logo's letter lowered in the line's own type, as TeX sets its name.
+                               at(12, 72, 535, "plain T") + at(12, 106.01, 532, "E") +
+                               at(12, 112.51, 535, "X documents") +
                                // The words after a note's mark where the page sets a space after it.
                                at(12, 72, 520, "Daniel V. Bailey") + at(8, 156.7, 524, "1") +
                                at(12, 164.5, 520, "and Christof Paar") + at(8, 72, 100, "1 District water survey") +
@@ -82,8 +85,8 @@ TEST(PdfLayoutReader, RaisedAndLoweredPartsStayInTheirWords) {
     ASSERT_EQ(Result.Pages.size(), 1);
     EXPECT_EQ(line_texts(Result.Pages.at(0)),
               (QStringList{"CO2 emissions fell", "the m3 of water", "PM2.5 levels", "1", "State funds", "xi are inputs",
-                           "Le 1er decembre", "1", "Daniel V. Bailey and Christof Paar", "1 District water survey",
-                           "2 Census of the valley"}));
+                           "Le 1er decembre", "plain TEX documents", "1", "Daniel V. Bailey and Christof Paar",
+                           "1 District water survey", "2 Census of the valley"}));
 }
 
 // Words set in small capitals (each word's first letter in the text's size, the rest in a
