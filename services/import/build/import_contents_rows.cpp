@@ -73,6 +73,15 @@ QStringList item_entries(const BodyItem& Item) {
     return Entries;
 }
 
+// The compare keys of the headings a Contents lists.
+QSet<QString> listed_keys(const QList<ContentsHeading>& Rows) {
+    QSet<QString> Keys;
+    for (const ContentsHeading& Row : Rows) {
+        Keys.insert(_squash(std::get<1>(Row)));
+    }
+    return Keys;
+}
+
 // The first block of the writer's own after a contents section's entries, Listed the compare
 // keys of the headings its Contents lists; -1 when nothing follows the entries.
 int writers_blocks_after(const OutlineNode& Node, const QSet<QString>& Listed) {
@@ -178,18 +187,11 @@ QStringList _source_contents_entries(const SourceOutline& Outline, const ImportP
 }
 
 int _writers_blocks_after_contents(const OutlineNode& Node, const BuildContext& Context) {
-    QSet<QString> Listed;
-    for (const ContentsHeading& Row : Context.Headings) {
-        Listed.insert(_squash(std::get<1>(Row)));
-    }
-    return writers_blocks_after(Node, Listed);
+    return writers_blocks_after(Node, listed_keys(Context.Headings));
 }
 
 int _unlisted_contents_entries(const SourceOutline& Outline, const ImportPlan& Plan) {
-    QSet<QString> Listed;
-    for (const ContentsHeading& Row : contents_headings(Outline, Plan)) {
-        Listed.insert(_squash(std::get<1>(Row)));
-    }
+    const QSet<QString> Listed = listed_keys(contents_headings(Outline, Plan));
     int Unlisted = 0;
     for (const OutlineNode* Node : contents_nodes(Outline, Plan)) {
         // The entries end where the writer's own blocks begin, which land as written.

@@ -102,8 +102,9 @@ QString _squash(const QString& Text);
 // The entries of the source's contents page(s) in the source's order: each line's first
 // table cell, its page number and leaders removed; lines of a number alone are dropped.
 QStringList _source_contents_entries(const SourceOutline& Outline, const ImportPlan& Plan);
-// How many lines of the source's contents page(s) outside a table are entries, ending in a
-// page number, that name no heading of the plan (one the reading did not find as such).
+// How many lines of the source's contents page(s), outside a table and before the writer's
+// own text after them, are entries (ending in a page number) that name none of the headings
+// its rebuilt Contents lists: a heading the reading did not find as one.
 int _unlisted_contents_entries(const SourceOutline& Outline, const ImportPlan& Plan);
 // The space in points before the first body block of the first contents section that has
 // one; 0.0 without.
