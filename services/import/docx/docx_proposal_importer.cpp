@@ -126,6 +126,9 @@ bool ends_in_page_break(xmlNode* Paragraph) {
 struct DocxNotes {
     QHash<QString, QString> Footnotes{};
     QHash<QString, QString> Endnotes{};
+    // The pictures in each note, by its id: a note lands as its words, so they are left out.
+    QHash<QString, int> FootnotePictures{};
+    QHash<QString, int> EndnotePictures{};
 
     bool is_empty() const { return Footnotes.isEmpty() && Endnotes.isEmpty(); }
     // The text of the note a w:footnoteReference or w:endnoteReference names; empty for
@@ -135,6 +138,13 @@ struct DocxNotes {
         return docx_reader::is_w(Reference, "footnoteReference")  ? Footnotes.value(Id)
                : docx_reader::is_w(Reference, "endnoteReference") ? Endnotes.value(Id)
                                                                   : QString();
+    }
+    // The pictures of the note a reference names.
+    int pictures_of(xmlNode* Reference) const {
+        const QString Id = docx_reader::w_attribute(Reference, "id").value_or(QString());
+        return docx_reader::is_w(Reference, "footnoteReference")  ? FootnotePictures.value(Id)
+               : docx_reader::is_w(Reference, "endnoteReference") ? EndnotePictures.value(Id)
+                                                                  : 0;
     }
 };
 
@@ -175,9 +185,37 @@ QHash<QString, QString> note_texts(const DocxDocument& Document, const QString& 
     return Texts;
 }
 
+// The pictures below Element, drawn the new way or the old (a:blip, v:imagedata), each once:
+// a choice's fallback copy is passed over.
+int picture_count(xmlNode* Element) {
+    int Count = 0;
+    for (xmlNode* Child = Element->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_fallback(Child)) {
+            continue;
+        }
+        const auto* Name = reinterpret_cast<const char*>(Child->name);
+        Count += (std::strcmp(Name, "blip") == 0 || std::strcmp(Name, "imagedata") == 0) ? 1 : picture_count(Child);
+    }
+    return Count;
+}
+
+// Each note's pictures by its id, for the notes that hold any.
+QHash<QString, int> note_pictures(const DocxDocument& Document, const QString& TypeEnd, const char* NoteName) {
+    QHash<QString, int> Pictures;
+    xmlNode* Root = Document.related_part_root(TypeEnd);
+    for (xmlNode* Note : Root != nullptr ? docx_reader::w_children(Root, NoteName) : QList<xmlNode*>()) {
+        if (const int Count = picture_count(Note); Count > 0 && !docx_reader::w_attribute(Note, "type")) {
+            Pictures.insert(docx_reader::w_attribute(Note, "id").value_or(QString()), Count);
+        }
+    }
+    return Pictures;
+}
+
 DocxNotes read_notes(const DocxDocument& Document) {
     return {.Footnotes = note_texts(Document, QStringLiteral("/footnotes"), "footnote"),
-            .Endnotes = note_texts(Document, QStringLiteral("/endnotes"), "endnote")};
+            .Endnotes = note_texts(Document, QStringLiteral("/endnotes"), "endnote"),
+            .FootnotePictures = note_pictures(Document, QStringLiteral("/footnotes"), "footnote"),
+            .EndnotePictures = note_pictures(Document, QStringLiteral("/endnotes"), "endnote")};
 }
 
 // The references to notes with words below Element, in document order.
@@ -895,6 +933,14 @@ public:
             _add_element(Element, IsInControl);
         }
         _land_notes();
+        if (_note_pictures == 1) {
+            _warnings.append(
+                QStringLiteral("A picture in a footnote or an endnote was left out: a note lands as its words."));
+        } else if (_note_pictures > 1) {
+            _warnings.append(
+                QStringLiteral("%1 pictures in footnotes or endnotes were left out: a note lands as its words.")
+                    .arg(_note_pictures));
+        }
         return std::move(_blocks);
     }
     // The first paragraph in Word's Title style, else the first of the title lines that open
@@ -1046,6 +1092,7 @@ private:
     void _land_notes() {
         const int Page = _blocks.isEmpty() ? _page_number : _blocks.last().SourcePage;
         for (xmlNode* Reference : std::as_const(_pending_notes)) {
+            _note_pictures += _notes.pictures_of(Reference);
             Block Note = _text_block(QStringLiteral("paragraph"), {Run{.Text = QStringLiteral("Note %1: %2")
                                                                                    .arg(_note_numbers.value(Reference))
                                                                                    .arg(_notes.text_of(Reference))}});
@@ -1065,6 +1112,8 @@ private:
     const DocxNotes _notes;
     QHash<xmlNode*, int> _note_numbers;
     QList<xmlNode*> _pending_notes;
+    // The pictures of the notes landed, which their words land without.
+    int _note_pictures = 0;
     QList<Block> _blocks;
     ImportBlockTally _tally;
     int _page_number = 1;

@@ -67,6 +67,35 @@ TEST_F(DocxBeside, FootnotesAndEndnotesLandWithTheirMarksInTheirSentences) {
                            "paragraph:Unknown note.", "paragraph:Note 3: Including transport."}));
 }
 
+// A note lands as its words: a picture in a footnote or an endnote is left out, and told.
+TEST_F(DocxBeside, APictureInANoteIsToldAsLeftOut) {
+    const QByteArray Picture =
+        "<w:p><w:r><w:t>Map of the wells.</w:t></w:r>" + word_picture_run("rIdImg1", "914400") + "</w:p>";
+    const WordFixture Fixture{
+        .Body = referring_paragraph("Wells are dug", "footnoteReference w:id=\"1\"", " in the dry season.") +
+                referring_paragraph("Pumps are bought", "endnoteReference w:id=\"2\"", " locally."),
+        .Media = {{"image1.png", png_bytes(40, 20)}},
+        .Footnotes = SEPARATORS + "<w:footnote w:id=\"1\">" + Picture + "</w:footnote>",
+        .Endnotes = "<w:endnote w:id=\"2\">" + Picture + "</w:endnote>"};
+    const ImportedProposal Read = import(Fixture);
+    EXPECT_TRUE(Read.Warnings.contains(
+        QStringLiteral("2 pictures in footnotes or endnotes were left out: a note lands as its words.")))
+        << Read.Warnings.join(u'\n').toStdString();
+    // One note's picture, once; a file without any, nothing.
+    const WordFixture One{.Body = Fixture.Body,
+                          .Media = Fixture.Media,
+                          .Footnotes = Fixture.Footnotes,
+                          .Endnotes = note("endnote", "2", "Bought in the district market.")};
+    EXPECT_TRUE(import(One).Warnings.contains(
+        QStringLiteral("A picture in a footnote or an endnote was left out: a note lands as its words.")));
+    const WordFixture None{.Body = Fixture.Body,
+                           .Footnotes = SEPARATORS + note("footnote", "1", "Dug by hand."),
+                           .Endnotes = One.Endnotes};
+    for (const QString& Warning : import(None).Warnings) {
+        EXPECT_FALSE(Warning.contains(QStringLiteral("a note lands as its words"))) << Warning.toStdString();
+    }
+}
+
 // A document whose only words are in a note (a mark in an otherwise empty paragraph) is
 // read, not refused as holding no text.
 TEST_F(DocxBeside, ADocumentOfNotesOnlyIsRead) {
