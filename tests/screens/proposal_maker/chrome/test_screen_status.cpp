@@ -29,6 +29,7 @@
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "widgets/turn_sharing.h"
 
 namespace {
 
@@ -419,12 +420,23 @@ TEST_F(ProposalStatusBandTest, ToneIsJudgedOnTheCaretsSectionUpToItsFirstSubSect
         EXPECT_EQ(ProposalMakerProbe::status(*Maker).section_body_text(Each.Name), Each.Expected)
             << Each.Name.toStdString();
     }
+    // A judgement asked for now: a turn already busy (a loaded machine makes this test's turn
+    // one) has the band wait, at most TurnSharing's longest wait in a row, so a second ask
+    // after that long, in the same turn, always judges the text it has not judged yet.
+    const auto judge_now = [&] {
+        ProposalMakerProbe::status(*Maker).refresh_tone_label();
+        if (!ProposalMakerProbe::status(*Maker).is_tone_pending()) {
+            QTest::qSleep(TurnSharing::LONGEST_WAIT_MS + 10);
+            ProposalMakerProbe::tone_timer(*Maker)->stop();
+            ProposalMakerProbe::status(*Maker).refresh_tone_label();
+        }
+    };
     // The caret's section is judged; on the cover, above every heading, the whole document.
     const auto tone_at = [&](const QString& Word) {
         QTextCursor Cursor(Status.Editor->document());
         Cursor.setPosition(static_cast<int>(Whole.indexOf(Word)));
         Status.Editor->setTextCursor(Cursor);
-        ProposalMakerProbe::status(*Maker).refresh_tone_label();
+        judge_now();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !ProposalMakerProbe::status(*Maker).is_tone_pending(); }, 10000));
         return Status.Tone->text();
     };
@@ -441,7 +453,7 @@ TEST_F(ProposalStatusBandTest, ToneIsJudgedOnTheCaretsSectionUpToItsFirstSubSect
     // document's on its cover, so a refresh while one runs waits for it.
     Status.Editor->textCursor().insertText(QStringLiteral("Fresh "));
     ProposalMakerProbe::tone_timer(*Maker)->stop();
-    ProposalMakerProbe::status(*Maker).refresh_tone_label();
+    judge_now();
     ASSERT_TRUE(ProposalMakerProbe::status(*Maker).is_tone_pending());
     ProposalMakerProbe::status(*Maker).refresh_tone_label();
     EXPECT_TRUE(ProposalMakerProbe::tone_timer(*Maker)->isActive()) << "the second refresh waits";
@@ -452,7 +464,7 @@ TEST_F(ProposalStatusBandTest, ToneIsJudgedOnTheCaretsSectionUpToItsFirstSubSect
     QTextCursor Cursor(Status.Editor->document());
     Cursor.setPosition(static_cast<int>(Whole.indexOf(QStringLiteral("hereby"))));
     Status.Editor->setTextCursor(Cursor);
-    ProposalMakerProbe::status(*Maker).refresh_tone_label();
+    judge_now();
     Cursor.insertText(QStringLiteral("x"));
     // Only the judgement begun before the change is awaited.
     ProposalMakerProbe::panel_refresh_timer(*Maker)->stop();
