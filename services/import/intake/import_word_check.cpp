@@ -96,6 +96,22 @@ QString word_attribute(const QXmlStreamReader& Reader, QStringView Name) {
     return {};
 }
 
+// The ids of the notes the text's marks refer to (w:footnoteReference, w:endnoteReference),
+// by the kind of note ("footnote", "endnote"). Part cut short gives what was read of it.
+QHash<QString, QSet<QString>> referred_notes(const QByteArray& Xml) {
+    QHash<QString, QSet<QString>> Ids;
+    QXmlStreamReader Reader(Xml);
+    while (!Reader.atEnd()) {
+        if (Reader.readNext() != QXmlStreamReader::StartElement || !is_word_namespace(Reader.namespaceUri())) {
+            continue;
+        }
+        if (Reader.name() == u"footnoteReference" || Reader.name() == u"endnoteReference") {
+            Ids[Reader.name().chopped(9).toString()].insert(word_attribute(Reader, u"id"));
+        }
+    }
+    return Ids;
+}
+
 // An equation's entry of the plain reading, when it holds any text.
 void append_equation(QStringList& Paragraphs, const QString& Equation) {
     if (const QString Text = trim_unicode(Equation); !Text.isEmpty()) {
@@ -107,7 +123,7 @@ void append_equation(QStringList& Paragraphs, const QString& Equation) {
 // main reading refuses for an overfull tag is refused here too (DocxXmlTooDeepError): the
 // stream reader's check for a repeated attribute grows with their square.
 void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Paragraphs,
-                    const QSet<QString>& ContentsStyles) {
+                    const QSet<QString>& ContentsStyles, const QHash<QString, QSet<QString>>* ReferredNotes = nullptr) {
     if (const QString Refusal = overfull_package_markup(Xml, Part); !Refusal.isEmpty()) {
         throw DocxXmlTooDeepError(Refusal);
     }
@@ -140,6 +156,12 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 continue;
             }
             const bool IsWord = is_word_namespace(Uri);
+            // A note no mark in the text refers to is shown nowhere.
+            if (ReferredNotes != nullptr && is_word_namespace(Uri) && (Name == u"footnote" || Name == u"endnote") &&
+                !ReferredNotes->value(Name.toString()).contains(word_attribute(Reader, u"id"))) {
+                Skipping = 1;
+                continue;
+            }
             if ((is_compatibility_namespace(Uri) && Name == u"Fallback") ||
                 (IsWord && (Name == u"instrText" || Name == u"delText" || Name == u"del" || Name == u"moveFrom"))) {
                 Skipping = 1;
@@ -308,9 +330,17 @@ QStringList plain_docx_paragraphs(const QString& FilePath) {
         }
     }
     QStringList Paragraphs;
+    QHash<QString, QSet<QString>> ReferredNotes;
     for (const QString& Part : std::as_const(Parts)) {
-        if (Package.has_part(Part)) {
-            read_word_part(Package.read_part(Part), Part, Paragraphs, ContentsStyles);
+        if (!Package.has_part(Part)) {
+            continue;
+        }
+        const QByteArray Xml = Package.read_part(Part);
+        const bool IsNotes = Part == u"word/footnotes.xml" || Part == u"word/endnotes.xml";
+        read_word_part(Xml, Part, Paragraphs, ContentsStyles, IsNotes ? &ReferredNotes : nullptr);
+        // After its reading, which refuses an overfull part before it is read again.
+        if (Part == MainPart) {
+            ReferredNotes = referred_notes(Xml);
         }
     }
     return Paragraphs;

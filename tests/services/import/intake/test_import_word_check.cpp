@@ -56,6 +56,7 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
         // Deleted and moved-away runs and field codes are not shown.
         "<w:p>" + run("Kept") + "<w:del w:id=\"1\" w:author=\"A\"><w:r><w:delText>Struck</w:delText></w:r></w:del>" +
         "<w:moveFrom w:id=\"2\" w:author=\"A\"><w:r><w:t>Moved away</w:t></w:r></w:moveFrom>" +
+        "<w:r><w:footnoteReference w:id=\"1\"/></w:r>" +
         "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE \\* MERGEFORMAT</w:instrText></w:r>"
         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
         run("3") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
@@ -80,7 +81,9 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
         "<w:p>" + run("Angles ") +
         "<w:r><w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr><w:t>g</w:t></w:r>" + run(" and ") +
         "<w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/></w:r></w:p>";
-    Fixture.Footnotes = "<w:footnote w:id=\"1\"><w:p>" + run("Survey of 2023.") + "</w:p></w:footnote>";
+    // A note no mark in the text refers to is shown nowhere.
+    Fixture.Footnotes = "<w:footnote w:id=\"1\"><w:p>" + run("Survey of 2023.") + "</w:p></w:footnote>" +
+                        "<w:footnote w:id=\"2\"><w:p>" + run("Left over from an edit.") + "</w:p></w:footnote>";
     Fixture.Styles = "<w:style w:type=\"paragraph\" w:styleId=\"20\"><w:name w:val=\"toc 2\"/></w:style>";
     // A content control showing Word's prompt holds no words of the writer's.
     Fixture.Header = "<w:p>" + run("Arewa proposal") +
