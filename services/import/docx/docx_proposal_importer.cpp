@@ -162,14 +162,33 @@ void collect_paragraphs(xmlNode* Element, QList<xmlNode*>& Paragraphs) {
     }
 }
 
+// The pictures below Element, drawn the new way or the old (a:blip, v:imagedata), each once:
+// a choice's fallback copy is passed over.
+int picture_count(xmlNode* Element) {
+    int Count = 0;
+    for (xmlNode* Child = Element->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_fallback(Child)) {
+            continue;
+        }
+        const auto* Name = reinterpret_cast<const char*>(Child->name);
+        Count += (std::strcmp(Name, "blip") == 0 || std::strcmp(Name, "imagedata") == 0) ? 1 : picture_count(Child);
+    }
+    return Count;
+}
+
 // Each note's text by its id: its paragraphs at any depth (a table's cells, a control's and a
-// text box's paragraphs) joined with a space.
-QHash<QString, QString> note_texts(const DocxDocument& Document, const QString& TypeEnd, const char* NoteName) {
+// text box's paragraphs) joined with a space; and into Pictures, the pictures of the notes
+// that hold any.
+QHash<QString, QString> note_texts(const DocxDocument& Document, const QString& TypeEnd, const char* NoteName,
+                                   QHash<QString, int>& Pictures) {
     QHash<QString, QString> Texts;
     xmlNode* Root = Document.related_part_root(TypeEnd);
     for (xmlNode* Note : Root != nullptr ? docx_reader::w_children(Root, NoteName) : QList<xmlNode*>()) {
         if (docx_reader::w_attribute(Note, "type").has_value()) {
             continue;  // the separators Word draws above the notes
+        }
+        if (const int Count = picture_count(Note); Count > 0) {
+            Pictures.insert(docx_reader::w_attribute(Note, "id").value_or(QString()), Count);
         }
         QList<xmlNode*> Found;
         collect_paragraphs(Note, Found);
@@ -185,37 +204,11 @@ QHash<QString, QString> note_texts(const DocxDocument& Document, const QString& 
     return Texts;
 }
 
-// The pictures below Element, drawn the new way or the old (a:blip, v:imagedata), each once:
-// a choice's fallback copy is passed over.
-int picture_count(xmlNode* Element) {
-    int Count = 0;
-    for (xmlNode* Child = Element->children; Child != nullptr; Child = Child->next) {
-        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_fallback(Child)) {
-            continue;
-        }
-        const auto* Name = reinterpret_cast<const char*>(Child->name);
-        Count += (std::strcmp(Name, "blip") == 0 || std::strcmp(Name, "imagedata") == 0) ? 1 : picture_count(Child);
-    }
-    return Count;
-}
-
-// Each note's pictures by its id, for the notes that hold any.
-QHash<QString, int> note_pictures(const DocxDocument& Document, const QString& TypeEnd, const char* NoteName) {
-    QHash<QString, int> Pictures;
-    xmlNode* Root = Document.related_part_root(TypeEnd);
-    for (xmlNode* Note : Root != nullptr ? docx_reader::w_children(Root, NoteName) : QList<xmlNode*>()) {
-        if (const int Count = picture_count(Note); Count > 0 && !docx_reader::w_attribute(Note, "type")) {
-            Pictures.insert(docx_reader::w_attribute(Note, "id").value_or(QString()), Count);
-        }
-    }
-    return Pictures;
-}
-
 DocxNotes read_notes(const DocxDocument& Document) {
-    return {.Footnotes = note_texts(Document, QStringLiteral("/footnotes"), "footnote"),
-            .Endnotes = note_texts(Document, QStringLiteral("/endnotes"), "endnote"),
-            .FootnotePictures = note_pictures(Document, QStringLiteral("/footnotes"), "footnote"),
-            .EndnotePictures = note_pictures(Document, QStringLiteral("/endnotes"), "endnote")};
+    DocxNotes Notes;
+    Notes.Footnotes = note_texts(Document, QStringLiteral("/footnotes"), "footnote", Notes.FootnotePictures);
+    Notes.Endnotes = note_texts(Document, QStringLiteral("/endnotes"), "endnote", Notes.EndnotePictures);
+    return Notes;
 }
 
 // The references to notes with words below Element, in document order.
