@@ -3,9 +3,9 @@
 
 #include <glib.h>
 
-#include <unistd.h>
-
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include "services/import/base/import_file_kind.h"
 
@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-    static const QString Path = QStringLiteral("/tmp/fuzz_import_check_%1.doc").arg(::getpid());
+    // A folder of the run's own, taken away when the run ends.
+    static QTemporaryDir Folder;
+    static const QString Path = QDir(Folder.path()).filePath(QStringLiteral("input.doc"));
     {
         QFile File(Path);
         if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
