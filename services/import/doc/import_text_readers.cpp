@@ -170,7 +170,12 @@ QList<qsizetype> match_starts(const QRegularExpression& Pattern, QStringView Tex
 }
 
 bool is_skipped_group(const QString& Text, qsizetype Open) {
-    const QStringView After = QStringView(Text).mid(Open + 1);
+    // A writer may wrap its lines right after the brace: line ends in the file are no text.
+    qsizetype From = Open + 1;
+    while (From < Text.size() && (Text.at(From) == u'\r' || Text.at(From) == u'\n')) {
+        ++From;
+    }
+    const QStringView After = QStringView(Text).mid(From);
     if (After.startsWith(u"\\*")) {
         return true;
     }

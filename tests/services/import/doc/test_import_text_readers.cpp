@@ -21,6 +21,10 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
         {"par and its blank", "{\\rtf1 Hello\\par World}", {"Hello", "World"}},
         {"font table with font groups", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Times;}}Body}", {"Body"}},
         {"font table with ignorable groups", "{\\rtf1{\\fonttbl{\\f0{\\*\\panose 0}Arial;}}Body}", {"Body"}},
+        // A line end in the file before the ignorable mark is no text: the group is still skipped.
+        {"ignorable group after a line end",
+         "{\\rtf1{\r\n\\*\\wgrffmtfilter 013f}{\n\\*\\generator x;}Body}",
+         {"Body"}},
         {"list table at depth",
          "{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext \\'01\\u-3913 ?;}}}}Body}",
          {"Body"}},
