@@ -17,6 +17,9 @@ const QString ENTRY_TRIM_CHARACTERS = QStringLiteral(" |.\u00B7\u2026_-");
 
 const QRegularExpression PAGE_NUMBER_TAIL = unicode_pattern(QStringLiteral("(?:[\\s|.\u00B7\u2026_-])+\\d{1,4}\\s*$"));
 const QRegularExpression DIGITS_ONLY = unicode_pattern(QStringLiteral("^\\d+$"));
+// A front matter page's number, in small roman figures ("Preface ........ ii").
+const QRegularExpression ROMAN_PAGE_NUMBER_TAIL =
+    unicode_pattern(QStringLiteral("(?:^|[\\s|.\u00B7\u2026_-]+)(?=[ivx])x{0,3}(?:ix|iv|v?i{0,3})\\s*$"));
 const QRegularExpression NOT_KEY_CHARACTER = unicode_pattern(QStringLiteral("[^a-z0-9]"));
 // Case-sensitive on purpose: only the lower-case property names the importers write.
 const QRegularExpression SPACING_DECLARATION = unicode_pattern(QStringLiteral("(?:margin|padding)[\\w-]*\\s*:[^;]*;?"));
@@ -203,12 +206,19 @@ int _unlisted_contents_entries(const SourceOutline& Outline, const ImportPlan& P
             if (Item.Kind == QLatin1String("table")) {
                 continue;
             }
+            // An entry ends in its page number, on its last line or on a line of its own: an
+            // entry too long for one line goes on over the next.
+            QString Entry;
             for (const QString& Line : item_lines(Item)) {
-                const QString Key = _squash(entry_text(Line));
-                if (PAGE_NUMBER_TAIL.match(Line).hasMatch() && !Key.isEmpty() && !DIGITS_ONLY.match(Key).hasMatch() &&
-                    !Listed.contains(Key)) {
+                Entry = Entry.isEmpty() ? Line : Entry + u' ' + Line;
+                if (!PAGE_NUMBER_TAIL.match(Entry).hasMatch() && !ROMAN_PAGE_NUMBER_TAIL.match(Entry).hasMatch()) {
+                    continue;
+                }
+                const QString Key = _squash(entry_text(QString(Entry).remove(ROMAN_PAGE_NUMBER_TAIL)));
+                if (!Key.isEmpty() && !DIGITS_ONLY.match(Key).hasMatch() && !Listed.contains(Key)) {
                     ++Unlisted;
                 }
+                Entry.clear();
             }
         }
     }

@@ -670,37 +670,51 @@ TEST(WritersOwnImport, TheWritersLineBreaksStayOnThePage) {
 // style) is the writer's own list: it lands as written, every entry and its page number,
 // where a Contents rebuilt from the headings found would leave that entry out.
 TEST(WritersOwnImport, ATypedContentsNamingAHeadingNotFoundLandsAsWritten) {
-    const QByteArray Body = styled("Title", "Safe Water for Hill Villages") + styled("Heading1", "Contents") +
-                            contents_entry("Introduction", "2") +
-                            contents_entry("How the committees keep their records", "3") +
-                            contents_entry("Results", "4") + styled("Heading1", "Introduction") +
-                            word_paragraph("The project brings safe water to twelve villages.") +
-                            word_paragraph("How the committees keep their records") +
-                            word_paragraph("Every village keeps a record of its wells, read together each month.") +
-                            styled("Heading1", "Results") + word_paragraph("Forty-eight wells were dug.");
-    QTemporaryDir Folder;
-    const QString Path = write_word_fixture({.Body = Body, .Styles = TITLE_AND_HEADING_STYLES},
-                                            Folder.filePath(QStringLiteral("contents.docx")));
-    for (const bool IsKeepAsked : {false, true}) {
-        SCOPED_TRACE(IsKeepAsked ? "kept as written" : "the writer's own");
-        const Landed Read = land(Path, false, false, IsKeepAsked);
-        const QString Page = Read.Lines.join(u'\n');
-        for (const char* Line : {"Introduction 2", "How the committees keep their records 3", "Results 4"}) {
-            EXPECT_TRUE(std::any_of(Read.Lines.cbegin(), Read.Lines.cend(),
-                                    [Line](const QString& Each) { return Each.simplified() == QLatin1String(Line); }))
-                << Line << "\n"
-                << Page.toStdString();
+    // The entry that names no heading: on one line, wrapped with its page number on a line of
+    // its own (as a PDF's Contents reads), and with a front matter page's number.
+    const struct {
+        const char* Name;
+        QByteArray Entry;
+    } Shapes[] = {
+        {"one line", contents_entry("How the committees keep their records", "3")},
+        {"wrapped",
+         "<w:p><w:r><w:t>How the committees keep</w:t><w:br/><w:t>their records ........</w:t><w:br/>"
+         "<w:t>3</w:t></w:r></w:p>"},
+        {"a roman page number", contents_entry("How the committees keep their records", "iv")},
+    };
+    for (const auto& Shape : Shapes) {
+        const QByteArray Body = styled("Title", "Safe Water for Hill Villages") + styled("Heading1", "Contents") +
+                                contents_entry("Introduction", "2") + Shape.Entry + contents_entry("Results", "4") +
+                                styled("Heading1", "Introduction") +
+                                word_paragraph("The project brings safe water to twelve villages.") +
+                                word_paragraph("How the committees keep their records") +
+                                word_paragraph("Every village keeps a record of its wells, read together each month.") +
+                                styled("Heading1", "Results") + word_paragraph("Forty-eight wells were dug.");
+        QTemporaryDir Folder;
+        const QString Path = write_word_fixture({.Body = Body, .Styles = TITLE_AND_HEADING_STYLES},
+                                                Folder.filePath(QStringLiteral("contents.docx")));
+        for (const bool IsKeepAsked : {false, true}) {
+            SCOPED_TRACE(std::string(Shape.Name) + (IsKeepAsked ? ", kept as written" : ", the writer's own"));
+            const Landed Read = land(Path, false, false, IsKeepAsked);
+            const QString Page = Read.Lines.join(u'\n');
+            for (const char* Line : {"Introduction 2", "Results 4"}) {
+                EXPECT_TRUE(
+                    std::any_of(Read.Lines.cbegin(), Read.Lines.cend(),
+                                [Line](const QString& Each) { return Each.simplified() == QLatin1String(Line); }))
+                    << Line << "\n"
+                    << Page.toStdString();
+            }
+            const auto Contents = std::find_if(Read.Prepared.Plan.Items.cbegin(), Read.Prepared.Plan.Items.cend(),
+                                               [](const PlanItem& Item) { return Item.OrgKey == CONTENTS_KEY; });
+            ASSERT_NE(Contents, Read.Prepared.Plan.Items.cend());
+            EXPECT_EQ(Contents->Action, ACTION_KEEP);
+            EXPECT_EQ(Contents->Reason,
+                      "Contents kept as written: 1 of its entries names no heading found in this document");
+            QTextDocument Landing;
+            Landing.setHtml(Read.Prepared.Build.Html);
+            const WordShortfall Shortfall = word_shortfall(*plain_file_paragraphs(Path), Landing.toPlainText());
+            EXPECT_EQ(Shortfall.Missing, 0) << Shortfall.Examples.join(u" | ").toStdString();
         }
-        const auto Contents = std::find_if(Read.Prepared.Plan.Items.cbegin(), Read.Prepared.Plan.Items.cend(),
-                                           [](const PlanItem& Item) { return Item.OrgKey == CONTENTS_KEY; });
-        ASSERT_NE(Contents, Read.Prepared.Plan.Items.cend());
-        EXPECT_EQ(Contents->Action, ACTION_KEEP);
-        EXPECT_EQ(Contents->Reason,
-                  "Contents kept as written: 1 of its entries names no heading found in this document");
-        QTextDocument Landing;
-        Landing.setHtml(Read.Prepared.Build.Html);
-        const WordShortfall Shortfall = word_shortfall(*plain_file_paragraphs(Path), Landing.toPlainText());
-        EXPECT_EQ(Shortfall.Missing, 0) << Shortfall.Examples.join(u" | ").toStdString();
     }
 }
 
