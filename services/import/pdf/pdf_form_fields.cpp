@@ -304,13 +304,15 @@ const char* on_state(fz_context* Ctx, pdf_obj* Widget) {
 // The matrix the layout reads page Number (the page object Page) through: a turned page is
 // loaded to be looked at. May raise a MuPDF error.
 fz_matrix page_reading(fz_context* Ctx, pdf_document* Document, int Number, pdf_obj* Page) {
-    if (fz_is_identity(pdf_page_upright(Ctx, Page))) {
-        return fz_identity;
+    fz_matrix Turn = fz_identity;
+    if (!fz_is_identity(pdf_page_upright(Ctx, Page))) {
+        pdf_page* Loaded = pdf_load_page(Ctx, Document, Number);
+        Turn = pdf_page_reading(Ctx, Loaded);
+        fz_drop_page(Ctx, &Loaded->super);
     }
-    pdf_page* Loaded = pdf_load_page(Ctx, Document, Number);
-    const fz_matrix Turn = pdf_page_reading(Ctx, Loaded);
-    fz_drop_page(Ctx, &Loaded->super);
-    return Turn;
+    double Width = 0.0;
+    double Height = 0.0;
+    return pdf_page_shown_space(Ctx, Page, Turn, &Width, &Height);
 }
 
 // The widgets of the pages the page tree really holds, page by page, in each page's

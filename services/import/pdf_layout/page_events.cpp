@@ -134,6 +134,18 @@ bool follows_closely(const PdfLine& After, const PdfLine& Before) {
     return Gap <= SHIFTED_LETTER_GAP_SHARE * Before.PointSize() && Gap >= -Before.PointSize();
 }
 
+// Whether Text opens a word: with a letter, a figure or an opening bracket or quote, not with
+// the punctuation that ends the word before it.
+bool opens_word(const QString& Text) {
+    const QString Trimmed = trim_unicode(Text);
+    if (Trimmed.isEmpty()) {
+        return false;
+    }
+    const QChar First = Trimmed.front();
+    return First.isLetterOrNumber() || First.category() == QChar::Punctuation_Open ||
+           First.category() == QChar::Punctuation_InitialQuote;
+}
+
 // Whether Part starts where Line's text ends: a part of its last word.
 bool touches_end(const PdfLine& Part, const PdfLine& Line) {
     const double Gap = Part.X() - Line.drawn_right();
@@ -193,19 +205,45 @@ QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
             const PdfLinePtr& Piece = Lines.at(Next);
             const bool IsRaised = is_raised_mark(*Piece, *Line);
             const bool IsTouching = touches_end(*Piece, *Line);
-            if (IsRaised && (has_note_below(*Piece, *Line, Openings) || !IsTouching)) {
+            const bool IsNoteMark = IsRaised && has_note_below(*Piece, *Line, Openings);
+            if (IsRaised && (IsNoteMark || !IsTouching)) {
                 // Line, mark, rest; a rest that a second mark cuts again is joined too.
                 if (Next + 1 >= Lines.size() || std::abs(Lines.at(Next + 1)->Y - Line->Y) > 1.0 ||
                     Lines.at(Next + 1)->X() < Piece->X()) {
                     break;
                 }
+                const QList<PdfRunPtr>& Rest = Lines.at(Next + 1)->Runs;
+                if (!IsNoteMark && !Piece->Runs.isEmpty() && !Line->Runs.isEmpty() && !Rest.isEmpty() &&
+                    stands_apart(*Line->Runs.last(), *Piece->Runs.first()) &&
+                    touches_end(*Lines.at(Next + 1), *Piece) && opens_word(Rest.first()->Text)) {
+                    // A mark set apart from the words before it and close against the words
+                    // after it opens them, as each affiliation of a paper's authors opens with
+                    // its mark ("Valley Trust    †University of Kano"); a number so set is a
+                    // note's, a word of its own as a note's number at a line's start is.
+                    Line->append_word(Piece->Runs.first());
+                    Line->Runs.append(Piece->Runs.mid(1));
+                    if (is_note_number(trim_unicode(Piece->Text()))) {
+                        Line->append_word(Rest.first());
+                        Line->Runs.append(Rest.mid(1));
+                    } else {
+                        Line->Runs.append(Rest);
+                    }
+                    Next += 2;
+                    AfterPart = false;
+                    continue;
+                }
                 Joined.insert(Joined.size() - 1, Piece);
                 // The rest stands apart from the line's first part where the page sets a space
-                // after the mark.
-                const QList<PdfRunPtr>& Rest = Lines.at(Next + 1)->Runs;
+                // after the mark, or before it when the rest opens a word (a comma after the
+                // mark still closes the word before it).
                 for (qsizetype At = 0; At < Rest.size(); ++At) {
                     if (At == 0 && !Piece->Runs.isEmpty()) {
-                        Line->append_apart_from(*Piece->Runs.last(), Rest.first());
+                        if (!Line->Runs.isEmpty() && stands_apart(*Line->Runs.last(), *Piece->Runs.first()) &&
+                            opens_word(Rest.first()->Text)) {
+                            Line->append_word(Rest.first());
+                        } else {
+                            Line->append_apart_from(*Piece->Runs.last(), Rest.first());
+                        }
                     } else {
                         Line->Runs.append(Rest.at(At));
                     }

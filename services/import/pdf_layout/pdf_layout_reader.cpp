@@ -675,7 +675,11 @@ private:
     }
 
     static QString character_of(int Unicode) {
-        if (Unicode == u'\t') {
+        // A tab, and a glyph mapped to a line feed or a page's end (some office suites map the
+        // mark at each paragraph's end to a line feed), part words as a space does. A glyph
+        // mapped to a carriage return is a letter some fonts map there (a TeX font's "c"):
+        // unmapped, as any other control character.
+        if (Unicode == u'\t' || Unicode == u'\n' || Unicode == u'\v' || Unicode == u'\f') {
             return QStringLiteral(" ");
         }
         // A glyph without a usable character still counts, so a reader can tell text it
@@ -1359,22 +1363,28 @@ void on_direction_ignore_text(fz_context*, fz_device* Device, const fz_text* Tex
 
 // ---- Page size, pictures and font programs.
 
-bool media_box_size(fz_context* Ctx, pdf_page* Page, double* Width, double* Height) {
-    int Ok = 0;
-    fz_var(Ok);
+// The space Page is read in through Turn (pdf_page_shown_space), with Layout's size set to the
+// shown page's; a page whose size cannot be read is read through Turn as an A4 page.
+fz_matrix shown_space(fz_context* Ctx, pdf_page* Page, fz_matrix Turn, PdfPageLayout& Layout) {
+    double Width = 0.0;
+    double Height = 0.0;
+    fz_matrix Space = Turn;
+    fz_var(Space);
     fz_try(Ctx) {
-        pdf_obj* Box = pdf_dict_get_inheritable(Ctx, Page->obj, PDF_NAME(MediaBox));
-        if (pdf_is_array(Ctx, Box) && pdf_array_len(Ctx, Box) == 4) {
-            const fz_rect Rect = pdf_to_rect(Ctx, Box);
-            *Width = std::abs(static_cast<double>(Rect.x1) - Rect.x0);
-            *Height = std::abs(static_cast<double>(Rect.y1) - Rect.y0);
-            Ok = std::isfinite(*Width) && std::isfinite(*Height) ? 1 : 0;
-        }
+        Space = pdf_page_shown_space(Ctx, Page->obj, Turn, &Width, &Height);
     }
     fz_catch(Ctx) {
-        Ok = 0;
+        Space = Turn;
+        Width = 0.0;
     }
-    return Ok != 0;
+    if (!(std::isfinite(Width) && std::isfinite(Height) && Width > 0.0 && Height > 0.0)) {
+        Layout.Width = 595.0;
+        Layout.Height = 842.0;
+        return Turn;
+    }
+    Layout.Width = Width;
+    Layout.Height = Height;
+    return Space;
 }
 
 // A JPEG as the file stores it (IsJpeg set), any other picture decoded and written as PNG;
@@ -1844,11 +1854,9 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
             PdfPageLayout Layout;
             Layout.Index = PageIndex;
             PageHandle Page{Ctx, load_page(Ctx, Reading.document(), PageIndex), {}};
-            if (Page.Page == nullptr || !media_box_size(Ctx, Page.Page, &Layout.Width, &Layout.Height)) {
+            if (Page.Page == nullptr) {
                 Layout.Width = 595.0;
                 Layout.Height = 842.0;
-            }
-            if (Page.Page == nullptr) {
                 _warn(Result.Warnings, PAGE_SKIPPED_WARNING);
                 Result.Pages.append(Layout);
                 continue;
@@ -1867,11 +1875,9 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
             }
             fz_cookie Cookie = {};
             Reading.watchdog().arm(&Cookie);
-            // A turned page is read as a viewer shows it, where its text then runs left to right.
-            const fz_matrix Turn = pdf_page_reading(Ctx, Page.Page, &Cookie);
-            if (Turn.a == 0.0f && Turn.d == 0.0f) {
-                std::swap(Layout.Width, Layout.Height);
-            }
+            // A turned page is read as a viewer shows it, where its text then runs left to right,
+            // and so is a page cut to its crop box.
+            const fz_matrix Turn = shown_space(Ctx, Page.Page, pdf_page_reading(Ctx, Page.Page, &Cookie), Layout);
             PdfPageWalk Walk(Layout);
             PageSink Sink(Ctx, Walk, Page.Index);
             bool Walked = run_page(Ctx, Page.Page, Turn, &Sink, &Cookie);
@@ -2126,6 +2132,37 @@ fz_matrix pdf_page_upright(fz_context* Ctx, pdf_obj* Page, double* Width, double
         default:
             return fz_identity;
     }
+}
+
+// A crop box frames the page's text when it keeps at least this share of the media box's
+// width and of its height.
+constexpr float SHOWN_SHARE_OF_MEDIA = 0.5f;
+
+fz_matrix pdf_page_shown_space(fz_context* Ctx, pdf_obj* Page, fz_matrix Turn, double* Width, double* Height) {
+    const fz_rect Media = pdf_to_rect(Ctx, pdf_dict_get_inheritable(Ctx, Page, PDF_NAME(MediaBox)));
+    fz_rect Shown = Media;
+    pdf_obj* Crop = pdf_dict_get_inheritable(Ctx, Page, PDF_NAME(CropBox));
+    if (pdf_is_array(Ctx, Crop) && pdf_array_len(Ctx, Crop) == 4) {
+        const fz_rect Within = fz_intersect_rect(pdf_to_rect(Ctx, Crop), Media);
+        // A print crop cuts away the margins' bleed and marks; a box that shows only a piece of
+        // the page (a word, a figure) is no frame of its text, which is read on the whole page.
+        const auto is_most_of = [](float Part, float Whole) { return Part >= SHOWN_SHARE_OF_MEDIA * Whole; };
+        if (!fz_is_empty_rect(Within) && std::isfinite(Within.x0) && std::isfinite(Within.y0) &&
+            std::isfinite(Within.x1) && std::isfinite(Within.y1) &&
+            is_most_of(Within.x1 - Within.x0, Media.x1 - Media.x0) &&
+            is_most_of(Within.y1 - Within.y0, Media.y1 - Media.y0)) {
+            Shown = Within;
+        }
+    }
+    // A turned page's Turn sets the media box's corner at the origin; an upright page is read
+    // in its own space, as it stands.
+    const fz_rect ShownInSpace = fz_transform_rect(Shown, Turn);
+    *Width = ShownInSpace.x1 - ShownInSpace.x0;
+    *Height = ShownInSpace.y1 - ShownInSpace.y0;
+    if (Shown.x0 == Media.x0 && Shown.y0 == Media.y0 && Shown.x1 == Media.x1 && Shown.y1 == Media.y1) {
+        return Turn;
+    }
+    return fz_concat(Turn, fz_translate(-ShownInSpace.x0, -ShownInSpace.y0));
 }
 
 fz_matrix pdf_page_reading(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie) {

@@ -137,8 +137,8 @@ bool has_right_to_left(const QString& Text) {
                        [](QChar Unit) { return Unit.direction() == QChar::DirR || Unit.direction() == QChar::DirAL; });
 }
 
-// Only runs whose glyphs' places are known are measured; right-to-left text keeps its own
-// order.
+}  // namespace
+
 bool stands_apart(const PdfRun& Previous, const PdfRun& Run) {
     if (Previous.Text.isEmpty() || Run.Text.isEmpty() || Previous.Text.back().isSpace() || Run.Text.front().isSpace() ||
         Previous.CharX.size() != Previous.Text.size() || has_right_to_left(Previous.Text) ||
@@ -159,6 +159,8 @@ bool stands_apart(const PdfRun& Previous, const PdfRun& Run) {
             : Previous.drawn_right();
     return Run.X - End > WORD_APART_SHARE * Em;
 }
+
+namespace {
 
 // A space after the line's last run, in its look.
 void append_space(PdfLine& Line) {

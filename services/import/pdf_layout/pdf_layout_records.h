@@ -99,6 +99,11 @@ struct PdfLine {
 };
 using PdfLinePtr = std::shared_ptr<PdfLine>;
 
+// Whether Run starts a space's width or more right of where Previous ends: a word of its own.
+// Only runs whose glyphs' places are known are measured; right-to-left text keeps its own
+// order.
+bool stands_apart(const PdfRun& Previous, const PdfRun& Run);
+
 // Whether Text (trimmed) is a note's number as a page prints it: up to three figures, or an
 // endnote's small roman figure ("iv").
 bool is_note_number(const QString& Text);

@@ -32,3 +32,12 @@ fz_matrix pdf_page_upright(fz_context* Ctx, pdf_obj* Page, double* Width = nullp
 // side, reads as written). A page without text is read turned. Never throws: a page whose
 // text cannot be walked is read turned. Cookie, when given, can stop the walk.
 fz_matrix pdf_page_reading(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie = nullptr);
+
+// The space the layout reads Page in, through Turn (pdf_page_reading's): Turn, then the part
+// of the page a viewer shows (its crop box within its media box; the media box where the
+// file sets no crop box, one outside it, or one that keeps less than half the media box's
+// width or height) moved to the origin, y still upwards. Sets Width
+// and Height to that part's size in the space. A page made for print whose crop box leaves
+// out its bleed and trim marks so reads as it is shown: its columns, margins and running
+// lines measured on the page the reader sees. May raise a MuPDF error: call it inside fz_try.
+fz_matrix pdf_page_shown_space(fz_context* Ctx, pdf_obj* Page, fz_matrix Turn, double* Width, double* Height);

@@ -29,11 +29,12 @@ QString written(const QTemporaryDir& Folder, const char* Name, const QByteArray&
 
 // A one-page PDF whose form lists FieldRefs under /AcroForm /Fields; Objects are numbered
 // from 4.
-QByteArray form_pdf(const QByteArray& FieldRefs, const QList<QByteArray>& Objects) {
+QByteArray form_pdf(const QByteArray& FieldRefs, const QList<QByteArray>& Objects,
+                    const QByteArray& PageEntries = "/MediaBox [0 0 595 842]") {
     return hand_written_pdf(
         QList<QByteArray>{"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [" + FieldRefs + "] >> >>",
                           "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>"} +
+                          "<< /Type /Page /Parent 2 0 R " + PageEntries + " >>"} +
         Objects);
 }
 
@@ -113,6 +114,23 @@ TEST(PdfFormFields, AChoiceListsItsOptionsInThePagesOrder) {
     EXPECT_EQ(Listing.Fields.first().Options, (QStringList{"NGO", "Company", "Government"}));
     ASSERT_EQ(Listing.Widgets.size(), 3);
     EXPECT_EQ(Listing.Widgets.first().State, "Government");
+}
+
+// A widget stands where the page's lines are read: on a page cut to its crop box, from the
+// shown page's corner.
+TEST(PdfFormFields, AWidgetIsPlacedOnThePageAsShown) {
+    QTemporaryDir Folder;
+    const QString Path = written(
+        Folder, "cropped.pdf",
+        form_pdf("4 0 R", {"<< /T (Name) /FT /Tx /Type /Annot /Subtype /Widget /P 3 0 R /Rect [200 600 300 620] >>"},
+                 "/MediaBox [0 0 612 792] /CropBox [108 72 504 720] /Annots [4 0 R]"));
+    const PdfFormListing Listing = list_pdf_form_fields(Path);
+    ASSERT_EQ(Listing.Widgets.size(), 1);
+    const PdfFormWidget& Widget = Listing.Widgets.first();
+    EXPECT_NEAR(Widget.X0, 92.0, 0.01);
+    EXPECT_NEAR(Widget.Y0, 528.0, 0.01);
+    EXPECT_NEAR(Widget.X1, 192.0, 0.01);
+    EXPECT_NEAR(Widget.Y1, 548.0, 0.01);
 }
 
 // A text field takes a figure alone when its format says it holds a number, a percentage or

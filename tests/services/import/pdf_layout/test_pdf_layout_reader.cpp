@@ -12,6 +12,7 @@
 #include "services/import/pdf_layout/picture_data.h"
 #include "tests/support/pdf_fixtures.h"
 #include "utils/interruption.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -66,27 +67,39 @@ TEST(PdfLayoutReader, RaisedAndLoweredPartsStayInTheirWords) {
         return "BT /F1 " + QByteArray::number(Size) + " Tf " + QByteArray::number(X) + " " + QByteArray::number(Y) +
                " Td (" + QByteArray(Text) + ") Tj ET\n";
     };
-    const QByteArray Content = at(12, 72, 700, "CO") + at(8, 90, 697, "2") + at(12, 94.45, 700, " emissions fell") +
-                               at(12, 72, 670, "the m") + at(8, 102, 675.5, "3") + at(12, 106.45, 670, " of water") +
-                               at(12, 72, 640, "PM") + at(8, 90, 637, "2.5") + at(12, 101.1, 640, " levels") +
-                               at(12, 72, 610, "State") + at(8, 100, 615, "1") + at(12, 104.45, 610, " funds") +
-                               // The words after a lowered part where the page sets a space.
-                               at(12, 72, 580, "x") + at(8, 78.7, 577, "i") + at(12, 85, 580, "are inputs") +
-                               at(12, 72, 550, "Le 1") + at(8, 95.5, 554, "er") + at(12, 105.95, 550, "decembre") +
-                               // A logo's letter lowered in the line's own type, as TeX sets its name.
-                               at(12, 72, 535, "plain T") + at(12, 106.01, 532, "E") +
-                               at(12, 112.51, 535, "X documents") +
-                               // The words after a note's mark where the page sets a space after it.
-                               at(12, 72, 520, "Daniel V. Bailey") + at(8, 156.7, 524, "1") +
-                               at(12, 164.5, 520, "and Christof Paar") + at(8, 72, 100, "1 District water survey") +
-                               // A note's raised number set close against its words.
-                               at(6, 72, 83, "2") + at(8, 75.6, 80, "Census of the valley");
+    const QByteArray Content =
+        at(12, 72, 700, "CO") + at(8, 90, 697, "2") + at(12, 94.45, 700, " emissions fell") + at(12, 72, 670, "the m") +
+        at(8, 102, 675.5, "3") + at(12, 106.45, 670, " of water") + at(12, 72, 640, "PM") + at(8, 90, 637, "2.5") +
+        at(12, 101.1, 640, " levels") + at(12, 72, 610, "State") + at(8, 100, 615, "1") +
+        at(12, 104.45, 610, " funds") +
+        // The words after a lowered part where the page sets a space.
+        at(12, 72, 580, "x") + at(8, 78.7, 577, "i") + at(12, 85, 580, "are inputs") + at(12, 72, 550, "Le 1") +
+        at(8, 95.5, 554, "er") + at(12, 105.95, 550, "decembre") +
+        // A logo's letter lowered in the line's own type, as TeX sets its name.
+        at(12, 72, 535, "plain T") + at(12, 106.01, 532, "E") + at(12, 112.51, 535, "X documents") +
+        // The words after a note's mark where the page sets a space after it.
+        at(12, 72, 520, "Daniel V. Bailey") + at(8, 156.7, 524, "1") + at(12, 164.5, 520, "and Christof Paar") +
+        at(8, 72, 100, "1 District water survey") +
+        // A note's raised number set close against its words.
+        at(6, 72, 83, "2") + at(8, 75.6, 80, "Census of the valley") +
+        // Affiliations set side by side on one line, each after its raised mark.
+        at(12, 127.37, 450, "Valley Trust") + at(8, 216.17, 454.3, "\\262") +
+        at(12, 220.44, 450, "University of Kano") + at(8, 370.09, 454.3, "\\263") +
+        at(12, 374.35, 450, "Dala College") +
+        // A raised number set apart from the words before it: a note's own, or one whose note
+        // the page prints below.
+        at(12, 72, 430, "Sales rose.") + at(8, 150, 434.3, "4") + at(12, 154.45, 430, "Includes rent.") +
+        at(12, 72, 410, "Funds fell.") + at(8, 150, 414.3, "2") + at(12, 154.45, 410, "Includes loans.") +
+        // A comma after a note's mark set apart from its word still closes that word.
+        at(12, 72, 390, "Anna Bello") + at(8, 136, 394.3, "2") + at(12, 140.45, 390, ", Musa Dala");
     const PdfLayoutResult Result = read_pdf_layout_from_bytes(one_page_pdf(HELVETICA, Content));
     ASSERT_EQ(Result.Pages.size(), 1);
     EXPECT_EQ(line_texts(Result.Pages.at(0)),
               (QStringList{"CO2 emissions fell", "the m3 of water", "PM2.5 levels", "1", "State funds", "xi are inputs",
                            "Le 1er decembre", "plain TEX documents", "1", "Daniel V. Bailey and Christof Paar",
-                           "1 District water survey", "2 Census of the valley"}));
+                           "1 District water survey", "2 Census of the valley",
+                           "Valley Trust †University of Kano ‡Dala College", "Sales rose. 4 Includes rent.", "2",
+                           "Funds fell. Includes loans.", "2", "Anna Bello, Musa Dala"}));
 }
 
 // Words set in small capitals (each word's first letter in the text's size, the rest in a
@@ -211,22 +224,74 @@ TEST(PdfLayoutReader, GlyphsWithoutCharactersStillCountOncePerGlyph) {
     // A Type 3 font without /ToUnicode whose glyph names mean nothing; codes 1 and 2 name no
     // character either, while A and B still read as themselves.
     const QByteArray Glyph = "600 0 d0 0 0 500 500 re f";
-    const auto Type3 = [&](const QByteArray& Codes, const QByteArray& Shown) {
-        return one_page_pdf(
-            "<< /Font << /T3 5 0 R >> >>", "BT /T3 12 Tf 72 700 Td " + Shown + " Tj ET",
-            {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
-             "/CharProcs << /zqx 6 0 R /qzx 6 0 R >> /Encoding << /Type /Encoding /Differences [" +
-                 Codes + " /zqx /qzx] >> /FirstChar 1 /LastChar 66 /Widths [" + QByteArray("600 ").repeated(66) +
-                 "] /Resources << >> >>",
-             "<< /Length " + QByteArray::number(Glyph.size()) + " >>\nstream\n" + Glyph + "\nendstream"});
+    const auto Type3 = [&](const QByteArray& Codes, const QByteArray& Shown, const QByteArray& ToUnicode = {}) {
+        QList<QByteArray> Objects = {
+            "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+            "/CharProcs << /zqx 6 0 R /qzx 6 0 R >> /Encoding << /Type /Encoding /Differences [" +
+                Codes + " /zqx /qzx] >> /FirstChar 1 /LastChar 66 /Widths [" + QByteArray("600 ").repeated(66) +
+                "] /Resources << >>" + (ToUnicode.isEmpty() ? "" : " /ToUnicode 7 0 R") + " >>",
+            "<< /Length " + QByteArray::number(Glyph.size()) + " >>\nstream\n" + Glyph + "\nendstream"};
+        if (!ToUnicode.isEmpty()) {
+            const QByteArray Map =
+                "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                "/CMapName /Ours def 1 begincodespacerange <00> <FF> endcodespacerange "
+                "2 beginbfchar " +
+                ToUnicode + " endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+            Objects.append("<< /Length " + QByteArray::number(Map.size()) + " >>\nstream\n" + Map + "\nendstream");
+        }
+        return one_page_pdf("<< /Font << /T3 5 0 R >> >>", "BT /T3 12 Tf 72 700 Td " + Shown + " Tj ET", Objects);
     };
     const QList<QPair<PdfLayoutResult, QString>> Cases = {
         {read_pdf_layout_from_bytes(Type3("1", "<01020102>")), QString(4, QChar(0xFFFD))},
         {read_pdf_layout_from_bytes(Type3("65", "(ABAB)")), "ABAB"},
+        // A glyph a writer maps to a line feed or a page's end (as some office suites map the
+        // mark at each paragraph's end) is white space, not a character the file lacks; one
+        // mapped to another control character still names none (a TeX font maps its "c" to
+        // a carriage return).
+        {read_pdf_layout_from_bytes(Type3("65", "(ABAB)", "<41> <0041> <42> <000A>")), "A A"},
+        {read_pdf_layout_from_bytes(Type3("65", "(ABAB)", "<41> <000B> <42> <000C>")), ""},
+        {read_pdf_layout_from_bytes(Type3("65", "(AB)", "<41> <000D> <42> <0007>")), QString(2, QChar(0xFFFD))},
     };
     for (const auto& [Result, Expected] : Cases) {
-        ASSERT_EQ(Result.Pages.at(0).Lines.size(), 1);
-        EXPECT_EQ(Result.Pages.at(0).Lines.at(0)->Text(), Expected);
+        SCOPED_TRACE(Expected.toStdString());
+        ASSERT_EQ(Result.Pages.size(), 1);
+        EXPECT_EQ(trim_unicode(line_texts(Result.Pages.at(0)).join(u'\n')), Expected);
+    }
+}
+
+// A page made for print shows only its crop box (the bleed and trim marks around it cut
+// away): it is measured as shown, its corner at the origin. A crop box outside the media box
+// shows the media box.
+TEST(PdfLayoutReader, APageIsMeasuredAsItsCropBoxShowsIt) {
+    const auto page_with = [](const QByteArray& Crop) {
+        const QByteArray Content = "BT /F1 12 Tf 135 700 Td (Shown text) Tj ET";
+        return hand_written_pdf(
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox " + Crop + " /Resources " + HELVETICA +
+                 " /Contents 4 0 R >>",
+             "<< /Length " + QByteArray::number(Content.size()) + " >>\nstream\n" + Content + "\nendstream"});
+    };
+    const struct {
+        QByteArray Crop;
+        double Width, Height, X, Y;
+    } Cases[] = {
+        {"[108 72 504 720]", 396.0, 648.0, 27.0, 628.0},
+        {"[504 720 108 72]", 396.0, 648.0, 27.0, 628.0},
+        {"[0 0 612 792]", 612.0, 792.0, 135.0, 700.0},
+        {"[700 900 800 1000]", 612.0, 792.0, 135.0, 700.0},
+        // A box that shows a piece of the page only (one word of it) frames none of its text.
+        {"[130 690 200 720]", 612.0, 792.0, 135.0, 700.0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Crop.toStdString());
+        const PdfLayoutResult Result = read_pdf_layout_from_bytes(page_with(Case.Crop));
+        ASSERT_EQ(Result.Pages.size(), 1);
+        const PdfPageLayout& Page = Result.Pages.at(0);
+        EXPECT_NEAR(Page.Width, Case.Width, 0.01);
+        EXPECT_NEAR(Page.Height, Case.Height, 0.01);
+        ASSERT_EQ(line_texts(Page), QStringList{"Shown text"});
+        EXPECT_NEAR(Page.Lines.at(0)->X(), Case.X, 0.01);
+        EXPECT_NEAR(Page.Lines.at(0)->Y, Case.Y, 0.01);
     }
 }
 
