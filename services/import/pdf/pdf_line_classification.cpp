@@ -129,6 +129,8 @@ namespace proposal_import {
 
 // A heading line sets its next line at most this many of its sizes below it.
 constexpr double HEADING_PITCH_SIZES = 1.5;
+// A paragraph's first line starts at most this many times its size right of its other lines.
+constexpr double INDENT_MOST_SIZES = 4.0;
 // A space between two words, in ems of their type.
 constexpr double SPACE_EM = 0.25;
 // How far below a heading, in its sizes, the lines of the column it opens are looked at.
@@ -197,6 +199,81 @@ bool carries_heading_on(const QList<Block>& Blocks, const PdfLine& Line, const Q
     });
 }
 
+// How many of the blocks at the end of Blocks make one heading once its wrapped lines are
+// joined (_merge_wrapped_headings): a heading and the headings of its look and level after it
+// that open with a small letter, the one before ending no sentence.
+qsizetype wrapped_heading_run(const QList<Block>& Blocks) {
+    const auto opens_small = [](const QString& Text) { return !Text.isEmpty() && Text.front().isLower(); };
+    qsizetype Count = 0;
+    for (qsizetype At = Blocks.size() - 1; At >= 0 && Blocks.at(At).Kind == u"heading"; --At) {
+        ++Count;
+        const Block& Each = Blocks.at(At);
+        if (At == 0 || !opens_small(Each.PlainText)) {
+            break;
+        }
+        const Block& Before = Blocks.at(At - 1);
+        if (Before.Kind != u"heading" || Before.Level != Each.Level || Before.Style != Each.Style ||
+            SENTENCE_END_PATTERN->match(Before.PlainText).hasMatch()) {
+            break;
+        }
+    }
+    return Count;
+}
+
+// The lines of Page that the words Heading, the heading right before Line, were read from:
+// from the line right above Line up, each a heading's pitch at most above the next, starting
+// where it starts, indented from there (a paragraph's first line, a quotation's opening mark
+// hanging before it) or centred over it. Empty when they are not all found.
+PdfParagraph heading_lines_above(const QString& Heading, const PdfLine& Line, const PdfPageLayout& Page) {
+    QString Rest = trim_unicode(Heading);
+    PdfParagraph Lines;
+    const PdfLine* Below = &Line;
+    while (!Rest.isEmpty()) {
+        const auto Above = std::find_if(Page.Lines.cbegin(), Page.Lines.cend(), [&](const PdfLinePtr& Each) {
+            const QString Text = trim_unicode(_clean_text(Each->Text()));
+            const double Drop = Each->Y - Below->Y;
+            const double Size = std::max(Each->PointSize(), Below->PointSize());
+            const double Indent = Each->X() - Below->X();
+            const double Centres = (Each->X() + Each->drawn_right() - Below->X() - Below->drawn_right()) / 2.0;
+            return Each.get() != Below && !Text.isEmpty() && Rest.endsWith(Text) && Drop > 0.0 &&
+                   Drop <= HEADING_PITCH_SIZES * Size &&
+                   ((Indent >= -2.0 && Indent <= INDENT_MOST_SIZES * Size) || std::abs(Centres) <= 2.0);
+        });
+        if (Above == Page.Lines.cend()) {
+            return {};
+        }
+        Rest = trim_unicode(Rest.chopped(trim_unicode(_clean_text((*Above)->Text())).size()));
+        Lines.prepend(*Above);
+        Below = Above->get();
+    }
+    return Lines;
+}
+
+// Whether Line, which would carry on the heading at the end of Blocks, would make it run on past
+// a heading's words: then it is the first lines of a paragraph set in type larger than the
+// document's most common (the small type of a statistical report's tables), and Paragraph
+// takes them back from Blocks. Where they cannot be told on the page, the words go on as the
+// heading (false), never cut off mid-sentence.
+bool takes_back_overlong_heading(QList<Block>& Blocks, PdfParagraph& Paragraph, const PdfLine& Line,
+                                 const QString& Text, const PdfPageLayout& Page) {
+    const qsizetype Run = wrapped_heading_run(Blocks);
+    QStringList Words;
+    for (qsizetype At = Blocks.size() - Run; At < Blocks.size(); ++At) {
+        Words.append(Blocks.at(At).PlainText);
+    }
+    const QString Heading = Words.join(u' ');
+    if (whitespace_word_count(Heading) + whitespace_word_count(Text) <= HEADING_MAX_WORDS) {
+        return false;
+    }
+    PdfParagraph Taken = heading_lines_above(Heading, Line, Page);
+    if (Taken.isEmpty()) {
+        return false;
+    }
+    Blocks.remove(Blocks.size() - Run, Run);
+    Paragraph = std::move(Taken);
+    return true;
+}
+
 PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const PdfLinePtr& Line, double BodySize,
                            const HeadingSizeLevels& HeadingLevels, double MedianLength, const PdfPageLayout& Page,
                            const SavedFaces& Faces) {
@@ -249,7 +326,10 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
         HeadingLevel = _pdf_heading_level(*Line, Text, BodySize, HeadingLevels);
     }
     if (!IsAnswer && !HeadingLevel) {
-        HeadingLevel = _heading_continuation_level(Blocks, Paragraph, *Line, Text, Faces);
+        const std::optional<int> Continued = _heading_continuation_level(Blocks, Paragraph, *Line, Text, Faces);
+        if (Continued && !takes_back_overlong_heading(Blocks, Paragraph, *Line, Text, Page)) {
+            HeadingLevel = Continued;
+        }
     }
     if (HeadingLevel) {
         Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);

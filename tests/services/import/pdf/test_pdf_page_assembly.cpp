@@ -101,6 +101,42 @@ TEST(PdfPageAssembly, OneLineParagraphTakesTheGapAboveAndPassesTheOneBelow) {
     EXPECT_EQ(Blocks.at(2).SpaceBeforePt, 89.0);
 }
 
+// A paragraph set in type larger than the document's most common (whose tables, in smaller
+// type, hold most of its text) is a paragraph, however its first line looks: the heading its
+// first line would make runs on past a heading's words. A heading wrapped over two lines stays
+// one.
+TEST(PdfPageAssembly, AParagraphInLargerTypeThanTheTablesIsNoHeading) {
+    QList<PdfLinePtr> Lines{make_text_line("Domestic Trade", 72, 780, 12),
+                            make_text_line("This section presents statistics relating to", 72, 750, 8),
+                            make_text_line("the distributive trades, specifically whole-", 72, 740, 8),
+                            make_text_line("sale trade and retail trade. Service indus-", 72, 730, 8),
+                            make_text_line("tries formerly here are now found elsewhere.", 72, 720, 8),
+                            // A paragraph whose first line is indented.
+                            make_text_line("Data on retail and wholesale trade appear in", 84, 705, 8),
+                            make_text_line("several other sections, for instance those", 72, 695, 8),
+                            make_text_line("on labour and on income and wealth.", 72, 685, 8),
+                            make_text_line("Training teachers across the", 72, 660, 12),
+                            make_text_line("valley and its villages", 72, 646, 12)};
+    for (int Row = 0; Row < 40; ++Row) {
+        Lines.append(make_text_line(QStringLiteral("Stores %1 120 4.5").arg(Row), 72, 600 - 9 * Row, 7));
+    }
+    QList<PdfPageLayout> Pages{make_page(Lines)};
+    const QList<Block> Blocks = _pages_to_blocks(Pages, {});
+    const QStringList Texts = texts_of(Blocks);
+    ASSERT_GE(Texts.size(), 4);
+    EXPECT_EQ(Texts.mid(0, 4),
+              (QStringList{"Domestic Trade",
+                           "This section presents statistics relating to the distributive trades, specifically "
+                           "wholesale trade and retail trade. Service industries formerly here are now found "
+                           "elsewhere.",
+                           "Data on retail and wholesale trade appear in several other sections, for instance those on "
+                           "labour and on income and wealth.",
+                           "Training teachers across the valley and its villages"}));
+    EXPECT_EQ(Blocks.at(1).Kind, "paragraph");
+    EXPECT_EQ(Blocks.at(2).Kind, "paragraph");
+    EXPECT_EQ(Blocks.at(3).Kind, "heading");
+}
+
 TEST(PdfPageAssembly, PagesNumberTheirBlocksAndBreakBeforeTheFirst) {
     PdfPageLayout Empty = make_page({});
     Empty.Index = 7;
