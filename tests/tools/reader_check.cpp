@@ -552,6 +552,9 @@ int read_one(const QString& Path, const QString& ForcedKind) {
             Kind = (Guess == KIND_TEMPLATE || Guess == KIND_OUTLINE) ? Guess : KIND_PROPOSAL;
         }
         Out.insert("readAs", Kind);
+        // How sure the reading was of the file's kind, and why: an unsure one asks the writer.
+        Out.insert("kindConfidence", Analysis.Classification.Confidence);
+        Out.insert("kindWhy", Analysis.Classification.Description);
         Out.insert("converter", Analysis.Imported.ConverterName);
         static const NGOProfile Profile = [] {
             NGOProfile Record;
