@@ -69,9 +69,6 @@ QString _clean_text(const QString& Text) {
     // Only the spaces close up; a tab or no-break space inside the stretch stays.
     Cleaned = replace_each_match(Cleaned, SPACED_LETTERS_PATTERN,
                                  [](const QRegularExpressionMatch& Match) { return Match.captured(1).remove(u' '); });
-    Cleaned = replace_each_match(Cleaned, KERNED_CAPITAL_PATTERN, [](const QRegularExpressionMatch& Match) {
-        return Match.captured(1) + Match.captured(2);
-    });
     return _rejoin_split_words(Cleaned);
 }
 

@@ -12,9 +12,10 @@
 namespace proposal_import {
 
 // Repairs what text extraction does to a PDF's words, in this order: ligature characters
-// become their letters, letter-spaced words ("T e c h n i c a l") close up, a capital
-// that kerning tore off its lowercase word rejoins it, and split words rejoin
-// (_rejoin_split_words).
+// become their letters, letter-spaced words ("T e c h n i c a l") close up, and split words
+// rejoin (_rejoin_split_words). A capital standing alone before a word ("P levels", "the
+// Y chromosome") is a word of its own: the page's reading sets a space between glyphs only
+// where the page leaves one.
 QString _clean_text(const QString& Text);
 
 // Typographic ligature characters become their letters; nothing else changes. The clean-up

@@ -58,7 +58,6 @@ IMPORT_PATTERN(marker_only, uR"re(^\s*(?:[•·‣▪◦–—-]|\(?\d{1,2}[.)]|
 IMPORT_PATTERN(docx_heading_style, uR"re(^heading\s*([1-6])$)re", IGNORE_CASE)
 IMPORT_PATTERN(digits, uR"re(\d+)re", CASE_SENSITIVE)
 IMPORT_PATTERN(spaced_letters, uR"re((?:(?<=\s)|^)((?:[^\W\d_]\s){3,}[^\W\d_])(?=\s|$))re", CASE_SENSITIVE)
-IMPORT_PATTERN(kerned_capital, uR"re((?<![A-Za-z0-9\-\x{2010}\x{2011}/])([TVWYFPKLR]) ([a-z]{3,}))re", CASE_SENSITIVE)
 IMPORT_PATTERN(stray_letter, uR"re((?:(?<=\s)|^)([bcdfghjlmnpqrtx])(?=\s|$))re", CASE_SENSITIVE)
 IMPORT_PATTERN(tag, uR"re(<[^>]+>)re", CASE_SENSITIVE)
 IMPORT_PATTERN(page_field, uR"re(\bPAGE\b)re", CASE_SENSITIVE)

@@ -74,7 +74,6 @@ const QRegularExpression& marker_only();
 const QRegularExpression& docx_heading_style();
 const QRegularExpression& digits();
 const QRegularExpression& spaced_letters();
-const QRegularExpression& kerned_capital();
 const QRegularExpression& stray_letter();
 const QRegularExpression& tag();
 const QRegularExpression& page_field();
@@ -104,9 +103,6 @@ inline constexpr ImportPattern DOCX_HEADING_STYLE_PATTERN{&patterns_detail::docx
 inline constexpr ImportPattern DIGITS_PATTERN{&patterns_detail::digits};
 // A letter-spaced word of four letters or more (group 1).
 inline constexpr ImportPattern SPACED_LETTERS_PATTERN{&patterns_detail::spaced_letters};
-// A capital that kerning tore off its lowercase word (not the last letter of a word of figures
-// or a hyphen's, as a form's number "1099-R" is).
-inline constexpr ImportPattern KERNED_CAPITAL_PATTERN{&patterns_detail::kerned_capital};
 // A lone lowercase ASCII letter that is no word of a language written in Latin letters.
 inline constexpr ImportPattern STRAY_LETTER_PATTERN{&patterns_detail::stray_letter};
 // One HTML tag.

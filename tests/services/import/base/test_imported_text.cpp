@@ -30,13 +30,12 @@ TEST(ImportedText, CleanTextRepairsExtractedWords) {
         {u"A B C D  E F G H", u"ABCD  EFGH"},       // two spaces keep them apart
         {u"A B C D\tE F G H", u"ABCD\tEFGH"},       // a tab stays inside the match
         {u"\u00e9 t \u00e9 s", u"\u00e9t\u00e9s"},  // letters of any script
-        {u"T echnical", u"Technical"},
-        {u"R ed", u"R ed"},  // a kerned capital needs three lowercase letters
-        {u"R eports R ed", u"Reports R ed"},
-        {u"aT ech", u"aT ech"},  // a capital after a letter is left alone
-        // ... and one that ends a word of figures or a hyphen's: a form's number.
+        // A capital standing alone before a word is a word of its own: the page's reading sets
+        // a space only where the page leaves one.
+        {u"how much P can be applied", u"how much P can be applied"},
+        {u"a putative Y chromosome", u"a putative Y chromosome"},
+        {u"Schedule K lists the V codes", u"Schedule K lists the V codes"},
         {u"Form 1099-R showing the tax", u"Form 1099-R showing the tax"},
-        {u"(T echnical)", u"(Technical)"},
         {u"Targete d b eneficiaries", u"Targeted beneficiaries"},
     };
     for (const TextCase& Case : Cases) {
