@@ -199,6 +199,26 @@ bool carries_heading_on(const QList<Block>& Blocks, const PdfLine& Line, const Q
     });
 }
 
+// Whether Line sets its words in columns: a run that starts a column of its own
+// (column_starts, which measures from the estimate of the run before it) stands that far from
+// where the run before it is drawn to end, too. Bold words run in before a paragraph's text
+// ("Censuses—Censuses of retail trade"), wider than their letters' estimate, start no column.
+bool sets_columns(const PdfLine& Line) {
+    const QList<PdfColumnStart> Starts = Line.column_starts();
+    for (qsizetype Start = 1; Start < Starts.size(); ++Start) {
+        const auto At = std::find(Line.Runs.cbegin(), Line.Runs.cend(), Starts.at(Start).Run);
+        if (At == Line.Runs.cbegin() || At == Line.Runs.cend()) {
+            return true;
+        }
+        const PdfRun& Before = **std::prev(At);
+        const PdfRun& Run = **At;
+        if (Run.X - Before.drawn_right() > COLUMN_GAP_EM * std::max(Run.PointSize, 1.0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // How many of the blocks at the end of Blocks make one heading once its wrapped lines are
 // joined (_merge_wrapped_headings): a heading and the headings of its look and level after it
 // that open with a small letter, the one before ending no sentence.
@@ -358,7 +378,7 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
         Paragraph.append(Line);
         return _flush_paragraph(Blocks, Paragraph, &Page, Faces);
     }
-    const bool ManyColumns = Line->column_starts().size() > 1;
+    const bool ManyColumns = sets_columns(*Line);
     if (!Paragraph.isEmpty()) {
         const PdfLine& Last = *Paragraph.last();
         // Each annotation's words are a paragraph apart from the page's and from another's.

@@ -137,6 +137,23 @@ TEST(PdfPageAssembly, AParagraphInLargerTypeThanTheTablesIsNoHeading) {
     EXPECT_EQ(Blocks.at(3).Kind, "heading");
 }
 
+// A paragraph that opens with a heading run in, set in bold ("Censuses—Censuses of retail
+// trade"), goes on past its first line: the bold words, wider than their letters' estimate,
+// end where their glyphs are drawn, a space before the words after them, no column apart.
+TEST(PdfPageAssembly, AParagraphOpeningWithABoldRunInHeadingStaysWhole) {
+    const PdfRunPtr Heading = make_pdf_run(QString::fromUtf16(u"Censuses\u2014"), 27.38, 8, {.IsBold = true});
+    for (qsizetype At = 0; At < Heading->Text.size(); ++At) {
+        Heading->CharX.append(27.38 + 5.19 * static_cast<double>(At));
+    }
+    const QList<PdfLinePtr> Lines{make_pdf_line({Heading, make_pdf_run("Censuses of retail trade and", 76.91, 8)}, 700),
+                                  make_text_line("wholesale trade have been taken at intervals", 27.38, 690, 8),
+                                  make_text_line("since 1929, and every five years since then.", 27.38, 680, 8)};
+    QList<PdfPageLayout> Pages{make_page(Lines)};
+    EXPECT_EQ(texts_of(_pages_to_blocks(Pages, {})),
+              QStringList{QString::fromUtf16(u"Censuses\u2014Censuses of retail trade and wholesale trade have been "
+                                             u"taken at intervals since 1929, and every five years since then.")});
+}
+
 TEST(PdfPageAssembly, PagesNumberTheirBlocksAndBreakBeforeTheFirst) {
     PdfPageLayout Empty = make_page({});
     Empty.Index = 7;
