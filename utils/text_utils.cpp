@@ -113,6 +113,28 @@ qsizetype whitespace_word_count(QStringView Text) {
     return Count;
 }
 
+bool is_unspaced_script(char16_t Unit) {
+    return (Unit >= 0x3000 && Unit <= 0x30FF) || (Unit >= 0x3400 && Unit <= 0x4DBF) ||
+           (Unit >= 0x4E00 && Unit <= 0x9FFF) || (Unit >= 0xF900 && Unit <= 0xFAFF) ||
+           (Unit >= 0xFF00 && Unit <= 0xFFEF);
+}
+
+qsizetype script_word_count(QStringView Text) {
+    qsizetype Count = 0;
+    bool IsInWord = false;
+    for (const QChar Character : Text) {
+        const bool IsSpace = is_unicode_space(Character);
+        if (!IsSpace && is_unspaced_script(Character.unicode())) {
+            ++Count;
+            IsInWord = false;
+            continue;
+        }
+        Count += !IsSpace && !IsInWord ? 1 : 0;
+        IsInWord = !IsSpace;
+    }
+    return Count;
+}
+
 QStringList split_whitespace(const QString& Text) {
     QStringList Parts;
     QString Current;

@@ -25,6 +25,14 @@ QString upper_first(const QString& Text);
 QStringList split_whitespace(const QString& Text);
 // How many words split_whitespace(Text) gives, counted without making them.
 qsizetype whitespace_word_count(QStringView Text);
+
+// Whether Unit is of a script written without spaces between its words (Chinese and Japanese,
+// their punctuation and full-width forms).
+bool is_unspaced_script(char16_t Unit);
+
+// The words of Text as a word processor counts them: the runs between white space, each
+// character of a script written without spaces (is_unspaced_script) a word of its own.
+qsizetype script_word_count(QStringView Text);
 // Collapses every run of Unicode white space to one space and trims the ends.
 QString collapse_whitespace(const QString& Text);
 // Splits at every line break: line feed, carriage return (CR LF counts as one break),

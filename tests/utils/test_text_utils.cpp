@@ -66,3 +66,19 @@ TEST(TextUtils, WhitespaceWordCountIsTheSplitsSize) {
         EXPECT_EQ(whitespace_word_count(Text), split_whitespace(Text).size()) << Text.toStdString();
     }
 }
+
+// A word processor's count: each character of Chinese or Japanese a word (an ideographic
+// space none), every other word as white space parts it.
+TEST(TextUtils, ScriptWordCountTakesEachUnspacedCharacterAsAWord) {
+    const QList<std::pair<QString, qsizetype>> Cases = {
+        {QString(), 0},
+        {QStringLiteral("two words"), 2},
+        {QString::fromUtf8("安全饮用水"), 5},
+        {QString::fromUtf8("安全　饮用水。"), 6},
+        {QString::fromUtf8("Project 水井 plan"), 4},
+        {QString::fromUtf8("井戸をABC守る"), 6},
+    };
+    for (const auto& [Text, Count] : Cases) {
+        EXPECT_EQ(script_word_count(Text), Count) << Text.toStdString();
+    }
+}

@@ -356,17 +356,9 @@ bool is_ascii_mark(QChar C) {
             !((Code >= u'0' && Code <= u'9') || (Code >= u'a' && Code <= u'z') || (Code >= u'A' && Code <= u'Z')));
 }
 
-// Whether a character is written without spaces between words (Chinese and Japanese, their
-// punctuation and full-width forms): each stands as a word of its own, so that a page that
-// sets a space between two of them, or none, holds the same words.
-bool is_unspaced_script(char16_t Unit) {
-    return (Unit >= 0x3000 && Unit <= 0x30FF) || (Unit >= 0x3400 && Unit <= 0x4DBF) ||
-           (Unit >= 0x4E00 && Unit <= 0x9FFF) || (Unit >= 0xF900 && Unit <= 0xFAFF) ||
-           (Unit >= 0xFF00 && Unit <= 0xFFEF);
-}
-
 // Calls Take with each piece of Text in order: the runs between spaces, each character of
-// an unspaced script apart.
+// an unspaced script apart (is_unspaced_script), so that a page that sets a space between two
+// of them, or none, holds the same words.
 template <typename Fn>
 void for_each_piece(QStringView Text, Fn&& Take) {
     qsizetype Start = -1;

@@ -24,8 +24,10 @@ bool is_list_kind(const QString& Kind) {
     return Kind == QStringLiteral("bullet") || Kind == QStringLiteral("number");
 }
 
+// Each character of a script written without spaces is a word, as Word counts a Chinese or
+// Japanese text: such a proposal has its prose, not the few "words" its spaces part.
 int word_count(const QString& Text) {
-    return static_cast<int>(whitespace_word_count(Text));
+    return static_cast<int>(script_word_count(Text));
 }
 
 // An empty grid: a first row with some text and only empty cells below it.

@@ -116,3 +116,29 @@ TEST(ImportScenarioOfWordFile, AFileWithoutHeadingsCountsItsWords) {
     EXPECT_EQ(File.Scenario.Description, "looks like a completed proposal: 1,234 words of text");
     EXPECT_EQ(build_import_plan(File.Outline.Sections, OrgOutline{}, "saved.docx", File.Scenario.Kind).Items.size(), 1);
 }
+
+// A proposal in a script written without spaces between its words (Chinese, Japanese) is a
+// proposal: its characters are its words, as Word counts them.
+TEST(ImportScenarioOfWordFile, AProposalWrittenWithoutSpacesIsReadAsOne) {
+    const struct {
+        const char* Language;
+        QStringList Headings;
+        QString Paragraph;
+    } Cases[] = {
+        {"Chinese",
+         {QString::fromUtf8("项目背景"), QString::fromUtf8("实施方法"), QString::fromUtf8("预算")},
+         QString::fromUtf8("本项目旨在为山区十二个村庄提供安全饮用水，并培训村民维护水井和记录用水情况。")},
+        {"Japanese",
+         {QString::fromUtf8("事業の背景"), QString::fromUtf8("実施方法"), QString::fromUtf8("予算")},
+         QString::fromUtf8("本事業は山間部の十二の村に安全な飲み水を届け、村人が井戸を守れるよう研修を行います。")},
+    };
+    for (const auto& Case : Cases) {
+        QString Body;
+        for (const QString& Heading : Case.Headings) {
+            Body += QStringLiteral("<h1>%1</h1><p>%2</p><p>%2</p>").arg(Heading, Case.Paragraph);
+        }
+        const Read File = read_saved(Body);
+        EXPECT_EQ(File.Scenario.Kind, KIND_PROPOSAL)
+            << Case.Language << ": " << File.Scenario.Description.toStdString();
+    }
+}
