@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -231,6 +233,9 @@ bool contents_too_long(fz_context* Ctx, pdf_document* Document, pdf_page* Page, 
 struct ResourceIndex {
     QHash<const fz_font*, QString> FontKeys;
     QHash<const fz_font*, FontDescriptorStyle> FontStyles;
+    // How much larger a drawn font's letters are than the size it is shown at says (1 unless
+    // listed): see drawn_font_size_scale.
+    QHash<const fz_font*, double> SizeScales;
     QHash<const fz_image*, QString> ImageNames;
     QHash<QString, fz_image*> ImagesByName;
     QList<QString> OversizeImages;  // announced more pixels than a picture may have
@@ -300,12 +305,49 @@ void hold_font(ResourceIndex* Index, pdf_font_desc* Font) {
     }
 }
 
+// A drawn (Type 3) font names its own units. One set from bitmaps, as TeX's dvips writes them,
+// takes a unit for each dot of the printer it was made for and is shown at a fraction of a
+// point (0.12 at 600 dots an inch), so the size it is shown at says nothing of how large its
+// letters are, and every measure taken from the size (a word's gap, a column's) would be
+// some eighty times too small. Such a font's median advance is taken for half an em, as in a
+// text face. A drawn font in the units of every other font (a thousand to the em) is 1.
+double drawn_font_size_scale(fz_context* Ctx, pdf_obj* Dict) {
+    if (!pdf_name_eq(Ctx, pdf_dict_get(Ctx, Dict, PDF_NAME(Subtype)), PDF_NAME(Type3))) {
+        return 1.0;
+    }
+    constexpr double STANDARD_UNIT = 0.001;
+    const double Unit = std::abs(pdf_array_get_real(Ctx, pdf_dict_get(Ctx, Dict, PDF_NAME(FontMatrix)), 0));
+    if (!std::isfinite(Unit) || (Unit >= STANDARD_UNIT / 4.0 && Unit <= STANDARD_UNIT * 4.0)) {
+        return 1.0;
+    }
+    // Read while MuPDF may jump out of the caller: nothing here allocates.
+    pdf_obj* Widths = pdf_dict_get(Ctx, Dict, PDF_NAME(Widths));
+    std::array<double, 256> Advances{};
+    std::size_t Count = 0;
+    for (int Position = 0; Position < pdf_array_len(Ctx, Widths) && Count < Advances.size(); ++Position) {
+        const double Width = pdf_array_get_real(Ctx, Widths, Position);
+        if (std::isfinite(Width) && Width > 0.0) {
+            Advances[Count++] = Width * Unit;
+        }
+    }
+    if (Count == 0) {
+        return 1.0;
+    }
+    const auto Middle = Advances.begin() + static_cast<std::ptrdiff_t>(Count / 2);
+    std::nth_element(Advances.begin(), Middle, Advances.begin() + static_cast<std::ptrdiff_t>(Count));
+    const double Scale = *Middle / 0.5;
+    return Scale > 0.0 && Scale < 1e6 ? Scale : 1.0;
+}
+
 void index_font(fz_context* Ctx, pdf_document* Document, pdf_obj* Resources, pdf_obj* Dict, ResourceIndex* Index) {
     pdf_font_desc* Font = nullptr;
     fz_var(Font);
     fz_try(Ctx) {
         Font = pdf_load_font(Ctx, Document, Resources, Dict);
         add_font(Index, Font->font, pdf_dict_get_name(Ctx, Dict, PDF_NAME(BaseFont)), descriptor_style(Ctx, Dict));
+        if (const double Scale = drawn_font_size_scale(Ctx, Dict); Scale != 1.0) {
+            guarded([&] { Index->SizeScales.insert(Font->font, Scale); });
+        }
     }
     fz_catch(Ctx) {
         // A font that does not load is left to the interpreter, which reports it.
@@ -567,8 +609,8 @@ public:
             return;
         }
         _walk.State.Color = _pending->Color;
-        text_visitor(_walk, with_pairs_joined(_pending->Text), _pending->Cm, _pending->Tm, _pending->FontKey, 1.0,
-                     _pending->Starts, _pending->DrawnEndX);
+        text_visitor(_walk, with_pairs_joined(_pending->Text), _pending->Cm, _pending->Tm, _pending->FontKey,
+                     _pending->SizeScale, _pending->Starts, _pending->DrawnEndX);
         _last = Baseline{_pending->End, _pending->DirX, _pending->DirY};
         _pending.reset();
     }
@@ -582,6 +624,7 @@ private:
         QString FontKey;
         QString Color;
         double Size = 0.0;
+        double SizeScale = 1.0;
         QPointF End;
         // Where the piece's last glyph starts.
         QPointF LastOrigin;
@@ -714,7 +757,8 @@ private:
         if (_shown.is_drawn_again(Span->font, Item.gid, Full.e, Full.f)) {
             return;
         }
-        const double Size = std::hypot(Full.c, Full.d);
+        const double SizeScale = _index.SizeScales.value(Span->font, 1.0);
+        const double Size = std::hypot(Full.c, Full.d) * SizeScale;
         double DirX = Full.a;
         double DirY = Full.b;
         const double Length = std::hypot(DirX, DirY);
@@ -782,6 +826,7 @@ private:
         Started.FontKey = FontKey;
         Started.Color = Color;
         Started.Size = Size;
+        Started.SizeScale = SizeScale;
         Started.End = End;
         Started.LastOrigin = Origin;
         Started.DirX = DirX;

@@ -203,6 +203,70 @@ TEST_F(PdfImport, QtWrittenProposalComesBackInReadingOrder) {
     EXPECT_FALSE(QFileInfo::exists(fonts_dir()) && !QDir(fonts_dir()).isEmpty());
 }
 
+// A paper set by TeX in bitmap fonts (dvips draws each letter as a small picture, in a font
+// whose unit is a dot of the printer, shown at 0.12 of a point) is read at the size its
+// letters are printed: its two columns are read one after the other, not line by line across.
+TEST_F(PdfImport, APaperSetInBitmapFontsIsReadColumnByColumn) {
+    QByteArray Names;
+    QByteArray Procedures;
+    for (char Letter = 'a'; Letter <= 'z'; ++Letter) {
+        Names += " /" + QByteArray(1, Letter);
+        Procedures += " /" + QByteArray(1, Letter) + " 6 0 R";
+    }
+    const QByteArray Font =
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [1 0 0 -1 0 0] "
+        "/CharProcs <<" +
+        Procedures + " >> /Encoding << /Type /Encoding /Differences [97" + Names +
+        "] >> /FirstChar 97 /LastChar 122 /Widths [" + QByteArray("42 ").repeated(26) + "] /Resources << >> >>";
+    const QByteArray Glyph = stream("", "42 0 0 -60 36 0 d1 0 -60 36 60 re f");
+    // Each word drawn on its own and moved past by the one after it, as dvips writes them; a
+    // column's words wrapped at 230 points, its lines 12 points apart from the page's top.
+    const auto column = [](double X, const QString& Text) {
+        QByteArray Drawn;
+        QByteArray Line;
+        double Width = 0.0;
+        double Baseline = 760.0;
+        const auto end_line = [&] {
+            Drawn += "BT /T3 0.12 Tf 1 0 0 -1 " + QByteArray::number(X) + " " + QByteArray::number(Baseline) + " Tm" +
+                     Line + " ET\n";
+            Line.clear();
+            Width = 0.0;
+            Baseline -= 12.0;
+        };
+        for (const QString& Word : Text.split(u' ')) {
+            const double Advance = 5.04 * static_cast<double>(Word.size()) + 3.0;
+            if (!Line.isEmpty() && Width + Advance > 230.0) {
+                end_line();
+            }
+            Line += " (" + Word.toLatin1() + ") Tj " + QByteArray::number(Advance) + " 0 Td";
+            Width += Advance;
+        }
+        end_line();
+        return Drawn;
+    };
+    const QString Left = QStringLiteral(
+                             "the north office runs the training days and pays the travel costs of the teachers who "
+                             "come to the town for the course in the spring and keeps a list of the schools they "
+                             "teach in ")
+                             .repeated(3)
+                             .trimmed();
+    const QString Right = QStringLiteral(
+                              "the south office keeps the records of every visit to the schools and the wells of the "
+                              "district and sends them to the board at the end of every month of the year ")
+                              .repeated(3)
+                              .trimmed();
+    const ImportedProposal Result =
+        imported(one_page_pdf("<< /Font << /T3 5 0 R >> >>", column(72, Left) + column(320, Right), {Font, Glyph}));
+    QStringList Texts;
+    for (const proposal_import::Block& Each : Result.Blocks) {
+        Texts << Each.Kind + u':' + Each.PlainText;
+    }
+    // The left column's last line is short of its width, so its paragraph runs on into the
+    // right column, as the page shows it.
+    EXPECT_EQ(Texts, QStringList{QStringLiteral("paragraph:") + Left + u' ' + Right})
+        << Texts.join(u'\n').toStdString();
+}
+
 // The writer's figures keep their words: a subscript and a power stay in the word they stand
 // in (CO2, PM2.5, m3), and only a raised number whose note the page prints is a note's mark,
 // its note placed; no mark is left unplaced. A page drawing a detailed map has its text read
