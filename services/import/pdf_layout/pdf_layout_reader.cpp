@@ -524,6 +524,18 @@ PdfMatrix to_matrix(const fz_matrix& M) {
 // a word space becomes a space, a wider gap ends the piece so that columns stay apart; a
 // piece on a new baseline starts with a line feed.
 constexpr double WORD_GAP_EM = 0.15;
+// Tightly set text (a journal's justified lines, its letters kerned closer than their widths)
+// spaces its words by less than that, yet by far more than it spaces its letters: a gap of
+// at least TIGHT_WORD_GAP_EM that is WORD_OVER_LETTER_GAP_EM wider than the piece's usual
+// gap between letters (the median of its last ones, once it has LETTER_GAPS_TO_JUDGE, at most
+// KERNED_LETTER_GAP_EM inside their widths) and WORD_OVER_WIDEST_LETTER_GAP_EM wider than the
+// widest of them is a space too. Letters spaced out evenly keep their words whole: their gaps
+// are all alike.
+constexpr double TIGHT_WORD_GAP_EM = 0.08;
+constexpr double WORD_OVER_LETTER_GAP_EM = 0.1;
+constexpr qsizetype LETTER_GAPS_TO_JUDGE = 2;
+constexpr double KERNED_LETTER_GAP_EM = 0.05;
+constexpr double WORD_OVER_WIDEST_LETTER_GAP_EM = 0.07;
 constexpr double PIECE_GAP_EM = 0.8;
 constexpr double BACKSTEP_EM = 0.5;
 constexpr double BASELINE_SLACK = 1.0;
@@ -536,6 +548,70 @@ public:
 
 protected:
     ~MarkedWordsListener() = default;
+};
+
+// Whether the gap between Before and After may part two words of a tightly set line: letters
+// of scripts written with spaces (not Chinese, Thai or Arabic, say), figures and marks, but
+// not inside a bracket or quotation marks, nor before the marks that close a word ("(prior",
+// "Spoof”"). Only such gaps measure the line's letter spacing.
+bool may_part_tightly(QChar Before, const QString& After) {
+    if (After.isEmpty()) {
+        return false;
+    }
+    const auto is_spaced_script = [](QChar Character) {
+        const QChar::Script Script = Character.script();
+        return Script == QChar::Script_Latin || Script == QChar::Script_Greek || Script == QChar::Script_Cyrillic ||
+               Script == QChar::Script_Common;
+    };
+    const QChar First = After.at(0);
+    const QChar::Category Opening = Before.category();
+    const QChar::Category Closing = First.category();
+    // Nor inside a figure or a span of them ("189,175.14", "5:00–6:00"), nor before an accent
+    // set as a mark of its own over the letter after it ("K¨olling"; one after its letter,
+    // "prote´ge´", may end a word).
+    const bool IsDash = Before.category() == QChar::Punctuation_Dash || First.category() == QChar::Punctuation_Dash;
+    if ((QStringLiteral(",.").contains(Before) && First.isDigit()) ||
+        (IsDash && (Before.isDigit() || First.isDigit())) || First.category() == QChar::Symbol_Modifier) {
+        return false;
+    }
+    return is_spaced_script(Before) && is_spaced_script(First) && Opening != QChar::Punctuation_Open &&
+           Opening != QChar::Punctuation_InitialQuote && Closing != QChar::Punctuation_Close &&
+           Closing != QChar::Punctuation_FinalQuote && !QStringLiteral(",.;:!?%").contains(First);
+}
+
+// A line that draws its own spaces parts its words where it draws them, but for a sentence's
+// or a clause's end, where some writers set the space by moving the text on ("law.The").
+bool ends_clause_before_word(QChar Before, const QString& After) {
+    return QStringLiteral(",.;:!?").contains(Before) && !After.isEmpty() && After.at(0).isLetter();
+}
+
+// The last gaps, in ems, between the letters of a piece of text.
+class RecentGaps {
+public:
+    void add(double Gap) {
+        _gaps[static_cast<std::size_t>(_count % KEPT)] = Gap;
+        ++_count;
+    }
+
+    // Whether Gap, in ems, spaces two words of the piece rather than two letters.
+    bool is_word_gap(double Gap) const {
+        if (_count < LETTER_GAPS_TO_JUDGE || Gap <= TIGHT_WORD_GAP_EM) {
+            return false;
+        }
+        std::array<double, KEPT> Sorted = _gaps;
+        const auto End = Sorted.begin() + static_cast<std::ptrdiff_t>(std::min<qsizetype>(_count, KEPT));
+        const auto Middle = Sorted.begin() + (End - Sorted.begin()) / 2;
+        std::nth_element(Sorted.begin(), Middle, End);
+        // Letters drawn well inside the widths their font claims, or at gaps all unlike (a
+        // font whose widths are not its glyphs'), say nothing of where words part.
+        return *Middle >= -KERNED_LETTER_GAP_EM && Gap > *Middle + WORD_OVER_LETTER_GAP_EM &&
+               Gap > *std::max_element(Sorted.begin(), End) + WORD_OVER_WIDEST_LETTER_GAP_EM;
+    }
+
+private:
+    static constexpr qsizetype KEPT = 16;
+    std::array<double, KEPT> _gaps{};
+    qsizetype _count = 0;
 };
 
 class PageSink final : public MarkedWordsListener {
@@ -611,7 +687,7 @@ public:
         _walk.State.Color = _pending->Color;
         text_visitor(_walk, with_pairs_joined(_pending->Text), _pending->Cm, _pending->Tm, _pending->FontKey,
                      _pending->SizeScale, _pending->Starts, _pending->DrawnEndX);
-        _last = Baseline{_pending->End, _pending->DirX, _pending->DirY};
+        _last = Baseline{_pending->End, _pending->DirX, _pending->DirY, _pending->HasDrawnSpace};
         _pending.reset();
     }
 
@@ -625,6 +701,9 @@ private:
         QString Color;
         double Size = 0.0;
         double SizeScale = 1.0;
+        RecentGaps LetterGaps;
+        // The piece draws its own spaces: where its words part is drawn, not to be guessed.
+        bool HasDrawnSpace = false;
         QPointF End;
         // Where the piece's last glyph starts.
         QPointF LastOrigin;
@@ -638,6 +717,8 @@ private:
         QPointF End;
         double DirX = 1.0;
         double DirY = 0.0;
+        // The line drew a space of its own before.
+        bool HasDrawnSpace = false;
     };
 
     QVariantList components(fz_colorspace* Space, const float* Color) {
@@ -792,10 +873,20 @@ private:
             const QPointF FromLast = Origin - _pending->LastOrigin;
             const bool IsAheadOfLast = FromLast.x() * _pending->DirX + FromLast.y() * _pending->DirY > 0.0;
             if (SameLine && SameLook && (Along >= -BACKSTEP_EM * Em || IsAheadOfLast) && Along <= PIECE_GAP_EM * Em) {
-                if (Along > WORD_GAP_EM * Em && !_pending->Text.endsWith(u' ') && Character != u" ") {
-                    append(*_pending, QStringLiteral(" "), _pending->End.x());
+                if (!_pending->Text.endsWith(u' ') && Character != u" ") {
+                    // (A gap beside a bracket or a closing mark tells nothing of the letters'.)
+                    const QChar Before = _pending->Text.back();
+                    const bool MayPart = may_part_tightly(Before, Character);
+                    if (Along > WORD_GAP_EM * Em ||
+                        (MayPart && (!_pending->HasDrawnSpace || ends_clause_before_word(Before, Character)) &&
+                         _pending->LetterGaps.is_word_gap(Along / Em))) {
+                        append(*_pending, QStringLiteral(" "), _pending->End.x());
+                    } else if (MayPart) {
+                        _pending->LetterGaps.add(Along / Em);
+                    }
                 }
                 append(*_pending, Character, Origin.x());
+                _pending->HasDrawnSpace = _pending->HasDrawnSpace || Character == u" ";
                 _pending->LastOrigin = Origin;
                 note_drawn_end(*_pending, Character, End);
                 // A sign drawn back over the letter before it (a shaper's vowel sign) ends
@@ -827,6 +918,7 @@ private:
         Started.Color = Color;
         Started.Size = Size;
         Started.SizeScale = SizeScale;
+        Started.HasDrawnSpace = Character == u" " || (_last && !NewBaseline && _last->HasDrawnSpace);
         Started.End = End;
         Started.LastOrigin = Origin;
         Started.DirX = DirX;

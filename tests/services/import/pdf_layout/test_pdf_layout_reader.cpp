@@ -128,6 +128,49 @@ TEST(PdfLayoutReader, WordsInSmallCapitalsStayWhole) {
     }
 }
 
+// Words set close (a journal's justified lines: its letters kerned in, its words a seventh
+// of an em apart, no space drawn) stay apart; letters spaced out evenly stay words, and so do
+// a bracket or a quotation mark beside its word and a line that draws its own spaces.
+TEST(PdfLayoutReader, TightlySetWordsStayApartAndSpacedLettersStayWhole) {
+    // Each glyph of Text drawn closer to the one before by Kern thousandths of the size (further
+    // when less than 0); a "|" stands for a gap of Gap thousandths, no glyph drawn.
+    const auto tight = [](const char* Text, int Kern, int Gap) {
+        QByteArray Array;
+        bool IsGap = true;
+        for (const char* Glyph = Text; *Glyph != 0; ++Glyph) {
+            if (*Glyph == '|') {
+                Array += " " + QByteArray::number(-Gap) + " ";
+                IsGap = true;
+                continue;
+            }
+            const QByteArray Drawn =
+                *Glyph == '(' || *Glyph == ')' ? "\\" + QByteArray(1, *Glyph) : QByteArray(1, *Glyph);
+            Array += (IsGap ? "" : " " + QByteArray::number(Kern) + " ") + "(" + Drawn + ")";
+            IsGap = false;
+        }
+        return "BT /F1 10 Tf 72 700 Td [" + Array + "] TJ ET";
+    };
+    const struct {
+        const char* Name;
+        QByteArray Content;
+        const char* Line;
+    } Cases[] = {
+        {"words a seventh of an em apart, letters kerned in", tight("The|role|of|mentorship|in|science", 20, 140),
+         "The role of mentorship in science"},
+        {"letters kerned in, one word", tight("Mentorship", 20, 0), "Mentorship"},
+        {"letters spaced out evenly", "BT /F1 10 Tf 1.2 Tc 72 700 Td (Water for all) Tj ET", "Water for all"},
+        {"letters spaced out evenly, no space drawn", tight("Water|for|all", -120, 300), "Water for all"},
+        {"brackets beside their word", tight("the|(|prior|)|dose|given", 20, 140), "the (prior) dose given"},
+        {"a line that draws its spaces", tight("Water for Bell|ina", 0, 140), "Water for Bellina"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const PdfLayoutResult Result = read_pdf_layout_from_bytes(one_page_pdf(HELVETICA, Case.Content));
+        ASSERT_EQ(Result.Pages.size(), 1);
+        EXPECT_EQ(line_texts(Result.Pages.at(0)), QStringList{QString::fromUtf8(Case.Line)});
+    }
+}
+
 // A span the writer marked with the words its glyphs stand for (LibreOffice marks each
 // Devanagari conjunct so, its glyphs mapping to no character) reads as those words, in its
 // place on the line, in the layout and in the plain text alike; marked content without such
