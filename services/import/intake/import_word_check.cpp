@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "services/import/base/import_file_kind.h"
@@ -707,6 +709,57 @@ constexpr qsizetype MIN_RUN_LETTERS = 4;
 
 }  // namespace
 
+// The page's words run together, their letters and figures only, each word's start (and the
+// end of the last) marked: where a PDF's plain text runs the words of a tightly set line into
+// one ("Theroleofmentorshipin"), the run is the page's when the page holds those words one
+// after another.
+class JoinedPageWords {
+public:
+    explicit JoinedPageWords(QStringView Page) {
+        for_each_comparable_word(Page, [this](const QString& Word) {
+            if (const QString Letters = letters_and_figures(Word); !Letters.isEmpty()) {
+                _starts.insert(_letters.size());
+                _letters += Letters;
+            }
+        });
+        _starts.insert(_letters.size());
+    }
+
+    // Whether Run's letters are two or more of the page's words in a row; for a run broken at
+    // a line's end, its last word ended by Rest, the next line's first word. Looked for from
+    // From first and then from the page's start; From moves past the words found.
+    bool holds(const QString& Run, const QString& Rest, qsizetype& From) const {
+        if (Run.isEmpty()) {
+            return false;
+        }
+        for (const qsizetype Start : {From, qsizetype{0}}) {
+            int Tries = 0;
+            for (qsizetype At = _letters.indexOf(Run, Start); At >= 0 && Tries < MAX_TRIES;
+                 At = _letters.indexOf(Run, At + 1), ++Tries) {
+                const qsizetype End = At + Run.size();
+                const auto Inside = _starts.upper_bound(At);
+                if (_starts.contains(At) && Inside != _starts.end() && *Inside < End &&
+                    QStringView(_letters).sliced(End).startsWith(Rest) && _starts.contains(End + Rest.size())) {
+                    From = End + Rest.size();
+                    return true;
+                }
+            }
+            if (Start == 0) {
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr int MAX_TRIES = 64;
+    QString _letters;
+    std::set<qsizetype> _starts;
+};
+
+// The shortest run of words a PDF's plain text may hold as one that the check looks for.
+constexpr qsizetype MIN_JOINED_RUN = 6;
+
 WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures,
                              int NamedParagraphs) {
     QHash<QString, int> OnPage;
@@ -733,6 +786,10 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
     // was found first.
     std::optional<QString> PageLetters;
     qsizetype EquationFrom = 0;
+    // The page's words run together, made at the file's first word the page lacks that may
+    // be a run of its words; each run is looked for from where the one before it was found.
+    std::optional<JoinedPageWords> PageJoined;
+    qsizetype JoinedFrom = 0;
     bool IsLastLeftOut = false;
     // The next paragraph's first word is the second half of a word broken at this one's end.
     bool IsFirstWordJoined = false;
@@ -870,6 +927,24 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                 }
             }
             const bool IsNumber = is_bare_number(Word);
+            if (const QString Run = IsNumber ? QString() : letters_and_figures(Word); Run.size() >= MIN_JOINED_RUN) {
+                if (!PageJoined) {
+                    PageJoined.emplace(Page);
+                }
+                // A run broken with a hyphen at the line's end goes on in the next line's first
+                // word, which is then the run's.
+                const bool IsBroken = Index + 1 == Pieces.size() && Place + 1 < FileParagraphs.size() &&
+                                      Pieces[Index].endsWith(u'-') && !is_equation(FileParagraphs[Place + 1]);
+                const QStringList Next = IsBroken ? pieces_of(FileParagraphs[Place + 1]) : QStringList();
+                const QString Rest = Next.isEmpty() ? QString() : letters_and_figures(Next.front());
+                if (!Rest.isEmpty() && PageJoined->holds(Run, Rest, JoinedFrom)) {
+                    IsFirstWordJoined = true;
+                    continue;
+                }
+                if (PageJoined->holds(Run, QString(), JoinedFrom)) {
+                    continue;
+                }
+            }
             if (FiguresLeft > 0 && IsNumber) {
                 --FiguresLeft;
                 continue;

@@ -408,6 +408,36 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
 // reading refuses for a tag of too many attributes or namespaces is refused by the plain
 // reading too, before its stream reader (whose check for a repeated attribute grows with
 // their square) takes seconds over it.
+// A PDF's plain text may run the words of a tightly set line into one, where the page sets
+// them apart: the run is on the page when the page holds its words one after another, a run
+// broken with a hyphen at a line's end going on in the next line's first word.
+TEST(ImportWordCheck, WordsThePlainTextRunsTogetherAreOnThePageInARow) {
+    const QStringList File = {QStringLiteral("Theroleofmentorship in science matters."),
+                              QStringLiteral("It is a matter of import-"), QStringLiteral("ance to all.")};
+    const QStringList Broken = {QStringLiteral("It isamatterofimport-"), QStringLiteral("ance to all.")};
+    const struct {
+        const char* Name;
+        QStringList File;
+        QString Page;
+        int Missing;
+    } Cases[] = {
+        {"the words in a row", File,
+         QStringLiteral("The role of mentorship in science matters. It is a matter of importance to all."), 0},
+        {"a run broken at a line's end", Broken, QStringLiteral("It is a matter of importance to all."), 0},
+        {"a word of the run not on the page", File,
+         QStringLiteral("The role mentorship in science matters. It is a matter of importance to all."), 1},
+        {"the run's words not in a row", File,
+         QStringLiteral("The role in science of mentorship matters. It is a matter of importance to all."), 1},
+        {"the run inside the page's words", File,
+         QStringLiteral("Theroles of mentorships in science matters. It is a matter of importance to all."), 1},
+        {"a broken run whose last word goes on otherwise", Broken, QStringLiteral("It is a matter of imports to all."),
+         2},
+    };
+    for (const auto& Each : Cases) {
+        EXPECT_EQ(word_shortfall(Each.File, Each.Page).Missing, Each.Missing) << Each.Name;
+    }
+}
+
 TEST(ImportWordCheck, ThePlainReadingRefusesAnOverfullPartAsTheMainReadingDoes) {
     QTemporaryDir Folder;
     for (const HostileFile& Shape : hostile_files()) {
