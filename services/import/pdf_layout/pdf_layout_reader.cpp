@@ -874,14 +874,15 @@ private:
             const bool IsAheadOfLast = FromLast.x() * _pending->DirX + FromLast.y() * _pending->DirY > 0.0;
             if (SameLine && SameLook && (Along >= -BACKSTEP_EM * Em || IsAheadOfLast) && Along <= PIECE_GAP_EM * Em) {
                 if (!_pending->Text.endsWith(u' ') && Character != u" ") {
-                    // (A gap beside a bracket or a closing mark tells nothing of the letters'.)
+                    // (A gap beside a bracket or a closing mark tells nothing of the letters', nor
+                    // one too wide for a letter's that could not be judged.)
                     const QChar Before = _pending->Text.back();
                     const bool MayPart = may_part_tightly(Before, Character);
                     if (Along > WORD_GAP_EM * Em ||
                         (MayPart && (!_pending->HasDrawnSpace || ends_clause_before_word(Before, Character)) &&
                          _pending->LetterGaps.is_word_gap(Along / Em))) {
                         append(*_pending, QStringLiteral(" "), _pending->End.x());
-                    } else if (MayPart) {
+                    } else if (MayPart && Along <= TIGHT_WORD_GAP_EM * Em) {
                         _pending->LetterGaps.add(Along / Em);
                     }
                 }

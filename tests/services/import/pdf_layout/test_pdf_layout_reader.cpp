@@ -158,6 +158,9 @@ TEST(PdfLayoutReader, TightlySetWordsStayApartAndSpacedLettersStayWhole) {
         {"words a seventh of an em apart, letters kerned in", tight("The|role|of|mentorship|in|science", 20, 140),
          "The role of mentorship in science"},
         {"letters kerned in, one word", tight("Mentorship", 20, 0), "Mentorship"},
+        // A piece that opens on a gap too wide for a letter's, with nothing yet to judge it by
+        // (a line going on after a note's mark), still learns its letters' spacing after it.
+        {"a wide gap before any letters", tight(",|which|tracks|the|records", 20, 140), ",which tracks the records"},
         {"letters spaced out evenly", "BT /F1 10 Tf 1.2 Tc 72 700 Td (Water for all) Tj ET", "Water for all"},
         {"letters spaced out evenly, no space drawn", tight("Water|for|all", -120, 300), "Water for all"},
         {"brackets beside their word", tight("the|(|prior|)|dose|given", 20, 140), "the (prior) dose given"},
