@@ -759,6 +759,8 @@ private:
 
 // The shortest run of words a PDF's plain text may hold as one that the check looks for.
 constexpr qsizetype MIN_JOINED_RUN = 6;
+// The most pieces after a word that a PDF's plain text may tear it into and the check joins.
+constexpr qsizetype MAX_TORN_PIECES = 12;
 
 WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures,
                              int NamedParagraphs) {
@@ -942,6 +944,39 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                     continue;
                 }
                 if (PageJoined->holds(Run, QString(), JoinedFrom)) {
+                    continue;
+                }
+            }
+            // The other way round, a PDF's plain text may tear a word the page holds whole at a
+            // kern ("Platf orm", "P ro p e rty"): the word and the pieces after it are the page's
+            // when, run together, they make one of its words.
+            if (!IsNumber) {
+                QString Whole = Word;
+                qsizetype Found = -1;
+                for (qsizetype Next = Index + 1; Next < Pieces.size() && Next - Index <= MAX_TORN_PIECES; ++Next) {
+                    Whole += comparable_word(Pieces[Next]);
+                    if (const auto At = OnPage.find(Whole); At != OnPage.end() && *At > 0) {
+                        --*At;
+                        Found = Next;
+                        break;
+                    }
+                }
+                // (Torn at a line's end too, where the plain text gives each piece a line: the
+                // next line's first piece is then the word's.)
+                if (Found < 0 && Pieces.size() - Index <= MAX_TORN_PIECES && Place + 1 < FileParagraphs.size() &&
+                    !is_equation(FileParagraphs[Place + 1])) {
+                    const QStringList Next = pieces_of(FileParagraphs[Place + 1]);
+                    if (!Next.isEmpty()) {
+                        Whole += comparable_word(Next.front());
+                        if (const auto At = OnPage.find(Whole); At != OnPage.end() && *At > 0) {
+                            --*At;
+                            Found = Pieces.size() - 1;
+                            IsFirstWordJoined = true;
+                        }
+                    }
+                }
+                if (Found >= 0) {
+                    Index = Found;
                     continue;
                 }
             }

@@ -410,8 +410,10 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
 // their square) takes seconds over it.
 // A PDF's plain text may run the words of a tightly set line into one, where the page sets
 // them apart: the run is on the page when the page holds its words one after another, a run
-// broken with a hyphen at a line's end going on in the next line's first word.
-TEST(ImportWordCheck, WordsThePlainTextRunsTogetherAreOnThePageInARow) {
+// broken with a hyphen at a line's end going on in the next line's first word. It may also
+// tear a word the page holds whole at a kern ("Platf orm"), within a line or, where it gives
+// each piece a line, over two: the pieces are the page's word.
+TEST(ImportWordCheck, WordsThePlainTextRunsTogetherOrTearsAreOnThePage) {
     const QStringList File = {QStringLiteral("Theroleofmentorship in science matters."),
                               QStringLiteral("It is a matter of import-"), QStringLiteral("ance to all.")};
     const QStringList Broken = {QStringLiteral("It isamatterofimport-"), QStringLiteral("ance to all.")};
@@ -431,6 +433,18 @@ TEST(ImportWordCheck, WordsThePlainTextRunsTogetherAreOnThePageInARow) {
         {"the run inside the page's words", File,
          QStringLiteral("Theroles of mentorships in science matters. It is a matter of importance to all."), 1},
         {"a broken run whose last word goes on otherwise", Broken, QStringLiteral("It is a matter of imports to all."),
+         2},
+        {"a word torn within a line",
+         {QStringLiteral("A Multilingual Platf orm f or Building")},
+         QStringLiteral("A Multilingual Platform for Building"),
+         0},
+        {"a word torn over two lines",
+         {QStringLiteral("A Multilingual Platf"), QStringLiteral("orm for Building")},
+         QStringLiteral("A Multilingual Platform for Building"),
+         0},
+        {"pieces that make no word of the page",
+         {QStringLiteral("A Multilingual Plat orm for Building")},
+         QStringLiteral("A Multilingual Platform for Building"),
          2},
     };
     for (const auto& Each : Cases) {
