@@ -793,12 +793,13 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
     std::optional<JoinedPageWords> PageJoined;
     qsizetype JoinedFrom = 0;
     bool IsLastLeftOut = false;
-    // The next paragraph's first word is the second half of a word broken at this one's end.
-    bool IsFirstWordJoined = false;
+    // The first pieces of the paragraphs after this one that a word of this one has taken (the
+    // second half of a word broken at its end, or the pieces of one torn over lines).
+    qsizetype JoinedAhead = 0;
     for (qsizetype Place = 0; Place < FileParagraphs.size(); ++Place) {
         const QString& Paragraph = FileParagraphs[Place];
         if (is_equation(Paragraph)) {
-            IsFirstWordJoined = false;
+            JoinedAhead = 0;
             const QString Letters = letters_and_figures(Paragraph.mid(1));
             if (Letters.isEmpty()) {
                 continue;
@@ -827,7 +828,9 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
         int MissingHere = 0;
         int NumbersHere = 0;
         const QStringList Pieces = pieces_of(Paragraph);
-        for (qsizetype Index = std::exchange(IsFirstWordJoined, false) ? 1 : 0; Index < Pieces.size(); ++Index) {
+        const qsizetype Taken = std::min(JoinedAhead, Pieces.size());
+        JoinedAhead -= Taken;
+        for (qsizetype Index = Taken; Index < Pieces.size(); ++Index) {
             // A list's label a PDF prints ("1.", "b)", "(iv)", "•") is the list's, not a word.
             static const QRegularExpression LABEL(QStringLiteral(
                 R"(^(?:\(?(?:\d{1,3}|[a-zA-Z]|[ivxlcIVXLC]{1,5})[.)]|[\x{2022}\x{25AA}\x{25E6}\x{2023}\x{2219}\x{00B7}*\x{2013}\x{2014}-]|\x{F0B7})$)"));
@@ -864,11 +867,11 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                                                  comparable_word(Pieces[Index] + Next.front())}) {
                         if (is_on_page(Whole)) {
                             --OnPage[Whole];
-                            IsFirstWordJoined = true;
+                            JoinedAhead = 1;
                             break;
                         }
                     }
-                    if (IsFirstWordJoined) {
+                    if (JoinedAhead > 0) {
                         continue;
                     }
                 }
@@ -940,7 +943,7 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                 const QStringList Next = IsBroken ? pieces_of(FileParagraphs[Place + 1]) : QStringList();
                 const QString Rest = Next.isEmpty() ? QString() : letters_and_figures(Next.front());
                 if (!Rest.isEmpty() && PageJoined->holds(Run, Rest, JoinedFrom)) {
-                    IsFirstWordJoined = true;
+                    JoinedAhead = 1;
                     continue;
                 }
                 if (PageJoined->holds(Run, QString(), JoinedFrom)) {
@@ -952,31 +955,35 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             // when, run together, they make one of its words.
             if (!IsNumber) {
                 QString Whole = Word;
-                qsizetype Found = -1;
-                for (qsizetype Next = Index + 1; Next < Pieces.size() && Next - Index <= MAX_TORN_PIECES; ++Next) {
-                    Whole += comparable_word(Pieces[Next]);
+                qsizetype Pieced = 0;
+                qsizetype Ahead = 0;
+                bool IsWhole = false;
+                const auto add = [&](const QString& Piece) {
+                    Whole += comparable_word(Piece);
+                    ++Pieced;
                     if (const auto At = OnPage.find(Whole); At != OnPage.end() && *At > 0) {
                         --*At;
-                        Found = Next;
-                        break;
+                        IsWhole = true;
+                    }
+                };
+                qsizetype Last = Index;
+                while (!IsWhole && Last + 1 < Pieces.size() && Pieced < MAX_TORN_PIECES) {
+                    add(Pieces[++Last]);
+                }
+                // Torn at a line's end too, where the plain text gives each piece a line: the
+                // first pieces of the lines after it are then the word's.
+                for (qsizetype Line = Place + 1; !IsWhole && Last + 1 == Pieces.size() && Pieced < MAX_TORN_PIECES &&
+                                                 Line < FileParagraphs.size() && !is_equation(FileParagraphs[Line]);
+                     ++Line) {
+                    const QStringList Next = pieces_of(FileParagraphs[Line]);
+                    for (qsizetype At = 0; !IsWhole && At < Next.size() && Pieced < MAX_TORN_PIECES; ++At) {
+                        add(Next[At]);
+                        ++Ahead;
                     }
                 }
-                // (Torn at a line's end too, where the plain text gives each piece a line: the
-                // next line's first piece is then the word's.)
-                if (Found < 0 && Pieces.size() - Index <= MAX_TORN_PIECES && Place + 1 < FileParagraphs.size() &&
-                    !is_equation(FileParagraphs[Place + 1])) {
-                    const QStringList Next = pieces_of(FileParagraphs[Place + 1]);
-                    if (!Next.isEmpty()) {
-                        Whole += comparable_word(Next.front());
-                        if (const auto At = OnPage.find(Whole); At != OnPage.end() && *At > 0) {
-                            --*At;
-                            Found = Pieces.size() - 1;
-                            IsFirstWordJoined = true;
-                        }
-                    }
-                }
-                if (Found >= 0) {
-                    Index = Found;
+                if (IsWhole) {
+                    Index = Last;
+                    JoinedAhead = Ahead;
                     continue;
                 }
             }

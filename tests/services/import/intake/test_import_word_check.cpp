@@ -412,7 +412,7 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
 // them apart: the run is on the page when the page holds its words one after another, a run
 // broken with a hyphen at a line's end going on in the next line's first word. It may also
 // tear a word the page holds whole at a kern ("Platf orm"), within a line or, where it gives
-// each piece a line, over two: the pieces are the page's word.
+// each piece a line, over the lines after it: the pieces are the page's word.
 TEST(ImportWordCheck, WordsThePlainTextRunsTogetherOrTearsAreOnThePage) {
     const QStringList File = {QStringLiteral("Theroleofmentorship in science matters."),
                               QStringLiteral("It is a matter of import-"), QStringLiteral("ance to all.")};
@@ -441,6 +441,11 @@ TEST(ImportWordCheck, WordsThePlainTextRunsTogetherOrTearsAreOnThePage) {
         {"a word torn over two lines",
          {QStringLiteral("A Multilingual Platf"), QStringLiteral("orm for Building")},
          QStringLiteral("A Multilingual Platform for Building"),
+         0},
+        {"a word torn over several lines",
+         {QStringLiteral("P"), QStringLiteral("ro"), QStringLiteral("p"), QStringLiteral("e"), QStringLiteral("rty"),
+          QStringLiteral("Insurance")},
+         QStringLiteral("Property Insurance"),
          0},
         {"pieces that make no word of the page",
          {QStringLiteral("A Multilingual Plat orm for Building")},
