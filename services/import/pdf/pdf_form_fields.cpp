@@ -310,9 +310,7 @@ fz_matrix page_reading(fz_context* Ctx, pdf_document* Document, int Number, pdf_
         Turn = pdf_page_reading(Ctx, Loaded);
         fz_drop_page(Ctx, &Loaded->super);
     }
-    double Width = 0.0;
-    double Height = 0.0;
-    return pdf_page_shown_space(Ctx, Page, Turn, &Width, &Height);
+    return pdf_page_shown_space(Ctx, Page, Turn);
 }
 
 // The widgets of the pages the page tree really holds, page by page, in each page's

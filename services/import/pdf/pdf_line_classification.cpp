@@ -249,20 +249,23 @@ PdfParagraph heading_lines_above(const QString& Heading, const PdfLine& Line, co
     PdfParagraph Lines;
     const PdfLine* Below = &Line;
     while (!Rest.isEmpty()) {
+        QString Found;
         const auto Above = std::find_if(Page.Lines.cbegin(), Page.Lines.cend(), [&](const PdfLinePtr& Each) {
-            const QString Text = trim_unicode(_clean_text(Each->Text()));
             const double Drop = Each->Y - Below->Y;
             const double Size = std::max(Each->PointSize(), Below->PointSize());
             const double Indent = Each->X() - Below->X();
             const double Centres = (Each->X() + Each->drawn_right() - Below->X() - Below->drawn_right()) / 2.0;
-            return Each.get() != Below && !Text.isEmpty() && Rest.endsWith(Text) && Drop > 0.0 &&
-                   Drop <= HEADING_PITCH_SIZES * Size &&
-                   ((Indent >= -2.0 && Indent <= INDENT_MOST_SIZES * Size) || std::abs(Centres) <= 2.0);
+            if (Each.get() == Below || Drop <= 0.0 || Drop > HEADING_PITCH_SIZES * Size ||
+                !((Indent >= -2.0 && Indent <= INDENT_MOST_SIZES * Size) || std::abs(Centres) <= 2.0)) {
+                return false;
+            }
+            Found = trim_unicode(_clean_text(Each->Text()));
+            return !Found.isEmpty() && Rest.endsWith(Found);
         });
         if (Above == Page.Lines.cend()) {
             return {};
         }
-        Rest = trim_unicode(Rest.chopped(trim_unicode(_clean_text((*Above)->Text())).size()));
+        Rest = trim_unicode(Rest.chopped(Found.size()));
         Lines.prepend(*Above);
         Below = Above->get();
     }

@@ -213,9 +213,11 @@ QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
                     break;
                 }
                 const QList<PdfRunPtr>& Rest = Lines.at(Next + 1)->Runs;
-                if (!IsNoteMark && !Piece->Runs.isEmpty() && !Line->Runs.isEmpty() && !Rest.isEmpty() &&
-                    stands_apart(*Line->Runs.last(), *Piece->Runs.first()) &&
-                    touches_end(*Lines.at(Next + 1), *Piece) && opens_word(Rest.first()->Text)) {
+                // The mark stands apart from the words before it, and the rest opens a word.
+                const bool OpensRest = !Piece->Runs.isEmpty() && !Line->Runs.isEmpty() && !Rest.isEmpty() &&
+                                       stands_apart(*Line->Runs.last(), *Piece->Runs.first()) &&
+                                       opens_word(Rest.first()->Text);
+                if (!IsNoteMark && OpensRest && touches_end(*Lines.at(Next + 1), *Piece)) {
                     // A mark set apart from the words before it and close against the words
                     // after it opens them, as each affiliation of a paper's authors opens with
                     // its mark ("Valley Trust    †University of Kano"); a number so set is a
@@ -238,8 +240,7 @@ QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
                 // mark still closes the word before it).
                 for (qsizetype At = 0; At < Rest.size(); ++At) {
                     if (At == 0 && !Piece->Runs.isEmpty()) {
-                        if (!Line->Runs.isEmpty() && stands_apart(*Line->Runs.last(), *Piece->Runs.first()) &&
-                            opens_word(Rest.first()->Text)) {
+                        if (OpensRest) {
                             Line->append_word(Rest.first());
                         } else {
                             Line->append_apart_from(*Piece->Runs.last(), Rest.first());

@@ -550,6 +550,9 @@ protected:
     ~MarkedWordsListener() = default;
 };
 
+// The marks that end a sentence or a clause, and that close the word before them.
+const QString CLAUSE_END_MARKS = QStringLiteral(",.;:!?");
+
 // Whether the gap between Before and After may part two words of a tightly set line: letters
 // of scripts written with spaces (not Chinese, Thai or Arabic, say), figures and marks, but
 // not inside a bracket or quotation marks, nor before the marks that close a word ("(prior",
@@ -569,20 +572,20 @@ bool may_part_tightly(QChar Before, const QString& After) {
     // Nor inside a figure or a span of them ("189,175.14", "5:00–6:00"), nor before an accent
     // set as a mark of its own over the letter after it ("K¨olling"; one after its letter,
     // "prote´ge´", may end a word).
-    const bool IsDash = Before.category() == QChar::Punctuation_Dash || First.category() == QChar::Punctuation_Dash;
+    const bool IsDash = Opening == QChar::Punctuation_Dash || Closing == QChar::Punctuation_Dash;
     if ((QStringLiteral(",.").contains(Before) && First.isDigit()) ||
-        (IsDash && (Before.isDigit() || First.isDigit())) || First.category() == QChar::Symbol_Modifier) {
+        (IsDash && (Before.isDigit() || First.isDigit())) || Closing == QChar::Symbol_Modifier) {
         return false;
     }
     return is_spaced_script(Before) && is_spaced_script(First) && Opening != QChar::Punctuation_Open &&
            Opening != QChar::Punctuation_InitialQuote && Closing != QChar::Punctuation_Close &&
-           Closing != QChar::Punctuation_FinalQuote && !QStringLiteral(",.;:!?%").contains(First);
+           Closing != QChar::Punctuation_FinalQuote && !CLAUSE_END_MARKS.contains(First) && First != u'%';
 }
 
 // A line that draws its own spaces parts its words where it draws them, but for a sentence's
 // or a clause's end, where some writers set the space by moving the text on ("law.The").
 bool ends_clause_before_word(QChar Before, const QString& After) {
-    return QStringLiteral(",.;:!?").contains(Before) && !After.isEmpty() && After.at(0).isLetter();
+    return CLAUSE_END_MARKS.contains(Before) && !After.isEmpty() && After.at(0).isLetter();
 }
 
 // The last gaps, in ems, between the letters of a piece of text.
@@ -2295,8 +2298,10 @@ fz_matrix pdf_page_shown_space(fz_context* Ctx, pdf_obj* Page, fz_matrix Turn, d
     // A turned page's Turn sets the media box's corner at the origin; an upright page is read
     // in its own space, as it stands.
     const fz_rect ShownInSpace = fz_transform_rect(Shown, Turn);
-    *Width = ShownInSpace.x1 - ShownInSpace.x0;
-    *Height = ShownInSpace.y1 - ShownInSpace.y0;
+    if (Width != nullptr && Height != nullptr) {
+        *Width = ShownInSpace.x1 - ShownInSpace.x0;
+        *Height = ShownInSpace.y1 - ShownInSpace.y0;
+    }
     if (Shown.x0 == Media.x0 && Shown.y0 == Media.y0 && Shown.x1 == Media.x1 && Shown.y1 == Media.y1) {
         return Turn;
     }

@@ -37,7 +37,8 @@ fz_matrix pdf_page_reading(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie = 
 // of the page a viewer shows (its crop box within its media box; the media box where the
 // file sets no crop box, one outside it, or one that keeps less than half the media box's
 // width or height) moved to the origin, y still upwards. Sets Width
-// and Height to that part's size in the space. A page made for print whose crop box leaves
+// and Height, when given, to that part's size in the space. A page made for print whose crop box leaves
 // out its bleed and trim marks so reads as it is shown: its columns, margins and running
 // lines measured on the page the reader sees. May raise a MuPDF error: call it inside fz_try.
-fz_matrix pdf_page_shown_space(fz_context* Ctx, pdf_obj* Page, fz_matrix Turn, double* Width, double* Height);
+fz_matrix pdf_page_shown_space(fz_context* Ctx, pdf_obj* Page, fz_matrix Turn, double* Width = nullptr,
+                               double* Height = nullptr);
