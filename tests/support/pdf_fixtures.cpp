@@ -308,6 +308,23 @@ QByteArray pages_pdf(const QByteArray& Resources, const QList<QByteArray>& Conte
     return hand_written_pdf(Objects);
 }
 
+QByteArray tightly_set_line(const char* Text, int Kern, int Gap, int Size, int Baseline) {
+    QByteArray Array;
+    bool IsGap = true;
+    for (const char* Glyph = Text; *Glyph != 0; ++Glyph) {
+        if (*Glyph == '|') {
+            Array += " " + QByteArray::number(-Gap) + " ";
+            IsGap = true;
+            continue;
+        }
+        const QByteArray Drawn = *Glyph == '(' || *Glyph == ')' ? "\\" + QByteArray(1, *Glyph) : QByteArray(1, *Glyph);
+        Array += (IsGap ? "" : " " + QByteArray::number(Kern) + " ") + "(" + Drawn + ")";
+        IsGap = false;
+    }
+    return "BT /F1 " + QByteArray::number(Size) + " Tf 72 " + QByteArray::number(Baseline) + " Td [" + Array +
+           "] TJ ET\n";
+}
+
 QByteArray one_page_pdf(const QByteArray& Resources, const QByteArray& Content, const QList<QByteArray>& Extra) {
     QList<QByteArray> Objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",

@@ -51,6 +51,12 @@ QByteArray pages_pdf(const QByteArray& Resources, const QList<QByteArray>& Conte
 // Content, followed by the Extra objects numbered from 5.
 QByteArray one_page_pdf(const QByteArray& Resources, const QByteArray& Content, const QList<QByteArray>& Extra = {});
 
+// A content stream's line of Text in font /F1 at Size points from (72, Baseline), one TJ
+// array as a journal sets a justified line: each glyph drawn closer to the one before by Kern
+// thousandths of the size (further when less than 0), and a "|" of Text a gap of Gap
+// thousandths where no glyph, not even a space, is drawn.
+QByteArray tightly_set_line(const char* Text, int Kern, int Gap, int Size = 10, int Baseline = 700);
+
 // Two A4 pages from QPdfWriter in DejaVu Sans laid out as a short proposal, every size in
 // points and every baseline given below from the page's top. Page 1: a centred two-line
 // title group at 11 pt (baselines 90 and 104); 40 pt of white space; a 16 pt bold heading

@@ -10,13 +10,17 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
+#include <exception>
 #include <limits>
 
 #include "services/import/docx/docx_reader.h"
 #include "services/import/docx/proposal_import.h"
+#include "services/import/pdf_layout/pdf_laid_out_words.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/package/docx_package.h"
 #include "services/package/docx_table_grid.h"
+#include "utils/interruption.h"
 #include "utils/list_marks.h"
 #include "utils/text_utils.h"
 
@@ -191,13 +195,38 @@ QString as_sentence(const QString& Message) {
     return Sentence + u'.';
 }
 
+// Each of Pages, the plain text of the PDF in Bytes, with its words spaced as the layout
+// reading of its page spaces them; Pages as they are when the layout reading fails (past its
+// bounds, say), or when they hold no text to space. A reading asked to stop stops.
+void space_as_laid_out(const QByteArray& Bytes, QStringList& Pages) {
+    if (std::all_of(Pages.cbegin(), Pages.cend(), [](const QString& Page) { return trim_unicode(Page).isEmpty(); })) {
+        return;
+    }
+    try {
+        const PdfLayoutResult Layout = read_pdf_layout_from_bytes(Bytes, 0, static_cast<int>(Pages.size()));
+        for (qsizetype Index = 0; Index < std::min(Pages.size(), Layout.Pages.size()); ++Index) {
+            Pages[Index] = with_laid_out_words(Pages.at(Index), Layout.Pages.at(Index));
+        }
+    } catch (const ReadInterrupted&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+}
+
+enum class Spacing { AsPlainText, AsLaidOut };
+
 // Reads the pages of the PDF in Bytes within the proposal import's bounds (memory, page tree,
-// page count, time per page and in total); Label names it in messages.
+// page count, time per page and in total); Label names it in messages. AsLaidOut gives the
+// words as the layout reading spaces them (a call's text, read for its fields); AsPlainText
+// gives MuPDF's plain text alone (the import's check of its own reading).
 QString pdf_text(const QByteArray& Bytes, std::optional<int> MaxPages, const QString& Label,
-                 std::optional<qsizetype> MaxCharacters = std::nullopt) {
+                 std::optional<qsizetype> MaxCharacters, Spacing Words) {
     try {
         QStringList Pages = read_pdf_page_texts(Bytes, MaxPages.value_or(MAX_PDF_PAGES),
                                                 MaxCharacters.value_or(std::numeric_limits<qsizetype>::max()));
+        if (Words == Spacing::AsLaidOut) {
+            space_as_laid_out(Bytes, Pages);
+        }
         for (QString& Page : Pages) {
             Page = with_list_marks_joined(Page);
         }
@@ -279,11 +308,12 @@ QString docx_text_of_bytes(const QByteArray& Bytes) {
 
 QString _extract_from_pdf(const QString& FilePath, std::optional<int> MaxPages,
                           std::optional<qsizetype> MaxCharacters) {
-    return pdf_text(file_bytes(FilePath), MaxPages, QFileInfo(FilePath).fileName(), MaxCharacters);
+    return pdf_text(file_bytes(FilePath), MaxPages, QFileInfo(FilePath).fileName(), MaxCharacters,
+                    Spacing::AsPlainText);
 }
 
 QString pdf_text_of_bytes(const QByteArray& Bytes, std::optional<int> MaxPages) {
-    return pdf_text(Bytes, MaxPages, QStringLiteral("This document"));
+    return pdf_text(Bytes, MaxPages, QStringLiteral("This document"), std::nullopt, Spacing::AsLaidOut);
 }
 
 }  // namespace document_text_extractor
@@ -307,7 +337,8 @@ QString extract_text(const QString& FilePath) {
         }
     }
     if (Extension == u".pdf") {
-        return document_text_extractor::_extract_from_pdf(FilePath, std::nullopt, MAX_CALL_DOCUMENT_CHARS)
+        return pdf_text(file_bytes(FilePath), std::nullopt, QFileInfo(FilePath).fileName(), MAX_CALL_DOCUMENT_CHARS,
+                        Spacing::AsLaidOut)
             .left(MAX_CALL_DOCUMENT_CHARS + 1);
     }
     if (Extension == u".doc") {

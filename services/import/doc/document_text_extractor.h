@@ -34,7 +34,8 @@ public:
 // fields of a call are in its first pages, and more text only keeps the reading busy.
 inline constexpr qsizetype MAX_CALL_DOCUMENT_CHARS = 500000;
 
-// The text of the document at FilePath, its parts joined by "\n". A Word body's paragraphs
+// The text of the document at FilePath, its parts joined by "\n"; a PDF's words spaced as the
+// layout reading spaces them. A Word body's paragraphs
 // and rows, and a PDF's pages, stop being read once their text is longer than
 // MAX_CALL_DOCUMENT_CHARS, and the text is cut to one character more, so a caller tells it
 // is too long. The type is chosen by the file name's
@@ -55,12 +56,14 @@ QString docx_text_of_bytes(const QByteArray& Bytes);
 // footnotes: what a conversion of the same document is compared by.
 qsizetype docx_grid_word_count(const QString& FilePath);
 
-// Each page's plain text in page order, the first MaxPages pages at most, joined by "\n"; a
-// page without text is an empty part. A list mark the page's text puts on a line of its own
-// goes back before its item. Pages stop being read once the text is longer than
+// Each page's plain text (MuPDF's) in page order, the first MaxPages pages at most, joined by
+// "\n"; a page without text is an empty part. A list mark the page's text puts on a line of
+// its own goes back before its item. Pages stop being read once the text is longer than
 // MaxCharacters.
 QString _extract_from_pdf(const QString& FilePath, std::optional<int> MaxPages = std::nullopt,
                           std::optional<qsizetype> MaxCharacters = std::nullopt);
+// The same of a PDF's bytes, its words spaced as the layout reading spaces them
+// (with_laid_out_words), as extract_text gives a PDF's: a call's fields are read from it.
 QString pdf_text_of_bytes(const QByteArray& Bytes, std::optional<int> MaxPages = std::nullopt);
 
 }  // namespace document_text_extractor

@@ -1980,13 +1980,13 @@ QList<PdfOutlineEntry> read_outline(fz_context* Ctx, pdf_document* Document) {
     return Entries;
 }
 
-PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
+PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget, int MaxPages) {
     PdfLayoutResult Result;
     {
         const BudgetedContext Mu;
         fz_context* Ctx = Mu.ctx();
 
-        PageReading Reading(Ctx, Bytes, std::numeric_limits<int>::max());
+        PageReading Reading(Ctx, Bytes, MaxPages);
         qint64 ImageBytesUsed = 0;
         qsizetype KeptDrawing = 0;
         qsizetype Characters = 0;
@@ -2171,11 +2171,11 @@ PdfLayoutResult read_pdf_layout(const QString& FilePath, qint64 TotalImageBudget
     if (!File.open(QIODevice::ReadOnly)) {
         throw PdfLayoutError(File.errorString());
     }
-    return read_bytes(File.readAll(), TotalImageBudget);
+    return read_bytes(File.readAll(), TotalImageBudget, std::numeric_limits<int>::max());
 }
 
-PdfLayoutResult read_pdf_layout_from_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
-    return read_bytes(Bytes, TotalImageBudget);
+PdfLayoutResult read_pdf_layout_from_bytes(const QByteArray& Bytes, qint64 TotalImageBudget, int MaxPages) {
+    return read_bytes(Bytes, TotalImageBudget, MaxPages);
 }
 
 namespace {

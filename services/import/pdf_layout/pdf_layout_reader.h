@@ -74,4 +74,6 @@ QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages = MAX_PDF_
                                 qsizetype MaxCharacters = std::numeric_limits<qsizetype>::max());
 
 PdfLayoutResult read_pdf_layout(const QString& FilePath, qint64 TotalImageBudget = MAX_TOTAL_IMAGE_BYTES);
-PdfLayoutResult read_pdf_layout_from_bytes(const QByteArray& Bytes, qint64 TotalImageBudget = MAX_TOTAL_IMAGE_BYTES);
+// The first MaxPages pages only, when given.
+PdfLayoutResult read_pdf_layout_from_bytes(const QByteArray& Bytes, qint64 TotalImageBudget = MAX_TOTAL_IMAGE_BYTES,
+                                           int MaxPages = std::numeric_limits<int>::max());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "services/import/doc/document_text_extractor.h"
 #include "services/package/docx_package.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/sample_call_texts.h"
 
 // Whole calls for proposals in the shapes public funders write them, read through the
@@ -1133,6 +1135,38 @@ TEST(GrantCallCalls, AHindiPdfReadsWholeFromTheWordsItsConjunctsAreMarkedWith) {
     EXPECT_FALSE(Plain.contains(QChar::ReplacementCharacter)) << Plain.toStdString();
     EXPECT_TRUE(Plain.contains(Title)) << Plain.toStdString();
     EXPECT_TRUE(Plain.contains(Deadline)) << Plain.toStdString();
+}
+
+// A call's PDF set tightly (its letters kerned in, its words a seventh of an em apart and no
+// space drawn, as a journal justifies its lines) reads in the words the page shows, through
+// Call Intake and the funder page's reading alike: its fields are read from them.
+TEST(GrantCallCalls, ATightlySetPdfReadsInItsWords) {
+    const auto tight = [](int Baseline, const char* Text) { return tightly_set_line(Text, 20, 140, 11, Baseline); };
+    const QByteArray Helvetica = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+    const QByteArray Pdf =
+        one_page_pdf(Helvetica, tight(760, "Clean|Water|Grants|2027") + tight(730, "Funder:|Valley|Water|Trust") +
+                                    tight(700, "Deadline:|15|March|2027") +
+                                    tight(670, "Grants|of|up|to|KES|500,000|for|community|water|projects."));
+    const QStringList Lines = {QStringLiteral("Clean Water Grants 2027"), QStringLiteral("Funder: Valley Water Trust"),
+                               QStringLiteral("Deadline: 15 March 2027"),
+                               QStringLiteral("Grants of up to KES 500,000 for community water projects.")};
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    const QString File = Folder.filePath(QStringLiteral("call.pdf"));
+    {
+        QFile Written(File);
+        ASSERT_TRUE(Written.open(QIODevice::WriteOnly));
+        Written.write(Pdf);
+    }
+    for (const auto& [Road, Text] : {std::pair{"Call Intake", read_call_file(File).Text},
+                                     std::pair{"a funder's page", document_text_extractor::pdf_text_of_bytes(Pdf)}}) {
+        SCOPED_TRACE(Road);
+        EXPECT_EQ(Text.split(u'\n', Qt::SkipEmptyParts).join(u'|').toStdString(), Lines.join(u'|').toStdString());
+        const GrantCallFields Fields = extract_grant_call_fields(Text, KENYA);
+        EXPECT_EQ(Fields.Title.toStdString(), "Clean Water Grants 2027");
+        EXPECT_EQ(Fields.Deadline, QDate(2027, 3, 15));
+        EXPECT_EQ(Fields.MaxFundingAmount, 500000);
+    }
 }
 
 // A heading of a call in Spanish, French or Portuguese over its paragraph heads it as an

@@ -132,24 +132,7 @@ TEST(PdfLayoutReader, WordsInSmallCapitalsStayWhole) {
 // of an em apart, no space drawn) stay apart; letters spaced out evenly stay words, and so do
 // a bracket or a quotation mark beside its word and a line that draws its own spaces.
 TEST(PdfLayoutReader, TightlySetWordsStayApartAndSpacedLettersStayWhole) {
-    // Each glyph of Text drawn closer to the one before by Kern thousandths of the size (further
-    // when less than 0); a "|" stands for a gap of Gap thousandths, no glyph drawn.
-    const auto tight = [](const char* Text, int Kern, int Gap) {
-        QByteArray Array;
-        bool IsGap = true;
-        for (const char* Glyph = Text; *Glyph != 0; ++Glyph) {
-            if (*Glyph == '|') {
-                Array += " " + QByteArray::number(-Gap) + " ";
-                IsGap = true;
-                continue;
-            }
-            const QByteArray Drawn =
-                *Glyph == '(' || *Glyph == ')' ? "\\" + QByteArray(1, *Glyph) : QByteArray(1, *Glyph);
-            Array += (IsGap ? "" : " " + QByteArray::number(Kern) + " ") + "(" + Drawn + ")";
-            IsGap = false;
-        }
-        return "BT /F1 10 Tf 72 700 Td [" + Array + "] TJ ET";
-    };
+    const auto tight = [](const char* Text, int Kern, int Gap) { return tightly_set_line(Text, Kern, Gap); };
     const struct {
         const char* Name;
         QByteArray Content;
