@@ -536,6 +536,14 @@ constexpr double WORD_OVER_LETTER_GAP_EM = 0.1;
 constexpr qsizetype LETTER_GAPS_TO_JUDGE = 2;
 constexpr double KERNED_LETTER_GAP_EM = 0.05;
 constexpr double WORD_OVER_WIDEST_LETTER_GAP_EM = 0.07;
+// Letters spaced out widely (a heading's, a fifth of an em and more apart) set gaps wider
+// than a word's between all their letters: a piece with SPACED_LETTERS_TO_JUDGE letters of a
+// spaced script in a row, each alone between such gaps all within SPACED_GAP_SLACK_EM of
+// their median, is spaced so, and each of its gaps between a letter and a letter or a closing
+// mark within that slack of the median is a letter's. Figures spaced so (a scale's "1 2 3 4
+// 5") stay apart.
+constexpr qsizetype SPACED_LETTERS_TO_JUDGE = 4;
+constexpr double SPACED_GAP_SLACK_EM = 0.04;
 constexpr double PIECE_GAP_EM = 0.8;
 constexpr double BACKSTEP_EM = 0.5;
 constexpr double BASELINE_SLACK = 1.0;
@@ -553,6 +561,14 @@ protected:
 // The marks that end a sentence or a clause, and that close the word before them.
 const QString CLAUSE_END_MARKS = QStringLiteral(",.;:!?");
 
+// Whether Character is of a script written with spaces between its words (Latin, Greek,
+// Cyrillic), or a figure or mark any script takes.
+bool is_spaced_script(QChar Character) {
+    const QChar::Script Script = Character.script();
+    return Script == QChar::Script_Latin || Script == QChar::Script_Greek || Script == QChar::Script_Cyrillic ||
+           Script == QChar::Script_Common;
+}
+
 // Whether the gap between Before and After may part two words of a tightly set line: letters
 // of scripts written with spaces (not Chinese, Thai or Arabic, say), figures and marks, but
 // not inside a bracket or quotation marks, nor before the marks that close a word ("(prior",
@@ -561,11 +577,6 @@ bool may_part_tightly(QChar Before, const QString& After) {
     if (After.isEmpty()) {
         return false;
     }
-    const auto is_spaced_script = [](QChar Character) {
-        const QChar::Script Script = Character.script();
-        return Script == QChar::Script_Latin || Script == QChar::Script_Greek || Script == QChar::Script_Cyrillic ||
-               Script == QChar::Script_Common;
-    };
     const QChar First = After.at(0);
     const QChar::Category Opening = Before.category();
     const QChar::Category Closing = First.category();
@@ -580,6 +591,14 @@ bool may_part_tightly(QChar Before, const QString& After) {
     return is_spaced_script(Before) && is_spaced_script(First) && Opening != QChar::Punctuation_Open &&
            Opening != QChar::Punctuation_InitialQuote && Closing != QChar::Punctuation_Close &&
            Closing != QChar::Punctuation_FinalQuote && !CLAUSE_END_MARKS.contains(First) && First != u'%';
+}
+
+// Whether the gap between Before and After may be one between two letters spaced out
+// widely: a letter of a script written with spaces before a letter of one or a closing mark.
+bool may_space_letters(QChar Before, const QString& After) {
+    const auto is_spaced_letter = [](QChar Character) { return Character.isLetter() && is_spaced_script(Character); };
+    return is_spaced_letter(Before) && !After.isEmpty() &&
+           (is_spaced_letter(After.at(0)) || (After.size() == 1 && CLAUSE_END_MARKS.contains(After.at(0))));
 }
 
 // A line that draws its own spaces parts its words where it draws them, but for a sentence's
@@ -622,6 +641,7 @@ public:
     PageSink(fz_context* Ctx, PdfPageWalk& Walk, const ResourceIndex& Index) : _ctx(Ctx), _walk(Walk), _index(Index) {}
 
     void text(const fz_text* Text, fz_matrix Ctm, const QString* Color) {
+        ++_text_shown;
         for (const fz_text_span* Span = Text->head; Span != nullptr; Span = Span->next) {
             _characters += Span->len;
             if (_characters > MAX_PAGE_CHARACTERS) {
@@ -688,6 +708,7 @@ public:
             return;
         }
         _walk.State.Color = _pending->Color;
+        join_spaced_letters(*_pending);
         text_visitor(_walk, with_pairs_joined(_pending->Text), _pending->Cm, _pending->Tm, _pending->FontKey,
                      _pending->SizeScale, _pending->Starts, _pending->DrawnEndX);
         _last = Baseline{_pending->End, _pending->DirX, _pending->DirY, _pending->HasDrawnSpace};
@@ -705,6 +726,12 @@ private:
         double Size = 0.0;
         double SizeScale = 1.0;
         RecentGaps LetterGaps;
+        // Where a space was put in Text for a gap wider than a word's between a letter and a
+        // letter or a closing mark, and the gap in ems.
+        QList<std::pair<qsizetype, double>> WideGaps;
+        // The text shown (each a text object, or a part of one in a state of its own) that drew
+        // its last glyph, counted on the page.
+        qint64 TextShown = 0;
         // The piece draws its own spaces: where its words part is drawn, not to be guessed.
         bool HasDrawnSpace = false;
         QPointF End;
@@ -773,6 +800,48 @@ private:
                                 {Segment.X0, Segment.Y0, Segment.X1 - Segment.X0, Segment.Y1 - Segment.Y0}, Cm);
             }
         }
+    }
+
+    // Takes out of Into the spaces put at its letters' gaps where its letters are spaced out
+    // widely (SPACED_LETTERS_TO_JUDGE).
+    static void join_spaced_letters(Piece& Into) {
+        const QList<std::pair<qsizetype, double>>& Gaps = Into.WideGaps;
+        const auto is_alone = [&](qsizetype At) {
+            return At >= 0 && At < Into.Text.size() && (At == 0 || Into.Text.at(At - 1) == u' ') &&
+                   (At + 1 == Into.Text.size() || Into.Text.at(At + 1) == u' ');
+        };
+        std::optional<double> Spacing;
+        for (qsizetype First = 0; !Spacing && First < Gaps.size();) {
+            // A run of gaps each one letter after the one before, the letter before the first
+            // and the one after the last alone too.
+            qsizetype Last = First;
+            while (Last + 1 < Gaps.size() && Gaps.at(Last + 1).first == Gaps.at(Last).first + 2) {
+                ++Last;
+            }
+            if (Last - First + 2 >= SPACED_LETTERS_TO_JUDGE && is_alone(Gaps.at(First).first - 1) &&
+                is_alone(Gaps.at(Last).first + 1)) {
+                QList<double> Widths;
+                for (qsizetype Gap = First; Gap <= Last; ++Gap) {
+                    Widths.append(Gaps.at(Gap).second);
+                }
+                std::sort(Widths.begin(), Widths.end());
+                const double Median = Widths.at(Widths.size() / 2);
+                if (Median - Widths.front() <= SPACED_GAP_SLACK_EM && Widths.back() - Median <= SPACED_GAP_SLACK_EM) {
+                    Spacing = Median;
+                }
+            }
+            First = Last + 1;
+        }
+        if (!Spacing) {
+            return;
+        }
+        for (qsizetype Gap = Gaps.size() - 1; Gap >= 0; --Gap) {
+            if (std::abs(Gaps.at(Gap).second - *Spacing) <= SPACED_GAP_SLACK_EM) {
+                Into.Text.remove(Gaps.at(Gap).first, 1);
+                Into.Starts.removeAt(Gaps.at(Gap).first);
+            }
+        }
+        Into.WideGaps.clear();
     }
 
     static void note_drawn_end(Piece& Into, const QString& Character, const QPointF& End) {
@@ -884,12 +953,19 @@ private:
                     if (Along > WORD_GAP_EM * Em ||
                         (MayPart && (!_pending->HasDrawnSpace || ends_clause_before_word(Before, Character)) &&
                          _pending->LetterGaps.is_word_gap(Along / Em))) {
+                        // (Glyphs shown one at a time, each in a text object of its own, are a
+                        // chart's or a table's, set apart by where they are put.)
+                        if (Along > WORD_GAP_EM * Em && _pending->TextShown == _text_shown &&
+                            may_space_letters(Before, Character)) {
+                            _pending->WideGaps.append({_pending->Text.size(), Along / Em});
+                        }
                         append(*_pending, QStringLiteral(" "), _pending->End.x());
                     } else if (MayPart && Along <= TIGHT_WORD_GAP_EM * Em) {
                         _pending->LetterGaps.add(Along / Em);
                     }
                 }
                 append(*_pending, Character, Origin.x());
+                _pending->TextShown = _text_shown;
                 _pending->HasDrawnSpace = _pending->HasDrawnSpace || Character == u" ";
                 _pending->LastOrigin = Origin;
                 note_drawn_end(*_pending, Character, End);
@@ -922,6 +998,7 @@ private:
         Started.Color = Color;
         Started.Size = Size;
         Started.SizeScale = SizeScale;
+        Started.TextShown = _text_shown;
         Started.HasDrawnSpace = Character == u" " || (_last && !NewBaseline && _last->HasDrawnSpace);
         Started.End = End;
         Started.LastOrigin = Origin;
@@ -937,6 +1014,8 @@ private:
     std::optional<Piece> _pending;
     std::optional<Baseline> _last;
     std::optional<QString> _actual_text;
+    // The texts shown so far.
+    qint64 _text_shown = 0;
     bool _has_vertical_text = false;
     DrawnGlyphs _shown;
     qsizetype _drawn = 0;

@@ -148,6 +148,16 @@ TEST(PdfLayoutReader, TightlySetWordsStayApartAndSpacedLettersStayWhole) {
         {"letters spaced out evenly, no space drawn", tight("Water|for|all", -120, 300), "Water for all"},
         {"brackets beside their word", tight("the|(|prior|)|dose|given", 20, 140), "the (prior) dose given"},
         {"a line that draws its spaces", tight("Water for Bell|ina", 0, 140), "Water for Bellina"},
+        // Letters spaced out widely (a heading's, spaced a fifth of an em and more) keep their
+        // words whole, their short words too; figures spaced so stay apart.
+        {"letters spaced out widely", "BT /F1 10 Tf 2.5 Tc 72 700 Td (SUMMARY OF THE WORK) Tj ET",
+         "SUMMARY OF THE WORK"},
+        {"letters spaced out widely, no space drawn", tight("Deadline:|March", -250, 700), "Deadline: March"},
+        {"figures spaced out widely", tight("1|2|3|4|5", 0, 300), "1 2 3 4 5"},
+        {"letters each shown on its own, as a table of a font's glyphs",
+         "BT /F1 10 Tf 72 700 Td (A) Tj ET BT /F1 10 Tf 82 700 Td (B) Tj ET BT /F1 10 Tf 92 700 Td (C) Tj ET "
+         "BT /F1 10 Tf 102 700 Td (D) Tj ET BT /F1 10 Tf 112 700 Td (E) Tj ET",
+         "A B C D E"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
