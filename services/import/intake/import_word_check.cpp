@@ -759,6 +759,8 @@ private:
 
 // The shortest run of words a PDF's plain text may hold as one that the check looks for.
 constexpr qsizetype MIN_JOINED_RUN = 6;
+// The fewest letters spaced out one by one that a line of the file is told by.
+constexpr qsizetype MIN_SPACED_LETTERS = 4;
 // The most pieces after a word that a PDF's plain text may tear it into and the check joins.
 constexpr qsizetype MAX_TORN_PIECES = 12;
 
@@ -953,37 +955,45 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             // The other way round, a PDF's plain text may tear a word the page holds whole at a
             // kern ("Platf orm", "P ro p e rty"): the word and the pieces after it are the page's
             // when, run together, they make one of its words.
+            // The longest such word is taken: letters spaced out one by one make shorter words
+            // of the page on their way ("t h e i r" holds "the").
             if (!IsNumber) {
+                struct Joined {
+                    QString Whole;
+                    qsizetype Last = 0;
+                    qsizetype Ahead = 0;
+                };
+                QList<Joined> Wholes;
                 QString Whole = Word;
-                qsizetype Pieced = 0;
+                qsizetype Last = Index;
                 qsizetype Ahead = 0;
-                bool IsWhole = false;
                 const auto add = [&](const QString& Piece) {
                     Whole += comparable_word(Piece);
-                    ++Pieced;
-                    if (const auto At = OnPage.find(Whole); At != OnPage.end() && *At > 0) {
-                        --*At;
-                        IsWhole = true;
-                    }
+                    Wholes.append({Whole, Last, Ahead});
                 };
-                qsizetype Last = Index;
-                while (!IsWhole && Last + 1 < Pieces.size() && Pieced < MAX_TORN_PIECES) {
-                    add(Pieces[++Last]);
+                while (Last + 1 < Pieces.size() && Wholes.size() < MAX_TORN_PIECES) {
+                    ++Last;
+                    add(Pieces[Last]);
                 }
                 // Torn at a line's end too, where the plain text gives each piece a line: the
                 // first pieces of the lines after it are then the word's.
-                for (qsizetype Line = Place + 1; !IsWhole && Last + 1 == Pieces.size() && Pieced < MAX_TORN_PIECES &&
+                for (qsizetype Line = Place + 1; Last + 1 == Pieces.size() && Wholes.size() < MAX_TORN_PIECES &&
                                                  Line < FileParagraphs.size() && !is_equation(FileParagraphs[Line]);
                      ++Line) {
                     const QStringList Next = pieces_of(FileParagraphs[Line]);
-                    for (qsizetype At = 0; !IsWhole && At < Next.size() && Pieced < MAX_TORN_PIECES; ++At) {
-                        add(Next[At]);
+                    for (qsizetype At = 0; At < Next.size() && Wholes.size() < MAX_TORN_PIECES; ++At) {
                         ++Ahead;
+                        add(Next[At]);
                     }
                 }
-                if (IsWhole) {
-                    Index = Last;
-                    JoinedAhead = Ahead;
+                const auto Found = std::find_if(Wholes.crbegin(), Wholes.crend(), [&](const Joined& Each) {
+                    const auto At = OnPage.constFind(Each.Whole);
+                    return At != OnPage.cend() && *At > 0;
+                });
+                if (Found != Wholes.crend()) {
+                    --OnPage[Found->Whole];
+                    Index = Found->Last;
+                    JoinedAhead = Found->Ahead;
                     continue;
                 }
             }
@@ -1123,8 +1133,20 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
             return false;
         }
         const QString Shape = shape(Paragraph);
-        return Shape.size() > 2 && std::any_of(Running.cbegin(), Running.cend(),
-                                               [&Shape](const QString& Line) { return Line.contains(Shape); });
+        if (Shape.size() > 2 && std::any_of(Running.cbegin(), Running.cend(),
+                                            [&Shape](const QString& Line) { return Line.contains(Shape); })) {
+            return true;
+        }
+        // A running line set with its letters spaced out ("W H I T E  P A P E R  /  2"), which the
+        // plain text reads a letter a word, stands in the page's by its letters.
+        const QStringList Words = Shape.split(u' ', Qt::SkipEmptyParts);
+        if (Words.size() < MIN_SPACED_LETTERS ||
+            !std::all_of(Words.cbegin(), Words.cend(), [](const QString& Word) { return Word.size() == 1; })) {
+            return false;
+        }
+        const QString Letters = Words.join(QString());
+        return std::any_of(Running.cbegin(), Running.cend(),
+                           [&Letters](const QString& Line) { return QString(Line).remove(u' ').contains(Letters); });
     });
     return Paragraphs;
 }

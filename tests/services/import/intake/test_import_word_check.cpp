@@ -411,8 +411,9 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
 // A PDF's plain text may run the words of a tightly set line into one, where the page sets
 // them apart: the run is on the page when the page holds its words one after another, a run
 // broken with a hyphen at a line's end going on in the next line's first word. It may also
-// tear a word the page holds whole at a kern ("Platf orm"), within a line or, where it gives
-// each piece a line, over the lines after it: the pieces are the page's word.
+// tear a word the page holds whole at a kern ("Platf orm"), or spaced out letter by letter,
+// within a line or, where it gives each piece a line, over the lines after it: the pieces are
+// the page's word, the longest they make.
 TEST(ImportWordCheck, WordsThePlainTextRunsTogetherOrTearsAreOnThePage) {
     const QStringList File = {QStringLiteral("Theroleofmentorship in science matters."),
                               QStringLiteral("It is a matter of import-"), QStringLiteral("ance to all.")};
@@ -446,6 +447,10 @@ TEST(ImportWordCheck, WordsThePlainTextRunsTogetherOrTearsAreOnThePage) {
          {QStringLiteral("P"), QStringLiteral("ro"), QStringLiteral("p"), QStringLiteral("e"), QStringLiteral("rty"),
           QStringLiteral("Insurance")},
          QStringLiteral("Property Insurance"),
+         0},
+        {"letters spaced out, a shorter word of the page among them",
+         {QStringLiteral("C l e a n  w a t e r  f o r  t h e i r  v i l l a g e s .")},
+         QStringLiteral("Clean water for their villages. The valley"),
          0},
         {"pieces that make no word of the page",
          {QStringLiteral("A Multilingual Plat orm for Building")},
@@ -597,6 +602,13 @@ TEST(ImportWordCheck, AFootersWordsAreOnThePageOrTold) {
                                     {QStringLiteral("FY\u00a02011\u00a0GSA\u00a0\u2022\u00a0OCSIT\u00a0ANNUAL\u00a0"
                                                     "REPORT {page}")}),
               QStringList({QStringLiteral("The FY 2011 budget.")}));
+    // A running line set with its letters spaced out, which the plain text reads a letter a
+    // word, is the page's line of those letters; three lone letters, or words torn otherwise,
+    // are no running line's.
+    EXPECT_EQ(without_running_lines(
+                  {QStringLiteral("W H I T E  P A P E R  /  2"), QStringLiteral("P A P"), QStringLiteral("Pa per 2")},
+                  {QStringLiteral("WHITE PAPER / {page}")}),
+              QStringList({QStringLiteral("P A P"), QStringLiteral("Pa per 2")}));
 }
 
 // The page keeps one header and one footer for all its pages: a later section's own header,
