@@ -250,7 +250,12 @@ QString with_laid_out_words(const QString& PlainPage, const PdfPageLayout& Page)
         const bool IsBrokenLine =
             Index > 0 && (Word.IsMended || Words.at(Index - 1).IsMended) && Word.Before.contains(u'\n') &&
             LaidOut.are_neighbours(words_of(Words.at(Index - 1).Word).constLast(), words_of(Word.Word).constFirst());
-        Text += IsBrokenLine ? QStringLiteral(" ") : Word.Before;
+        // Between a word's spaced-out letters and the next the plain reading keeps the gap of a
+        // letter and a word's space as two spaces: the words take one.
+        const bool IsSpacedApart =
+            Index > 0 && (Word.IsMended || Words.at(Index - 1).IsMended) &&
+            std::all_of(Word.Before.cbegin(), Word.Before.cend(), [](QChar Unit) { return Unit == u' '; });
+        Text += IsBrokenLine || IsSpacedApart ? QStringLiteral(" ") : Word.Before;
         Text += Word.Word;
     }
     return Text + Trailing;
