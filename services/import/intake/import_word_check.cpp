@@ -761,9 +761,8 @@ private:
 constexpr qsizetype MIN_JOINED_RUN = 6;
 // The fewest letters spaced out one by one that a line of the file is told by.
 constexpr qsizetype MIN_SPACED_LETTERS = 4;
-// The most pieces after a word that a PDF's plain text may tear it into and the check joins:
-// a long word's letters spaced out one by one ("I N T E R N A T I O N A L I S A T I O N").
-constexpr qsizetype MAX_TORN_PIECES = 24;
+// The most pieces after a word that a PDF's plain text may tear it into and the check joins.
+constexpr qsizetype MAX_TORN_PIECES = 12;
 
 WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& PageText, int NamedFigures,
                              int NamedParagraphs) {
