@@ -1813,12 +1813,21 @@ void open_document(fz_context* Ctx, const QByteArray& Bytes, Opening* Result) {
         fz_drop_stream(Ctx, Stream);
     }
     fz_catch(Ctx) {
-        // The PDF library's own words ("invalid key in dict") name its parser's steps;
-        // the reader says what they mean for the file.
-        fz_strlcpy(Result->Failure,
-                   fz_caught(Ctx) == FZ_ERROR_MEMORY ? "it needs more memory than a reading may take"
-                                                     : "the file is damaged or is not a PDF",
-                   sizeof Result->Failure);
+        // A file locked by a handler other than a password's (public-key security, for the
+        // holders of a certificate), which the library cannot open, is locked all the same:
+        // whoever can open it saves an unlocked copy.
+        const char* Caught = fz_caught_message(Ctx);
+        if (std::strstr(Caught, "encryption handler") != nullptr ||
+            std::strstr(Caught, "encryption method") != nullptr) {
+            Result->IsLocked = true;
+        } else {
+            // The PDF library's own words ("invalid key in dict") name its parser's steps;
+            // the reader says what they mean for the file.
+            fz_strlcpy(Result->Failure,
+                       fz_caught(Ctx) == FZ_ERROR_MEMORY ? "it needs more memory than a reading may take"
+                                                         : "the file is damaged or is not a PDF",
+                       sizeof Result->Failure);
+        }
     }
 }
 

@@ -357,6 +357,14 @@ TEST(PdfLayoutReader, EmbeddedFontProgramsAreFiledUnderTheRunsFontKey) {
 
 TEST(PdfLayoutReader, LockedDamagedAndForeignFilesEndInTheirMessages) {
     EXPECT_EQ(failure_of(encrypted_pdf(hello_pdf(), "secret", "owner")), "encrypted");
+    // Locked for the holders of a certificate (public-key security), which no password opens.
+    QByteArray ForCertificate =
+        hand_written_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+                          "<< /Filter /Adobe.PubSec /SubFilter /adbe.pkcs7.s5 /V 4 /R 4 /Length 128 /Recipients "
+                          "[<3082>] >>"});
+    ForCertificate.replace("/Root 1 0 R", "/Root 1 0 R /Encrypt 4 0 R /ID [<0102> <0102>]");
+    EXPECT_EQ(failure_of(ForCertificate), "encrypted");
     const PdfLayoutResult OwnerOnly = read_pdf_layout_from_bytes(encrypted_pdf(hello_pdf(), "", "owner"));
     EXPECT_EQ(line_texts(OwnerOnly.Pages.at(0)), (QStringList{"Hello world", "Second line"}));
 
