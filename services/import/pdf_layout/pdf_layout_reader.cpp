@@ -2160,10 +2160,17 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget, int
                 Reading.watchdog().disarm();
                 // A page of very many fields is held to the reading's time as its drawing is.
                 check_pdf_reading();
-                if (ShownSink.Refusal) {
-                    throw PdfRefusedError(*ShownSink.Refusal);
-                }
                 Characters += ShownSink.characters();
+                if (ShownSink.Refusal) {
+                    // A field or note that shows more text than a page may (a scrolling field's
+                    // whole text, most of it clipped away) is left out, and said so; what it
+                    // showed still counts to the reading's bound.
+                    if (Characters > MAX_CHARACTERS_PER_READING) {
+                        throw PdfRefusedError(too_much_text_message(PageIndex + 1));
+                    }
+                    _warn(Result.Warnings, field_text_left_out_message(PageIndex + 1));
+                    continue;
+                }
                 if (Characters > MAX_CHARACTERS_PER_READING) {
                     throw PdfRefusedError(too_much_text_message(PageIndex + 1));
                 }
@@ -2206,6 +2213,13 @@ QString drawing_left_out_message(int PageNumber) {
                "drawing is left out.")
         .arg(QLocale(QLocale::English).toString(PageNumber),
              QLocale(QLocale::English).toString(MAX_DRAWN_PIECES_PER_PAGE));
+}
+
+QString field_text_left_out_message(int PageNumber) {
+    return QStringLiteral(
+               "A form field or note on page %1 shows more text than a page holds: it is left out. Check it against "
+               "the original (\U0001F552 History).")
+        .arg(QLocale(QLocale::English).toString(PageNumber));
 }
 
 QString page_too_large_message(int PageNumber) {

@@ -13,9 +13,11 @@
 // MAX_PAGE_CHARACTERS characters or has contents longer than MAX_PAGE_CONTENT_BYTES, and
 // pages that keep more than MAX_KEPT_DRAWING_PER_READING boxes and lines or show more than
 // MAX_CHARACTERS_PER_READING characters together, end the reading in words: such a file is
-// a drawing or a trap, never a proposal. Throws PdfLayoutError when the file cannot be read
-// at all: exactly "encrypted" for a file the empty password does not open, otherwise the
-// reader's message; a refusal in the reader's own words is a PdfRefusedError.
+// a drawing or a trap, never a proposal. A form field or note that shows more than a page may
+// is left out with a warning (field_text_left_out_message). Throws PdfLayoutError when the
+// file cannot be read at all: exactly "encrypted" for a file the empty password does not
+// open, otherwise the reader's message; a refusal in the reader's own words is a
+// PdfRefusedError.
 
 #include <QByteArray>
 #include <QString>
@@ -60,6 +62,9 @@ QString too_many_pages_message(int PageCount);
 // The warning for page PageNumber (from 1) that draws more lines and boxes than a page may,
 // and the reader's message for one whose text or contents are longer than a page's may be.
 QString drawing_left_out_message(int PageNumber);
+// The warning for page PageNumber, one of whose form fields or notes shows more text than a
+// page may and is left out (its page and its other fields read).
+QString field_text_left_out_message(int PageNumber);
 QString page_too_large_message(int PageNumber);
 // The reader's messages for pages that keep more drawing, or show more text, together than a
 // reading may, the last of them PageNumber.

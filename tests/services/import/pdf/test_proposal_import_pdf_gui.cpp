@@ -352,6 +352,26 @@ TEST_F(PdfImport, AFormOfFieldsOnlyIsImportedAndALoopingPageTreeIsToldAsDamaged)
               "back on itself).");
 }
 
+// A field whose appearance shows more text than a page may (a scrolling field's whole text,
+// most of it clipped away) is left out, and said so; the page and its other fields are read.
+TEST_F(PdfImport, AFieldShowingMoreTextThanAPageIsLeftOutAndSaid) {
+    const QString Form = home() + QStringLiteral("/long field.pdf");
+    PdfFormFieldSpec Long{"story", false, "Your story",
+                          0,       0,     QStringLiteral("Lorem ipsum dolor sit amet. ").repeated(4000)};
+    Long.IsMultiline = true;
+    Long.Box = QRectF(72, 200, 300, 300);
+    write_pdf_form(Form, {Long, {"org", false, "Name of organisation", 40, 0, "Valley Water Trust"}}, 1,
+                   {"BT /F1 12 Tf 72 780 Td (Project summary for the valley) Tj ET", {}});
+    const ImportedProposal Result = PdfProposalImporter(Form).load();
+    EXPECT_TRUE(Result.ContentHtml.contains(QStringLiteral("Project summary for the valley")));
+    EXPECT_TRUE(Result.ContentHtml.contains(QStringLiteral("Valley Water Trust")));
+    EXPECT_FALSE(Result.ContentHtml.contains(QStringLiteral("Lorem ipsum")));
+    EXPECT_TRUE(Result.Warnings.contains(
+        QStringLiteral("A form field or note on page 1 shows more text than a page holds: it is left out. Check it "
+                       "against the original (\U0001F552 History).")))
+        << Result.Warnings.join(u'\n').toStdString();
+}
+
 TEST_F(PdfImport, AFontFolderThatCannotBeMadeOnlyLeavesTheFacesOut) {
     write_test_file(temp_home().data_dir() + QStringLiteral("/imported_fonts"), "a file where the folder goes");
     const ImportedProposal Result = imported(reconstruction_sample_pdf());
