@@ -569,8 +569,26 @@ private:
             } else if (_is_w("noBreakHyphen")) {
                 Text += u'-';
                 _reader.skipCurrentElement();
+            } else if (_is_w("ruby")) {
+                _ruby(Text);
             } else {
                 _skip_noting_pictures();
+            }
+        }
+    }
+    // A phonetic guide's words and its reading.
+    void _ruby(QString& Text) {
+        while (_reader.readNextStartElement()) {
+            if (!_is_w("rubyBase") && !_is_w("rt")) {
+                _reader.skipCurrentElement();
+                continue;
+            }
+            while (_reader.readNextStartElement()) {
+                if (_is_w("r")) {
+                    _run(Text);
+                } else {
+                    _skip_noting_pictures();
+                }
             }
         }
     }

@@ -274,6 +274,21 @@ QString run_child_text(_xmlNode* Child) {
         // Page and column breaks end no line of text.
         return !Type || *Type == u"textWrapping" ? QStringLiteral("\n") : QString();
     }
+    if (is_w(Child, "ruby")) {
+        // A phonetic guide (Japanese ruby): its words, then the reading set above them, in
+        // brackets after them, as a text without the guides writes it ("東京（とうきょう）").
+        QString Base;
+        QString Reading;
+        for (xmlNode* Part = Child->children; Part != nullptr; Part = Part->next) {
+            QString* Into = is_w(Part, "rubyBase") ? &Base : is_w(Part, "rt") ? &Reading : nullptr;
+            for (xmlNode* Run = Into != nullptr ? Part->children : nullptr; Run != nullptr; Run = Run->next) {
+                if (is_w(Run, "r")) {
+                    *Into += run_text(Run);
+                }
+            }
+        }
+        return Reading.isEmpty() ? Base : Base + u'\uFF08' + Reading + u'\uFF09';
+    }
     return is_w(Child, "noBreakHyphen") ? QString(QChar(0x2011)) : QString();
 }
 

@@ -224,7 +224,8 @@ TEST_F(DocxBeside, DropCapsJoinTheirWordAndLinksKeepTheirAddresses) {
 
 // A symbol Word draws from a symbol font lands as the character it shows, typed in a run of
 // that font or inserted as a symbol; a hyphen that must not break and one that only marks
-// where a word may break are kept as such characters.
+// where a word may break are kept as such characters, and a phonetic guide's reading after
+// its words.
 TEST_F(DocxBeside, SymbolsAndSpecialHyphensLandAsTheCharactersTheyShow) {
     const auto symbol = [](const QByteArray& Font, const QByteArray& Code) {
         return "<w:r><w:sym w:font=\"" + Font + "\" w:char=\"" + Code + "\"/></w:r>";
@@ -247,6 +248,12 @@ TEST_F(DocxBeside, SymbolsAndSpecialHyphensLandAsTheCharactersTheyShow) {
          QStringLiteral("Mark \uf041")},
         {"<w:p><w:r><w:t>co</w:t><w:noBreakHyphen/><w:t>op and mainte</w:t><w:softHyphen/><w:t>nance</w:t></w:r></w:p>",
          QStringLiteral("co\u2011op and mainte\u00adnance")},
+        // A phonetic guide (Japanese ruby) reads as its words with their reading after them in
+        // brackets, as a text without the guides above the line writes it.
+        {"<w:p><w:r><w:ruby><w:rubyPr><w:hps w:val=\"11\"/></w:rubyPr><w:rt><w:r><w:t>\xe3\x81\xa8\xe3\x81\x86"
+         "\xe3\x81\x8d\xe3\x82\x87\xe3\x81\x86</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>\xe6\x9d\xb1\xe4\xba"
+         "\xac</w:t></w:r></w:rubyBase></w:ruby></w:r><w:r><w:t>\xe3\x81\xb8</w:t></w:r></w:p>",
+         QStringLiteral("\u6771\u4eac\uff08\u3068\u3046\u304d\u3087\u3046\uff09\u3078")},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(texts({.Body = Case.Body}), QStringList({QStringLiteral("paragraph:") + Case.Text}))
