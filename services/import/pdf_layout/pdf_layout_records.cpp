@@ -131,6 +131,11 @@ namespace {
 // A run that starts more than this share of its size right of where the run before it ends
 // is a word of its own (the gap the reading takes for a space between two glyphs).
 constexpr double WORD_APART_SHARE = 0.15;
+// A run that starts more than this share of its size left of where the last glyph of the run
+// before it starts is drawn back over that run.
+constexpr double BACKSTEP_APART_SHARE = 0.5;
+// ... and a run of one character this far left of it.
+constexpr double LONE_BACKSTEP_APART_SHARE = 2.0;
 
 bool has_right_to_left(const QString& Text) {
     return std::any_of(Text.cbegin(), Text.cend(),
@@ -157,7 +162,14 @@ bool stands_apart(const PdfRun& Previous, const PdfRun& Run) {
         Previous.DrawnEndX && *Previous.DrawnEndX >= LastStart && *Previous.DrawnEndX <= LastStart + 2 * Em
             ? *Previous.DrawnEndX
             : Previous.drawn_right();
-    return Run.X - End > WORD_APART_SHARE * Em;
+    // A run of words drawn back over the run before it, from before that run's last glyph,
+    // goes on no word of it (an accent set over its letter, or a kern, steps back less); a
+    // lone mark or letter put back a little is a writer's own placing ("foyer.", a letter
+    // drawn twice), one put far back a word of its own (a form's line number after its label).
+    const double Back = LastStart - Run.X;
+    const bool IsDrawnBack = (Back > BACKSTEP_APART_SHARE * Em && trim_unicode(Run.Text).size() >= 2) ||
+                             Back > LONE_BACKSTEP_APART_SHARE * Em;
+    return Run.X - End > WORD_APART_SHARE * Em || IsDrawnBack;
 }
 
 namespace {

@@ -461,7 +461,8 @@ TEST(PdfLayoutReader, APageWithAStencilMaskReads) {
 }
 
 // Text drawn apart on one baseline (a page number, then the running head's words, each in a
-// text object of its own) stays apart as words: the line holds a space where the gap is.
+// text object of its own) stays apart as words: the line holds a space where the gap is, and
+// where text is drawn back over the text before it.
 TEST(PdfLayoutReader, WordsDrawnApartOnOneBaselineStayApart) {
     const QByteArray Fonts =
         "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
@@ -472,10 +473,20 @@ TEST(PdfLayoutReader, WordsDrawnApartOnOneBaselineStayApart) {
                                         "BT /F2 9 Tf 150 800 Td (UE 8.) Tj ET "
                                         "BT /F1 9 Tf 186 800 Td (Circulation) Tj ET "
                                         // A word set in two looks without a gap stays one word.
-                                        "BT /F2 12 Tf 72 700 Td (Bold) Tj /F1 12 Tf (face) Tj ET");
+                                        "BT /F2 12 Tf 72 700 Td (Bold) Tj /F1 12 Tf (face) Tj ET "
+                                        // Text drawn back over the text before it is words of
+                                        // its own (what it draws again in the same place, once).
+                                        "BT /F1 12 Tf 72 600 Td (Text the first time) Tj 0 0 Td "
+                                        "(Text the second time) Tj ET "
+                                        // A figure drawn after its label, back over it;
+                                        // a full stop put back a little.
+                                        "BT /F1 12 Tf 100 500 Td (Total income from) Tj 50 0 Td (5) Tj ET "
+                                        "BT /F1 12 Tf 72 400 Td (foyer) Tj ET BT /F1 12 Tf 98 400 Td (.) Tj ET");
     const PdfLayoutResult Result = read_pdf_layout_from_bytes(Pdf);
     ASSERT_EQ(Result.Pages.size(), 1);
-    EXPECT_EQ(line_texts(Result.Pages.at(0)), (QStringList{"72 UE 8. Circulation", "Boldface"}));
+    EXPECT_EQ(line_texts(Result.Pages.at(0)),
+              (QStringList{"72 UE 8. Circulation", "Boldface", "Text the first time second time", "Total income from 5",
+                           "foyer."}));
 }
 
 // Text set in vertical lines (a font's vertical writing mode, as Japanese is often printed)
