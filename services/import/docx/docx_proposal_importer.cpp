@@ -1144,6 +1144,85 @@ qsizetype DocxProposalImporter::main_parts_streamed_for_tests() {
     return MainPartsStreamed;
 }
 
+namespace {
+
+// Whether Bytes is a web archive (a page and its files as MIME parts, as Word saves .mht).
+bool is_web_archive(const QByteArray& Bytes) {
+    return Bytes.left(2048).toLower().contains("mime-version:");
+}
+
+// Text in quoted-printable: "=3D" an equals sign, "=" at a line's end no break.
+QByteArray quoted_printable(const QByteArray& Text) {
+    QByteArray Decoded;
+    Decoded.reserve(Text.size());
+    for (qsizetype At = 0; At < Text.size(); ++At) {
+        if (Text.at(At) != '=') {
+            Decoded += Text.at(At);
+        } else if (Text.mid(At + 1, 2) == "\r\n") {
+            At += 2;
+        } else if (Text.mid(At + 1, 1) == "\n") {
+            At += 1;
+        } else {
+            bool IsHex = false;
+            const int Byte = Text.mid(At + 1, 2).toInt(&IsHex, 16);
+            Decoded += IsHex ? char(Byte) : '=';
+            At += IsHex ? 2 : 0;
+        }
+    }
+    return Decoded;
+}
+
+// The page of a web archive: its first part of HTML, decoded; empty when it holds none.
+QByteArray web_archive_page(const QByteArray& Archive) {
+    static const QRegularExpression BOUNDARY(QStringLiteral(R"(boundary\s*=\s*"?([^";\r\n]+))"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch Match = BOUNDARY.match(QString::fromLatin1(Archive.left(4096)));
+    if (!Match.hasMatch()) {
+        return {};
+    }
+    const QByteArray Marker = "--" + Match.captured(1).toLatin1();
+    for (qsizetype Start = Archive.indexOf(Marker); Start >= 0;) {
+        const qsizetype Next = Archive.indexOf(Marker, Start + Marker.size());
+        const QByteArray Part = Archive.mid(Start + Marker.size(), Next < 0 ? -1 : Next - Start - Marker.size());
+        Start = Next;
+        const bool IsCrLf = Part.indexOf("\r\n\r\n") >= 0;
+        const qsizetype HeadEnd = Part.indexOf(IsCrLf ? "\r\n\r\n" : "\n\n");
+        const QByteArray Headers = Part.left(HeadEnd).toLower();
+        if (HeadEnd < 0 || !Headers.contains("text/html")) {
+            continue;
+        }
+        const QByteArray Body = Part.mid(HeadEnd + (IsCrLf ? 4 : 2));
+        if (Headers.contains("quoted-printable")) {
+            return quoted_printable(Body);
+        }
+        return Headers.contains("base64") ? QByteArray::fromBase64(Body) : Body;
+    }
+    return {};
+}
+
+// The web pages the body embeds whole (w:altChunk), in the body's order; those of no content
+// left out.
+QList<QByteArray> embedded_pages(const DocxDocument& Document) {
+    QList<QByteArray> Pages;
+    for (xmlNode* Child = Document.body() != nullptr ? Document.body()->children : nullptr; Child != nullptr;
+         Child = Child->next) {
+        const std::optional<QString> Id =
+            docx_reader::is_w(Child, "altChunk") ? docx_reader::ns_attribute(Child, "id", R_NS) : std::nullopt;
+        const std::optional<QString> Part = Id ? Document.related_part(*Id) : std::nullopt;
+        if (!Part) {
+            continue;
+        }
+        const QByteArray Bytes = Document.part_bytes(*Part);
+        const QByteArray Page = is_web_archive(Bytes) ? web_archive_page(Bytes) : Bytes;
+        if (!Page.trimmed().isEmpty()) {
+            Pages.append(Page);
+        }
+    }
+    return Pages;
+}
+
+}  // namespace
+
 ImportedProposal DocxProposalImporter::load() {
     const DocxDocument Document = open_word_file(FilePath);
     DiagramLines.clear();
@@ -1164,6 +1243,9 @@ ImportedProposal DocxProposalImporter::load() {
     _drop_leading_empty(Blocks);
     _demote_contents_entries(Blocks);
     if (Blocks.isEmpty()) {
+        if (QList<QByteArray> Pages = embedded_pages(Document); !Pages.isEmpty()) {
+            throw DocxEmbeddedPages(no_text_message(Document), std::move(Pages));
+        }
         throw ProposalImportError(no_text_message(Document));
     }
     const QString Title =

@@ -6,6 +6,7 @@
 // of old Word, RTF and HTML files, which converts to .docx first. Everything runs on the
 // import worker thread and keeps its state inside one load() call.
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSize>
@@ -14,6 +15,7 @@
 #include <QVariant>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "services/import/base/import_result.h"
 #include "services/import/base/proposal_import_records.h"
@@ -42,6 +44,17 @@ struct DocxPictures {
 };
 
 }  // namespace proposal_import
+
+// The refusal of a Word file whose body has no words of its own and embeds web pages whole
+// (w:altChunk: a part of HTML, or a web archive's page, as web systems write a page as a Word
+// file), with the pages' bytes in the body's order. WordFileImporter lands them; told as it
+// is, it says the file has no readable text.
+class DocxEmbeddedPages : public ProposalImportError {
+public:
+    DocxEmbeddedPages(const QString& Message, QList<QByteArray> EmbeddedPages)
+        : ProposalImportError(Message), Pages(std::move(EmbeddedPages)) {}
+    QList<QByteArray> Pages;
+};
 
 class DocxProposalImporter : public ProposalImporter {
 public:
@@ -84,6 +97,16 @@ private:
 
 // An old Word file, or RTF or HTML under any name: converted to .docx and read as one,
 // under the chosen file's own name and kind.
+// The importer of a .docx: the Word reading, and where the file's body is web pages embedded
+// whole (DocxEmbeddedPages), their headings, paragraphs, list items and tables as the
+// web-page reading of a .doc that is one lands them. ProposalImportError for a page past that
+// reading's bounds; the Word reading's errors otherwise.
+class WordFileImporter : public ProposalImporter {
+public:
+    using ProposalImporter::ProposalImporter;
+    ImportedProposal load() override;
+};
+
 class DocProposalImporter : public ProposalImporter {
 public:
     using ProposalImporter::ProposalImporter;

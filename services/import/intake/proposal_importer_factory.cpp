@@ -16,13 +16,13 @@ std::unique_ptr<ProposalImporter> ProposalImporterFactory::create(const QString&
             return std::make_unique<PdfProposalImporter>(FilePath);
         }
         if (Check.Kind == KIND_DOCX) {
-            return std::make_unique<DocxProposalImporter>(FilePath);
+            return std::make_unique<WordFileImporter>(FilePath);
         }
         return std::make_unique<DocProposalImporter>(FilePath);
     }
     const QString Extension = lower_extension(FilePath);
     if (Extension == u".docx") {
-        return std::make_unique<DocxProposalImporter>(FilePath);
+        return std::make_unique<WordFileImporter>(FilePath);
     }
     if (Extension == u".pdf") {
         return std::make_unique<PdfProposalImporter>(FilePath);

@@ -279,3 +279,49 @@ TEST_F(DocxBeside, TextBoxesInTableCellsLandInTheirCell) {
     EXPECT_EQ(Cells[1].count(QStringLiteral("Outer box")), 1) << Cells[1].toStdString();
     EXPECT_EQ(Cells[1].count(QStringLiteral("Inner box")), 1) << Cells[1].toStdString();
 }
+
+// A Word file whose body is a web page embedded whole (w:altChunk, as web systems write their
+// "Download as Word"), as HTML or as a web archive (MHT, its page in quoted-printable), lands
+// as the page's heading, paragraph and list item, as Word shows it; the Word reading alone
+// refuses it as having no readable text.
+TEST_F(DocxBeside, AWebPageEmbeddedAsTheBodyLandsAsItsWords) {
+    const QByteArray Page =
+        "<html><head><meta charset=\"utf-8\"></head><body><h1>Clean water for schools</h1><p>We ask for "
+        "KES 500,000.</p><ul><li>Twelve schools</li></ul></body></html>";
+    const QByteArray Archive =
+        "MIME-Version: 1.0\r\nContent-Type: multipart/related;\r\n    type=\"text/html\";\r\n    "
+        "boundary=\"----=mhtDocumentPart\"\r\n\r\n\r\n------=mhtDocumentPart\r\nContent-Type: text/html;\r\n    "
+        "charset=\"utf-8\"\r\nContent-Transfer-Encoding: quoted-printable\r\nContent-Location: file:///C:/fake/"
+        "document.html\r\n\r\n<html><head><meta charset=3D\"utf-8\"></head><body><h1>Clean water for schools</h1><=\r\n"
+        "p>We ask for KES 500,000.</p><ul><li>Twelve schools</li></ul></body></html>\r\n\r\n\r\n"
+        "------=mhtDocumentPart--\r\n";
+    const struct {
+        const char* Name;
+        QString Part;
+        QByteArray Bytes;
+    } Cases[] = {
+        {"a web page", QStringLiteral("word/afchunk.htm"), Page},
+        {"a web archive", QStringLiteral("word/afchunk.mht"), Archive},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        WordFixture Fixture;
+        Fixture.Body = "<w:altChunk r:id=\"rIdChunk\"/>";
+        Fixture.ExtraRelationships =
+            "<Relationship Id=\"rIdChunk\" Type=\"http://schemas.openxmlformats.org/"
+            "officeDocument/2006/relationships/aFChunk\" Target=\"" +
+            Case.Part.mid(5).toUtf8() + "\"/>";
+        Fixture.ExtraParts = {{Case.Part, Case.Bytes}};
+        const QString Path = write_word_fixture(Fixture, _folder.filePath(QStringLiteral("page as Word.docx")));
+        EXPECT_THROW(DocxProposalImporter(Path).load(), ProposalImportError);
+        const ImportedProposal Result = WordFileImporter(Path).load();
+        QStringList Texts;
+        for (const Block& Item : Result.Blocks) {
+            Texts << Item.Kind + u':' + Item.PlainText;
+        }
+        EXPECT_EQ(Texts, (QStringList{QStringLiteral("heading:Clean water for schools"),
+                                      QStringLiteral("paragraph:We ask for KES 500,000."),
+                                      QStringLiteral("bullet:Twelve schools")}));
+        EXPECT_EQ(Result.SourceFileName, QStringLiteral("page as Word.docx"));
+    }
+}

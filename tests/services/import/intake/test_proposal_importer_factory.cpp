@@ -18,7 +18,7 @@ QString routed(const QString& Path) {
     try {
         const std::unique_ptr<ProposalImporter> Importer = ProposalImporterFactory::create(Path);
         if (dynamic_cast<PdfProposalImporter*>(Importer.get())) return QStringLiteral("pdf");
-        if (dynamic_cast<DocxProposalImporter*>(Importer.get())) return QStringLiteral("docx");
+        if (dynamic_cast<WordFileImporter*>(Importer.get())) return QStringLiteral("docx");
         if (dynamic_cast<DocProposalImporter*>(Importer.get())) return QStringLiteral("doc");
         return QStringLiteral("other");
     } catch (const UnsupportedProposalFormatError& Error) {
