@@ -1,17 +1,14 @@
 #include "screens/grant_call_intake/call_file_text.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <optional>
 #include <utility>
 
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/intake/reading_process.h"
 #include "services/import/pdf/pdf_unreadable_text.h"
-#include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "utils/list_marks.h"
 #include "utils/text_utils.h"
 
@@ -211,32 +208,29 @@ QString _layout_text(const PdfLayoutResult& Layout) {
 }  // namespace call_file_text_detail
 
 CallFileText read_call_file(const QString& FilePath) {
-    CallFileText Read{extract_text(FilePath), QString()};
+    DocumentText Document = extract_text_and_layout(FilePath);
+    CallFileText Read{std::move(Document.Text), QString()};
     const bool IsUnmapped = Read.Text.contains(QChar::ReplacementCharacter);
     const bool IsShaped = holds_spacing_signs(Read.Text);
-    if (QFileInfo(FilePath).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0 ||
-        (!holds_right_to_left(Read.Text) && !IsUnmapped && !IsShaped)) {
+    // A Word file, and a PDF whose layout reading failed (past its bounds, damaged): the
+    // plain reading has already checked the file and its bounds, and its text stays.
+    if (!Document.Layout || (!holds_right_to_left(Read.Text) && !IsUnmapped && !IsShaped)) {
         return Read;
     }
     // The plain text gives right-to-left lines as drawn, from the left, letters whose glyphs
     // map to none, and words whose vowel signs are drawn before their letters split apart:
     // the layout reading knows where each letter stands and reads them in order, keeps such a
     // word whole, and reads the words a writer marked such glyphs with (a Devanagari
-    // conjunct's ActualText). The plain reading has already checked the file and its bounds;
-    // should the layout reading fail, its text stays.
-    try {
-        const PdfLayoutResult Layout = read_pdf_layout(FilePath, 0);
-        const QString InOrder = call_file_text_detail::_layout_text(Layout);
-        const bool IsRead = !trim_unicode(InOrder).isEmpty();
-        if ((IsUnmapped || IsShaped) && IsRead && !InOrder.contains(QChar::ReplacementCharacter)) {
-            Read.Text = InOrder;
-        } else if (IsUnmapped) {
-            Read.Warning = proposal_import::_unreadable_text_warning(Layout.Pages);
-        }
-        if (holds_right_to_left(Read.Text) && IsRead) {
-            Read.Text = InOrder;
-        }
-    } catch (const std::exception&) {
+    // conjunct's ActualText).
+    const QString InOrder = call_file_text_detail::_layout_text(*Document.Layout).left(MAX_CALL_DOCUMENT_CHARS + 1);
+    const bool IsRead = !trim_unicode(InOrder).isEmpty();
+    if ((IsUnmapped || IsShaped) && IsRead && !InOrder.contains(QChar::ReplacementCharacter)) {
+        Read.Text = InOrder;
+    } else if (IsUnmapped) {
+        Read.Warning = proposal_import::_unreadable_text_warning(Document.Layout->Pages);
+    }
+    if (holds_right_to_left(Read.Text) && IsRead) {
+        Read.Text = InOrder;
     }
     return Read;
 }

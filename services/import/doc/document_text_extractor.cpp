@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "services/import/docx/docx_reader.h"
 #include "services/import/docx/proposal_import.h"
@@ -196,20 +198,23 @@ QString as_sentence(const QString& Message) {
 }
 
 // Each of Pages, the plain text of the PDF in Bytes, with its words spaced as the layout
-// reading of its page spaces them; Pages as they are when the layout reading fails (past its
-// bounds, say), or when they hold no text to space. A reading asked to stop stops.
-void space_as_laid_out(const QByteArray& Bytes, QStringList& Pages) {
+// reading of its page spaces them, and that reading; Pages as they are, and no reading, when
+// the layout reading fails (past its bounds, say) or they hold no text to space. A reading
+// asked to stop stops.
+std::optional<PdfLayoutResult> space_as_laid_out(const QByteArray& Bytes, QStringList& Pages) {
     if (std::all_of(Pages.cbegin(), Pages.cend(), [](const QString& Page) { return trim_unicode(Page).isEmpty(); })) {
-        return;
+        return std::nullopt;
     }
     try {
-        const PdfLayoutResult Layout = read_pdf_layout_from_bytes(Bytes, 0, static_cast<int>(Pages.size()));
+        PdfLayoutResult Layout = read_pdf_layout_from_bytes(Bytes, 0, static_cast<int>(Pages.size()));
         for (qsizetype Index = 0; Index < std::min(Pages.size(), Layout.Pages.size()); ++Index) {
             Pages[Index] = with_laid_out_words(Pages.at(Index), Layout.Pages.at(Index));
         }
+        return Layout;
     } catch (const ReadInterrupted&) {
         throw;
     } catch (const std::exception&) {
+        return std::nullopt;
     }
 }
 
@@ -218,14 +223,19 @@ enum class Spacing { AsPlainText, AsLaidOut };
 // Reads the pages of the PDF in Bytes within the proposal import's bounds (memory, page tree,
 // page count, time per page and in total); Label names it in messages. AsLaidOut gives the
 // words as the layout reading spaces them (a call's text, read for its fields); AsPlainText
-// gives MuPDF's plain text alone (the import's check of its own reading).
+// gives MuPDF's plain text alone (the import's check of its own reading); the layout reading
+// it spaced them by goes to LayoutRead when one is given.
 QString pdf_text(const QByteArray& Bytes, std::optional<int> MaxPages, const QString& Label,
-                 std::optional<qsizetype> MaxCharacters, Spacing Words) {
+                 std::optional<qsizetype> MaxCharacters, Spacing Words,
+                 std::optional<PdfLayoutResult>* LayoutRead = nullptr) {
     try {
         QStringList Pages = read_pdf_page_texts(Bytes, MaxPages.value_or(MAX_PDF_PAGES),
                                                 MaxCharacters.value_or(std::numeric_limits<qsizetype>::max()));
         if (Words == Spacing::AsLaidOut) {
-            space_as_laid_out(Bytes, Pages);
+            std::optional<PdfLayoutResult> Layout = space_as_laid_out(Bytes, Pages);
+            if (LayoutRead != nullptr) {
+                *LayoutRead = std::move(Layout);
+            }
         }
         for (QString& Page : Pages) {
             Page = with_list_marks_joined(Page);
@@ -318,13 +328,14 @@ QString pdf_text_of_bytes(const QByteArray& Bytes, std::optional<int> MaxPages) 
 
 }  // namespace document_text_extractor
 
-QString extract_text(const QString& FilePath) {
+DocumentText extract_text_and_layout(const QString& FilePath) {
     const QString Extension = lower_extension(FilePath);
     // A Word template and a macro-enabled document hold a document's text as a .docx does.
     if (Extension == u".docx" || Extension == u".dotx" || Extension == u".docm" || Extension == u".dotm") {
         try {
-            return document_text_extractor::_extract_from_docx(FilePath, MAX_CALL_DOCUMENT_CHARS)
-                .left(MAX_CALL_DOCUMENT_CHARS + 1);
+            return {document_text_extractor::_extract_from_docx(FilePath, MAX_CALL_DOCUMENT_CHARS)
+                        .left(MAX_CALL_DOCUMENT_CHARS + 1),
+                    std::nullopt};
         } catch (const DocxPackageError& Error) {
             // What the package refuses for what it holds; damage passes on as it is.
             if (dynamic_cast<const DocxTableTooWideError*>(&Error) != nullptr ||
@@ -337,9 +348,11 @@ QString extract_text(const QString& FilePath) {
         }
     }
     if (Extension == u".pdf") {
-        return pdf_text(file_bytes(FilePath), std::nullopt, QFileInfo(FilePath).fileName(), MAX_CALL_DOCUMENT_CHARS,
-                        Spacing::AsLaidOut)
-            .left(MAX_CALL_DOCUMENT_CHARS + 1);
+        DocumentText Read;
+        Read.Text = pdf_text(file_bytes(FilePath), std::nullopt, QFileInfo(FilePath).fileName(),
+                             MAX_CALL_DOCUMENT_CHARS, Spacing::AsLaidOut, &Read.Layout)
+                        .left(MAX_CALL_DOCUMENT_CHARS + 1);
+        return Read;
     }
     if (Extension == u".doc") {
         throw UnsupportedDocumentError(QStringLiteral(
@@ -347,4 +360,8 @@ QString extract_text(const QString& FilePath) {
             "instead."));
     }
     throw UnsupportedDocumentError(QStringLiteral("Unsupported file type: ") + Extension);
+}
+
+QString extract_text(const QString& FilePath) {
+    return extract_text_and_layout(FilePath).Text;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "services/import/pdf_layout/pdf_layout_records.h"
 #include "utils/app_error.h"
 
 // A file of a type that is not read; the message tells the writer what to do instead.
@@ -43,6 +44,15 @@ inline constexpr qsizetype MAX_CALL_DOCUMENT_CHARS = 500000;
 // is opened. A file the readers refuse in their own words is a DocumentRefusedError; their
 // other errors (DocxPackageError, PdfTextError) pass unchanged. Any thread.
 QString extract_text(const QString& FilePath);
+
+// A call document's text as extract_text gives it, and for a PDF the layout reading of the
+// pages it read that spaced its words; none for a Word file, or where that reading failed or
+// the pages hold no text.
+struct DocumentText {
+    QString Text;
+    std::optional<PdfLayoutResult> Layout;
+};
+DocumentText extract_text_and_layout(const QString& FilePath);
 
 namespace document_text_extractor {
 
