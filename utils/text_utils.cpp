@@ -1,5 +1,7 @@
 #include "utils/text_utils.h"
 
+#include <algorithm>
+
 bool is_unicode_space(QChar Character) {
     // QChar::isSpace covers the separator categories plus tab, line breaks and NEL.
     // Zero-width space, the BOM and friends are not white space.
@@ -208,4 +210,9 @@ bool is_blank_text(const QString& Text) {
         }
     }
     return true;
+}
+
+bool holds_letter_or_figure(QStringView Text) {
+    const QList<uint> Codes = Text.toUcs4();
+    return std::any_of(Codes.cbegin(), Codes.cend(), [](uint Code) { return QChar::isLetterOrNumber(Code); });
 }

@@ -48,3 +48,6 @@ inline constexpr QChar ZERO_WIDTH{0x200B};
 QString without_zero_width(const QString& Text);
 // True when Text, with every zero-width space removed, is empty or white space only.
 bool is_blank_text(const QString& Text);
+// True when Text holds a letter or a figure of any script: a rule of dashes or an ornament
+// of stars holds none.
+bool holds_letter_or_figure(QStringView Text);

@@ -43,7 +43,8 @@ namespace patterns_detail {
         return Compiled;                                                         \
     }
 
-IMPORT_PATTERN(bullet_line, uR"re(^\s*(?:[•·‣▪◦]\s*|[-*–—]\s+)(\S.*)$)re", CASE_SENSITIVE)
+// An item holds a letter or a figure: a rule of dashes or stars ("— — —", "* * *") is none.
+IMPORT_PATTERN(bullet_line, uR"re(^\s*(?:[•·‣▪◦]\s*|[-*–—]\s+)(?=.*[\p{L}\p{N}])(\S.*)$)re", CASE_SENSITIVE)
 // "3." or "3)", and the lettered or Roman steps of a nested list: "a)", "iv)".
 IMPORT_PATTERN(numbered_line, uR"re(^\s*(\d{1,2}[.)]|[a-z]\)|(?:i{1,3}|iv|vi{0,3}|ix|x)\))(?=\s|[A-Z(])\s*(\S.*)$)re",
                CASE_SENSITIVE)

@@ -1058,7 +1058,7 @@ ImportItem line_item(QString Line) {
     if (Label.isEmpty()) {
         return Item;
     }
-    const bool IsNumbered = std::any_of(Label.cbegin(), Label.cend(), [](QChar C) { return C.isLetterOrNumber(); });
+    const bool IsNumbered = holds_letter_or_figure(Label);
     if (std::any_of(Line.cbegin(), Line.cend(), is_heading_mark)) {
         Item.Number = IsNumbered ? Label : QString();
         return Item;

@@ -197,7 +197,9 @@ bool _is_docx_code(_xmlNode* Paragraph, const DocxDocument& Document, const QLis
 }
 
 bool _looks_like_heading_run(_xmlNode* Paragraph, const QString& Text) {
-    if (whitespace_word_count(Text) > HEADING_MAX_WORDS || HEADING_STOP_PATTERN->match(Text).hasMatch()) {
+    // A rule or an ornament set between parts ("-----", "* * *") names no part.
+    if (whitespace_word_count(Text) > HEADING_MAX_WORDS || HEADING_STOP_PATTERN->match(Text).hasMatch() ||
+        !holds_letter_or_figure(Text)) {
         return false;
     }
     // An old Word file's section title keeps its number plain before the bold title ("3"

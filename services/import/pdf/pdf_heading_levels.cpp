@@ -201,7 +201,8 @@ HeadingSizeLevels _heading_size_levels(const QList<PdfPageLayout>& Pages, double
 std::optional<int> _pdf_heading_level(const PdfLine& Line, const QString& Text, double BodySize,
                                       const HeadingSizeLevels& HeadingLevels) {
     const QStringList Words = split_whitespace(Text);
-    if (Words.isEmpty() || Words.size() > HEADING_MAX_WORDS) {
+    // A rule or an ornament set between parts ("-----", "* * *") names no part.
+    if (Words.isEmpty() || Words.size() > HEADING_MAX_WORDS || !holds_letter_or_figure(Text)) {
         return std::nullopt;
     }
     if (Line.column_starts().size() > 1) {

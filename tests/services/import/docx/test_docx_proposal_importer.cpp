@@ -345,6 +345,11 @@ TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
         {styled("MySection", "Own body level", "<w:outlineLvl w:val=\"9\"/>"), "paragraph"},
         {bold_paragraph("Field notes:"), "heading:2"},
         {bold_paragraph("Budget summary."), "paragraph"},
+        // A rule or an ornament typed between parts names no part.
+        {bold_paragraph("-------------------------"), "paragraph"},
+        {bold_paragraph("\xe2\x80\x94 \xe2\x80\x94 \xe2\x80\x94"), "paragraph"},
+        {bold_paragraph("\xc2\xa7 4"), "heading:2"},
+        {word_paragraph("* * *"), "paragraph"},
         {bold_paragraph("one two three four five six seven eight nine ten eleven twelve thirteen fourteen"),
          "heading:2"},
         {bold_paragraph("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen"),

@@ -88,7 +88,10 @@ TEST(PdfHeadingLevels, HeadingTestDecidesByNameNumberSizeThenBold) {
         {"Our approach.", 16, false, std::nullopt},
         {"Our approach:", 16, false, 1},
         {"123456", 11, true, std::nullopt},  // a page number
-        {"Budget", 11, false, 1},            // a standard section in any type
+        // A rule or an ornament between parts, however set.
+        {"-------------------------", 16, true, std::nullopt},
+        {"* * *", 11, true, std::nullopt},
+        {"Budget", 11, false, 1},  // a standard section in any type
         {"General Objective", 11, false, 2},
         {"3. Budget", 11, false, 1},
         {"3.1 Our approach", 11, true, 2},
