@@ -878,6 +878,83 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                     }
                 }
             }
+            // The other way round, a PDF's plain text may tear a word the page holds whole at a
+            // kern ("Platf orm", "P ro p e rty"): the word and the pieces after it are the page's
+            // when, run together, they make one of its words.
+            // The longest such word is taken: letters spaced out one by one make shorter words
+            // of the page on their way ("t h e i r" holds "the").
+            const auto take_torn_word = [&] {
+                // The pieces after the word: the rest of its line, then, torn at a line's end too,
+                // where the plain text gives each piece a line, the first pieces of the lines
+                // after it; each with where the word would end, in its line and after it.
+                struct Following {
+                    QString Piece;
+                    qsizetype Last = 0;
+                    qsizetype Ahead = 0;
+                };
+                QList<Following> After;
+                const qsizetype MostFollowing = 2 * MAX_TORN_PIECES;
+                for (qsizetype At = Index + 1; At < Pieces.size() && After.size() < MostFollowing; ++At) {
+                    After.append({comparable_word(Pieces[At]), At, 0});
+                }
+                qsizetype Ahead = 0;
+                for (qsizetype Line = Place + 1;
+                     After.size() < MostFollowing && Line < FileParagraphs.size() && !is_equation(FileParagraphs[Line]);
+                     ++Line) {
+                    const QStringList Next = pieces_of(FileParagraphs[Line]);
+                    for (qsizetype At = 0; At < Next.size() && After.size() < MostFollowing; ++At) {
+                        After.append({comparable_word(Next[At]), Pieces.size() - 1, ++Ahead});
+                    }
+                }
+                const auto is_on_page = [&](const QString& Joined) {
+                    const auto At = OnPage.constFind(Joined);
+                    return At != OnPage.cend() && *At > 0;
+                };
+                QStringList Wholes;
+                QString Whole = Word;
+                for (qsizetype At = 0; At < std::min(After.size(), MAX_TORN_PIECES); ++At) {
+                    Whole += After[At].Piece;
+                    Wholes.append(Whole);
+                }
+                // Whether the pieces from From on open with a word of the page, alone or torn.
+                const auto opens_page_word = [&](qsizetype From) {
+                    QString Next;
+                    for (qsizetype At = From; At < After.size() && At < From + MAX_TORN_PIECES; ++At) {
+                        Next += After[At].Piece;
+                        if (is_on_page(Next)) {
+                            return true;
+                        }
+                    }
+                    return From >= After.size();
+                };
+                // Of the words the page holds, the longest after which the pieces go on in the
+                // page's words: "a re a ls o" is "are also", not "area" and two pieces left.
+                qsizetype Longest = -1;
+                qsizetype Chosen = -1;
+                for (qsizetype Each = Wholes.size() - 1; Each >= 0 && Chosen < 0; --Each) {
+                    if (is_on_page(Wholes[Each])) {
+                        Longest = Longest < 0 ? Each : Longest;
+                        Chosen = opens_page_word(Each + 1) ? Each : -1;
+                    }
+                }
+                Chosen = Chosen < 0 ? Longest : Chosen;
+                if (Chosen < 0) {
+                    return false;
+                }
+                --OnPage[Wholes[Chosen]];
+                Index = After[Chosen].Last;
+                JoinedAhead = After[Chosen].Ahead;
+                return true;
+            };
+            // A letter or two the page holds alone may be a word's first piece ("B ro u g ht",
+            // "m a ke"): where the piece after it is a lone letter, or none of the page's, the
+            // word they make is taken first.
+            if (Word.size() <= 2 && OnPage.value(Word) > 0 && Index + 1 < Pieces.size() && !is_bare_number(Word)) {
+                const QString After = comparable_word(Pieces[Index + 1]);
+                if ((After.size() == 1 || OnPage.value(After) == 0) && take_torn_word()) {
+                    continue;
+                }
+            }
             if (int& Count = OnPage[Word]; Count > 0) {
                 --Count;
                 continue;
@@ -952,50 +1029,8 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                     continue;
                 }
             }
-            // The other way round, a PDF's plain text may tear a word the page holds whole at a
-            // kern ("Platf orm", "P ro p e rty"): the word and the pieces after it are the page's
-            // when, run together, they make one of its words.
-            // The longest such word is taken: letters spaced out one by one make shorter words
-            // of the page on their way ("t h e i r" holds "the").
-            if (!IsNumber) {
-                struct Joined {
-                    QString Whole;
-                    qsizetype Last = 0;
-                    qsizetype Ahead = 0;
-                };
-                QList<Joined> Wholes;
-                QString Whole = Word;
-                qsizetype Last = Index;
-                qsizetype Ahead = 0;
-                const auto add = [&](const QString& Piece) {
-                    Whole += comparable_word(Piece);
-                    Wholes.append({Whole, Last, Ahead});
-                };
-                while (Last + 1 < Pieces.size() && Wholes.size() < MAX_TORN_PIECES) {
-                    ++Last;
-                    add(Pieces[Last]);
-                }
-                // Torn at a line's end too, where the plain text gives each piece a line: the
-                // first pieces of the lines after it are then the word's.
-                for (qsizetype Line = Place + 1; Last + 1 == Pieces.size() && Wholes.size() < MAX_TORN_PIECES &&
-                                                 Line < FileParagraphs.size() && !is_equation(FileParagraphs[Line]);
-                     ++Line) {
-                    const QStringList Next = pieces_of(FileParagraphs[Line]);
-                    for (qsizetype At = 0; At < Next.size() && Wholes.size() < MAX_TORN_PIECES; ++At) {
-                        ++Ahead;
-                        add(Next[At]);
-                    }
-                }
-                const auto Found = std::find_if(Wholes.crbegin(), Wholes.crend(), [&](const Joined& Each) {
-                    const auto At = OnPage.constFind(Each.Whole);
-                    return At != OnPage.cend() && *At > 0;
-                });
-                if (Found != Wholes.crend()) {
-                    --OnPage[Found->Whole];
-                    Index = Found->Last;
-                    JoinedAhead = Found->Ahead;
-                    continue;
-                }
+            if (!IsNumber && take_torn_word()) {
+                continue;
             }
             if (FiguresLeft > 0 && IsNumber) {
                 --FiguresLeft;

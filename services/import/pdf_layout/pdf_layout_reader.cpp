@@ -236,6 +236,10 @@ struct ResourceIndex {
     // How much larger a drawn font's letters are than the size it is shown at says (1 unless
     // listed): see drawn_font_size_scale.
     QHash<const fz_font*, double> SizeScales;
+    // The advances, in ems by glyph, the file gives the glyphs of a face whose own program
+    // gives them other ones that cannot be right (see pen_advances); the page moves its pen
+    // by the file's.
+    QHash<const fz_font*, QHash<int, float>> PenAdvances;
     QHash<const fz_image*, QString> ImageNames;
     QHash<QString, fz_image*> ImagesByName;
     QList<QString> OversizeImages;  // announced more pixels than a picture may have
@@ -339,6 +343,92 @@ double drawn_font_size_scale(fz_context* Ctx, pdf_obj* Dict) {
     return Scale > 0.0 && Scale < 1e6 ? Scale : 1.0;
 }
 
+// Of a simple font embedded in the file, the widths the file gives its glyphs, by glyph, when
+// the face's own program gives them advances that cannot be a face's: one advance kept for
+// most of its letters, whose widths in the file differ (a subset written with its letters'
+// widths lost), or one below nothing. The page moves its pen by the file's widths, so each
+// glyph's own advance would have it end far short of the next letter, and a word read letter
+// by letter. Count is 0 for a face whose advances stand.
+struct FontPenAdvances {
+    std::array<int, 256> Glyphs{};
+    std::array<float, 256> Advances{};
+    int Count = 0;
+};
+
+float glyph_advance(fz_context* Ctx, fz_font* Font, int Glyph, int WritingMode);
+
+FontPenAdvances pen_advances(fz_context* Ctx, pdf_font_desc* Font) {
+    FontPenAdvances Found;
+    if (Font == nullptr || Font->font == nullptr || !Font->is_embedded || Font->cid_to_gid == nullptr ||
+        Font->cid_to_gid_len < Found.Glyphs.size()) {
+        return Found;
+    }
+    std::array<float, 256> Own{};
+    bool IsBelowNothing = false;
+    for (std::size_t Code = 0; Code < Found.Glyphs.size(); ++Code) {
+        const int Glyph = Font->cid_to_gid[Code];
+        const pdf_hmtx Metrics = pdf_lookup_hmtx(Ctx, Font, static_cast<int>(Code));
+        if (Glyph <= 0 || Metrics.w <= 0) {
+            continue;
+        }
+        const std::size_t At = static_cast<std::size_t>(Found.Count);
+        Found.Glyphs[At] = Glyph;
+        Found.Advances[At] = static_cast<float>(Metrics.w) / 1000.0F;
+        Own[At] = glyph_advance(Ctx, Font->font, Glyph, 0);
+        IsBelowNothing = IsBelowNothing || Own[At] < 0.0F;
+        ++Found.Count;
+    }
+    constexpr int GLYPHS_TO_JUDGE = 8;
+    if (Found.Count < GLYPHS_TO_JUDGE) {
+        Found.Count = 0;
+        return Found;
+    }
+    // The advance the program gives most glyphs, and how many different widths the file gives
+    // those glyphs.
+    int MostShared = 0;
+    int WidthsOfMostShared = 0;
+    for (int Each = 0; Each < Found.Count; ++Each) {
+        int Shared = 0;
+        std::array<float, 256> Widths{};
+        int WidthCount = 0;
+        for (int Other = 0; Other < Found.Count; ++Other) {
+            if (std::abs(Own[static_cast<std::size_t>(Other)] - Own[static_cast<std::size_t>(Each)]) > 0.001F) {
+                continue;
+            }
+            ++Shared;
+            const float Width = Found.Advances[static_cast<std::size_t>(Other)];
+            if (std::none_of(Widths.begin(), Widths.begin() + WidthCount,
+                             [&](float Seen) { return std::abs(Seen - Width) <= 0.001F; })) {
+                Widths[static_cast<std::size_t>(WidthCount++)] = Width;
+            }
+        }
+        if (Shared > MostShared) {
+            MostShared = Shared;
+            WidthsOfMostShared = WidthCount;
+        }
+    }
+    constexpr int DIFFERENT_WIDTHS = 3;
+    const bool KeepsOneAdvance = 2 * MostShared >= Found.Count && WidthsOfMostShared >= DIFFERENT_WIDTHS;
+    if (!KeepsOneAdvance && !IsBelowNothing) {
+        Found.Count = 0;
+    }
+    return Found;
+}
+
+void note_pen_advances(const FontPenAdvances& Found, const fz_font* Font, ResourceIndex* Index) {
+    if (Found.Count == 0) {
+        return;
+    }
+    guarded([&] {
+        QHash<int, float> ByGlyph;
+        for (int Each = 0; Each < Found.Count; ++Each) {
+            ByGlyph.insert(Found.Glyphs[static_cast<std::size_t>(Each)],
+                           Found.Advances[static_cast<std::size_t>(Each)]);
+        }
+        Index->PenAdvances.insert(Font, ByGlyph);
+    });
+}
+
 void index_font(fz_context* Ctx, pdf_document* Document, pdf_obj* Resources, pdf_obj* Dict, ResourceIndex* Index) {
     pdf_font_desc* Font = nullptr;
     fz_var(Font);
@@ -347,6 +437,11 @@ void index_font(fz_context* Ctx, pdf_document* Document, pdf_obj* Resources, pdf
         add_font(Index, Font->font, pdf_dict_get_name(Ctx, Dict, PDF_NAME(BaseFont)), descriptor_style(Ctx, Dict));
         if (const double Scale = drawn_font_size_scale(Ctx, Dict); Scale != 1.0) {
             guarded([&] { Index->SizeScales.insert(Font->font, Scale); });
+        }
+        pdf_obj* Subtype = pdf_dict_get(Ctx, Dict, PDF_NAME(Subtype));
+        if (pdf_name_eq(Ctx, Subtype, PDF_NAME(Type1)) || pdf_name_eq(Ctx, Subtype, PDF_NAME(TrueType)) ||
+            pdf_name_eq(Ctx, Subtype, PDF_NAME(MMType1))) {
+            note_pen_advances(pen_advances(Ctx, Font), Font->font, Index);
         }
     }
     fz_catch(Ctx) {
@@ -922,7 +1017,10 @@ private:
             DirX = 1.0;
             DirY = 0.0;
         }
-        const double Advance = glyph_advance(_ctx, Span->font, Item.gid, static_cast<int>(Span->wmode));
+        double Advance = glyph_advance(_ctx, Span->font, Item.gid, static_cast<int>(Span->wmode));
+        if (const auto Pen = _index.PenAdvances.constFind(Span->font); Pen != _index.PenAdvances.constEnd()) {
+            Advance = Pen->value(Item.gid, static_cast<float>(Advance));
+        }
         const QPointF Origin(Full.e, Full.f);
         const QPointF End(Full.e + Advance * Full.a, Full.f + Advance * Full.b);
         QString Character = Item.ucs < 0 ? QString() : character_of(Item.ucs);

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QThread>
@@ -353,6 +354,61 @@ TEST(PdfLayoutReader, EmbeddedFontProgramsAreFiledUnderTheRunsFontKey) {
     const PdfLayoutResult Result = read_pdf_layout_from_bytes(Pdf);
     EXPECT_EQ(Result.FontPrograms.keys(), QList<QString>{"/ABCDEF+Brand-Regular"});
     EXPECT_EQ(Result.FontPrograms.value("/ABCDEF+Brand-Regular"), PdfFontProgram(Program, ".otf"));
+}
+
+// DejaVu Sans with every glyph's own advance set to Advance font units: a subset whose
+// program lost its letters' widths, as some printers' drivers write them.
+QByteArray face_of_one_advance(quint16 Advance) {
+    QFile Face(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (!Face.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "DejaVu Sans is not installed";
+        return {};
+    }
+    QByteArray Bytes = Face.readAll();
+    const auto read16 = [&](qsizetype At) {
+        return static_cast<quint16>((static_cast<quint8>(Bytes.at(At)) << 8) | static_cast<quint8>(Bytes.at(At + 1)));
+    };
+    const auto read32 = [&](qsizetype At) { return (static_cast<quint32>(read16(At)) << 16) | read16(At + 2); };
+    QHash<QByteArray, qsizetype> Tables;
+    for (int Table = 0; Table < read16(4); ++Table) {
+        const qsizetype Record = 12 + 16 * Table;
+        Tables.insert(Bytes.mid(Record, 4), read32(Record + 8));
+    }
+    const quint16 Metrics = read16(Tables.value("hhea") + 34);
+    for (quint16 Glyph = 0; Glyph < Metrics; ++Glyph) {
+        const qsizetype At = Tables.value("hmtx") + 4 * Glyph;
+        Bytes[At] = static_cast<char>(Advance >> 8);
+        Bytes[At + 1] = static_cast<char>(Advance & 0xFF);
+    }
+    return Bytes;
+}
+
+// The file's widths move the pen: a face whose own program keeps one advance for every glyph,
+// far short of them, still sets its words whole, their spaces where the file draws them.
+TEST(PdfLayoutReader, AFaceWhoseProgramLostItsWidthsKeepsItsWordsWhole) {
+    const QByteArray Program = face_of_one_advance(500);
+    ASSERT_FALSE(Program.isEmpty());
+    QByteArray Widths;
+    for (char Code = 32; Code < 127; ++Code) {
+        const QByteArray Narrow = "filrt";
+        Widths += Code == ' '                  ? "318 "
+                  : Narrow.contains(Code)      ? "320 "
+                  : QChar(Code).isUpper()      ? "720 "
+                  : Code == 'm' || Code == 'w' ? "890 "
+                                               : "610 ";
+    }
+    const QByteArray Pdf = one_page_pdf(
+        "<< /Font << /F1 5 0 R >> >>",
+        "BT /F1 11.5 Tf 72 700 Td (Brought to you by the valley schools) Tj 0 -14 Td (Clean water for all) Tj ET",
+        {"<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+DejaVuSans /FirstChar 32 /LastChar 126 /Widths [" +
+             Widths + "] /Encoding /WinAnsiEncoding /FontDescriptor 6 0 R >>",
+         "<< /Type /FontDescriptor /FontName /ABCDEF+DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+         "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 7 0 R >>",
+         "<< /Length " + QByteArray::number(Program.size()) + " >>\nstream\n" + Program + "\nendstream"});
+    const PdfLayoutResult Result = read_pdf_layout_from_bytes(Pdf);
+    ASSERT_EQ(Result.Pages.size(), 1);
+    EXPECT_EQ(line_texts(Result.Pages.at(0)),
+              (QStringList{"Brought to you by the valley schools", "Clean water for all"}));
 }
 
 TEST(PdfLayoutReader, LockedDamagedAndForeignFilesEndInTheirMessages) {
