@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -272,22 +273,51 @@ QString _page_token_template(const QList<PdfLinePtr>& Lines) {
             }
         }
     }
+    // A line set in two columns (a title at the left, the page number at the right) keeps
+    // them apart by a tab where its second column starts: there in the line, not where that
+    // column's words first stand in it ("EA-06-54  1  Admin Draft 5/1/2006" starts its second
+    // column at the page number, not at the 1 of the date).
+    std::optional<qsizetype> ColumnAt;
+    const QList<PdfColumnStart> Starts = Lines.first()->column_starts();
+    if (Starts.size() == 2) {
+        const QString Raw = Lines.first()->Text();
+        qsizetype RunAt = 0;
+        for (const PdfRunPtr& Run : Lines.first()->Runs) {
+            if (Run == Starts[1].Run) {
+                break;
+            }
+            RunAt += Run->Text.size();
+        }
+        // (The line's text is its runs' joined, the reference that text trimmed.)
+        const qsizetype Lead = Reference.isEmpty() ? 0 : Raw.indexOf(Reference);
+        while (RunAt < Raw.size() && Raw.at(RunAt).isSpace()) {
+            ++RunAt;
+        }
+        if (RunAt - Lead > 0 && RunAt - Lead < Reference.size()) {
+            ColumnAt = RunAt - Lead;
+        }
+    }
     QString Template;
+    std::optional<qsizetype> SplitAt;
     qsizetype Copied = 0;
+    const auto copy_up_to = [&](qsizetype End) {
+        if (ColumnAt && !SplitAt && *ColumnAt >= Copied && *ColumnAt < End) {
+            SplitAt = Template.size() + *ColumnAt - Copied;
+        }
+        Template += Reference.mid(Copied, End - Copied);
+    };
     for (qsizetype Position = 0; Position < Numbers.first().size(); ++Position) {
         const QRegularExpressionMatch& Run = Numbers.first()[Position];
-        Template += Reference.mid(Copied, Run.capturedStart() - Copied);
+        copy_up_to(Run.capturedStart());
+        if (ColumnAt && !SplitAt && *ColumnAt < Run.capturedEnd()) {
+            SplitAt = Template.size();
+        }
         Template += Varying.contains(Position) ? PAGE_TOKEN : Run.captured();
         Copied = Run.capturedEnd();
     }
-    Template += Reference.mid(Copied);
-
-    const QList<PdfColumnStart> Starts = Lines.first()->column_starts();
-    if (Starts.size() == 2) {
-        const qsizetype SplitAt = Template.indexOf(trim_unicode(Starts[1].Run->Text));
-        if (SplitAt > 0) {
-            return trim_unicode(Template.left(SplitAt)) + QLatin1Char('\t') + trim_unicode(Template.mid(SplitAt));
-        }
+    copy_up_to(Reference.size());
+    if (SplitAt && *SplitAt > 0) {
+        return trim_unicode(Template.left(*SplitAt)) + QLatin1Char('\t') + trim_unicode(Template.mid(*SplitAt));
     }
     return trim_unicode(Template);
 }
