@@ -883,7 +883,9 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
             // when, run together, they make one of its words.
             // The longest such word is taken: letters spaced out one by one make shorter words
             // of the page on their way ("t h e i r" holds "the").
-            const auto take_torn_word = [&] {
+            // OnlyWhereLost takes a word only where a piece it joins is none of the page's
+            // alone, which would be lost read on its own.
+            const auto take_torn_word = [&](bool OnlyWhereLost) {
                 // The pieces after the word: the rest of its line, then, torn at a line's end too,
                 // where the plain text gives each piece a line, the first pieces of the lines
                 // after it; each with where the word would end, in its line and after it.
@@ -912,9 +914,14 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                 };
                 QStringList Wholes;
                 QString Whole = Word;
+                // The first piece none of the page's alone.
+                qsizetype FirstLost = After.size();
                 for (qsizetype At = 0; At < std::min(After.size(), MAX_TORN_PIECES); ++At) {
                     Whole += After[At].Piece;
                     Wholes.append(Whole);
+                    if (FirstLost == After.size() && !After[At].Piece.isEmpty() && !is_on_page(After[At].Piece)) {
+                        FirstLost = At;
+                    }
                 }
                 // Whether the pieces from From on open with a word of the page, alone or torn.
                 const auto opens_page_word = [&](qsizetype From) {
@@ -927,12 +934,16 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                     }
                     return From >= After.size();
                 };
+                // (A lost piece that opens a word of the page itself, torn or not, is that word's.)
+                if (OnlyWhereLost && (FirstLost == After.size() || opens_page_word(FirstLost))) {
+                    return false;
+                }
                 // Of the words the page holds, the longest after which the pieces go on in the
                 // page's words: "a re a ls o" is "are also", not "area" and two pieces left.
                 qsizetype Longest = -1;
                 qsizetype Chosen = -1;
                 for (qsizetype Each = Wholes.size() - 1; Each >= 0 && Chosen < 0; --Each) {
-                    if (is_on_page(Wholes[Each])) {
+                    if (is_on_page(Wholes[Each]) && (!OnlyWhereLost || FirstLost <= Each)) {
                         Longest = Longest < 0 ? Each : Longest;
                         Chosen = opens_page_word(Each + 1) ? Each : -1;
                     }
@@ -947,13 +958,11 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                 return true;
             };
             // A letter or two the page holds alone may be a word's first piece ("B ro u g ht",
-            // "m a ke"): where the piece after it is a lone letter, or none of the page's, the
-            // word they make is taken first.
-            if (Word.size() <= 2 && OnPage.value(Word) > 0 && Index + 1 < Pieces.size() && !is_bare_number(Word)) {
-                const QString After = comparable_word(Pieces[Index + 1]);
-                if ((After.size() == 1 || OnPage.value(After) == 0) && take_torn_word()) {
-                    continue;
-                }
+            // "m a ke"): the word they make is taken first where a piece of it would be lost
+            // read alone ("us a" stays two words, the page's "USA" is another's).
+            if (Word.size() <= 2 && OnPage.value(Word) > 0 && Index + 1 < Pieces.size() && !is_bare_number(Word) &&
+                take_torn_word(true)) {
+                continue;
             }
             if (int& Count = OnPage[Word]; Count > 0) {
                 --Count;
@@ -1029,7 +1038,7 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                     continue;
                 }
             }
-            if (!IsNumber && take_torn_word()) {
+            if (!IsNumber && take_torn_word(false)) {
                 continue;
             }
             if (FiguresLeft > 0 && IsNumber) {
