@@ -781,6 +781,14 @@ void write_filled_copy(fz_context* Ctx, const QString& SourcePath, const QString
         pdf_obj* Form = pdf_dict_getp(Ctx, pdf_trailer(Ctx, Document), "Root/AcroForm");
         if (pdf_is_dict(Ctx, Form)) {
             pdf_dict_puts_drop(Ctx, Form, "NeedAppearances", PDF_TRUE);
+            // A form that also describes itself in Adobe's XFA is shown by Adobe Reader from that
+            // description and the answers it keeps there, not from the fields filled here: the
+            // donor would see the form empty. The copy keeps the fields alone, as every other
+            // viewer shows them.
+            if (pdf_dict_get(Ctx, Form, PDF_NAME(XFA)) != nullptr) {
+                pdf_dict_del(Ctx, Form, PDF_NAME(XFA));
+                pdf_dict_dels(Ctx, pdf_dict_get(Ctx, pdf_trailer(Ctx, Document), PDF_NAME(Root)), "NeedsRendering");
+            }
         }
         pdf_write_options Options = pdf_default_write_options;
         IsWriting = true;

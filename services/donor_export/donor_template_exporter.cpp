@@ -51,6 +51,9 @@ QString donor_form_format_note(const Proposal& Item) {
         return {};
     }
     const QString Suffix = QFileInfo(Plan->File).suffix().toLower();
+    if (Suffix == u"pdf" && JsonValue(Plan->Extra).value(FORM_XFA_KEY).to_bool()) {
+        return DONOR_FORM_XFA_NOTE;
+    }
     if (!CONVERTED.contains(Suffix)) {
         return {};
     }

@@ -55,9 +55,14 @@ QString save_source_copy(const QString& ReadablePath);
 
 // What the export tells the writer of a donor's form sent in a format the program fills as
 // a Word document (a .doc, an RTF or an OpenDocument file, read through its conversion):
-// "The donor's form came as a .doc file; it is written as a Word document (.docx)." Empty
-// for a Word document or a PDF, or a proposal with no donor's template.
+// "The donor's form came as a .doc file; it is written as a Word document (.docx)"; and of a
+// PDF form that also describes itself in Adobe's XFA, that the filled copy leaves that out.
+// Empty for a Word document or another PDF, or a proposal with no donor's template.
 QString donor_form_format_note(const Proposal& Item);
+inline const QString DONOR_FORM_XFA_NOTE = QStringLiteral(
+    "The donor's form also described itself for Adobe Reader (XFA), which would show its own empty copy of the "
+    "form in place of the answers: the filled form keeps its fields alone, so Adobe Reader shows the answers as "
+    "every other viewer does.");
 
 // The path of the copy an import plan keeps (its Extra "source_copy") when that file is
 // there; none when the plan names none, or names anything but a bare file name. The file

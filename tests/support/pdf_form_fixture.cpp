@@ -346,9 +346,13 @@ void loop_pdf_field_parents(const QString& Path, const QString& FieldName, int L
     ASSERT_TRUE(QFile::remove(Path) && QFile::rename(QFile::decodeName(Rewritten), Path));
 }
 
-void claim_pdf_page_count(const QString& Path, int Count) {
+namespace {
+
+// Rewrites the PDF at Path with Edit(Ctx, Document, Value) applied, written beside it and moved
+// over it (the document reads its source lazily). Fails the test on error.
+void rewrite_pdf(const QString& Path, void (*Edit)(fz_context*, pdf_document*, int), int Value) {
     const QByteArray File = QFile::encodeName(Path);
-    const QByteArray Rewritten = QFile::encodeName(Path + QStringLiteral(".count"));
+    const QByteArray Rewritten = QFile::encodeName(Path + QStringLiteral(".rewritten"));
     fz_context* Ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     ASSERT_NE(Ctx, nullptr);
     pdf_document* Doc = nullptr;
@@ -357,7 +361,7 @@ void claim_pdf_page_count(const QString& Path, int Count) {
     fz_var(Failure);
     fz_try(Ctx) {
         Doc = pdf_open_document(Ctx, File.constData());
-        pdf_dict_put_int(Ctx, pdf_dict_getp(Ctx, pdf_trailer(Ctx, Doc), "Root/Pages"), PDF_NAME(Count), Count);
+        Edit(Ctx, Doc, Value);
         pdf_write_options Options = pdf_default_write_options;
         pdf_save_document(Ctx, Doc, Rewritten.constData(), &Options);
     }
@@ -373,6 +377,35 @@ void claim_pdf_page_count(const QString& Path, int Count) {
     ASSERT_TRUE(QFile::remove(Path) && QFile::rename(QFile::decodeName(Rewritten), Path));
 }
 
+}  // namespace
+
+void claim_pdf_page_count(const QString& Path, int Count) {
+    rewrite_pdf(
+        Path,
+        [](fz_context* Ctx, pdf_document* Doc, int Value) {
+            pdf_dict_put_int(Ctx, pdf_dict_getp(Ctx, pdf_trailer(Ctx, Doc), "Root/Pages"), PDF_NAME(Count), Value);
+        },
+        Count);
+}
+
+void give_pdf_form_xfa(const QString& Path) {
+    rewrite_pdf(
+        Path,
+        [](fz_context* Ctx, pdf_document* Doc, int) {
+            static const char XDP[] =
+                "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"><template "
+                "xmlns=\"http://www.xfa.org/schema/xfa-template/2.8/\"><subform name=\"form1\"/></template>"
+                "<xfa:datasets xmlns:xfa=\"http://www.xfa.org/schema/xfa-data/1.0/\"><xfa:data/></xfa:datasets>"
+                "</xdp:xdp>";
+            fz_buffer* Data =
+                fz_new_buffer_from_copied_data(Ctx, reinterpret_cast<const unsigned char*>(XDP), sizeof XDP - 1);
+            pdf_obj* Stream = pdf_add_stream(Ctx, Doc, Data, nullptr, 0);
+            fz_drop_buffer(Ctx, Data);
+            pdf_dict_put_drop(Ctx, pdf_dict_getp(Ctx, pdf_trailer(Ctx, Doc), "Root/AcroForm"), PDF_NAME(XFA), Stream);
+        },
+        0);
+}
+
 PdfFormReading read_pdf_form(const QString& Path) {
     PdfFormReading Reading;
     const QByteArray Input = QFile::encodeName(Path);
@@ -383,6 +416,7 @@ PdfFormReading read_pdf_form(const QString& Path) {
         Doc = pdf_open_document(Ctx, Input.constData());
         pdf_obj* Form = pdf_dict_getp(Ctx, pdf_trailer(Ctx, Doc), "Root/AcroForm");
         Reading.NeedAppearances = pdf_to_bool(Ctx, pdf_dict_gets(Ctx, Form, "NeedAppearances"));
+        Reading.HasXfa = pdf_dict_get(Ctx, Form, PDF_NAME(XFA)) != nullptr;
         pdf_obj* Fields = pdf_dict_get(Ctx, Form, PDF_NAME(Fields));
         QList<int> Visited;
         for (int Index = 0; Index < pdf_array_len(Ctx, Fields); ++Index) {

@@ -54,6 +54,11 @@ void loop_pdf_field_parents(const QString& Path, const QString& FieldName, int L
 // holds. Fails the test on error.
 void claim_pdf_page_count(const QString& Path, int Count);
 
+// Rewrites the form at Path so that it also describes itself in Adobe's XFA (a template and
+// its empty data), as a form made in Adobe's designer and saved as a static form does.
+// Fails the test on error.
+void give_pdf_form_xfa(const QString& Path);
+
 struct PdfFormFieldReading {
     QString Value;  // /V as text (a name's text for a check box); empty when absent
     QString State;  // the widget's /AS (a radio group's: its chosen button's); empty when absent
@@ -63,6 +68,7 @@ struct PdfFormFieldReading {
 struct PdfFormReading {
     QString Error;  // empty when the file was read
     bool NeedAppearances = false;
+    bool HasXfa = false;                        // the form's /XFA entry
     QMap<QString, PdfFormFieldReading> Fields;  // by full name, read from the form's field tree
 };
 

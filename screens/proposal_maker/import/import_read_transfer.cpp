@@ -202,6 +202,7 @@ JsonValue imported_to_json(const ImportedProposal& Imported) {
         Fields.append(form_field_to_json(Field));
     }
     Data.insert(QStringLiteral("FormFields"), Fields);
+    Data.insert(QStringLiteral("IsXfaForm"), Imported.IsXfaForm);
     Data.insert(QStringLiteral("ReadablePath"), Imported.ReadablePath);
     return Data;
 }
@@ -240,6 +241,7 @@ ImportedProposal imported_from_json(const JsonValue& Data) {
     for (const JsonValue& Field : Data.value(QStringLiteral("FormFields")).items()) {
         Imported.FormFields.append(form_field_from_json(Field));
     }
+    Imported.IsXfaForm = Data.value(QStringLiteral("IsXfaForm")).to_bool();
     Imported.ReadablePath = Data.value(QStringLiteral("ReadablePath")).to_string();
     return Imported;
 }

@@ -238,6 +238,9 @@ struct ImportedProposal {
     QString FileKind{};
     QString ConverterName{};
     QList<FormField> FormFields{};
+    // The PDF form also describes itself in Adobe's XFA, which Adobe Reader shows in place of
+    // its fields.
+    bool IsXfaForm = false;
     QString ReadablePath{};
     // The folder ReadablePath lies in when the reader made it for this import.
     WorkFolderHold ReadableFolder{};

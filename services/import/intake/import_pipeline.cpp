@@ -230,6 +230,9 @@ void _prefill_form_fields(ImportPlan& Plan, const ImportedProposal& Imported, co
         // A key already there keeps its place and takes the new list.
         JsonValue Extra(Plan.Extra);
         Extra.insert(QStringLiteral("form_fields"), JsonValue(Entries));
+        if (Imported.IsXfaForm) {
+            Extra.insert(FORM_XFA_KEY, true);
+        }
         Plan.Extra = std::move(Extra).members();
     }
 }

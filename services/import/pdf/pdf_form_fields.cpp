@@ -371,12 +371,19 @@ PdfFormListing read_fields(fz_context* Ctx, const QByteArray& Path) {
     QHash<QString, int> MaxLengths;
     pdf_obj* Fields = nullptr;
     bool Opened = false;
+    bool IsXfaForm = false;
+    bool IsDynamicXfa = false;
     fz_var(Opened);
     fz_var(Fields);
+    fz_var(IsXfaForm);
+    fz_var(IsDynamicXfa);
     fz_try(Ctx) {
         Form.Document = pdf_open_document(Ctx, Path.constData());
         if (!pdf_needs_password(Ctx, Form.Document) || pdf_authenticate_password(Ctx, Form.Document, "")) {
             Fields = pdf_dict_getp(Ctx, pdf_trailer(Ctx, Form.Document), "Root/AcroForm/Fields");
+            IsXfaForm = pdf_dict_getp(Ctx, pdf_trailer(Ctx, Form.Document), "Root/AcroForm/XFA") != nullptr;
+            IsDynamicXfa = IsXfaForm &&
+                           pdf_to_bool(Ctx, pdf_dict_getp(Ctx, pdf_trailer(Ctx, Form.Document), "Root/NeedsRendering"));
             list_terminal_fields(Ctx, Fields, &Terminal);
             Opened = true;
         }
@@ -400,6 +407,8 @@ PdfFormListing read_fields(fz_context* Ctx, const QByteArray& Path) {
     }
 
     PdfFormListing Listing;
+    Listing.IsXfaForm = IsXfaForm;
+    Listing.IsDynamicXfa = IsDynamicXfa;
     QList<FormField>& Listed = Listing.Fields;
     for (pdf_obj* Object : Terminal) {
         RawField Raw;

@@ -42,6 +42,10 @@ struct PdfFormListing {
     QList<FormField> Fields;
     QList<PdfFormWidget> Widgets;
     bool HasLoopingFields = false;
+    // The form also describes itself in Adobe's XFA (the form's /XFA entry), and, a dynamic
+    // form, has Adobe Reader draw its pages from that description (/NeedsRendering).
+    bool IsXfaForm = false;
+    bool IsDynamicXfa = false;
 };
 PdfFormListing list_pdf_form_fields(const QString& FilePath);
 

@@ -62,7 +62,9 @@ ImportedProposal PdfProposalImporter::load() {
     PdfFormListing Form = list_pdf_form_fields(FilePath);
     // A donor's blank form may print nothing but its fields: it is still a form to fill.
     if (!has_any_line(Pages) && Form.Fields.isEmpty()) {
-        throw ProposalImportError(Form.HasLoopingFields ? PDF_FORM_LOOPING_MESSAGE : PDF_NO_TEXT_MESSAGE);
+        throw ProposalImportError(Form.HasLoopingFields ? PDF_FORM_LOOPING_MESSAGE
+                                  : Form.IsDynamicXfa   ? PDF_DYNAMIC_FORM_MESSAGE
+                                                        : PDF_NO_TEXT_MESSAGE);
     }
     // Each field is named by the words printed at it, and those words stand as its question;
     // a flat form's questions are the labels at its drawn blanks.
@@ -107,6 +109,9 @@ ImportedProposal PdfProposalImporter::load() {
     if (const QString Unreadable = _unreadable_text_warning(Pages); !Unreadable.isEmpty()) {
         Warnings.append(Unreadable);
     }
+    if (Form.IsDynamicXfa) {
+        Warnings.append(PDF_DYNAMIC_FORM_WARNING);
+    }
     _land_footnotes(Blocks, Warnings);
 
     for (const Block& Each : Blocks) {
@@ -132,6 +137,7 @@ ImportedProposal PdfProposalImporter::load() {
     ImportedProposal Result = _build_result(Blocks, Title, FilePath, Warnings, Around);
     Result.FileKind = KIND_PDF;
     Result.FormFields = Form.Fields;
+    Result.IsXfaForm = Form.IsXfaForm && !Form.Fields.isEmpty();
     Result.ReadablePath = FilePath;
     Result.RepeatedLines = RepeatedRows;
     return Result;

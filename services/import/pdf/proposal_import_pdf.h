@@ -28,6 +28,18 @@ inline const QString PDF_NO_TEXT_MESSAGE = QStringLiteral(
     "No text could be read from that PDF. Scanned PDFs are images of text, so they have to be OCR'd before they can be "
     "imported.");
 
+// A dynamic form made in Adobe's designer (XFA), which Adobe Reader draws from the form's own
+// description in place of its pages: refused when its pages hold no text, told when they do.
+inline const QString PDF_DYNAMIC_FORM_MESSAGE = QStringLiteral(
+    "This PDF is a dynamic form (Adobe XFA): Adobe Reader draws its pages from the form's own description, which "
+    "Tallowmere does not read, and the file's pages hold no text. Open it in Adobe Reader, print it to a PDF and "
+    "import that, or ask the donor for a Word copy of the form.");
+inline const QString PDF_DYNAMIC_FORM_WARNING = QStringLiteral(
+    "This PDF is a dynamic form (Adobe XFA): Adobe Reader draws its pages from the form's own description, which "
+    "Tallowmere does not read, so what landed is only the text the file keeps in its pages (often a notice to open "
+    "it in Adobe Reader). To import the form itself, open it in Adobe Reader, print it to a PDF and import that, or "
+    "ask the donor for a Word copy.");
+
 // A PDF that shows no text and whose form fields cannot be read because their chain of
 // parent entries loops.
 inline const QString PDF_FORM_LOOPING_MESSAGE = QStringLiteral(

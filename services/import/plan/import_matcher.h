@@ -123,6 +123,10 @@ struct PlanItem {
     bool operator==(const PlanItem&) const = default;
 };
 
+// The plan's Extra entry that is true when the donor's PDF form also describes itself in
+// Adobe's XFA, which Adobe Reader shows in place of its fields.
+inline const QString FORM_XFA_KEY = QStringLiteral("form_xfa");
+
 // The section-by-section plan of one import.
 struct ImportPlan {
     QString File;

@@ -337,6 +337,41 @@ TEST_P(DonorPdfFormRoad, EveryFieldTakesItsSectionsText) {
 INSTANTIATE_TEST_SUITE_P(Golden, DonorPdfFormRoad, ::testing::ValuesIn(golden_cases(PDF_FORMS_FOLDER)),
                          [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });
 
+class DonorXfaForm : public TempHomeTest {};
+
+// A donor's form that also describes itself in Adobe's XFA is shown by Adobe Reader from that
+// description and the empty answers it keeps there, not from its fields: the filled copy keeps
+// its fields alone, so every viewer shows the answers, and the export says so. A form without
+// one is written and told as before.
+TEST_F(DonorXfaForm, IsWrittenWithItsFieldsAloneAndTheExportSaysSo) {
+    for (const bool IsXfa : {true, false}) {
+        SCOPED_TRACE(IsXfa ? "a form with XFA" : "a form without");
+        const QString Form = home() + (IsXfa ? QStringLiteral("/xfa.pdf") : QStringLiteral("/plain.pdf"));
+        write_pdf_form(Form, {{"org", false, "Name of organisation", 60, 0, ""}});
+        if (IsXfa) {
+            give_pdf_form_xfa(Form);
+        }
+        ASSERT_EQ(read_pdf_form(Form).HasXfa, IsXfa);
+        const Imported Read = import_as_template(Form, applicant_profile());
+        EXPECT_EQ(JsonValue(Read.Prepared.Plan.Extra).value(FORM_XFA_KEY).to_bool(), IsXfa);
+
+        QTextDocument Document;
+        Document.setHtml(Read.Prepared.Build.Html);
+        const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Form);
+        const QString Filled = home() + QStringLiteral("/filled.pdf");
+        try {
+            DonorPdfFormExporter().export_proposal(Item, Filled);
+        } catch (const DonorExportGapsError& Error) {
+            ADD_FAILURE() << Error.message().toStdString();
+        }
+        const PdfFormReading Reading = read_pdf_form(Filled);
+        ASSERT_TRUE(Reading.Error.isEmpty()) << Reading.Error.toStdString();
+        EXPECT_FALSE(Reading.HasXfa);
+        EXPECT_EQ(Reading.Fields.value("org").Value, "Asha Rural Trust");
+        EXPECT_EQ(donor_form_format_note(Item), IsXfa ? DONOR_FORM_XFA_NOTE : QString());
+    }
+}
+
 // ---- Forms in every shape, made here -------------------------------------------------------
 // Each row is a donor's Word form as funders send them. The road: import it as the donor's
 // template, type a distinct mark into every place the page offers for an answer (the answer
