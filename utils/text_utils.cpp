@@ -212,6 +212,12 @@ bool is_blank_text(const QString& Text) {
     return true;
 }
 
+bool is_figures_only(QStringView Text) {
+    const QStringView Trimmed = Text.trimmed();
+    return !Trimmed.isEmpty() &&
+           std::all_of(Trimmed.cbegin(), Trimmed.cend(), [](QChar Each) { return Each.isDigit(); });
+}
+
 bool holds_letter_or_figure(QStringView Text) {
     const QList<uint> Codes = Text.toUcs4();
     return std::any_of(Codes.cbegin(), Codes.cend(), [](uint Code) { return QChar::isLetterOrNumber(Code); });

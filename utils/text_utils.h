@@ -51,3 +51,5 @@ bool is_blank_text(const QString& Text);
 // True when Text holds a letter or a figure of any script: a rule of dashes or an ornament
 // of stars holds none.
 bool holds_letter_or_figure(QStringView Text);
+// True when Text, blanks around it aside, is figures alone ("12", not "1a" nor "").
+bool is_figures_only(QStringView Text);

@@ -129,6 +129,35 @@ bool is_shifted_letter(const PdfLine& Part, const PdfLine& Line) {
 }
 
 // Whether After starts where Before's text ends, closer than a space: letters of one word.
+// Whether Run is the lower figures of a fraction whose upper ones are Raised: figures in
+// small type close after Raised, set a third of their size or more below it, near Line's
+// baseline.
+bool is_fraction_below(const PdfRun& Run, const PdfLine& Raised, const PdfLine& Line) {
+    const double Gap = Run.X - Raised.drawn_right();
+    return is_figures_only(Run.Text) && Run.PointSize > 0.0 &&
+           Run.PointSize <= RAISED_MARK_SIZE_SHARE * Line.PointSize() && Raised.Y - Run.Y >= Run.PointSize / 3.0 &&
+           std::abs(Run.Y - Line.Y) <= RAISED_MARK_RISE_SHARE * Line.PointSize() && Gap >= -Line.PointSize() &&
+           Gap <= WORD_PART_GAP_SHARE * Line.PointSize();
+}
+
+// Puts Raised, a raised figure standing in Line between a run it touches the end of and the
+// fraction's lower figures close after it, into Line there; false, and Line as it was,
+// otherwise.
+bool puts_back_fraction(const PdfLine& Raised, PdfLine& Line) {
+    if (Raised.Runs.size() != 1 || !is_figures_only(Raised.Text()) || !is_raised_mark(Raised, Line)) {
+        return false;
+    }
+    for (qsizetype At = 0; At + 1 < Line.Runs.size(); ++At) {
+        const double Gap = Raised.X() - Line.Runs.at(At)->drawn_right();
+        if (Gap >= -Line.PointSize() && Gap <= WORD_PART_GAP_SHARE * Line.PointSize() &&
+            is_fraction_below(*Line.Runs.at(At + 1), Raised, Line)) {
+            Line.Runs.insert(At + 1, Raised.Runs.first());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool follows_closely(const PdfLine& After, const PdfLine& Before) {
     const double Gap = After.X() - Before.drawn_right();
     return Gap <= SHIFTED_LETTER_GAP_SHARE * Before.PointSize() && Gap >= -Before.PointSize();
@@ -196,6 +225,12 @@ QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
     QList<PdfLinePtr> Joined;
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         const PdfLinePtr& Line = Lines.at(Index);
+        // A fraction's raised figure the reading completed before the line it stands in (the
+        // line went on past it on its baseline, through the fraction's lower figures) goes back
+        // in its place, between the word it touches and those figures.
+        if (!Joined.isEmpty() && puts_back_fraction(*Joined.last(), *Line)) {
+            Joined.removeLast();
+        }
         Joined.append(Line);
         qsizetype Next = Index + 1;
         // Whether the last line joined was a part set off the baseline: the line's rest may
@@ -205,7 +240,13 @@ QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
             const PdfLinePtr& Piece = Lines.at(Next);
             const bool IsRaised = is_raised_mark(*Piece, *Line);
             const bool IsTouching = touches_end(*Piece, *Line);
-            const bool IsNoteMark = IsRaised && has_note_below(*Piece, *Line, Openings);
+            // A raised figure with smaller figures set lower close after it is a fraction built of
+            // the two (the half of "59½" set as a raised 1 and a 2 near the baseline), never a
+            // note's mark.
+            const bool IsFraction = IsRaised && IsTouching && Next + 1 < Lines.size() &&
+                                    !Lines.at(Next + 1)->Runs.isEmpty() && is_figures_only(Piece->Text()) &&
+                                    is_fraction_below(*Lines.at(Next + 1)->Runs.first(), *Piece, *Line);
+            const bool IsNoteMark = IsRaised && !IsFraction && has_note_below(*Piece, *Line, Openings);
             if (IsRaised && (IsNoteMark || !IsTouching)) {
                 // Line, mark, rest; a rest that a second mark cuts again is joined too.
                 if (Next + 1 >= Lines.size() || std::abs(Lines.at(Next + 1)->Y - Line->Y) > 1.0 ||

@@ -112,12 +112,7 @@ QList<PdfColumnStart> PdfLine::column_starts() const {
             Starts.append({Run->X, Run});
         } else {
             const double Gap = Run->X - (Previous->X + Previous->EstimatedWidth());
-            // A raised or lowered part in smaller type that starts where the run before it
-            // ends (the 2 of CO2, the 3 of m3) is a part of that run's last word.
-            const bool IsWordPart = Run->PointSize <= WORD_PART_SIZE_SHARE * Previous->PointSize &&
-                                    std::abs(Run->Y - Previous->Y) > 0.1 &&
-                                    Run->X - Previous->drawn_right() <= WORD_PART_GAP_EM * Previous->PointSize;
-            if (!IsWordPart && Gap > COLUMN_GAP_EM * std::max(Run->PointSize, 1.0)) {
+            if (!is_word_part(*Previous, *Run) && Gap > COLUMN_GAP_EM * std::max(Run->PointSize, 1.0)) {
                 Starts.append({Run->X, Run});
             }
         }
@@ -144,6 +139,12 @@ bool has_right_to_left(const QString& Text) {
 
 }  // namespace
 
+bool is_word_part(const PdfRun& Previous, const PdfRun& Run) {
+    const double Rise = std::abs(Run.Y - Previous.Y);
+    return Run.PointSize <= WORD_PART_SIZE_SHARE * Previous.PointSize && Rise > 0.1 && Rise <= Previous.PointSize &&
+           Run.X - Previous.drawn_right() <= WORD_PART_GAP_EM * Previous.PointSize;
+}
+
 bool stands_apart(const PdfRun& Previous, const PdfRun& Run) {
     if (Previous.Text.isEmpty() || Run.Text.isEmpty() || Previous.Text.back().isSpace() || Run.Text.front().isSpace() ||
         Previous.CharX.size() != Previous.Text.size() || has_right_to_left(Previous.Text) ||
@@ -169,7 +170,12 @@ bool stands_apart(const PdfRun& Previous, const PdfRun& Run) {
     const double Back = LastStart - Run.X;
     const bool IsDrawnBack = (Back > BACKSTEP_APART_SHARE * Em && trim_unicode(Run.Text).size() >= 2) ||
                              Back > LONE_BACKSTEP_APART_SHARE * Em;
-    return Run.X - End > WORD_APART_SHARE * Em || IsDrawnBack;
+    // The raised and the lower figures of a fraction built of the two in small type (the 1
+    // and the 2 of "59½") are one, set a little apart as they are.
+    const bool IsFraction = is_figures_only(Previous.Text) && is_figures_only(Run.Text) &&
+                            std::abs(Previous.PointSize - Run.PointSize) < 0.01 &&
+                            Previous.Y - Run.Y >= Run.PointSize / 3.0 && Previous.Y - Run.Y <= Run.PointSize;
+    return Run.X - End > (IsFraction ? WORD_PART_GAP_EM : WORD_APART_SHARE) * Em || IsDrawnBack;
 }
 
 namespace {

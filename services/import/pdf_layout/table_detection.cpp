@@ -662,7 +662,9 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
                 HoldsPageText[static_cast<std::size_t>(*RowIndex)] = true;
             }
             PdfCell& Cell = Grid[*RowIndex][_column_index(ColumnEdges, Run->X)];
-            if (!Cell.isEmpty() && std::abs(Cell.last()->Y - Run->Y) < 1.0) {
+            // A raised or lowered part of the cell's last word goes on its line.
+            if (!Cell.isEmpty() && (std::abs(Cell.last()->Y - Run->Y) < 1.0 ||
+                                    (!Cell.last()->Runs.isEmpty() && is_word_part(*Cell.last()->Runs.last(), *Run)))) {
                 Cell.last()->append_apart(Run);
             } else {
                 Cell.append(new_cell_line(Layout.Index, Run));

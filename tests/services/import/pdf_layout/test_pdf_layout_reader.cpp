@@ -92,15 +92,34 @@ TEST(PdfLayoutReader, RaisedAndLoweredPartsStayInTheirWords) {
         at(12, 72, 430, "Sales rose.") + at(8, 150, 434.3, "4") + at(12, 154.45, 430, "Includes rent.") +
         at(12, 72, 410, "Funds fell.") + at(8, 150, 414.3, "2") + at(12, 154.45, 410, "Includes loans.") +
         // A comma after a note's mark set apart from its word still closes that word.
-        at(12, 72, 390, "Anna Bello") + at(8, 136, 394.3, "2") + at(12, 140.45, 390, ", Musa Dala");
+        at(12, 72, 390, "Anna Bello") + at(8, 136, 394.3, "2") + at(12, 140.45, 390, ", Musa Dala") +
+        // A half built of a raised 1 and a 2 near the baseline, as tax forms set "59\275", also
+        // where a note of the page opens with the 1.
+        at(10, 72, 370, "after age 59") + at(5, 127.61, 373.6, "1") + at(5, 131.07, 369.1, "2") +
+        at(10, 133.98, 370, " \\(or after death") + at(10, 72, 355, "under age 59") + at(5, 127.61, 358.6, "1") +
+        at(5, 131.07, 355.9, "2") + at(10, 133.98, 355, " or at least");
     const PdfLayoutResult Result = read_pdf_layout_from_bytes(one_page_pdf(HELVETICA, Content));
     ASSERT_EQ(Result.Pages.size(), 1);
-    EXPECT_EQ(line_texts(Result.Pages.at(0)),
-              (QStringList{"CO2 emissions fell", "the m3 of water", "PM2.5 levels", "1", "State funds", "xi are inputs",
-                           "Le 1er decembre", "plain TEX documents", "1", "Daniel V. Bailey and Christof Paar",
-                           "1 District water survey", "2 Census of the valley",
-                           "Valley Trust †University of Kano ‡Dala College", "Sales rose. 4 Includes rent.", "2",
-                           "Funds fell. Includes loans.", "2", "Anna Bello, Musa Dala"}));
+    EXPECT_EQ(line_texts(Result.Pages.at(0)), (QStringList{"CO2 emissions fell",
+                                                           "the m3 of water",
+                                                           "PM2.5 levels",
+                                                           "1",
+                                                           "State funds",
+                                                           "xi are inputs",
+                                                           "Le 1er decembre",
+                                                           "plain TEX documents",
+                                                           "1",
+                                                           "Daniel V. Bailey and Christof Paar",
+                                                           "1 District water survey",
+                                                           "2 Census of the valley",
+                                                           "Valley Trust †University of Kano ‡Dala College",
+                                                           "Sales rose. 4 Includes rent.",
+                                                           "2",
+                                                           "Funds fell. Includes loans.",
+                                                           "2",
+                                                           "Anna Bello, Musa Dala",
+                                                           "after age 5912 (or after death",
+                                                           "under age 5912 or at least"}));
 }
 
 // Words set in small capitals (each word's first letter in the text's size, the rest in a

@@ -92,6 +92,24 @@ TEST(TableDetection, StripesGiveTheirUnfilledRowsAndAHeaderAbove) {
     EXPECT_EQ(Page.Lines.size(), 9);
 }
 
+// A cell's raised or lowered part of a word (the 2 of CO2, the half of 59½ built of a raised 1
+// and a 2 near the baseline) stays in its word, though the page gives it a line of its own.
+TEST(TableDetection, ACellsRaisedAndLoweredPartsStayInTheirWords) {
+    PdfPageLayout Page;
+    const PdfLinePtr First = line(688, {{"North", 76}, {"age 59", 176}, {"CO", 276}});
+    const double AgeEnd = First->Runs.at(1)->drawn_right();
+    const double CoEnd = First->Runs.at(2)->drawn_right();
+    const PdfLinePtr Raised = line(691.6, {{"1", AgeEnd + 0.8}}, 6);
+    const PdfLinePtr Below = line(688.9, {{"2", AgeEnd + 4.9}, {"2", CoEnd + 0.5}}, 6);
+    Below->Runs.last()->Y = 686.5;
+    Page.Lines = {First, Raised, Below, line(670, {{"South", 76}, {"60", 176}, {"CH4", 276}}),
+                  line(652, {{"East", 76}, {"61", 176}, {"N2O", 276}})};
+    Page.Rects = stripes();
+    const QList<PdfTable> Tables = detect_tables(Page);
+    ASSERT_EQ(Tables.size(), 1);
+    EXPECT_EQ(table_texts(Tables.at(0)), (QStringList{"North|age 5912|CO2", "South|60|CH4", "East|61|N2O"}));
+}
+
 TEST(TableDetection, FullWidthStripesOrOneRowOfTextGiveNoBoxTable) {
     PdfPageLayout Page;
     Page.Rects = {{72, 682, 372, 700}, {72, 646, 372, 664}};
