@@ -130,14 +130,16 @@ bool is_shifted_letter(const PdfLine& Part, const PdfLine& Line) {
 
 // Whether After starts where Before's text ends, closer than a space: letters of one word.
 // Whether Run is the lower figures of a fraction whose upper ones are Raised: figures in
-// small type close after Raised, set a third of their size or more below it, near Line's
-// baseline.
+// small type close after Raised (not under it, as a formula stacks a lowered part under a
+// raised one), set a third of their size or more below it, near Line's baseline.
+constexpr double FRACTION_OVERLAP_EM = 0.2;
+
 bool is_fraction_below(const PdfRun& Run, const PdfLine& Raised, const PdfLine& Line) {
     const double Gap = Run.X - Raised.drawn_right();
     return is_figures_only(Run.Text) && Run.PointSize > 0.0 &&
            Run.PointSize <= RAISED_MARK_SIZE_SHARE * Line.PointSize() && Raised.Y - Run.Y >= Run.PointSize / 3.0 &&
-           std::abs(Run.Y - Line.Y) <= RAISED_MARK_RISE_SHARE * Line.PointSize() && Gap >= -Line.PointSize() &&
-           Gap <= WORD_PART_GAP_SHARE * Line.PointSize();
+           std::abs(Run.Y - Line.Y) <= RAISED_MARK_RISE_SHARE * Line.PointSize() &&
+           Gap >= -FRACTION_OVERLAP_EM * Run.PointSize && Gap <= WORD_PART_GAP_SHARE * Line.PointSize();
 }
 
 // Puts Raised, a raised figure standing in Line between a run it touches the end of and the

@@ -140,8 +140,7 @@ bool has_right_to_left(const QString& Text) {
 }  // namespace
 
 bool is_word_part(const PdfRun& Previous, const PdfRun& Run) {
-    const double Rise = std::abs(Run.Y - Previous.Y);
-    return Run.PointSize <= WORD_PART_SIZE_SHARE * Previous.PointSize && Rise > 0.1 && Rise <= Previous.PointSize &&
+    return Run.PointSize <= WORD_PART_SIZE_SHARE * Previous.PointSize && std::abs(Run.Y - Previous.Y) > 0.1 &&
            Run.X - Previous.drawn_right() <= WORD_PART_GAP_EM * Previous.PointSize;
 }
 

@@ -103,9 +103,8 @@ using PdfLinePtr = std::shared_ptr<PdfLine>;
 // Only runs whose glyphs' places are known are measured; right-to-left text keeps its own
 // order.
 bool stands_apart(const PdfRun& Previous, const PdfRun& Run);
-// Whether Run, in smaller type than Previous, set off its baseline by no more than Previous's
-// size and starting close after it ends, is a raised or lowered part of Previous's last word
-// (the 2 of CO2, the 3 of m3, the half of 59½).
+// Whether Run, in smaller type than Previous, set off its baseline and starting close after it
+// ends, is a raised or lowered part of Previous's last word (the 2 of CO2, the 3 of m3).
 bool is_word_part(const PdfRun& Previous, const PdfRun& Run);
 
 // Whether Text (trimmed) is a note's number as a page prints it: up to three figures, or an

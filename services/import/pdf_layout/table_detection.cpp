@@ -412,6 +412,26 @@ QList<PdfTable> detect_tables(const PdfPageLayout& Layout) {
     return Tables;
 }
 
+namespace {
+
+constexpr qsizetype WORD_PART_MOST_CHARACTERS = 3;
+constexpr double WORD_PART_MOST_RISE_EM = 0.6;
+
+// Whether Run is a raised or lowered part of the last word of a cell's Line: a lowered part
+// (the 2 of CO2), or a part raised after a figure (the 1 of the half of 59½). A number raised
+// after a word ("Arizona²") is a note's mark, and stays apart.
+bool is_cell_word_part(const PdfLine& Line, const PdfRun& Run) {
+    if (Line.Runs.isEmpty() || trim_unicode(Run.Text).size() > WORD_PART_MOST_CHARACTERS ||
+        std::abs(Run.Y - Line.Y) > WORD_PART_MOST_RISE_EM * Line.Runs.last()->PointSize ||
+        !is_word_part(*Line.Runs.last(), Run)) {
+        return false;
+    }
+    const QString Before = trim_unicode(Line.Runs.last()->Text);
+    return Run.Y < Line.Y || (!Before.isEmpty() && Before.back().isDigit());
+}
+
+}  // namespace
+
 namespace pdf_layout_reader {
 
 QList<QStringList> _cell_fills(const PdfTable& Table, const QList<PdfRect>& Boxes) {
@@ -662,9 +682,9 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
                 HoldsPageText[static_cast<std::size_t>(*RowIndex)] = true;
             }
             PdfCell& Cell = Grid[*RowIndex][_column_index(ColumnEdges, Run->X)];
-            // A raised or lowered part of the cell's last word goes on its line.
-            if (!Cell.isEmpty() && (std::abs(Cell.last()->Y - Run->Y) < 1.0 ||
-                                    (!Cell.last()->Runs.isEmpty() && is_word_part(*Cell.last()->Runs.last(), *Run)))) {
+            // A raised or lowered part of the cell's last word (a figure or two, a few letters,
+            // set near its baseline) goes on its line.
+            if (!Cell.isEmpty() && (std::abs(Cell.last()->Y - Run->Y) < 1.0 || is_cell_word_part(*Cell.last(), *Run))) {
                 Cell.last()->append_apart(Run);
             } else {
                 Cell.append(new_cell_line(Layout.Index, Run));

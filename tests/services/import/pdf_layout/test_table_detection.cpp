@@ -93,7 +93,8 @@ TEST(TableDetection, StripesGiveTheirUnfilledRowsAndAHeaderAbove) {
 }
 
 // A cell's raised or lowered part of a word (the 2 of CO2, the half of 59½ built of a raised 1
-// and a 2 near the baseline) stays in its word, though the page gives it a line of its own.
+// and a 2 near the baseline) stays in its word, though the page gives it a line of its own; a
+// note's mark raised after a word stays apart.
 TEST(TableDetection, ACellsRaisedAndLoweredPartsStayInTheirWords) {
     PdfPageLayout Page;
     const PdfLinePtr First = line(688, {{"North", 76}, {"age 59", 176}, {"CO", 276}});
@@ -102,12 +103,14 @@ TEST(TableDetection, ACellsRaisedAndLoweredPartsStayInTheirWords) {
     const PdfLinePtr Raised = line(691.6, {{"1", AgeEnd + 0.8}}, 6);
     const PdfLinePtr Below = line(688.9, {{"2", AgeEnd + 4.9}, {"2", CoEnd + 0.5}}, 6);
     Below->Runs.last()->Y = 686.5;
-    Page.Lines = {First, Raised, Below, line(670, {{"South", 76}, {"60", 176}, {"CH4", 276}}),
-                  line(652, {{"East", 76}, {"61", 176}, {"N2O", 276}})};
+    // A number raised after a word is a note's mark.
+    const PdfLinePtr Second = line(670, {{"Arizona", 76}, {"60", 176}, {"CH4", 276}});
+    const PdfLinePtr Mark = line(673.6, {{"2", Second->Runs.first()->drawn_right() + 0.5}}, 6);
+    Page.Lines = {First, Raised, Below, Second, Mark, line(652, {{"East", 76}, {"61", 176}, {"N2O", 276}})};
     Page.Rects = stripes();
     const QList<PdfTable> Tables = detect_tables(Page);
     ASSERT_EQ(Tables.size(), 1);
-    EXPECT_EQ(table_texts(Tables.at(0)), (QStringList{"North|age 5912|CO2", "South|60|CH4", "East|61|N2O"}));
+    EXPECT_EQ(table_texts(Tables.at(0)), (QStringList{"North|age 5912|CO2", "Arizona/2|60|CH4", "East|61|N2O"}));
 }
 
 TEST(TableDetection, FullWidthStripesOrOneRowOfTextGiveNoBoxTable) {
