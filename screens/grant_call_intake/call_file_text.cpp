@@ -8,6 +8,7 @@
 
 #include "services/import/doc/document_text_extractor.h"
 #include "services/import/intake/reading_process.h"
+#include "services/import/pdf/pdf_form_fields.h"
 #include "services/import/pdf/pdf_unreadable_text.h"
 #include "utils/list_marks.h"
 #include "utils/text_utils.h"
@@ -212,6 +213,10 @@ CallFileText read_call_file(const QString& FilePath) {
     CallFileText Read{std::move(Document.Text), QString()};
     const bool IsUnmapped = Read.Text.contains(QChar::ReplacementCharacter);
     const bool IsShaped = holds_spacing_signs(Read.Text);
+    if (FilePath.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) && list_pdf_form_fields(FilePath).IsDynamicXfa) {
+        Read.Warning = CALL_DYNAMIC_FORM_WARNING;
+        return Read;
+    }
     // A Word file, and a PDF whose layout reading failed (past its bounds, damaged): the
     // plain reading has already checked the file and its bounds, and its text stays.
     if (!Document.Layout || (!holds_right_to_left(Read.Text) && !IsUnmapped && !IsShaped)) {

@@ -13,6 +13,13 @@ struct CallFileText {
     QString Warning;
 };
 
+// What Call Intake says of a dynamic form made in Adobe's designer (XFA), whose pages hold
+// only what the file keeps in place of the form (often a notice to open it in Adobe Reader).
+inline const QString CALL_DYNAMIC_FORM_WARNING = QStringLiteral(
+    "This PDF is a dynamic form (Adobe XFA): Adobe Reader draws its pages from the form's own description, which "
+    "Tallowmere does not read, so only the text the file keeps in its pages was read (often a notice to open it in "
+    "Adobe Reader). Open it in Adobe Reader, print it to a PDF and import that, or paste the call's text.");
+
 // The document reader's text, and for a PDF whose lines run right to left (an Arabic or
 // Hebrew call), its lines in reading order as the proposal import takes them from the same
 // file. Throws what the document reader throws. A plain function of its argument: any

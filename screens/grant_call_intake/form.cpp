@@ -1180,7 +1180,9 @@ void GrantCallForm::_on_text_read(CallTextSource Source, const QString& FileName
         return;
     }
     if (!IsFilled) {
-        _import_status_label->setText(_extraction_failed_status());
+        _import_status_label->setText(
+            _extraction_failed_status() +
+            (Source == CallTextSource::File && !Read->Warning.isEmpty() ? u' ' + Read->Warning : QString()));
     } else if (Source == CallTextSource::File) {
         _import_status_label->setText(QStringLiteral("Imported ") + FileName +
                                       QStringLiteral(" \u2014 requirements extracted offline.") +

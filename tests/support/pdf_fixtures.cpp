@@ -325,6 +325,16 @@ QByteArray tightly_set_line(const char* Text, int Kern, int Gap, int Size, int B
            "] TJ ET\n";
 }
 
+QByteArray dynamic_xfa_pdf(const QByteArray& Content) {
+    return hand_written_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R /NeedsRendering true /AcroForm << /Fields [] /XFA 5 0 R >> >>",
+         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 << /Type /Font "
+         "/Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R >>",
+         "<< /Length " + QByteArray::number(Content.size()) + " >>\nstream\n" + Content + "\nendstream",
+         "<< /Length 10 >>\nstream\n<xdp:xdp/>\nendstream"});
+}
+
 QByteArray one_page_pdf(const QByteArray& Resources, const QByteArray& Content, const QList<QByteArray>& Extra) {
     QList<QByteArray> Objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",

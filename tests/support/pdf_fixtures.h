@@ -44,6 +44,10 @@ QByteArray encrypted_pdf(const QByteArray& Source, const QByteArray& UserPasswor
 // cross-reference table.
 QByteArray hand_written_pdf(const QList<QByteArray>& Objects);
 
+// A dynamic form made in Adobe's designer (XFA, drawn by Adobe Reader in place of its pages):
+// one A4 page whose content stream is Content, in Helvetica (/F1).
+QByteArray dynamic_xfa_pdf(const QByteArray& Content);
+
 // A4 pages, one a content stream of Contents in order, all with the /Resources Resources.
 QByteArray pages_pdf(const QByteArray& Resources, const QList<QByteArray>& Contents);
 

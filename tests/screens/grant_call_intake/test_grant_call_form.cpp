@@ -25,6 +25,7 @@
 
 #include "platform/crash_logger.h"
 #include "platform/locale/locale_service.h"
+#include "screens/grant_call_intake/call_file_text.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
@@ -1074,6 +1075,22 @@ TEST_F(GrantCallFormTest, AFailedExtractionIsLoggedShownAndNamedOnTheStatusLine)
     ASSERT_TRUE(import_chosen_file());
     EXPECT_EQ(import_status_label(*_form)->text(),
               "Couldn't extract fields from fail.docx \u2014 fill in the form by hand.");
+}
+
+// A call sent as a dynamic XFA form holds, in its pages, only what Adobe Reader replaces: the
+// status says so, whether the pages hold a notice or nothing.
+TEST_F(GrantCallFormTest, ADynamicXfaCallSaysWhatItsPagesHold) {
+    QTemporaryDir Folder;
+    for (const QByteArray& Content :
+         {QByteArray("BT /F1 12 Tf 72 700 Td (Please wait... If this message is not eventually replaced) Tj ET"),
+          QByteArray()}) {
+        const QString Pdf = Folder.filePath("form.pdf");
+        write_test_file(Pdf, dynamic_xfa_pdf(Content));
+        DialogScript Script({}, [Pdf] { return Pdf; });
+        ASSERT_TRUE(import_chosen_file());
+        EXPECT_TRUE(import_status_label(*_form)->text().endsWith(u' ' + CALL_DYNAMIC_FORM_WARNING))
+            << import_status_label(*_form)->text().toStdString();
+    }
 }
 
 TEST_F(GrantCallFormTest, AFormClosedWhileItsDialogIsOpenStopsQuietly) {

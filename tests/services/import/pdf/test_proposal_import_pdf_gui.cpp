@@ -356,18 +356,9 @@ TEST_F(PdfImport, AFormOfFieldsOnlyIsImportedAndALoopingPageTreeIsToldAsDamaged)
 // description: pages that hold no text are refused in those words, not as a scanned file, and
 // the notice its pages hold in Adobe's place lands told as such.
 TEST_F(PdfImport, ADynamicXfaFormIsToldAsOne) {
-    const auto dynamic_form = [](const QByteArray& Content) {
-        return hand_written_pdf(
-            {"<< /Type /Catalog /Pages 2 0 R /NeedsRendering true /AcroForm << /Fields [] /XFA 5 0 R >> >>",
-             "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 << /Type /Font "
-             "/Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R >>",
-             "<< /Length " + QByteArray::number(Content.size()) + " >>\nstream\n" + Content + "\nendstream",
-             "<< /Length 10 >>\nstream\n<xdp:xdp/>\nendstream"});
-    };
-    EXPECT_EQ(refusal(dynamic_form("")), PDF_DYNAMIC_FORM_MESSAGE);
+    EXPECT_EQ(refusal(dynamic_xfa_pdf("")), PDF_DYNAMIC_FORM_MESSAGE);
     const ImportedProposal Notice = imported(
-        dynamic_form("BT /F1 12 Tf 72 700 Td (Please wait... If this message is not eventually replaced) Tj ET"));
+        dynamic_xfa_pdf("BT /F1 12 Tf 72 700 Td (Please wait... If this message is not eventually replaced) Tj ET"));
     ASSERT_EQ(Notice.Blocks.size(), 1);
     EXPECT_TRUE(Notice.Warnings.contains(PDF_DYNAMIC_FORM_WARNING)) << Notice.Warnings.join(u'\n').toStdString();
     // The same pages without the XFA are an ordinary file.
