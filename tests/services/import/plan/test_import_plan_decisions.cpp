@@ -317,6 +317,34 @@ TEST(ImportPlanDecisions, CollisionsOverTheWholeDocument) {
     EXPECT_EQ(Twice.Items[1].Reason, "Possible duplicate of an earlier heading");
 }
 
+// "Index" and "Content" title a Contents at the front of many proposals, and a book's index of
+// its terms at the back: there its entries are the writer's own, never rebuilt from the
+// headings. "Contents" is a Contents wherever it stands.
+TEST(ImportPlanDecisions, AnIndexAtTheBackIsNoContents) {
+    const OrgOutline Org = OrgFixture().core().Org;
+    const struct {
+        QStringList Headings;
+        qsizetype At;
+        bool IsContents;
+    } Cases[] = {
+        {{"Index", "Budget", "Approach"}, 0, true},
+        {{"Budget", "Approach", "Index"}, 2, false},
+        {{"Budget", "Approach", "Content"}, 2, false},
+        {{"Budget", "Approach", "Contents"}, 2, true},
+        {{"Cover", "Index", "Budget", "Approach", "Risks"}, 1, true},
+    };
+    for (const auto& Case : Cases) {
+        QList<OutlineNode> Sections;
+        for (const QString& Heading : Case.Headings) {
+            Sections.append(node(QStringLiteral("s%1").arg(Sections.size() + 1), Heading));
+        }
+        const ImportPlan Plan = build_import_plan(Sections, Org);
+        ASSERT_EQ(Plan.Items.size(), Case.Headings.size());
+        EXPECT_EQ(Plan.Items[Case.At].OrgKey == CONTENTS_KEY, Case.IsContents)
+            << Case.Headings.join(", ").toStdString();
+    }
+}
+
 TEST(ImportPlanDecisions, NodesAtEveryLevelInDocumentOrder) {
     EXPECT_TRUE(build_import_plan({}, OrgFixture().Org).Items.isEmpty());
     EXPECT_EQ(build_import_plan({}, OrgFixture().Org).Kind, "proposal");
