@@ -32,6 +32,11 @@ QString normalized_contents_heading(const QString& Text) {
     return trim_characters(Name, QStringLiteral(" :.-"));
 }
 
+bool is_front_matter_only_name(const QString& Text) {
+    const QString Name = normalized_contents_heading(Text);
+    return Name == QStringLiteral("index") || Name == QStringLiteral("content");
+}
+
 bool is_contents_heading_text(const QString& Text) {
     const QString Name = normalized_contents_heading(Text);
     return !Name.isEmpty() && CONTENTS_HEADINGS.contains(Name);

@@ -21,5 +21,9 @@ QString normalized_contents_heading(const QString& Text);
 // "2. Index", "TOC:" do; "Contents Page" and "2.Index" do not.
 bool is_contents_heading_text(const QString& Text);
 
+// Whether a heading's text names a Contents only at the front of a document: "Index" and
+// "Content" also title ordinary sections (an index of terms at the end of a proposal).
+bool is_front_matter_only_name(const QString& Text);
+
 // Whether Block is a heading whose text names a Contents page.
 bool is_contents_heading(const QTextBlock& Block);

@@ -43,12 +43,6 @@ bool _breaks_before(const QTextBlock& Block) {
     return Previous.isValid() && (Previous.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter);
 }
 
-// Names that also title ordinary sections (an index at the end of a proposal).
-bool is_front_matter_only_name(const QString& Text) {
-    const QString Name = normalized_contents_heading(Text);
-    return Name == QStringLiteral("index") || Name == QStringLiteral("content");
-}
-
 bool _is_section_heading(const QTextBlock& Block) {
     return Block.blockFormat().headingLevel() != 0 && !is_blank_text(Block.text()) &&
            !is_contents_heading_text(Block.text());

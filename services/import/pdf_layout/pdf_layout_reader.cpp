@@ -2258,19 +2258,17 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget, int
                 Reading.watchdog().disarm();
                 // A page of very many fields is held to the reading's time as its drawing is.
                 check_pdf_reading();
+                // What a field or note showed counts to the reading's bound, also when it is left
+                // out.
                 Characters += ShownSink.characters();
-                if (ShownSink.Refusal) {
-                    // A field or note that shows more text than a page may (a scrolling field's
-                    // whole text, most of it clipped away) is left out, and said so; what it
-                    // showed still counts to the reading's bound.
-                    if (Characters > MAX_CHARACTERS_PER_READING) {
-                        throw PdfRefusedError(too_much_text_message(PageIndex + 1));
-                    }
-                    _warn(Result.Warnings, field_text_left_out_message(PageIndex + 1));
-                    continue;
-                }
                 if (Characters > MAX_CHARACTERS_PER_READING) {
                     throw PdfRefusedError(too_much_text_message(PageIndex + 1));
+                }
+                // A field or note that shows more text than a page may (a scrolling field's whole
+                // text, most of it clipped away) is left out, and said so.
+                if (ShownSink.Refusal) {
+                    _warn(Result.Warnings, field_text_left_out_message(PageIndex + 1));
+                    continue;
                 }
                 if (!IsShownWalked) {
                     _warn(Result.Warnings, PAGE_SKIPPED_WARNING);

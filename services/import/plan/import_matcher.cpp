@@ -22,7 +22,6 @@
 #include "services/profile/import_section_map.h"
 #include "utils/code_points.h"
 #include "utils/numeric.h"
-#include "utils/text_utils.h"
 
 const QString CONTENTS_KEY = QStringLiteral("contents");
 const QString RULE_SIGN_OFF = QStringLiteral("sign-off");
@@ -1282,12 +1281,6 @@ bool decide_from_section(PlanItem& Item, const Match& M, const OrgOutline& Org) 
     return true;
 }
 
-// Whether a Contents' name also titles a back-of-document index ("Index", "Content").
-bool is_back_matter_name(const QString& Normalized) {
-    const QString Name = trim_characters(Normalized, QStringLiteral(" :.-"));
-    return Name == QStringLiteral("index") || Name == QStringLiteral("content");
-}
-
 void finish(PlanItem& Item) {
     const QString OrgKey = Item.OrgKey.value_or(QString());
     if (DERIVED_ALWAYS_REVIEW.contains(OrgKey) && is_written(Item.Marker)) {
@@ -1392,7 +1385,7 @@ ImportPlan build_import_plan(const QList<OutlineNode>& Sections, const OrgOutlin
     // An "Index" or "Content" in the back half of the document is an index of its terms, no
     // Contents: its entries are the writer's words, never rebuilt from the headings.
     for (qsizetype I = Nodes.size() / 2 + 1; I < Nodes.size(); ++I) {
-        if (Matches[I].Rule == RULE_CONTENTS && is_back_matter_name(Nodes[I]->Normalized)) {
+        if (Matches[I].Rule == RULE_CONTENTS && is_front_matter_only_name(Nodes[I]->Heading)) {
             Matches[I] = reading(UNMATCHED, std::nullopt, 1.0, QStringLiteral("index"));
         }
     }
