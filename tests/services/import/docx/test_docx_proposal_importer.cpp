@@ -387,6 +387,13 @@ TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
         {numbered(3, "Missing abstract"), "bullet"},
         {numbered(4, "After an unreadable id"), "bullet"},
         {numbered(0, "Numbering off"), "paragraph"},
+        // Bold words Word marks with a bullet are a list's item; a bold numbered line heads a part.
+        {"<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"2\"/></w:numPr></w:pPr><w:r><w:rPr><w:b/>"
+         "</w:rPr><w:t>Bold bullet two</w:t></w:r></w:p>",
+         "bullet"},
+        {"<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:rPr><w:b/>"
+         "</w:rPr><w:t>Project approach</w:t></w:r></w:p>",
+         "heading:2"},
         {styled("Aufzaehlung", "Bullet by its style"), "bullet:1"},
         {styled("Aufzaehlung2", "Numbered by its base style, one level in"), "number:2"},
         {styled("Aufzaehlung", "Own level over the style's",
