@@ -773,7 +773,27 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                                                      QRegularExpression::UseUnicodePropertiesOption);
     const QString Page =
         PageText.contains(u'[') ? QString(PageText).replace(MARK_BEFORE_WORD, QStringLiteral("\\1 ")) : PageText;
-    for_each_comparable_word(Page, [&OnPage](const QString& Word) { ++OnPage[Word]; });
+    // The page's compounds ("knight-commander") beyond those the file writes whole: the ones a
+    // line's end of the file broke at their hyphen, which its pieces take.
+    QHash<QString, int> SpareCompounds;
+    for_each_comparable_word(Page, [&OnPage, &SpareCompounds](const QString& Word) {
+        ++OnPage[Word];
+        if (Word.indexOf(u'-', 1) > 0) {
+            ++SpareCompounds[Word];
+        }
+    });
+    if (!SpareCompounds.isEmpty()) {
+        for (const QString& Paragraph : FileParagraphs) {
+            if (!Paragraph.contains(u'-')) {
+                continue;
+            }
+            for_each_comparable_word(Paragraph, [&SpareCompounds](const QString& Word) {
+                if (const auto At = SpareCompounds.find(Word); At != SpareCompounds.end()) {
+                    --*At;
+                }
+            });
+        }
+    }
     WordShortfall Shortfall;
     int FiguresLeft = NamedFigures;
     int ParagraphsLeft = NamedParagraphs;
@@ -863,17 +883,23 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                 !is_equation(FileParagraphs[Place + 1])) {
                 const QStringList Next = pieces_of(FileParagraphs[Place + 1]);
                 const auto is_on_page = [&OnPage](const QString& Whole) { return OnPage.value(Whole) > 0; };
+                // A compound broken at its own hyphen ("Knight-", "Commander") the page holds
+                // whole, more often than the file writes it whole, is that, though its halves
+                // stand alone on the page for other lines.
+                const QString Compound = Next.isEmpty() ? QString() : comparable_word(Pieces[Index] + Next.front());
+                if (!Next.isEmpty() && Next.front().front().isLetterOrNumber() && is_on_page(Compound) &&
+                    SpareCompounds.value(Compound) > 0) {
+                    --OnPage[Compound];
+                    --SpareCompounds[Compound];
+                    JoinedAhead = 1;
+                    continue;
+                }
                 if (!Next.isEmpty() && Next.front().front().isLetterOrNumber() &&
                     !(is_on_page(Word) && is_on_page(comparable_word(Next.front())))) {
-                    for (const QString& Whole : {comparable_word(Pieces[Index].chopped(1) + Next.front()),
-                                                 comparable_word(Pieces[Index] + Next.front())}) {
-                        if (is_on_page(Whole)) {
-                            --OnPage[Whole];
-                            JoinedAhead = 1;
-                            break;
-                        }
-                    }
-                    if (JoinedAhead > 0) {
+                    if (const QString Whole = comparable_word(Pieces[Index].chopped(1) + Next.front());
+                        is_on_page(Whole)) {
+                        --OnPage[Whole];
+                        JoinedAhead = 1;
                         continue;
                     }
                 }

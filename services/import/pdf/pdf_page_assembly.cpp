@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
 
 #include "services/import/base/imported_text.h"
 #include "services/import/base/proposal_import_patterns.h"
 #include "services/import/pdf/pdf_line_classification.h"
+#include "services/import/pdf/pdf_reflow.h"
 #include "services/import/pdf/proposal_import_pdf_furniture.h"
 #include "services/import/pdf_layout/table_detection.h"
 #include "utils/numeric.h"
@@ -627,6 +629,10 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
     const double BodySize = _body_point_size(Pages);
     const HeadingSizeLevels HeadingLevels = _heading_size_levels(Pages, BodySize);
     const QList<PdfLinePtr> CoverLines = _cover_lines(Pages, BodySize);
+    const auto HyphenatedWords = std::make_shared<const QSet<QString>>(_document_hyphenated_words(Pages));
+    for (PdfPageLayout& Page : Pages) {
+        Page.HyphenatedWords = HyphenatedWords;
+    }
     CoverParagraph Cover;
     qsizetype FirstCover = -1;
     QList<Block> Blocks;

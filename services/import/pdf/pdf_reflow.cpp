@@ -31,13 +31,64 @@ bool has_visible_text(const PdfLine& Line) {
     return !trim_unicode(Line.Text()).isEmpty();
 }
 
-// Joins the next line's runs on to the last run taken so far: a word broken by a hyphen at
-// the line end closes up, a number's hyphen (a file number, a range) stays and joins the
-// figures after it, anything else gets one separating space.
-void join_line_end(proposal_import::Run& Previous) {
+// Whether the runs Next open with a capital after the hyphen that ends Ending, as a compound's
+// part does ("Knight-" and "Commander", "pre-" and "COVID") and a word broken at a line's end
+// seldom does; in a line of capitals ("PROPO-", "SAL") only a capital before small letters.
+bool opens_with_capital(const QString& Ending, const QList<proposal_import::Run>& Next) {
+    for (const proposal_import::Run& Each : Next) {
+        const QString Text = trim_unicode(Each.Text);
+        if (!Text.isEmpty()) {
+            const bool IsLowerBefore = Ending.size() > 1 && Ending.at(Ending.size() - 2).isLower();
+            return Text.size() > 1 && Text.at(0).isUpper() && (Text.at(1).isLower() || IsLowerBefore);
+        }
+    }
+    return false;
+}
+
+// A word as the document's hyphenated words keep it: case folded, without the punctuation at
+// its ends.
+QString hyphen_word_key(QStringView Word) {
+    qsizetype From = 0;
+    qsizetype To = Word.size();
+    while (From < To && !Word.at(From).isLetterOrNumber()) {
+        ++From;
+    }
+    while (To > From && !Word.at(To - 1).isLetterOrNumber()) {
+        --To;
+    }
+    return lower_case(Word.sliced(From, To - From).toString());
+}
+
+// Whether the word the last run ends with and the first word of Next make one the document
+// writes with its hyphen elsewhere ("community-" and "based" where it writes "community-based").
+bool makes_hyphenated_word(const QString& Ending, const QList<proposal_import::Run>& Next,
+                           const QSet<QString>* HyphenatedWords) {
+    if (HyphenatedWords == nullptr || HyphenatedWords->isEmpty()) {
+        return false;
+    }
+    const qsizetype Start = Ending.lastIndexOf(u' ') + 1;
+    for (const proposal_import::Run& Each : Next) {
+        const QString Text = trim_unicode(Each.Text);
+        if (!Text.isEmpty()) {
+            const qsizetype End = Text.indexOf(u' ');
+            return HyphenatedWords->contains(hyphen_word_key(Ending.mid(Start) + (End < 0 ? Text : Text.left(End))));
+        }
+    }
+    return false;
+}
+
+// Joins the next line's runs (Next) on to the last run taken so far: a word broken by a hyphen
+// at the line end closes up, while the hyphen of a compound whose next part opens with a
+// capital ("Knight-Commander", "non-English", "pre-COVID") or that the document writes with its hyphen inside a
+// line (HyphenatedWords), or a number's (a file number, a range), stays and joins what
+// follows; anything else gets one separating space.
+void join_line_end(proposal_import::Run& Previous, const QList<proposal_import::Run>& Next,
+                   const QSet<QString>* HyphenatedWords) {
     const QString Trimmed = trim_end_unicode(Previous.Text);
     if (proposal_import::HYPHEN_BREAK_PATTERN->match(Trimmed).hasMatch()) {
-        Previous.Text = Trimmed.chopped(1);
+        const bool IsCompound =
+            opens_with_capital(Trimmed, Next) || makes_hyphenated_word(Trimmed, Next, HyphenatedWords);
+        Previous.Text = IsCompound ? Trimmed : Trimmed.chopped(1);
     } else if (Trimmed.size() > 1 && Trimmed.back() == u'-' && Trimmed.at(Trimmed.size() - 2).isDigit()) {
         Previous.Text = Trimmed;
     } else if (!Previous.Text.endsWith(u' ')) {
@@ -101,7 +152,7 @@ PdfParagraph _flush_paragraph(QList<Block>& Blocks, const PdfParagraph& Paragrap
             continue;
         }
         if (Index > 0 && !Runs.isEmpty()) {
-            join_line_end(Runs.last());
+            join_line_end(Runs.last(), LineRuns, Page != nullptr ? Page->HyphenatedWords.get() : nullptr);
         }
         Runs.append(LineRuns);
     }
@@ -114,6 +165,29 @@ PdfParagraph _flush_paragraph(QList<Block>& Blocks, const PdfParagraph& Paragrap
         Blocks.append(Joined);
     }
     return {};
+}
+
+QSet<QString> _document_hyphenated_words(const QList<PdfPageLayout>& Pages) {
+    QSet<QString> Words;
+    for (const PdfPageLayout& Page : Pages) {
+        for (const PdfLinePtr& Line : Page.Lines) {
+            const QString Text = Line->Text();
+            if (!Text.contains(u'-')) {
+                continue;
+            }
+            for (const QString& Piece : split_whitespace(Text)) {
+                const QString Word = hyphen_word_key(Piece);
+                for (qsizetype Hyphen = Word.indexOf(u'-', 1); Hyphen > 0 && Hyphen + 1 < Word.size();
+                     Hyphen = Word.indexOf(u'-', Hyphen + 1)) {
+                    if (Word.at(Hyphen - 1).isLetter() && Word.at(Hyphen + 1).isLetter()) {
+                        Words.insert(Word);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return Words;
 }
 
 bool _is_centred_group(const PdfParagraph& Paragraph, const PdfPageLayout& Page) {

@@ -8,6 +8,7 @@
 // thread; geometry in PDF points, y upward. No page record is changed here.
 
 #include <QList>
+#include <QSet>
 #include <optional>
 
 #include "services/import/base/proposal_import_records.h"
@@ -24,6 +25,10 @@ using PdfParagraph = QList<PdfLinePtr>;
 // then there is no centred group and no alignment.
 PdfParagraph _flush_paragraph(QList<Block>& Blocks, const PdfParagraph& Paragraph, const PdfPageLayout* Page,
                               const SavedFaces& Faces);
+
+// The words Pages write with a hyphen between two letters inside a line, case folded, for
+// each page's HyphenatedWords.
+QSet<QString> _document_hyphenated_words(const QList<PdfPageLayout>& Pages);
 
 // Two or more lines whose middles lie within a tenth of the page width of the page's middle,
 // at least one of them starting more than 24 pt right of the page's left margin.

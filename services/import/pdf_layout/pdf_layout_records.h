@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -173,6 +174,10 @@ struct PdfPageLayout {
     QList<PdfRect> Rects;
     QList<QList<PdfRect>> RuledTables;  // the cell boxes of each table drawn as ruled lines
     QList<PdfRule> Rules;
+    // The words the whole document writes with a hyphen inside a line ("community-based"),
+    // case folded, shared by its pages once they are assembled: a line's end that breaks one
+    // at its hyphen keeps it.
+    std::shared_ptr<const QSet<QString>> HyphenatedWords;
 };
 
 // A font program's bytes and its file suffix (".ttf", ".otf" or ".pfb").

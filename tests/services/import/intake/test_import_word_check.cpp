@@ -382,6 +382,20 @@ TEST(ImportWordCheck, AShortfallAboveTheNoiseIsNamedWithItsWords) {
                   .Missing,
               0);
     EXPECT_EQ(word_shortfall(Broken, QStringLiteral("no sea sanctus est a spot")).Missing, 4);
+    // A compound broken at its own hyphen stands whole on the page, where the halves stand
+    // alone too for other lines: the compound takes neither.
+    EXPECT_EQ(word_shortfall({QStringLiteral("the Knight-"), QStringLiteral("Commander spoke"),
+                              QStringLiteral("a knight and a commander")},
+                             QStringLiteral("the Knight-Commander spoke\na knight and a commander"))
+                  .Missing,
+              0);
+    // ... but not the one the file writes whole on another line, where the page keeps the
+    // broken halves apart.
+    EXPECT_EQ(word_shortfall({QStringLiteral("between FY91-"), QStringLiteral("FY95 cells"), QStringLiteral("DIVISION"),
+                              QStringLiteral("FY91-FY95 total")},
+                             QStringLiteral("between FY91-\nDIVISION\nFY95 cells\nFY91-FY95 total"))
+                  .Missing,
+              0);
     // A number broken at its hyphen stands whole on the page, its hyphen kept.
     EXPECT_EQ(word_shortfall({QStringLiteral("file 2023-"), QStringLiteral("0379 approved")},
                              QStringLiteral("file 2023-0379 approved"))

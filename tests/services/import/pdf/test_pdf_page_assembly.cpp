@@ -91,6 +91,27 @@ TEST(PdfPageAssembly, LargeGapEndsTheParagraphAndSpacesTheNextBlock) {
     }
 }
 
+// A compound the document writes with its hyphen inside a line ("community-based") keeps it
+// where a line's end breaks it at that hyphen, on any page; a word broken at a line's end
+// that the document never writes so closes up.
+TEST(PdfPageAssembly, ACompoundTheDocumentWritesWithItsHyphenKeepsItAtALinesEnd) {
+    QList<PdfPageLayout> Pages{
+        make_page({make_text_line("Calls favour community-based groups in each of the", 72, 700),
+                   make_text_line("valleys, and well-run ones above all, for 4-year-olds.", 72, 686)}),
+        make_page({make_text_line("We lead a network of the villages' own community-", 72, 700),
+                   make_text_line("based groups in the district, each of them well-", 72, 686),
+                   make_text_line("run by its own members, its elders and its commu-", 72, 672),
+                   make_text_line("nity leaders of the valleys and the towns for 4-year-", 72, 658),
+                   make_text_line("olds and their families in every one of them.", 72, 644)})};
+    Pages[1].Index = 1;
+    const QStringList Texts = texts_of(_pages_to_blocks(Pages, {}));
+    ASSERT_EQ(Texts.size(), 2) << Texts.join(u'\n').toStdString();
+    EXPECT_EQ(Texts[1],
+              "We lead a network of the villages' own community-based groups in the district, each of them well-run "
+              "by its own members, its elders and its community leaders of the valleys and the towns for 4-year-olds "
+              "and their families in every one of them.");
+}
+
 TEST(PdfPageAssembly, OneLineParagraphTakesTheGapAboveAndPassesTheOneBelow) {
     QList<PdfPageLayout> Pages{make_page(
         {make_text_line(SENTENCE, 72, 700), make_text_line(SENTENCE, 72, 600), make_text_line(SENTENCE, 72, 500)})};

@@ -30,6 +30,11 @@ TEST(PdfReflow, LinesJoinWithOneSpaceOrCloseAHyphenBreak) {
         {{{"well-"}, {"being"}}, "wellbeing"},
         {{{"commu-  "}, {"nity"}}, "community"},  // spaces after the hyphen go with it
         {{{"pre -"}, {"war"}}, "pre - war"},      // a spaced hyphen is no break
+        // A hyphen before a word that opens in capitals joins a compound's parts, not a word's.
+        {{{"the Knight-"}, {"Commander of"}}, "the Knight-Commander of"},
+        {{{"in non-"}, {"English calls"}}, "in non-English calls"},
+        {{{"before pre-"}, {"COVID levels"}}, "before pre-COVID levels"},
+        {{{"THE PROPO-"}, {"SAL"}}, "THE PROPOSAL"},
         // A number's hyphen at a line's end is the number's: a file number, a range of pages.
         {{{"demolition 2023-"}, {"0379;"}}, "demolition 2023-0379;"},
         {{{"pages 10-"}, {"12"}}, "pages 10-12"},
