@@ -1137,6 +1137,30 @@ QString word_shortfall_note(const WordShortfall& Shortfall, bool IsEveryWordHeld
                         Told.size() == 1 && (IsWordTold ? Shortfall.Missing : Shortfall.MissingEquations) == 1);
 }
 
+namespace {
+
+// Whether Words, page numbers ("#") aside, are pieces of a running line (Pieces, its columns
+// and parts, each as its words without page numbers) one after another, each piece whole:
+// the line the page keeps in parts, read as one line from the file. Figures alone are none.
+bool is_made_of_pieces(const QList<QStringList>& Pieces, const QStringList& Words) {
+    QStringList Kept;
+    for (const QString& Word : Words) {
+        if (Word != u"#") {
+            Kept.append(Word);
+        }
+    }
+    qsizetype At = 0;
+    for (const QStringList& Piece : Pieces) {
+        if (At < Kept.size() && !Piece.isEmpty() && Piece.size() <= Kept.size() - At &&
+            std::equal(Piece.cbegin(), Piece.cend(), Kept.cbegin() + At)) {
+            At += Piece.size();
+        }
+    }
+    return !Kept.isEmpty() && At == Kept.size();
+}
+
+}  // namespace
+
 QStringList without_running_lines(const QStringList& FileParagraphs, const QStringList& RunningLines) {
     // A running line stands once in the page's header or footer, its page number a field,
     // however many pages of the file print it; its paragraphs stand in it one after another,
@@ -1193,6 +1217,23 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
         }
         return false;
     };
+    // Each running line's columns and parts (apart by a tab or by two spaces or more), each as
+    // its words without page numbers.
+    static const QRegularExpression PIECE_GAP(QStringLiteral(R"(\t|\s{2,})"));
+    QList<QList<QStringList>> RunningPieces;
+    for (const QString& Line : RunningLines) {
+        QList<QStringList> Pieces;
+        for (const QString& Piece : Line.split(PIECE_GAP, Qt::SkipEmptyParts)) {
+            QStringList Words = shape(Piece).split(u' ', Qt::SkipEmptyParts);
+            Words.removeAll(QStringLiteral("#"));
+            if (!Words.isEmpty()) {
+                Pieces.append(Words);
+            }
+        }
+        if (Pieces.size() > 1) {
+            RunningPieces.append(Pieces);
+        }
+    }
     QStringList Paragraphs = FileParagraphs;
     Paragraphs.removeIf([&](const QString& Paragraph) {
         if (is_equation(Paragraph)) {
@@ -1207,9 +1248,15 @@ QStringList without_running_lines(const QStringList& FileParagraphs, const QStri
                                             [&Shape](const QString& Line) { return Line.contains(Shape); })) {
             return true;
         }
+        const QStringList Words = Shape.split(u' ', Qt::SkipEmptyParts);
+        // A running line the page keeps in parts (its page number read as a column of its own,
+        // a part of its words as a line of their own) holds the file's line made of them.
+        if (std::any_of(RunningPieces.cbegin(), RunningPieces.cend(),
+                        [&Words](const QList<QStringList>& Pieces) { return is_made_of_pieces(Pieces, Words); })) {
+            return true;
+        }
         // A running line set with its letters spaced out ("W H I T E  P A P E R  /  2"), which the
         // plain text reads a letter a word, stands in the page's by its letters.
-        const QStringList Words = Shape.split(u' ', Qt::SkipEmptyParts);
         if (Words.size() < MIN_SPACED_LETTERS ||
             !std::all_of(Words.cbegin(), Words.cend(), [](const QString& Word) { return Word.size() == 1; })) {
             return false;

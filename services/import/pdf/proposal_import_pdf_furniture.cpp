@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -59,6 +60,34 @@ qsizetype distinct_pages(const QList<PdfLinePtr>& Lines) {
         Pages.insert(Line->PageIndex);
     }
     return Pages.size();
+}
+
+// The fewest pages of one side that print a running line of that side alone.
+constexpr qsizetype FEWEST_ONE_SIDE_PAGES = 4;
+// A line of one side may stray onto the other's pages this often (one in ten).
+constexpr qsizetype OTHER_SIDE_SHARE = 10;
+
+// Whether a group's lines at one height repeat as a running line does: on half the pages; or,
+// as a document printed on both sides mirrors its running heads (one line on the left-hand
+// pages, another on the right-hand ones), on half the pages of one side and hardly ever on
+// the other's.
+bool repeats_as_running_line(const QList<PdfLinePtr>& Lines, int PageCount) {
+    if (distinct_pages(Lines) >= running_line_threshold(PageCount)) {
+        return true;
+    }
+    std::array<QSet<int>, 2> Sides;
+    for (const PdfLinePtr& Line : Lines) {
+        Sides[Line->PageIndex % 2].insert(Line->PageIndex);
+    }
+    for (const int Side : {0, 1}) {
+        const qsizetype Own = Sides[Side].size();
+        const int SidePages = (PageCount + 1 - Side) / 2;
+        if (Own >= FEWEST_ONE_SIDE_PAGES && Own >= running_line_threshold(SidePages) &&
+            Sides[1 - Side].size() * OTHER_SIDE_SHARE <= Own) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Whether a page-number line is this document's page number rather than some other lone
@@ -246,6 +275,30 @@ std::pair<QString, PdfLinePtr> lone_page_line(const QList<PdfPageLayout>& Pages,
     return {};
 }
 
+// The line's text as its runs join, with a space before a run that starts a column where
+// neither side has one (the figure ending one column and a page number starting the next,
+// "Chapitre 5" and "73", are two numbers), and where its second column starts in that text
+// when it has two columns (else -1).
+std::pair<QString, qsizetype> columned_text(const PdfLine& Line) {
+    const QList<PdfColumnStart> Starts = Line.column_starts();
+    QString Text;
+    qsizetype SecondAt = -1;
+    for (const PdfRunPtr& Run : Line.Runs) {
+        const bool IsLaterStart = std::any_of(Starts.cbegin(), Starts.cend(), [&](const PdfColumnStart& Start) {
+            return Start.Run == Run && Start.Run != Starts.first().Run;
+        });
+        if (IsLaterStart && !Text.isEmpty() && !Text.back().isSpace() && !Run->Text.isEmpty() &&
+            !Run->Text.front().isSpace()) {
+            Text += u' ';
+        }
+        if (Starts.size() == 2 && Run == Starts[1].Run) {
+            SecondAt = Text.size();
+        }
+        Text += Run->Text;
+    }
+    return {Text, SecondAt};
+}
+
 }  // namespace
 
 QString _page_token_template(const QList<PdfLinePtr>& Lines) {
@@ -253,7 +306,7 @@ QString _page_token_template(const QList<PdfLinePtr>& Lines) {
     QList<QList<QRegularExpressionMatch>> Numbers;
     qsizetype Fewest = -1;
     for (const PdfLinePtr& Line : Lines) {
-        Texts.append(stripped(Line));
+        Texts.append(trim_unicode(columned_text(*Line).first));
         QList<QRegularExpressionMatch> Runs;
         QRegularExpressionMatchIterator Found = DIGITS_PATTERN->globalMatch(Texts.last());
         while (Found.hasNext()) {
@@ -278,17 +331,8 @@ QString _page_token_template(const QList<PdfLinePtr>& Lines) {
     // column's words first stand in it ("EA-06-54  1  Admin Draft 5/1/2006" starts its second
     // column at the page number, not at the 1 of the date).
     std::optional<qsizetype> ColumnAt;
-    const QList<PdfColumnStart> Starts = Lines.first()->column_starts();
-    if (Starts.size() == 2) {
-        const QString Raw = Lines.first()->Text();
-        qsizetype RunAt = 0;
-        for (const PdfRunPtr& Run : Lines.first()->Runs) {
-            if (Run == Starts[1].Run) {
-                break;
-            }
-            RunAt += Run->Text.size();
-        }
-        // (The line's text is its runs' joined, the reference that text trimmed.)
+    if (auto [Raw, RunAt] = columned_text(*Lines.first()); RunAt >= 0) {
+        // (The reference is the line's text trimmed.)
         const qsizetype Lead = Reference.isEmpty() ? 0 : Raw.indexOf(Reference);
         while (RunAt < Raw.size() && Raw.at(RunAt).isSpace()) {
             ++RunAt;
@@ -322,7 +366,7 @@ QString _page_token_template(const QList<PdfLinePtr>& Lines) {
     return trim_unicode(Template);
 }
 
-std::pair<QString, QList<PdfLinePtr>> _running_template(const RunningLineGroups& Groups, int Threshold) {
+std::pair<QString, QList<PdfLinePtr>> _running_template(const RunningLineGroups& Groups, int PageCount) {
     // The lines of each group that stand at one height: a running line keeps its place from
     // page to page, while the same words near the top of two pages at different heights (a
     // Contents entry and the section heading it names) are text.
@@ -346,7 +390,7 @@ std::pair<QString, QList<PdfLinePtr>> _running_template(const RunningLineGroups&
         }
         // Pages, not lines: two lines of one page that differ only in their digits are no
         // running line.
-        if (Best.size() >= Threshold && distinct_pages(Best) >= Threshold) {
+        if (repeats_as_running_line(Best, PageCount)) {
             Placed.append(Best);
         }
     }
@@ -362,11 +406,20 @@ std::pair<QString, QList<PdfLinePtr>> _running_template(const RunningLineGroups&
     });
     QList<PdfLinePtr> Consumed;
     QStringList Parts;
+    // A part's words, in any order, without its page numbers and the marks around them:
+    // mirrored heads (the page number at each page's outer edge, "-3-  Instructions" and
+    // "Instructions  -4-") print the same words, which the header holds once.
+    QSet<QString> Worded;
     for (const QList<PdfLinePtr>* Lines : Selected) {
         Consumed.append(*Lines);
         const QString Part = _page_token_template(*Lines);
-        if (!Part.isEmpty()) {
+        QStringList Kept = split_whitespace(QString(Part).remove(PAGE_TOKEN));
+        Kept.removeIf([](const QString& Word) { return !holds_letter_or_figure(Word); });
+        Kept.sort();
+        const QString Words = Kept.join(u' ');
+        if (!Part.isEmpty() && (Words.isEmpty() || !Worded.contains(Words))) {
             Parts.append(Part);
+            Worded.insert(Words);
         }
     }
     return {trim_unicode(Parts.join(QStringLiteral("  "))), Consumed};
@@ -477,8 +530,8 @@ PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
         }
     }
     const int Threshold = running_line_threshold(static_cast<int>(Pages.size()));
-    auto [HeaderText, HeaderLines] = _running_template(TopGroups, Threshold);
-    auto [FooterText, FooterLines] = _running_template(BottomGroups, Threshold);
+    auto [HeaderText, HeaderLines] = _running_template(TopGroups, static_cast<int>(Pages.size()));
+    auto [FooterText, FooterLines] = _running_template(BottomGroups, static_cast<int>(Pages.size()));
     // A side without a repeated line may still print one on a single page.
     if (HeaderText.isEmpty()) {
         if (const auto [Lone, Line] = lone_page_line(Pages, true); Line) {

@@ -32,10 +32,11 @@ PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages);
 // every line in the bottom band); no line is in both.
 std::pair<QList<PdfLinePtr>, QList<PdfLinePtr>> _page_edge_lines(const PdfPageLayout& Page);
 
-// The template of one side and every line it consumed, from the groups found on at least
-// Threshold different pages; topmost group first, several joined with two spaces.
+// The template of one side and every line it consumed, from the groups found on half of the
+// PageCount pages (or on half the pages of one side, every other page); topmost group first,
+// several joined with two spaces.
 // ("", {}) when no group qualifies.
-std::pair<QString, QList<PdfLinePtr>> _running_template(const RunningLineGroups& Groups, int Threshold);
+std::pair<QString, QList<PdfLinePtr>> _running_template(const RunningLineGroups& Groups, int PageCount);
 
 // The text of the first line with each digit run that differs between the lines written as
 // "{page}"; a line of exactly two columns is split there by one tab.

@@ -641,6 +641,16 @@ TEST(ImportWordCheck, AFootersWordsAreOnThePageOrTold) {
                                     {QStringLiteral("FY\u00a02011\u00a0GSA\u00a0\u2022\u00a0OCSIT\u00a0ANNUAL\u00a0"
                                                     "REPORT {page}")}),
               QStringList({QStringLiteral("The FY 2011 budget.")}));
+    // A running line the page keeps in parts (its page number read as a column of its own, a
+    // part of its words as a line of their own) holds the file's line made of those parts whole;
+    // parts in another order, or a word out of a part, are no running line's.
+    EXPECT_EQ(without_running_lines({QStringLiteral("Chapitre 5 – Item 265"), QStringLiteral("73"),
+                                     QStringLiteral("Item 265 – Chapitre 5")},
+                                    {QStringLiteral("Chapitre 5\t{page}  {page}\tUE 8. Circulation  – Item 265")}),
+              QStringList({QStringLiteral("Item 265 – Chapitre 5")}));
+    EXPECT_EQ(without_running_lines({QStringLiteral("3 of 3"), QStringLiteral("Coding 4 Affairs")},
+                                    {QStringLiteral("Coding Council  {page}  Department of Veterans Affairs")}),
+              QStringList({QStringLiteral("3 of 3"), QStringLiteral("Coding 4 Affairs")}));
     // A running line set with its letters spaced out, which the plain text reads a letter a
     // word, is the page's line of those letters; three lone letters, or words torn otherwise,
     // are no running line's.

@@ -87,10 +87,15 @@ TEST(PdfRunningLines, TemplateWritesTheChangingNumberAsTheTokenAndSplitsTwoColum
          {columns_line(0, 30, {{72, "EA-06-54 "}, {285, "1"}, {291, "   Admin Draft 5/1/2006"}}),
           columns_line(1, 30, {{72, "EA-06-54 "}, {285, "2"}, {291, "   Admin Draft 5/1/2006"}})},
          "EA-06-54\t{page}   Admin Draft 5/1/2006"},
+        // A column's figures are not run into the figures that end the column before it.
+        {"a page number after a column that ends in a figure",
+         {columns_line(0, 30, {{438, "Chapitre 5"}, {585, "73"}}),
+          columns_line(1, 30, {{438, "Chapitre 5"}, {585, "75"}})},
+         "Chapitre 5\t{page}"},
         {"three columns keep one piece",
          {columns_line(0, 30, {{72, "Draft"}, {250, "Plan"}, {450, "7"}}),
           columns_line(1, 30, {{72, "Draft"}, {250, "Plan"}, {450, "8"}})},
-         "DraftPlan{page}"},
+         "Draft Plan {page}"},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(_page_token_template(Case.Lines), Case.Expected) << Case.Name;
@@ -113,6 +118,49 @@ TEST(PdfRunningLines, AGroupMustRepeatOnHalfThePages) {
             << Case.PagesWithLine << " of " << Case.PageCount;
         EXPECT_EQ(line_texts(Pages.first()).contains("Draft for review"), !Case.IsFurniture)
             << Case.PagesWithLine << " of " << Case.PageCount;
+    }
+}
+
+// A document printed on both sides sets its running heads mirrored: one line on the left-hand
+// pages, another on the right-hand ones, each on every other page and so on fewer than half.
+TEST(PdfRunningLines, HeadsOfEveryOtherPageAreRunningLines) {
+    const struct {
+        const char* Name;
+        int PageCount;
+        QList<int> Pages;
+        bool IsFurniture;
+    } Cases[] = {
+        {"every left-hand page but the cover", 20, {2, 4, 6, 8, 10, 12, 14, 16, 18}, true},
+        {"every right-hand page", 21, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19}, true},
+        {"the pages of one part, both sides", 20, {0, 1, 2, 3, 4, 5, 6, 7, 8}, false},
+        {"two pages of one side", 10, {2, 6}, false},
+    };
+    for (const auto& Case : Cases) {
+        QList<PdfPageLayout> Pages = body_pages(Case.PageCount);
+        for (const int Index : Case.Pages) {
+            Pages[Index].Lines.prepend(text_line(Index, 800, QStringLiteral("2.3 Field Responses")));
+        }
+        const PageFurniture Furniture = _extract_running_lines(Pages);
+        EXPECT_EQ(Furniture.HeaderText, Case.IsFurniture ? "2.3 Field Responses" : "") << Case.Name;
+        EXPECT_EQ(line_texts(Pages[Case.Pages.first()]).contains("2.3 Field Responses"), !Case.IsFurniture)
+            << Case.Name;
+    }
+}
+
+// Mirrored heads that print the same words, the page number at the outer edge of each, stand
+// in the header once.
+TEST(PdfRunningLines, MirroredHeadsOfTheSameWordsStandOnceInTheHeader) {
+    QList<PdfPageLayout> Pages = body_pages(20);
+    for (int Index = 0; Index < 20; ++Index) {
+        const QString Number = QStringLiteral("-%1-").arg(Index + 1);
+        Pages[Index].Lines.prepend(Index % 2 == 0
+                                       ? columns_line(Index, 800, {{72, Number}, {120, "AFI41-210 6 JUNE 2012"}})
+                                       : columns_line(Index, 800, {{400, "AFI41-210 6 JUNE 2012"}, {540, Number}}));
+    }
+    const PageFurniture Furniture = _extract_running_lines(Pages);
+    EXPECT_EQ(Furniture.HeaderText, "-{page}-\tAFI41-210 6 JUNE 2012");
+    for (const PdfPageLayout& Page : Pages) {
+        EXPECT_EQ(line_texts(Page), body_texts(Page.Index));
     }
 }
 
