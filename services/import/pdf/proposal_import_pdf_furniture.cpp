@@ -8,6 +8,7 @@
 #include <array>
 #include <initializer_list>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -301,6 +302,83 @@ std::pair<QString, qsizetype> columned_text(const PdfLine& Line) {
 
 }  // namespace
 
+namespace {
+
+// The share of the steps from one of a group's lines to the next (in the order of their pages)
+// over which a figure at one place must go up as the pages do for it to be the page's number;
+// a numbering begun anew (after a preface) makes one step of many.
+constexpr double PAGE_NUMBER_SHARE = 0.8;
+
+// The lines of a group (one height, one shape but for figures) that print one running line:
+// a figure that changes from page to page is the page's number where it goes up with the
+// pages; any other changing figure (a proof's time, a part's number, a date) belongs to the
+// page, and of the lines that differ by such figures the most numerous are kept, the others
+// being left on their pages.
+QList<PdfLinePtr> lines_of_one_reading(const QList<PdfLinePtr>& Lines) {
+    QList<QStringList> Figures;
+    qsizetype Fewest = -1;
+    for (const PdfLinePtr& Line : Lines) {
+        QStringList Found;
+        QRegularExpressionMatchIterator Each = DIGITS_PATTERN->globalMatch(trim_unicode(columned_text(*Line).first));
+        while (Each.hasNext()) {
+            Found.append(Each.next().captured());
+        }
+        Fewest = Fewest < 0 ? Found.size() : std::min(Fewest, Found.size());
+        Figures.append(Found);
+    }
+    // The lines in the order of their pages, each step from one to the next.
+    QList<qsizetype> InOrder(Lines.size());
+    std::iota(InOrder.begin(), InOrder.end(), 0);
+    std::stable_sort(InOrder.begin(), InOrder.end(),
+                     [&Lines](qsizetype A, qsizetype B) { return Lines[A]->PageIndex < Lines[B]->PageIndex; });
+    QList<qsizetype> OwnPlaces;
+    for (qsizetype Place = 0; Place < Fewest; ++Place) {
+        bool IsSame = true;
+        qsizetype Following = 0;
+        for (qsizetype Step = 0; Step < InOrder.size(); ++Step) {
+            const QString& Figure = Figures[InOrder[Step]][Place];
+            IsSame = IsSame && Figure == Figures[InOrder.first()][Place];
+            if (Step == 0) {
+                continue;
+            }
+            bool IsNumber = false;
+            bool IsNumberBefore = false;
+            const qint64 Value = Figure.toLongLong(&IsNumber);
+            const qint64 Before = Figures[InOrder[Step - 1]][Place].toLongLong(&IsNumberBefore);
+            const int Pages = Lines[InOrder[Step]]->PageIndex - Lines[InOrder[Step - 1]]->PageIndex;
+            Following += IsNumber && IsNumberBefore && Value - Before == Pages ? 1 : 0;
+        }
+        if (!IsSame && Following < PAGE_NUMBER_SHARE * static_cast<double>(InOrder.size() - 1)) {
+            OwnPlaces.append(Place);
+        }
+    }
+    if (OwnPlaces.isEmpty()) {
+        return Lines;
+    }
+    QHash<QString, QList<PdfLinePtr>> Readings;
+    QStringList Order;
+    for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
+        QStringList Key;
+        for (const qsizetype Place : OwnPlaces) {
+            Key.append(Figures[Index][Place]);
+        }
+        const QString Joined = Key.join(u' ');
+        if (!Readings.contains(Joined)) {
+            Order.append(Joined);
+        }
+        Readings[Joined].append(Lines[Index]);
+    }
+    QList<PdfLinePtr> Most;
+    for (const QString& Key : Order) {
+        if (Readings[Key].size() > Most.size()) {
+            Most = Readings[Key];
+        }
+    }
+    return Most;
+}
+
+}  // namespace
+
 QString _page_token_template(const QList<PdfLinePtr>& Lines) {
     QStringList Texts;
     QList<QList<QRegularExpressionMatch>> Numbers;
@@ -390,6 +468,7 @@ std::pair<QString, QList<PdfLinePtr>> _running_template(const RunningLineGroups&
         }
         // Pages, not lines: two lines of one page that differ only in their digits are no
         // running line.
+        Best = lines_of_one_reading(Best);
         if (repeats_as_running_line(Best, PageCount)) {
             Placed.append(Best);
         }

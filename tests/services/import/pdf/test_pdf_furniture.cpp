@@ -164,6 +164,28 @@ TEST(PdfRunningLines, MirroredHeadsOfTheSameWordsStandOnceInTheHeader) {
     }
 }
 
+// Only the figures that go up with the pages are the page's number: a running line whose other
+// figures change (a proof's time, a part's number) is the line most pages print, the others
+// stay on their pages, and the header never prints the page's number in their place.
+TEST(PdfRunningLines, FiguresThatDoNotFollowThePagesAreNoPageNumber) {
+    QList<PdfPageLayout> Pages = body_pages(12);
+    const QStringList Times = {"12:31", "9:05", "14:44", "8:25",  "10:39", "7:10",
+                               "11:23", "6:49", "13:02", "15:17", "16:40", "17:55"};
+    for (int Index = 0; Index < 12; ++Index) {
+        Pages[Index].Lines.prepend(text_line(Index, 810, QStringLiteral("Proof printed at ") + Times[Index]));
+        Pages[Index].Lines.prepend(
+            text_line(Index, 790, numbered(Index < 8 ? "Exhibit 4 (Cont. %1)" : "Exhibit 5 (Cont. %1)", Index + 1)));
+        // (Numbered anew after a preface of three pages.)
+        Pages[Index].Lines.append(
+            text_line(Index, 40, numbered("Annual Plan, page %1", Index < 3 ? Index + 1 : Index - 2)));
+    }
+    const PageFurniture Furniture = _extract_running_lines(Pages);
+    EXPECT_EQ(Furniture.HeaderText, "Exhibit 4 (Cont. {page})");
+    EXPECT_EQ(Furniture.FooterText, "Annual Plan, page {page}");
+    EXPECT_EQ(line_texts(Pages[0]).first(), "Proof printed at 12:31");
+    EXPECT_EQ(line_texts(Pages[9]).mid(0, 2), QStringList({"Exhibit 5 (Cont. 10)", "Proof printed at 15:17"}));
+}
+
 TEST(PdfRunningLines, LinesOfOnePageNeverMakeARunningLine) {
     // Two top lines of one page that differ only in their digits share a group key.
     QList<PdfPageLayout> Pages = body_pages(2);
