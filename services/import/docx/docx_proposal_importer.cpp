@@ -1300,9 +1300,9 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
     const bool IsTitleLine = _is_docx_title_style(Paragraph, Document);
     std::optional<int> SourceHeadingLevel = IsTitleLine ? std::nullopt : _docx_heading_level(Paragraph, Document);
     HeadingSource Source = HeadingSource::Style;
-    DocxListItem List = _docx_list_kind(Paragraph, Document, NumberingFormats);
     // Bold words Word marks with a bullet are an item of their list, however short.
-    if (!SourceHeadingLevel && !IsTitleLine && List.Kind != u"bullet" && _looks_like_heading_run(Paragraph, Text)) {
+    if (!SourceHeadingLevel && !IsTitleLine && _looks_like_heading_run(Paragraph, Text) &&
+        _docx_list_kind(Paragraph, Document, NumberingFormats).Kind != u"bullet") {
         SourceHeadingLevel = 2;
         Source = HeadingSource::Guess;
     }
@@ -1322,6 +1322,7 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
         Blocks.last().IsRightToLeft = _docx_is_right_to_left(Paragraph, Document);
         return Blocks;
     }
+    DocxListItem List = _docx_list_kind(Paragraph, Document, NumberingFormats);
     if (List.Kind.isEmpty() && BULLET_LINE_PATTERN->match(Text).hasMatch() &&
         !_is_docx_code(Paragraph, Document, Runs)) {
         List.Kind = QStringLiteral("bullet");
