@@ -577,6 +577,61 @@ bool stands_in_cell(const PdfLine& Line, const QList<PdfRect>& Cells) {
 
 }  // namespace
 
+namespace {
+
+// A mark set on the pages in type this many times the body's (a watermark, "DRAFT").
+constexpr double WATERMARK_SIZE_SHARE = 3.0;
+// ... standing this close to where it stands on the other pages.
+constexpr double WATERMARK_PLACE_TOLERANCE_PT = 12.0;
+// ... on this many pages at the fewest.
+constexpr qsizetype FEWEST_WATERMARK_PAGES = 3;
+
+// The lines of a mark set large at one place on half the pages or more (a watermark): the
+// same words, in type many times the body's, wherever on the page; never a line of an edge
+// (Taken) or of a table.
+QList<PdfLinePtr> watermark_lines(const QList<PdfPageLayout>& Pages, double BodySize, const LineSet& Taken,
+                                  int Threshold) {
+    QHash<QString, QList<PdfLinePtr>> ByText;
+    QStringList Order;
+    for (const PdfPageLayout& Page : Pages) {
+        const QList<PdfRect> Cells = table_cells(Page);
+        for (const PdfLinePtr& Line : Page.Lines) {
+            const QString Text = stripped(Line);
+            if (Text.isEmpty() || Taken.contains(Line.get()) || Line->PointSize() < WATERMARK_SIZE_SHARE * BodySize ||
+                stands_in_cell(*Line, Cells)) {
+                continue;
+            }
+            if (!ByText.contains(Text)) {
+                Order.append(Text);
+            }
+            ByText[Text].append(Line);
+        }
+    }
+    QList<PdfLinePtr> Marks;
+    for (const QString& Text : Order) {
+        const QList<PdfLinePtr>& Lines = ByText[Text];
+        QList<PdfLinePtr> Best;
+        for (const PdfLinePtr& Anchor : Lines) {
+            QList<PdfLinePtr> AtPlace;
+            for (const PdfLinePtr& Line : Lines) {
+                if (std::abs(Line->Y - Anchor->Y) <= WATERMARK_PLACE_TOLERANCE_PT &&
+                    std::abs(Line->X() - Anchor->X()) <= WATERMARK_PLACE_TOLERANCE_PT) {
+                    AtPlace.append(Line);
+                }
+            }
+            if (distinct_pages(AtPlace) > distinct_pages(Best)) {
+                Best = AtPlace;
+            }
+        }
+        if (distinct_pages(Best) >= std::max<qsizetype>(Threshold, FEWEST_WATERMARK_PAGES)) {
+            Marks.append(Best);
+        }
+    }
+    return Marks;
+}
+
+}  // namespace
+
 PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
     if (Pages.size() < RUNNING_LINE_MIN_PAGES) {
         return {};
@@ -630,6 +685,17 @@ PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
     }
     for (const PdfLinePtr& Line : FooterLines) {
         Repeated.insert(Line.get());
+    }
+    // A watermark leaves the pages for the header, where it stands once after the running head.
+    QStringList MarkTexts;
+    for (const PdfLinePtr& Line : watermark_lines(Pages, BodySize, EdgeLines, Threshold)) {
+        Repeated.insert(Line.get());
+        if (const QString Text = stripped(Line); !MarkTexts.contains(Text)) {
+            MarkTexts.append(Text);
+        }
+    }
+    for (const QString& Text : std::as_const(MarkTexts)) {
+        HeaderText = HeaderText.isEmpty() ? Text : HeaderText + QStringLiteral("  ") + Text;
     }
     // A file whose pages hold nothing but their repeated lines (the same line on every page)
     // has no body apart from them: those lines are its text, and stay.

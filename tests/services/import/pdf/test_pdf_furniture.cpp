@@ -186,6 +186,23 @@ TEST(PdfRunningLines, FiguresThatDoNotFollowThePagesAreNoPageNumber) {
     EXPECT_EQ(line_texts(Pages[9]).mid(0, 2), QStringList({"Exhibit 5 (Cont. 10)", "Proof printed at 15:17"}));
 }
 
+// A watermark ("DRAFT" in type many times the body's, at one place on every page) is the
+// pages' mark, not a heading of each: it stands once in the header, with the running head.
+// The same words large on a page or two are the page's own.
+TEST(PdfRunningLines, AWatermarkOnEveryPageStandsInTheHeaderOnce) {
+    QList<PdfPageLayout> Pages = body_pages(10);
+    for (int Index = 0; Index < 10; ++Index) {
+        Pages[Index].Lines.prepend(text_line(Index, 800, QStringLiteral("Riverside Trust")));
+        Pages[Index].Lines.insert(2, text_line(Index, 450, QStringLiteral("DRAFT"), 150.0 + Index % 2, 120.0));
+    }
+    Pages[3].Lines.insert(3, text_line(3, 350, QStringLiteral("Budget"), 150.0, 120.0));
+    Pages[5].Lines.insert(3, text_line(5, 350, QStringLiteral("Budget"), 150.0, 120.0));
+    const PageFurniture Furniture = _extract_running_lines(Pages);
+    EXPECT_EQ(Furniture.HeaderText, "Riverside Trust  DRAFT");
+    EXPECT_EQ(line_texts(Pages[0]), body_texts(0));
+    EXPECT_TRUE(line_texts(Pages[3]).contains("Budget"));
+}
+
 TEST(PdfRunningLines, LinesOfOnePageNeverMakeARunningLine) {
     // Two top lines of one page that differ only in their digits share a group key.
     QList<PdfPageLayout> Pages = body_pages(2);
