@@ -643,11 +643,19 @@ namespace {
 // table it is laid out in, cell by cell, row by row (a running line set in a table is still
 // the writer's line), and of a content control around either.
 void append_part_lines(xmlNode* Parent, QStringList& Lines) {
+    // A watermark Word sets behind each page from the header ("DRAFT" as WordArt) is the
+    // pages' mark: its words stand in the running line, its copy for older readers aside.
+    static const docx_reader::XPathQuery WATERMARKS(".//v:textpath[not(ancestor::*[local-name()='Fallback'])]/@string");
     for (xmlNode* Child = Parent != nullptr ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
         if (is_w(Child, "p")) {
             const QString Line = trim_unicode(_paragraph_text_with_fields(Child));
             if (!Line.isEmpty()) {
                 Lines.append(Line);
+            }
+            for (const QString& Mark : WATERMARKS.texts(Child)) {
+                if (!trim_unicode(Mark).isEmpty()) {
+                    Lines.append(trim_unicode(Mark));
+                }
             }
         } else if (is_w(Child, "tbl")) {
             for (xmlNode* Row : w_children(Child, "tr")) {

@@ -877,6 +877,19 @@ TEST_F(DocxImport, HeaderAndFooterLinesComeFromTheFirstSectionThatHasThem) {
     }
 }
 
+// A watermark Word sets behind each page from the header ("DRAFT" as WordArt) is the pages'
+// mark: its words stand in the running line, once, never its copy for older readers.
+TEST_F(DocxImport, AWatermarkStandsInTheHeadersLine) {
+    const QByteArray Mark =
+        "<w:p><w:r><w:pict><v:shape id=\"PowerPlusWaterMarkObject1\" type=\"#_x0000_t136\"><v:textpath "
+        "string=\"DRAFT\"/></v:shape></w:pict></w:r></w:p>";
+    const QByteArray Body =
+        word_paragraph("Body") + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/></w:sectPr>";
+    const ImportedProposal Result =
+        import({.Body = Body, .Header = "<w:p><w:r><w:t>Kestrel Valley Trust</w:t></w:r></w:p>" + Mark});
+    EXPECT_EQ(Result.HeaderText, "Kestrel Valley Trust DRAFT");
+}
+
 TEST_F(DocxImport, MarginsComeFromTheFirstSectionInCentimetres) {
     const auto section = [](const QByteArray& Margins) { return "<w:sectPr><w:pgMar " + Margins + "/></w:sectPr>"; };
     struct Case {
