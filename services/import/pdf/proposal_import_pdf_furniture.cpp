@@ -587,8 +587,8 @@ constexpr double WATERMARK_PLACE_TOLERANCE_PT = 12.0;
 constexpr qsizetype FEWEST_WATERMARK_PAGES = 3;
 
 // The lines of a mark set large at one place on half the pages or more (a watermark): the
-// same words, in type many times the body's, wherever on the page; never a line of an edge
-// (Taken) or of a table.
+// same words, in type many times the body's, wherever on the page (at its edge too, where a
+// page holds little else); never a running line's (Taken) or a table's.
 QList<PdfLinePtr> watermark_lines(const QList<PdfPageLayout>& Pages, double BodySize, const LineSet& Taken,
                                   int Threshold) {
     QHash<QString, QList<PdfLinePtr>> ByText;
@@ -688,7 +688,7 @@ PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
     }
     // A watermark leaves the pages for the header, where it stands once after the running head.
     QStringList MarkTexts;
-    for (const PdfLinePtr& Line : watermark_lines(Pages, BodySize, EdgeLines, Threshold)) {
+    for (const PdfLinePtr& Line : watermark_lines(Pages, BodySize, Repeated, Threshold)) {
         Repeated.insert(Line.get());
         if (const QString Text = stripped(Line); !MarkTexts.contains(Text)) {
             MarkTexts.append(Text);

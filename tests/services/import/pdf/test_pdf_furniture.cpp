@@ -195,11 +195,14 @@ TEST(PdfRunningLines, AWatermarkOnEveryPageStandsInTheHeaderOnce) {
         Pages[Index].Lines.prepend(text_line(Index, 800, QStringLiteral("Riverside Trust")));
         Pages[Index].Lines.insert(2, text_line(Index, 450, QStringLiteral("DRAFT"), 150.0 + Index % 2, 120.0));
     }
+    // A page of the mark alone but for a line: the mark is one of its edge lines.
+    Pages[7].Lines = {Pages[7].Lines.first(), Pages[7].Lines.at(2)};
     Pages[3].Lines.insert(3, text_line(3, 350, QStringLiteral("Budget"), 150.0, 120.0));
     Pages[5].Lines.insert(3, text_line(5, 350, QStringLiteral("Budget"), 150.0, 120.0));
     const PageFurniture Furniture = _extract_running_lines(Pages);
     EXPECT_EQ(Furniture.HeaderText, "Riverside Trust  DRAFT");
     EXPECT_EQ(line_texts(Pages[0]), body_texts(0));
+    EXPECT_TRUE(line_texts(Pages[7]).isEmpty());
     EXPECT_TRUE(line_texts(Pages[3]).contains("Budget"));
 }
 
