@@ -155,6 +155,13 @@ QList<PdfRunPtr> cut_at_columns(const PdfRunPtr& Whole, const QList<ColumnExtent
     return Pieces;
 }
 
+// Whether Text is all a figure's characters, as a table prints one ("2.6", "-1.7", "12,000",
+// "(3.4)", "45%").
+bool is_table_figure(const QString& Text) {
+    static const QRegularExpression FIGURE(QStringLiteral(R"(^[\d.,%()\s-]+$)"));
+    return FIGURE.match(Text).hasMatch();
+}
+
 // The column of each visible run of the line, in the line's order: the column whose label it
 // stands over, else the nearest column to its left. A run over several labels is a cell the
 // writer merged across them (a budget's "Total direct costs" row) when it stops short of the
@@ -168,9 +175,8 @@ QList<QPair<int, PdfRunPtr>> runs_in_columns(const VisualLine& Line, const QList
     for (const PdfRunPtr& Whole : Line.Runs) {
         const QList<PdfRunPtr> Pieces = cut_at_columns(Whole, Columns);
         // A run cut where a figure begins holds two cells; one cut between words is one cell.
-        static const QRegularExpression FIGURE(QStringLiteral(R"(^[\d.,%()\s-]+$)"));
         const bool HoldsAFigure = std::any_of(Pieces.cbegin() + 1, Pieces.cend(), [](const PdfRunPtr& Piece) {
-            return FIGURE.match(trim_unicode(Piece->Text)).hasMatch();
+            return is_table_figure(trim_unicode(Piece->Text));
         });
         if (Placed.isEmpty() && !HoldsAFigure && !trim_unicode(Whole->Text).isEmpty() &&
             Whole->X >= Columns.first().Left - COLUMN_MATCH_TOLERANCE) {
@@ -580,6 +586,48 @@ QList<QList<PdfRect>> _cluster_rects(const QList<PdfRect>& Rects) {
     return Kept;
 }
 
+namespace {
+
+// The fewest lines a column of a row must hold, each a figure, to give the row's rows.
+constexpr qsizetype FEWEST_SHARED_LINES = 3;
+
+// The rows a row of a table drawn as column bands holds (each column one box from the header
+// down, as a statistics table shades them): where a column of the row holds three lines of
+// figures or more one under another (the most of any such column), each of its lines opens a
+// row, and every line of the other columns goes to the row whose line stands nearest it (a
+// figure set a little lower, a label wrapped). Any other row is itself: a cell's wrapped
+// words beside another's are one row.
+QList<PdfRow> rows_of_shared_lines(const PdfRow& Row) {
+    qsizetype Key = -1;
+    for (qsizetype Column = 0; Column < Row.size(); ++Column) {
+        const PdfCell& Cell = Row[Column];
+        if (Cell.size() >= FEWEST_SHARED_LINES && (Key < 0 || Cell.size() > Row[Key].size()) &&
+            std::all_of(Cell.cbegin(), Cell.cend(),
+                        [](const PdfLinePtr& Line) { return is_table_figure(trim_unicode(Line->Text())); })) {
+            Key = Column;
+        }
+    }
+    const auto has_lines = [](const PdfCell& Cell) { return !Cell.isEmpty(); };
+    if (Key < 0 || std::count_if(Row.cbegin(), Row.cend(), has_lines) < 2) {
+        return {Row};
+    }
+    QList<PdfRow> Rows(Row[Key].size(), PdfRow(Row.size()));
+    for (qsizetype Column = 0; Column < Row.size(); ++Column) {
+        for (const PdfLinePtr& Line : Row[Column]) {
+            qsizetype Nearest = 0;
+            for (qsizetype At = 1; At < Row[Key].size(); ++At) {
+                if (std::abs(Row[Key][At]->Y - Line->Y) < std::abs(Row[Key][Nearest]->Y - Line->Y)) {
+                    Nearest = At;
+                }
+            }
+            Rows[Nearest][Column].append(Line);
+        }
+    }
+    return Rows;
+}
+
+}  // namespace
+
 std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const PdfPageLayout& Layout, bool Ruled) {
     QList<double> Xs;
     QList<double> Ys;
@@ -694,7 +742,7 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
     PdfTable Table;
     for (const PdfRow& Row : Grid) {
         if (std::any_of(Row.cbegin(), Row.cend(), [](const PdfCell& Cell) { return !Cell.isEmpty(); })) {
-            Table.Rows.append(Row);
+            Table.Rows.append(rows_of_shared_lines(Row));
         }
     }
     if (Table.Rows.size() < 2 || std::count(HoldsPageText.cbegin(), HoldsPageText.cend(), true) < 2) {

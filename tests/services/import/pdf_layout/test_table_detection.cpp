@@ -92,6 +92,28 @@ TEST(TableDetection, StripesGiveTheirUnfilledRowsAndAHeaderAbove) {
     EXPECT_EQ(Page.Lines.size(), 9);
 }
 
+// A table whose columns are drawn as shaded bands, one box a column from the header down, has
+// a row for each line its columns share; a tall cell's wrapped lines beside a figure stay one.
+TEST(TableDetection, ColumnsDrawnAsBandsHaveARowForEachLineTheyShare) {
+    PdfPageLayout Page;
+    Page.Lines = {
+        line(706, {{"Region", 76}, {"2014", 176}, {"2013", 276}}),
+        line(688, {{"North", 76}, {"2.6", 176}, {"3.2", 276}}),
+        line(674, {{"South", 76}, {"0.7", 176}, {"1.3", 276}}),
+        line(660, {{"East", 76}, {"-1.7", 176}, {"3.4", 276}}),
+        line(646, {{"West of the", 76}, {"2.2", 176}, {"2.4", 276}}),
+        line(634, {{"river", 76}}),
+    };
+    for (int Column = 0; Column < 3; ++Column) {
+        Page.Rects.append({72.0 + 100 * Column, 700, 72.0 + 100 * (Column + 1), 718});
+        Page.Rects.append({72.0 + 100 * Column, 628, 72.0 + 100 * (Column + 1), 700});
+    }
+    const QList<PdfTable> Tables = detect_tables(Page);
+    ASSERT_EQ(Tables.size(), 1);
+    EXPECT_EQ(table_texts(Tables.at(0)), (QStringList{"Region|2014|2013", "North|2.6|3.2", "South|0.7|1.3",
+                                                      "East|-1.7|3.4", "West of the/river|2.2|2.4"}));
+}
+
 // A cell's raised or lowered part of a word (the 2 of CO2, the half of 59½ built of a raised 1
 // and a 2 near the baseline) stays in its word, though the page gives it a line of its own; a
 // note's mark raised after a word stays apart.
