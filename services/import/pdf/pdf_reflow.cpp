@@ -31,18 +31,23 @@ bool has_visible_text(const PdfLine& Line) {
     return !trim_unicode(Line.Text()).isEmpty();
 }
 
-// Whether the runs Next open with a capital after the hyphen that ends Ending, as a compound's
-// part does ("Knight-" and "Commander", "pre-" and "COVID") and a word broken at a line's end
-// seldom does; in a line of capitals ("PROPO-", "SAL") only a capital before small letters.
-bool opens_with_capital(const QString& Ending, const QList<proposal_import::Run>& Next) {
+// The text the runs Next open with, its first visible run's (trimmed), or "".
+QString first_text(const QList<proposal_import::Run>& Next) {
     for (const proposal_import::Run& Each : Next) {
-        const QString Text = trim_unicode(Each.Text);
-        if (!Text.isEmpty()) {
-            const bool IsLowerBefore = Ending.size() > 1 && Ending.at(Ending.size() - 2).isLower();
-            return Text.size() > 1 && Text.at(0).isUpper() && (Text.at(1).isLower() || IsLowerBefore);
+        if (QString Text = trim_unicode(Each.Text); !Text.isEmpty()) {
+            return Text;
         }
     }
-    return false;
+    return {};
+}
+
+// Whether Next (the next line's first text) opens with a capital after the hyphen that ends
+// Ending, as a compound's part does ("Knight-" and "Commander", "pre-" and "COVID") and a word
+// broken at a line's end seldom does; in a line of capitals ("PROPO-", "SAL") only a capital
+// before small letters.
+bool opens_with_capital(const QString& Ending, const QString& Next) {
+    const bool IsLowerBefore = Ending.size() > 1 && Ending.at(Ending.size() - 2).isLower();
+    return Next.size() > 1 && Next.at(0).isUpper() && (Next.at(1).isLower() || IsLowerBefore);
 }
 
 // A word as the document's hyphenated words keep it: case folded, without the punctuation at
@@ -59,35 +64,30 @@ QString hyphen_word_key(QStringView Word) {
     return lower_case(Word.sliced(From, To - From).toString());
 }
 
-// Whether the word the last run ends with and the first word of Next make one the document
-// writes with its hyphen elsewhere ("community-" and "based" where it writes "community-based").
-bool makes_hyphenated_word(const QString& Ending, const QList<proposal_import::Run>& Next,
-                           const QSet<QString>* HyphenatedWords) {
-    if (HyphenatedWords == nullptr || HyphenatedWords->isEmpty()) {
+// Whether the word the last run ends with and the first word of Next (the next line's first
+// text) make one the document writes with its hyphen elsewhere ("community-" and "based" where
+// it writes "community-based").
+bool makes_hyphenated_word(const QString& Ending, const QString& Next, const QSet<QString>* HyphenatedWords) {
+    if (HyphenatedWords == nullptr || HyphenatedWords->isEmpty() || Next.isEmpty()) {
         return false;
     }
     const qsizetype Start = Ending.lastIndexOf(u' ') + 1;
-    for (const proposal_import::Run& Each : Next) {
-        const QString Text = trim_unicode(Each.Text);
-        if (!Text.isEmpty()) {
-            const qsizetype End = Text.indexOf(u' ');
-            return HyphenatedWords->contains(hyphen_word_key(Ending.mid(Start) + (End < 0 ? Text : Text.left(End))));
-        }
-    }
-    return false;
+    const qsizetype End = Next.indexOf(u' ');
+    return HyphenatedWords->contains(hyphen_word_key(Ending.mid(Start) + (End < 0 ? Next : Next.left(End))));
 }
 
 // Joins the next line's runs (Next) on to the last run taken so far: a word broken by a hyphen
 // at the line end closes up, while the hyphen of a compound whose next part opens with a
-// capital ("Knight-Commander", "non-English", "pre-COVID") or that the document writes with its hyphen inside a
-// line (HyphenatedWords), or a number's (a file number, a range), stays and joins what
-// follows; anything else gets one separating space.
+// capital ("Knight-Commander", "non-English", "pre-COVID") or that the document writes with
+// its hyphen inside a line (HyphenatedWords), or a number's (a file number, a range), stays
+// and joins what follows; anything else gets one separating space.
 void join_line_end(proposal_import::Run& Previous, const QList<proposal_import::Run>& Next,
                    const QSet<QString>* HyphenatedWords) {
     const QString Trimmed = trim_end_unicode(Previous.Text);
     if (proposal_import::HYPHEN_BREAK_PATTERN->match(Trimmed).hasMatch()) {
+        const QString NextText = first_text(Next);
         const bool IsCompound =
-            opens_with_capital(Trimmed, Next) || makes_hyphenated_word(Trimmed, Next, HyphenatedWords);
+            opens_with_capital(Trimmed, NextText) || makes_hyphenated_word(Trimmed, NextText, HyphenatedWords);
         Previous.Text = IsCompound ? Trimmed : Trimmed.chopped(1);
     } else if (Trimmed.size() > 1 && Trimmed.back() == u'-' && Trimmed.at(Trimmed.size() - 2).isDigit()) {
         Previous.Text = Trimmed;

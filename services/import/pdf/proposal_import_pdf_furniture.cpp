@@ -63,6 +63,25 @@ qsizetype distinct_pages(const QList<PdfLinePtr>& Lines) {
     return Pages.size();
 }
 
+// Of Lines, those at the one place that the most pages print them at: each line's place,
+// with every line IsAtPlace(it, that line) holds for; the first such place met wins a tie.
+template <typename AtPlace>
+QList<PdfLinePtr> lines_at_commonest_place(const QList<PdfLinePtr>& Lines, AtPlace&& IsAtPlace) {
+    QList<PdfLinePtr> Best;
+    for (const PdfLinePtr& Anchor : Lines) {
+        QList<PdfLinePtr> Here;
+        for (const PdfLinePtr& Line : Lines) {
+            if (IsAtPlace(*Line, *Anchor)) {
+                Here.append(Line);
+            }
+        }
+        if (distinct_pages(Here) > distinct_pages(Best)) {
+            Best = Here;
+        }
+    }
+    return Best;
+}
+
 // The fewest pages of one side that print a running line of that side alone.
 constexpr qsizetype FEWEST_ONE_SIDE_PAGES = 4;
 // A line of one side may stray onto the other's pages this often (one in ten).
@@ -454,18 +473,9 @@ std::pair<QString, QList<PdfLinePtr>> _running_template(const RunningLineGroups&
         if (!HasText) {
             continue;
         }
-        QList<PdfLinePtr> Best;
-        for (const PdfLinePtr& Anchor : Lines) {
-            QList<PdfLinePtr> AtHeight;
-            for (const PdfLinePtr& Line : Lines) {
-                if (std::abs(Line->Y - Anchor->Y) <= RUNNING_LINE_Y_TOLERANCE_PT) {
-                    AtHeight.append(Line);
-                }
-            }
-            if (distinct_pages(AtHeight) > distinct_pages(Best)) {
-                Best = AtHeight;
-            }
-        }
+        QList<PdfLinePtr> Best = lines_at_commonest_place(Lines, [](const PdfLine& Line, const PdfLine& Anchor) {
+            return std::abs(Line.Y - Anchor.Y) <= RUNNING_LINE_Y_TOLERANCE_PT;
+        });
         // Pages, not lines: two lines of one page that differ only in their digits are no
         // running line.
         Best = lines_of_one_reading(Best);
@@ -588,14 +598,15 @@ constexpr qsizetype FEWEST_WATERMARK_PAGES = 3;
 
 // The lines of a mark set large at one place on half the pages or more (a watermark): the
 // same words, in type many times the body's, wherever on the page (at its edge too, where a
-// page holds little else); never a running line's (Taken) or a table's.
-QList<PdfLinePtr> watermark_lines(const QList<PdfPageLayout>& Pages, double BodySize, const LineSet& Taken,
-                                  int Threshold) {
+// page holds little else); never a running line's (Taken) or one in a table's cells (each
+// page's PageCells).
+QList<PdfLinePtr> watermark_lines(const QList<PdfPageLayout>& Pages, const QList<QList<PdfRect>>& PageCells,
+                                  double BodySize, const LineSet& Taken, int Threshold) {
     QHash<QString, QList<PdfLinePtr>> ByText;
     QStringList Order;
-    for (const PdfPageLayout& Page : Pages) {
-        const QList<PdfRect> Cells = table_cells(Page);
-        for (const PdfLinePtr& Line : Page.Lines) {
+    for (qsizetype Index = 0; Index < Pages.size(); ++Index) {
+        const QList<PdfRect>& Cells = PageCells[Index];
+        for (const PdfLinePtr& Line : Pages[Index].Lines) {
             const QString Text = stripped(Line);
             if (Text.isEmpty() || Taken.contains(Line.get()) || Line->PointSize() < WATERMARK_SIZE_SHARE * BodySize ||
                 stands_in_cell(*Line, Cells)) {
@@ -609,20 +620,11 @@ QList<PdfLinePtr> watermark_lines(const QList<PdfPageLayout>& Pages, double Body
     }
     QList<PdfLinePtr> Marks;
     for (const QString& Text : Order) {
-        const QList<PdfLinePtr>& Lines = ByText[Text];
-        QList<PdfLinePtr> Best;
-        for (const PdfLinePtr& Anchor : Lines) {
-            QList<PdfLinePtr> AtPlace;
-            for (const PdfLinePtr& Line : Lines) {
-                if (std::abs(Line->Y - Anchor->Y) <= WATERMARK_PLACE_TOLERANCE_PT &&
-                    std::abs(Line->X() - Anchor->X()) <= WATERMARK_PLACE_TOLERANCE_PT) {
-                    AtPlace.append(Line);
-                }
-            }
-            if (distinct_pages(AtPlace) > distinct_pages(Best)) {
-                Best = AtPlace;
-            }
-        }
+        const QList<PdfLinePtr> Best =
+            lines_at_commonest_place(ByText[Text], [](const PdfLine& Line, const PdfLine& Anchor) {
+                return std::abs(Line.Y - Anchor.Y) <= WATERMARK_PLACE_TOLERANCE_PT &&
+                       std::abs(Line.X() - Anchor.X()) <= WATERMARK_PLACE_TOLERANCE_PT;
+            });
         if (distinct_pages(Best) >= std::max<qsizetype>(Threshold, FEWEST_WATERMARK_PAGES)) {
             Marks.append(Best);
         }
@@ -641,13 +643,15 @@ PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
     QHash<QString, qsizetype> TopPositions;
     QHash<QString, qsizetype> BottomPositions;
     LineSet EdgeLines;
+    // Each page's table cells, in the pages' order.
+    QList<QList<PdfRect>> PageCells;
     const double BodySize = _body_point_size(Pages);
     for (const PdfPageLayout& Page : Pages) {
         const auto [Top, Bottom] = _page_edge_lines(Page);
         const LineSet Notes = note_lines(Page, BodySize);
         // A table that runs over the pages repeats its header row at each page's top and ends
         // each page on a row alike but for its figures: its rows stay the table's.
-        const QList<PdfRect> Cells = table_cells(Page);
+        const QList<PdfRect>& Cells = PageCells.emplace_back(table_cells(Page));
         for (const PdfLinePtr& Line : Top) {
             if (opens_with_note_number(*Line) || stands_in_cell(*Line, Cells)) {
                 continue;
@@ -688,7 +692,7 @@ PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
     }
     // A watermark leaves the pages for the header, where it stands once after the running head.
     QStringList MarkTexts;
-    for (const PdfLinePtr& Line : watermark_lines(Pages, BodySize, Repeated, Threshold)) {
+    for (const PdfLinePtr& Line : watermark_lines(Pages, PageCells, BodySize, Repeated, Threshold)) {
         Repeated.insert(Line.get());
         if (const QString Text = stripped(Line); !MarkTexts.contains(Text)) {
             MarkTexts.append(Text);

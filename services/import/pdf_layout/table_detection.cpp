@@ -589,7 +589,7 @@ QList<QList<PdfRect>> _cluster_rects(const QList<PdfRect>& Rects) {
 namespace {
 
 // The fewest lines a column of a row must hold, each a figure, to give the row's rows.
-constexpr qsizetype FEWEST_SHARED_LINES = 3;
+constexpr qsizetype FEWEST_FIGURE_LINES = 3;
 
 // The rows a row of a table drawn as column bands holds (each column one box from the header
 // down, as a statistics table shades them): where a column of the row holds three lines of
@@ -597,11 +597,11 @@ constexpr qsizetype FEWEST_SHARED_LINES = 3;
 // row, and every line of the other columns goes to the row whose line stands nearest it (a
 // figure set a little lower, a label wrapped). Any other row is itself: a cell's wrapped
 // words beside another's are one row.
-QList<PdfRow> rows_of_shared_lines(const PdfRow& Row) {
+QList<PdfRow> rows_by_figure_lines(const PdfRow& Row) {
     qsizetype Key = -1;
     for (qsizetype Column = 0; Column < Row.size(); ++Column) {
         const PdfCell& Cell = Row[Column];
-        if (Cell.size() >= FEWEST_SHARED_LINES && (Key < 0 || Cell.size() > Row[Key].size()) &&
+        if (Cell.size() >= FEWEST_FIGURE_LINES && (Key < 0 || Cell.size() > Row[Key].size()) &&
             std::all_of(Cell.cbegin(), Cell.cend(),
                         [](const PdfLinePtr& Line) { return is_table_figure(trim_unicode(Line->Text())); })) {
             Key = Column;
@@ -742,7 +742,7 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
     PdfTable Table;
     for (const PdfRow& Row : Grid) {
         if (std::any_of(Row.cbegin(), Row.cend(), [](const PdfCell& Cell) { return !Cell.isEmpty(); })) {
-            Table.Rows.append(rows_of_shared_lines(Row));
+            Table.Rows.append(rows_by_figure_lines(Row));
         }
     }
     if (Table.Rows.size() < 2 || std::count(HoldsPageText.cbegin(), HoldsPageText.cend(), true) < 2) {
