@@ -176,6 +176,17 @@ bool is_plain_text(const QByteArray& Head) {
     });
 }
 
+// Whether the compound file at Path is an Office document saved with a password: Word keeps
+// such a document whole, encrypted, in a stream of the compound file beside its key's details.
+bool is_encrypted_package(const QString& FilePath) {
+    try {
+        const OleFile File(FilePath);
+        return File.has_entry(QStringLiteral("EncryptedPackage")) && File.has_entry(QStringLiteral("EncryptionInfo"));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // What the user is told of a file that is no kind the import reads: what it is and how to
 // bring its text in when the first bytes show a kind of document people send (an
 // OpenDocument or WordPerfect document, plain text), else that it is damaged or unknown.
@@ -186,6 +197,11 @@ QString refusal_of_unread_kind(const QByteArray& Head, const QString& FilePath) 
         return Named + QStringLiteral(
                            " is an OpenDocument text file (.odt). Open it in LibreOffice or Word and save it as "
                            ".docx, then import that.");
+    }
+    if (Head.startsWith(QByteArray(import_file_kind::_OLE_MAGIC, 8)) && is_encrypted_package(FilePath)) {
+        return Named + QStringLiteral(
+                           " is protected with a password. Open it in Word, save a copy without the password, and "
+                           "import that copy.");
     }
     if (Head.startsWith(WORD_PERFECT_MARK)) {
         return Named + QStringLiteral(
@@ -230,7 +246,8 @@ QString kind_of_head(const QByteArray& Head, const QString& FilePath) {
         return zip_has_document(FilePath) ? KIND_DOCX : KIND_UNKNOWN;
     }
     if (Head.startsWith(QByteArray(import_file_kind::_OLE_MAGIC, 8))) {
-        return import_file_kind::_ole_has_word_stream(FilePath) ? KIND_DOC : KIND_UNKNOWN;
+        return import_file_kind::_ole_has_word_stream(FilePath) && !is_encrypted_package(FilePath) ? KIND_DOC
+                                                                                                   : KIND_UNKNOWN;
     }
     // Word 2.0 wrote its documents as one stream of their own, not a compound file.
     if (Head.startsWith(import_file_kind::_WORD2_MAGIC)) {

@@ -42,6 +42,9 @@ const QString NOT_RTF = QStringLiteral(
     ".docx or PDF, then import that copy.");
 const QString LOCKED_PDF =
     QStringLiteral("This PDF is password-protected. Open it, save an unprotected copy, and import that.");
+const QString LOCKED_OFFICE = QStringLiteral(
+    "\u201C%1\u201D is protected with a password. Open it in Word, save a copy without the password, and import "
+    "that copy.");
 
 void write_file(const QString& Path, const QByteArray& Bytes) {
     QFile File(Path);
@@ -245,6 +248,20 @@ TEST(ImportFileCheck, AFileOfAnotherKindIsToldWhatItIsAndWhatToDo) {
                "Clean Water\x94 project\r\n\x0C"),
          PLAIN_TEXT},
         {"UTF-16 text", Bytes(Utf16), PLAIN_TEXT},
+        // Word keeps a document saved with a password as an encrypted package in a compound file,
+        // some writers with an old Word document's stream beside it that holds no text of its own.
+        {"a Word file saved with a password",
+         [](const QString& P) {
+             write_ole_file(P, {{"EncryptionInfo", QByteArray(600, 'i')}, {"EncryptedPackage", QByteArray(4096, 'e')}});
+         },
+         LOCKED_OFFICE},
+        {"a Word file saved with a password beside a Word document's stream",
+         [](const QString& P) {
+             write_ole_file(P, {{"WordDocument", QByteArray(600, 'w')},
+                                {"EncryptionInfo", QByteArray(600, 'i')},
+                                {"EncryptedPackage", QByteArray(4096, 'e')}});
+         },
+         LOCKED_OFFICE},
         // A long text cut inside a character by the look at its start is still text.
         {"long UTF-8 text", Bytes("a" + QByteArray("\xC3\xA9").repeated(3000)), PLAIN_TEXT},
         {"XML", Bytes("<?xml version=\"1.0\"?><document><p>Hello</p></document>"), NOT_A_DOCUMENT},
