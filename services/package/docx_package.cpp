@@ -187,6 +187,32 @@ QString overfull_package_markup(const QByteArray& Bytes, const QString& Label) {
     return {};
 }
 
+bool is_understood_choice_namespace(QStringView Uri) {
+    static const QStringList UNDERSTOOD = {
+        QString::fromLatin1(W_NS),
+        QStringLiteral("http://purl.oclc.org/ooxml/wordprocessingml/main"),
+        QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/main"),
+        QStringLiteral("http://purl.oclc.org/ooxml/drawingml/main"),
+        QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"),
+        QStringLiteral("http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing"),
+        QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/picture"),
+        QStringLiteral("http://purl.oclc.org/ooxml/drawingml/picture"),
+        QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/math"),
+        QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/math"),
+        QStringLiteral("urn:schemas-microsoft-com:vml"),
+        QStringLiteral("urn:schemas-microsoft-com:office:office"),
+        QStringLiteral("urn:schemas-microsoft-com:office:word"),
+        QStringLiteral("http://schemas.microsoft.com/office/word/2010/wordml"),
+        QStringLiteral("http://schemas.microsoft.com/office/word/2012/wordml"),
+        QStringLiteral("http://schemas.microsoft.com/office/word/2010/wordprocessingShape"),
+        QStringLiteral("http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"),
+        QStringLiteral("http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"),
+        QStringLiteral("http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"),
+        QStringLiteral("http://schemas.microsoft.com/office/drawing/2010/main"),
+    };
+    return UNDERSTOOD.contains(Uri);
+}
+
 XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, bool DropBlankText) {
     // NONET: no fetching; without NOENT and DTDLOAD no entity is replaced and no external
     // DTD is read. A part of a Word package never needs a DTD, so one is refused outright

@@ -168,6 +168,13 @@ QByteArray serialize_package_xml(_xmlDoc* Doc);
 // Node's XML, as the serialisation of its whole part writes it, added to Bytes.
 void append_package_xml(QByteArray& Bytes, _xmlNode* Node);
 
+// Whether the import reads the markup of the namespace Uri where a markup-compatibility
+// choice (mc:Choice) requires it: WordprocessingML, DrawingML's pictures and anchors, Office
+// math, VML, and Word 2010's and 2012's own additions (shapes, groups, canvases). A choice
+// requiring any other (Word 2016's emoji symbols, its newer charts, ink, a beta's namespaces)
+// is passed over for the next one or the fallback, as an older Word passes it over.
+bool is_understood_choice_namespace(QStringView Uri);
+
 // Namespaces of WordprocessingML and the package.
 inline constexpr const char* W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline constexpr const char* R_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";

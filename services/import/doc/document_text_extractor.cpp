@@ -136,7 +136,7 @@ xmlNode* body_of(const XmlDocument& Document) {
 // paragraphs, list items with a mark and on consecutive lines, each table row on a line.
 // The body stops being read once the text is longer than MaxCharacters.
 QString docx_text(const DocxPackage& Package, qsizetype MaxCharacters = std::numeric_limits<qsizetype>::max()) {
-    const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
+    const XmlDocument Document = docx_reader::parse_part(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
     xmlNode* Body = body_of(Document);
     enum class Block { None, Paragraph, List, Table };
     QString Text;
@@ -271,7 +271,7 @@ QString _extract_from_docx(const QString& FilePath, std::optional<qsizetype> Max
 
 qsizetype docx_grid_word_count(const QString& FilePath) {
     const DocxPackage Package = DocxPackage::open(FilePath);
-    const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
+    const XmlDocument Document = docx_reader::parse_part(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
     qsizetype Words = 0;
     for (const auto& [Element, InControl] : proposal_import::_docx_body_children(body_of(Document))) {
         if (is_w(Element, "p")) {
@@ -298,7 +298,7 @@ qsizetype docx_grid_word_count(const QString& FilePath) {
         if (!Package.has_part(Part)) {
             continue;
         }
-        const XmlDocument Notes = parse_package_xml(Package.read_part(Part), Part);
+        const XmlDocument Notes = docx_reader::parse_part(Package.read_part(Part), Part);
         xmlNode* Root = Notes ? xmlDocGetRootElement(Notes.get()) : nullptr;
         for (xmlNode* Note = Root == nullptr ? nullptr : Root->children; Note != nullptr; Note = Note->next) {
             // Notes with a type are the separators Word draws above the notes.

@@ -249,7 +249,7 @@ QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Doc
     }
     ++PictureQueries;
     for (xmlNode* Blip : PICTURES.nodes(Paragraph)) {
-        // A picture in a text box is its paragraph's; one in a choice's fallback is a copy.
+        // A picture in a text box is the box's paragraph's.
         if (docx_reader::stands_apart(Blip, Paragraph)) {
             continue;
         }
@@ -644,8 +644,8 @@ namespace {
 // the writer's line), and of a content control around either.
 void append_part_lines(xmlNode* Parent, QStringList& Lines) {
     // A watermark Word sets behind each page from the header ("DRAFT" as WordArt) is the
-    // pages' mark: its words stand in the running line, its copy for older readers aside.
-    static const docx_reader::XPathQuery WATERMARKS(".//v:textpath[not(ancestor::*[local-name()='Fallback'])]/@string");
+    // pages' mark: its words stand in the running line.
+    static const docx_reader::XPathQuery WATERMARKS(".//v:textpath/@string");
     for (xmlNode* Child = Parent != nullptr ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
         if (is_w(Child, "p")) {
             const QString Line = trim_unicode(_paragraph_text_with_fields(Child));

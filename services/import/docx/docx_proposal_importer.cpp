@@ -149,10 +149,10 @@ struct DocxNotes {
 };
 
 // Every paragraph below Element in document order, at any depth (in tables, content
-// controls and text boxes), each once: a choice's fallback copy is passed over.
+// controls and text boxes), each once.
 void collect_paragraphs(xmlNode* Element, QList<xmlNode*>& Paragraphs) {
     for (xmlNode* Child = Element->children; Child != nullptr; Child = Child->next) {
-        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_fallback(Child)) {
+        if (Child->type != XML_ELEMENT_NODE) {
             continue;
         }
         if (docx_reader::is_w(Child, "p")) {
@@ -162,12 +162,11 @@ void collect_paragraphs(xmlNode* Element, QList<xmlNode*>& Paragraphs) {
     }
 }
 
-// The pictures below Element, drawn the new way or the old (a:blip, v:imagedata), each once:
-// a choice's fallback copy is passed over.
+// The pictures below Element, drawn the new way or the old (a:blip, v:imagedata).
 int picture_count(xmlNode* Element) {
     int Count = 0;
     for (xmlNode* Child = Element->children; Child != nullptr; Child = Child->next) {
-        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_fallback(Child)) {
+        if (Child->type != XML_ELEMENT_NODE) {
             continue;
         }
         const auto* Name = reinterpret_cast<const char*>(Child->name);
@@ -216,7 +215,7 @@ void collect_note_references(xmlNode* Element, const DocxNotes& Notes, QList<xml
     for (xmlNode* Child = Element->children; Child != nullptr; Child = Child->next) {
         if (!Notes.text_of(Child).isEmpty()) {
             References << Child;
-        } else if (Child->type == XML_ELEMENT_NODE && !docx_reader::is_fallback(Child)) {
+        } else if (Child->type == XML_ELEMENT_NODE) {
             collect_note_references(Child, Notes, References);
         }
     }
@@ -688,12 +687,10 @@ void add_drawing_text(xmlNode* Element, QString& Text) {
 
 // The diagrams (SmartArt) a paragraph places, each once, in document order: the dgm:relIds
 // of their graphic data, and the drawing canvases Word 2007 saved (lc:lockedCanvas, whose
-// shapes hold their words in place); those of its text boxes and of a choice's fallback left
-// out.
+// shapes hold their words in place); those of its text boxes left out.
 void collect_diagrams(xmlNode* Parent, QList<xmlNode*>& Diagrams) {
     for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
-        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_fallback(Child) ||
-            docx_reader::is_w(Child, "txbxContent")) {
+        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_w(Child, "txbxContent")) {
             continue;
         }
         if ((has_local_name(Child, "relIds") || has_local_name(Child, "lockedCanvas")) &&

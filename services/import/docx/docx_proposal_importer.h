@@ -193,7 +193,7 @@ private:
 
 // Pictures, header row, margins, header and footer.
 // Pictures of DrawingML and VML, in document order, each once: those of its text boxes are
-// theirs and a choice's fallback copy is passed over. Descriptions, when given, takes each
+// theirs. Descriptions, when given, takes each
 // placed picture's description (its alt text), empty for none; Heights each one's drawn
 // height at the width it comes in at (as _blip_height_px gives it).
 QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,

@@ -131,12 +131,22 @@ constexpr std::array<std::pair<const char*, const char*>, 7> STRICT_NAMESPACES =
      "http://schemas.openxmlformats.org/officeDocument/2006/sharedTypes"},
 }};
 
+// Where Word writes the text of a Strict document's text box.
+const char* WORD_2006_NS = "http://schemas.microsoft.com/office/word/2006/wordml";
+
 // Every namespace Node and its descendants declare, Strict ones renamed to transitional:
-// elements and attributes point at their declarations, so they follow.
+// elements and attributes point at their declarations, so they follow. A text box's content
+// in Word's 2006 namespace is read as the transitional w:txbxContent.
 void transitional_namespaces(xmlNode* Root) {
     QList<xmlNode*> Pending{Root};
     while (!Pending.isEmpty()) {
         xmlNode* Node = Pending.takeLast();
+        if (Node->ns != nullptr && Node->ns->href != nullptr && xmlStrcmp(Node->ns->href, BAD_CAST WORD_2006_NS) == 0 &&
+            xmlStrcmp(Node->name, BAD_CAST "txbxContent") == 0) {
+            if (xmlNs* Word = xmlSearchNsByHref(Root->doc, Node, BAD_CAST W_NS)) {
+                Node->ns = Word;
+            }
+        }
         for (xmlNs* Declared = Node->nsDef; Declared != nullptr; Declared = Declared->next) {
             for (const auto& [Strict, Transitional] : STRICT_NAMESPACES) {
                 if (Declared->href != nullptr && xmlStrcmp(Declared->href, BAD_CAST Strict) == 0) {
@@ -154,6 +164,91 @@ void transitional_namespaces(xmlNode* Root) {
     }
 }
 
+bool is_compatibility_element(const xmlNode* Node, const char* Name) {
+    return Node->type == XML_ELEMENT_NODE && Node->ns != nullptr && Node->ns->href != nullptr &&
+           xmlStrcmp(Node->ns->href, BAD_CAST MC_NS) == 0 && xmlStrcmp(Node->name, BAD_CAST Name) == 0;
+}
+
+// Whether the reader understands every namespace a choice requires, each named by its prefix
+// as declared where the choice stands.
+bool is_understood_choice(xmlDoc* Doc, xmlNode* Choice) {
+    xmlChar* Requires = xmlGetNoNsProp(Choice, BAD_CAST "Requires");
+    if (Requires == nullptr) {
+        return false;
+    }
+    const QStringList Prefixes = from_xml(Requires).simplified().split(u' ', Qt::SkipEmptyParts);
+    xmlFree(Requires);
+    return !Prefixes.isEmpty() && std::all_of(Prefixes.cbegin(), Prefixes.cend(), [&](const QString& Prefix) {
+        const xmlNs* Declared = xmlSearchNs(Doc, Choice, BAD_CAST Prefix.toUtf8().constData());
+        return Declared != nullptr && Declared->href != nullptr &&
+               is_understood_choice_namespace(from_xml(Declared->href));
+    });
+}
+
+// The namespaces From declares, declared on To instead: what From held may use them.
+void move_declarations(xmlNode* From, xmlNode* To) {
+    if (From->nsDef == nullptr) {
+        return;
+    }
+    xmlNs** End = &To->nsDef;
+    while (*End != nullptr) {
+        End = &(*End)->next;
+    }
+    *End = From->nsDef;
+    From->nsDef = nullptr;
+}
+
+// Puts in Alternate's place (an mc:AlternateContent) what Word shows of it: the content of
+// its first choice the reader understands, else of its fallback, else nothing. Returns the
+// first node put there, or the node after Alternate when it shows nothing.
+xmlNode* put_shown_branch(xmlDoc* Doc, xmlNode* Alternate) {
+    xmlNode* Shown = nullptr;
+    for (xmlNode* Branch = Alternate->children; Branch != nullptr && Shown == nullptr; Branch = Branch->next) {
+        if (is_compatibility_element(Branch, "Choice") && is_understood_choice(Doc, Branch)) {
+            Shown = Branch;
+        }
+    }
+    for (xmlNode* Branch = Alternate->children; Branch != nullptr && Shown == nullptr; Branch = Branch->next) {
+        if (is_compatibility_element(Branch, "Fallback")) {
+            Shown = Branch;
+        }
+    }
+    move_declarations(Alternate, Alternate->parent);
+    xmlNode* First = nullptr;
+    if (Shown != nullptr) {
+        move_declarations(Shown, Alternate->parent);
+        while (xmlNode* Child = Shown->children) {
+            xmlUnlinkNode(Child);
+            // A text node may be merged into the one before: the node it went into is put.
+            xmlNode* Put = xmlAddPrevSibling(Alternate, Child);
+            First = First != nullptr ? First : Put;
+        }
+    }
+    xmlNode* After = Alternate->next;
+    xmlUnlinkNode(Alternate);
+    xmlFreeNode(Alternate);
+    return First != nullptr ? First : After;
+}
+
+// Every mc:AlternateContent of the tree replaced by what Word shows of it (put_shown_branch),
+// those inside the shown content too: the readings then see one copy, the one Word shows.
+void resolve_alternate_content(xmlDoc* Doc, xmlNode* Root) {
+    QList<xmlNode*> Pending{Root};
+    while (!Pending.isEmpty()) {
+        xmlNode* Node = Pending.takeLast();
+        for (xmlNode* Child = Node->children; Child != nullptr;) {
+            if (is_compatibility_element(Child, "AlternateContent")) {
+                Child = put_shown_branch(Doc, Child);
+                continue;
+            }
+            if (Child->type == XML_ELEMENT_NODE) {
+                Pending.append(Child);
+            }
+            Child = Child->next;
+        }
+    }
+}
+
 bool is_on(const std::optional<QString>& Value) {
     return Value && (*Value == u"1" || *Value == u"true" || *Value == u"on");
 }
@@ -166,6 +261,9 @@ XmlDocument parse_part(const QByteArray& Bytes, const QString& Label) {
     XmlDocument Parsed = parse_package_xml(Bytes, Label);
     if (Parsed && Bytes.contains("http://purl.oclc.org/ooxml/")) {
         transitional_namespaces(xmlDocGetRootElement(Parsed.get()));
+    }
+    if (Parsed && Bytes.contains("AlternateContent")) {
+        resolve_alternate_content(Parsed.get(), xmlDocGetRootElement(Parsed.get()));
     }
     return Parsed;
 }
@@ -478,14 +576,9 @@ QList<_xmlNode*> child_paragraphs(_xmlNode* Parent) {
     return w_children(Parent, "p");
 }
 
-bool is_fallback(const _xmlNode* Node) {
-    return Node != nullptr && Node->type == XML_ELEMENT_NODE && Node->ns != nullptr &&
-           xmlStrcmp(Node->ns->href, BAD_CAST MC_NS) == 0 && xmlStrcmp(Node->name, BAD_CAST "Fallback") == 0;
-}
-
 bool stands_apart(const _xmlNode* Node, const _xmlNode* Top) {
     for (const xmlNode* Up = Node != nullptr ? Node->parent : nullptr; Up != nullptr && Up != Top; Up = Up->parent) {
-        if (is_w(Up, "txbxContent") || is_fallback(Up)) {
+        if (is_w(Up, "txbxContent")) {
             return true;
         }
     }
@@ -501,7 +594,7 @@ void collect_text_boxes(xmlNode* Parent, QList<xmlNode*>& Boxes) {
         }
         if (is_w(Child, "txbxContent")) {
             Boxes.append(Child);
-        } else if (!is_fallback(Child)) {
+        } else {
             collect_text_boxes(Child, Boxes);
         }
     }

@@ -107,18 +107,17 @@ QList<_xmlNode*> paragraph_runs(_xmlNode* Paragraph);
 QString paragraph_text(_xmlNode* Paragraph);
 // The direct w:p children of a table cell, a header or a footer.
 QList<_xmlNode*> child_paragraphs(_xmlNode* Parent);
-// Whether Node stands, below Top, where a reading of Top passes over it: inside a text box
-// (w:txbxContent, read as paragraphs of its own) or in the fallback of a markup-compatibility
-// choice (mc:Fallback, a second copy of what its mc:Choice holds).
+// Whether Node stands, below Top, inside a text box (w:txbxContent, read as paragraphs of
+// its own), where a reading of Top passes over it.
 bool stands_apart(const _xmlNode* Node, const _xmlNode* Top);
-// Whether the element is an mc:Fallback, the copy of its choice for older readers.
-bool is_fallback(const _xmlNode* Node);
-// The text boxes a paragraph anchors, each once, in document order: in a drawing, a VML
-// shape or the choice of an mc:AlternateContent, and not inside another text box of it.
+// The text boxes a paragraph anchors, each once, in document order: in a drawing or a VML
+// shape, and not inside another text box of it.
 QList<_xmlNode*> text_boxes(_xmlNode* Paragraph);
 
 // A part's XML tree (parse_package_xml), with the namespaces of Strict Open XML read as
-// their transitional twins, so one reading serves both.
+// their transitional twins, so one reading serves both, and each markup-compatibility
+// mc:AlternateContent replaced by the one copy of it Word shows: its first choice whose
+// namespaces the reader understands (is_understood_choice_namespace), else its fallback.
 XmlDocument parse_part(const QByteArray& Bytes, const QString& Label);
 
 // An XPath expression compiled once, evaluated on any node with the prefixes w, r, a, wp,

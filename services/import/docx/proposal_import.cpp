@@ -19,11 +19,10 @@ using docx_reader::is_w;
 using docx_reader::w_attribute;
 using docx_reader::w_child;
 
-// Every w: element named Name below Root, in document order (Root itself not included); the
-// copies a markup-compatibility fallback holds of its choice are not among them.
+// Every w: element named Name below Root, in document order (Root itself not included).
 void collect_w(xmlNode* Root, const char* Name, QList<xmlNode*>& Found) {
     for (xmlNode* Child = Root->children; Child != nullptr; Child = Child->next) {
-        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_fallback(Child)) {
+        if (Child->type != XML_ELEMENT_NODE) {
             continue;
         }
         if (is_w(Child, Name)) {

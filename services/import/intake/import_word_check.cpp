@@ -41,6 +41,23 @@ bool is_math_namespace(QStringView Uri) {
     return Uri.endsWith(u"officeDocument/2006/math") || Uri.endsWith(u"/officeDocument/math");
 }
 
+// Whether every namespace a choice's "Requires" names, each by its prefix as the open
+// elements declare it, is one the import reads.
+bool is_understood_choice(const QXmlStreamAttributes& Attributes,
+                          const QList<QXmlStreamNamespaceDeclarations>& Declared) {
+    const QStringList Prefixes = Attributes.value(QStringLiteral("Requires")).toString().simplified().split(u' ');
+    return std::all_of(Prefixes.cbegin(), Prefixes.cend(), [&](const QString& Prefix) {
+        for (auto Level = Declared.crbegin(); Level != Declared.crend(); ++Level) {
+            for (const QXmlStreamNamespaceDeclaration& Each : *Level) {
+                if (Each.prefix() == Prefix) {
+                    return is_understood_choice_namespace(Each.namespaceUri());
+                }
+            }
+        }
+        return false;
+    });
+}
+
 // An element of an equation that holds one of its parts: a fraction's top or bottom, a
 // raised or lowered figure, a root's degree, a function's name, a limit.
 bool is_equation_part(QStringView Name) {
@@ -148,14 +165,31 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
     // The font the open run's own properties set: a symbol font's codes are the characters
     // it draws.
     QString RunFont;
+    // The namespaces each open element declares, for the prefixes a choice's requirement names;
+    // and for each open mc:AlternateContent, whether a branch of it was read.
+    QList<QXmlStreamNamespaceDeclarations> Declared;
+    QList<bool> IsAlternateRead;
     while (!Reader.atEnd()) {
         const QXmlStreamReader::TokenType Token = Reader.readNext();
         if (Token == QXmlStreamReader::StartElement) {
             const QStringView Name = Reader.name();
             const QStringView Uri = Reader.namespaceUri();
+            Declared.append(Reader.namespaceDeclarations());
             if (Skipping > 0) {
                 ++Skipping;
                 continue;
+            }
+            // Of what the file writes for readers of different ages, the first choice whose
+            // markup is understood is read, else the copy for older readers.
+            if (is_compatibility_namespace(Uri) && Name == u"AlternateContent") {
+                IsAlternateRead.append(false);
+            } else if (is_compatibility_namespace(Uri) && (Name == u"Choice" || Name == u"Fallback")) {
+                if (IsAlternateRead.isEmpty() || IsAlternateRead.last() ||
+                    (Name == u"Choice" && !is_understood_choice(Reader.attributes(), Declared))) {
+                    Skipping = 1;
+                    continue;
+                }
+                IsAlternateRead.last() = true;
             }
             const bool IsWord = is_word_namespace(Uri);
             // A note no mark in the text refers to is shown nowhere.
@@ -164,8 +198,7 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 Skipping = 1;
                 continue;
             }
-            if ((is_compatibility_namespace(Uri) && Name == u"Fallback") ||
-                (IsWord && (Name == u"instrText" || Name == u"delText" || Name == u"del" || Name == u"moveFrom"))) {
+            if (IsWord && (Name == u"instrText" || Name == u"delText" || Name == u"del" || Name == u"moveFrom")) {
                 Skipping = 1;
                 continue;
             }
@@ -232,12 +265,16 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 Open.last() += u'-';
             }
         } else if (Token == QXmlStreamReader::EndElement) {
+            Declared.removeLast();
             if (Skipping > 0) {
                 --Skipping;
                 continue;
             }
             const QStringView Name = Reader.name();
             const QStringView Uri = Reader.namespaceUri();
+            if (is_compatibility_namespace(Uri) && Name == u"AlternateContent" && !IsAlternateRead.isEmpty()) {
+                IsAlternateRead.removeLast();
+            }
             if (is_word_namespace(Uri) && Name == u"sdt" && !IsShowingPrompt.isEmpty()) {
                 IsShowingPrompt.removeLast();
             }

@@ -123,6 +123,18 @@ TEST_F(DocxBeside, PackagesLaidOutOtherThanWordLaysThemOutAreRead) {
                      .Footnotes = Notes,
                      .MainNamespace = "http://purl.oclc.org/ooxml/wordprocessingml/main"}),
               Expected);
+    // Word writes a Strict document's text box in its own 2006 namespace.
+    const QByteArray StrictBox =
+        "<w:p><w:r><w:t>Cover</w:t></w:r><w:r><w:drawing><wp:anchor><a:graphic><a:graphicData><wp:wsp><wp:txbx>"
+        "<wne:txbxContent xmlns:wne=\"http://schemas.microsoft.com/office/word/2006/wordml\"><w:p><w:r><w:t>Eric "
+        "White</w:t></w:r></w:p></wne:txbxContent></wp:txbx></wp:wsp></a:graphicData></a:graphic></wp:anchor>"
+        "</w:drawing></w:r></w:p>";
+    EXPECT_EQ(texts({.Body = Body + StrictBox,
+                     .Styles = Styles,
+                     .Footnotes = Notes,
+                     .MainNamespace = "http://purl.oclc.org/ooxml/wordprocessingml/main"}),
+              QStringList({"heading:Summary", "paragraph:Clean water [1]", "paragraph:Cover", "paragraph:Eric White",
+                           "paragraph:Note 1: For 400 homes."}));
 }
 
 namespace {
@@ -162,6 +174,47 @@ TEST_F(DocxBeside, TextBoxesLandOnceAfterTheirParagraph) {
     EXPECT_EQ(texts({.Body = "<w:p>" + word_text_box("Cited</w:t><w:footnoteReference w:id=\"1\"/><w:t>") + "</w:p>",
                      .Footnotes = note("footnote", "1", "Survey.")}),
               QStringList({"paragraph:Cited [1]", "paragraph:Note 1: Survey."}));
+}
+
+// Of what Word writes twice for readers of different ages (mc:AlternateContent), the page
+// shows the first choice whose markup the reader knows, else the copy for older readers: an
+// emoji Word 2016 writes as a symbol of its own lands as its character, a newer kind of chart
+// as its picture, and a shape in a namespace no released Word writes as its fallback's box.
+TEST_F(DocxBeside, WhatWordWritesForNewerReadersLandsAsItsCopyForOlderOnes) {
+    const QByteArray Emoji =
+        "<w:p><w:r><w:t xml:space=\"preserve\">Hello </w:t></w:r><w:r><mc:AlternateContent "
+        "xmlns:w16se=\"http://schemas.microsoft.com/office/word/2015/wordml/symex\"><mc:Choice Requires=\"w16se\">"
+        "<w16se:symEx w16se:font=\"Segoe UI Emoji\" w16se:char=\"1F431\"/></mc:Choice><mc:Fallback><w:t>"
+        "\xf0\x9f\x90\xb1</w:t></mc:Fallback></mc:AlternateContent></w:r></w:p>";
+    const QByteArray BetaShape =
+        "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wpsb\" "
+        "xmlns:wpsb=\"http://schemas.microsoft.com/office/word/2008/6/28/wordprocessingShape\"><w:drawing><wp:anchor>"
+        "<wp:docPr id=\"2\" name=\"Text Box 2\"/><a:graphic><a:graphicData><wpsb:wsp><wpsb:txbx r:txbx=\"rId6\"/>"
+        "</wpsb:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape>"
+        "<v:textbox>" +
+        box_content("Our partners") + "</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>";
+    const QByteArray Chart =
+        "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"cx1\" "
+        "xmlns:cx1=\"http://schemas.microsoft.com/office/drawing/2015/9/8/chartex\"><w:drawing><wp:inline>"
+        "<wp:extent cx=\"1828800\" cy=\"914400\"/><wp:docPr id=\"3\" name=\"Chart 1\"/><a:graphic><a:graphicData>"
+        "<cx:chart xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\" r:id=\"rIdChart\"/>"
+        "</a:graphicData></a:graphic></wp:inline></w:drawing></mc:Choice><mc:Fallback>" +
+        word_picture_run("rIdImg1", "1828800").replace("<w:r>", "").replace("</w:r>", "") +
+        "</mc:Fallback></mc:AlternateContent></w:r></w:p>";
+    EXPECT_EQ(texts({.Body = Emoji + BetaShape + word_paragraph("Waterfall of costs") + Chart,
+                     .Media = {{"image1.png", png_bytes(40, 20)}}}),
+              QStringList({QStringLiteral("paragraph:Hello \U0001F431"), "paragraph:Our partners",
+                           "paragraph:Waterfall of costs", "image:"}));
+    // A choice the reader knows is taken before the copy for older readers, and before a
+    // later choice: the box lands once.
+    const QByteArray TwoChoices =
+        "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><wp:docPr id=\"4\" "
+        "name=\"Text Box 4\"/><a:graphic><a:graphicData><wps:wsp><wps:txbx>" +
+        box_content("Shape") + "</wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice>" +
+        "<mc:Choice Requires=\"v\"><w:pict><v:shape><v:textbox>" + box_content("Second choice") +
+        "</v:textbox></v:shape></w:pict></mc:Choice><mc:Fallback><w:pict><v:shape><v:textbox>" +
+        box_content("Fallback") + "</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>";
+    EXPECT_EQ(texts({.Body = TwoChoices}), QStringList({"paragraph:Shape"}));
 }
 
 // Pictures drawn in VML land as DrawingML ones do, at their drawn width; one Word writes

@@ -70,6 +70,19 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
         "<w:txbxContent><w:p>" +
         run("Annual plan of the delta") + "</w:p></w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r>" +
         run("Anchor line") + "</w:p>" +
+        // What only a reader newer than the import understands is read from its copy for older
+        // readers: an emoji Word 2016 writes as a symbol of its own, a shape of a beta's namespace.
+        "<w:p>" + run("Hello ") +
+        "<w:r><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+        "xmlns:w16se=\"http://schemas.microsoft.com/office/word/2015/wordml/symex\"><mc:Choice Requires=\"w16se\">"
+        "<w16se:symEx w16se:char=\"1F431\"/></mc:Choice><mc:Fallback><w:t>\xf0\x9f\x90\xb1</w:t></mc:Fallback>"
+        "</mc:AlternateContent></w:r></w:p>"
+        "<w:p><w:r><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+        "<mc:Choice Requires=\"wpsb\" "
+        "xmlns:wpsb=\"http://schemas.microsoft.com/office/word/2008/6/28/wordprocessingShape\"><w:drawing/>"
+        "</mc:Choice><mc:Fallback><w:pict><w:txbxContent><w:p>" +
+        run("Partners of the delta") +
+        "</w:p></w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>" +
         // A shape's line break parts two words as a tab does.
         "<w:p><w:r><w:drawing><a:p xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:r><a:t>App "
         "Level</a:t></a:r><a:br/><a:r><a:t>Validation</a:t></a:r></a:p></w:drawing></w:r></w:p>" +
@@ -95,9 +108,10 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
 
     const std::optional<QStringList> Paragraphs = plain_file_paragraphs(Path);
     ASSERT_TRUE(Paragraphs.has_value());
-    EXPECT_EQ(*Paragraphs, QStringList({"Clean water for\tDala", "Kept3", "Annual plan of the delta", "Anchor line",
-                                        "App Level Validation", "Angles \u03B3 and \u03B1", "Survey of 2023.",
-                                        "Arewa proposal", "Delta office"}));
+    EXPECT_EQ(*Paragraphs,
+              QStringList({"Clean water for\tDala", "Kept3", "Annual plan of the delta", "Anchor line",
+                           QStringLiteral("Hello \U0001F431"), "Partners of the delta", "App Level Validation",
+                           "Angles \u03B3 and \u03B1", "Survey of 2023.", "Arewa proposal", "Delta office"}));
     // Kinds without a plain reading here are not checked.
     write_test_file(Folder.filePath(QStringLiteral("notes.odt")), "PK\x03\x04 not a Word package");
     EXPECT_FALSE(plain_file_paragraphs(Folder.filePath(QStringLiteral("notes.odt"))).has_value());
