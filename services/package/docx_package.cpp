@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTemporaryFile>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -185,6 +186,35 @@ QString overfull_package_markup(const QByteArray& Bytes, const QString& Label) {
         }
     }
     return {};
+}
+
+QString chart_figure(const QString& Value, const QString& FormatCode) {
+    bool IsNumber = false;
+    double Number = Value.trimmed().toDouble(&IsNumber);
+    const QString Format = FormatCode.trimmed();
+    if (!IsNumber || !std::isfinite(Number)) {
+        return Value;
+    }
+    if (Format.isEmpty() || Format.compare(u"General", Qt::CaseInsensitive) == 0) {
+        return QString::number(Number, 'g', 15);
+    }
+    // One plain number format: optional grouping, whole digits, optional decimals, optional
+    // percent sign.
+    static const QRegularExpression PLAIN(QStringLiteral(R"(^(#,##)?0(?:\.(0+))?(%)?$)"));
+    const QRegularExpressionMatch Match = PLAIN.match(Format);
+    if (!Match.hasMatch()) {
+        return Value;
+    }
+    const bool IsPercent = Match.hasCaptured(3);
+    if (IsPercent) {
+        Number *= 100.0;
+    }
+    const int Places = static_cast<int>(Match.captured(2).size());
+    QLocale Figures(QLocale::English);
+    if (!Match.hasCaptured(1)) {
+        Figures.setNumberOptions(QLocale::OmitGroupSeparator);
+    }
+    return Figures.toString(Number, 'f', Places) + (IsPercent ? QStringLiteral("%") : QString());
 }
 
 bool is_understood_choice_namespace(QStringView Uri) {

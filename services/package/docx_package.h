@@ -175,6 +175,12 @@ void append_package_xml(QByteArray& Bytes, _xmlNode* Node);
 // is passed over for the next one or the fallback, as an older Word passes it over.
 bool is_understood_choice_namespace(QStringView Uri);
 
+// A figure of a chart's data as the chart shows it: Value (a cached point, "0.25") in the
+// number format the chart gives it (FormatCode, "0%"): a percentage, digits grouped by
+// commas ("#,##0"), decimals to a format's places, "General" with no more than 15 significant
+// digits. Any other format, or a value that is no number, stands as written.
+QString chart_figure(const QString& Value, const QString& FormatCode);
+
 // Namespaces of WordprocessingML and the package.
 inline constexpr const char* W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline constexpr const char* R_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";

@@ -107,6 +107,23 @@ QByteArray word_paragraph(const QByteArray& Text, const QByteArray& Properties) 
            "<w:r><w:t xml:space=\"preserve\">" + Text + "</w:t></w:r></w:p>";
 }
 
+QByteArray word_chart_paragraph(WordFixture& Fixture, const QByteArray& Before, const QByteArray& ChartSpace) {
+    const QByteArray Id = "rIdChart" + QByteArray::number(Fixture.ExtraParts.size() + 1);
+    const QByteArray Part = "charts/chart" + QByteArray::number(Fixture.ExtraParts.size() + 1) + ".xml";
+    Fixture.ExtraParts.append({QStringLiteral("word/") + QString::fromLatin1(Part),
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + ChartSpace});
+    Fixture.ExtraRelationships +=
+        "<Relationship Id=\"" + Id +
+        "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart\" "
+        "Target=\"" +
+        Part + "\"/>";
+    return "<w:p><w:r><w:t>" + Before +
+           "</w:t></w:r><w:r><w:drawing><wp:inline><wp:extent cx=\"5486400\" cy=\"3200400\"/><wp:docPr id=\"1\" "
+           "name=\"Chart 1\"/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+           "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"" +
+           Id + "\"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+}
+
 QByteArray word_picture_run(const QByteArray& Id, const QByteArray& WidthEmu, const QByteArray& Attribute) {
     return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + WidthEmu +
            "\" cy=\"100\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip " + Attribute + "=\"" + Id +

@@ -37,6 +37,11 @@ struct WordFixture {
 // Writes the document to Path (a test failure when it cannot) and returns Path.
 QString write_word_fixture(const WordFixture& Fixture, const QString& Path);
 
+// A paragraph of Before's words that places a chart Word draws from its data, as body XML;
+// the chart's part (ChartSpace, a c:chartSpace written as it is) and its relationship are
+// added to Fixture.
+QByteArray word_chart_paragraph(WordFixture& Fixture, const QByteArray& Before, const QByteArray& ChartSpace);
+
 // A paragraph of one plain run, as body XML.
 QByteArray word_paragraph(const QByteArray& Text, const QByteArray& Properties = QByteArray());
 // A run of one inline picture, the media part related as Id, WidthEmu wide and 100 EMU

@@ -796,6 +796,213 @@ QList<Block> diagram_blocks(xmlNode* Paragraph, const DocxDocument& Document, QS
     return Blocks;
 }
 
+const QString CHART_AS_TABLE_WARNING = QStringLiteral(
+    "A chart landed as a table of its figures, under its title: the import does not draw charts. Open the original "
+    "file to see it drawn.");
+
+// The charts a paragraph places (c:chart in a drawing's graphic data), each once, in
+// document order; those of its text boxes left out.
+void collect_charts(xmlNode* Parent, QList<xmlNode*>& Charts) {
+    for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_w(Child, "txbxContent")) {
+            continue;
+        }
+        if (has_local_name(Child, "chart") && has_local_name(Child->parent, "graphicData")) {
+            Charts << Child;
+        } else {
+            collect_charts(Child, Charts);
+        }
+    }
+}
+
+// The most points of one series a chart's table takes; a cache that claims more is read in
+// the order of its points.
+constexpr int MOST_CHART_POINTS = 10000;
+
+// The points of a series' name, categories or values (c:tx, c:cat, c:val, c:xVal, c:yVal):
+// the cached or literal points by their index, a point the cache leaves out empty, each as
+// the chart shows it (chart_figure); a name written as c:v alone is its one point.
+QStringList chart_points(xmlNode* Data) {
+    if (Data == nullptr) {
+        return {};
+    }
+    xmlNode* Cache = nullptr;
+    QList<xmlNode*> Pending{Data};
+    while (!Pending.isEmpty() && Cache == nullptr) {
+        xmlNode* Node = Pending.takeFirst();
+        for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+            if (has_local_name(Child, "strCache") || has_local_name(Child, "numCache") ||
+                has_local_name(Child, "strLit") || has_local_name(Child, "numLit") || has_local_name(Child, "lvl")) {
+                Cache = Child;
+                break;
+            }
+            if (has_local_name(Child, "v") && Node == Data) {
+                return {collapse_whitespace(trim_unicode(docx_reader::element_text(Child)))};
+            }
+            if (Child->type == XML_ELEMENT_NODE) {
+                Pending << Child;
+            }
+        }
+    }
+    if (Cache == nullptr) {
+        return {};
+    }
+    QString FormatCode;
+    int Count = -1;
+    QList<std::pair<int, QString>> Points;
+    for (xmlNode* Child = Cache->children; Child != nullptr; Child = Child->next) {
+        if (has_local_name(Child, "formatCode")) {
+            FormatCode = docx_reader::element_text(Child);
+        } else if (has_local_name(Child, "ptCount")) {
+            xmlChar* Value = xmlGetProp(Child, BAD_CAST "val");
+            Count = Value != nullptr ? QString::fromUtf8(reinterpret_cast<const char*>(Value)).toInt() : -1;
+            xmlFree(Value);
+        } else if (has_local_name(Child, "pt")) {
+            xmlChar* Index = xmlGetProp(Child, BAD_CAST "idx");
+            bool IsIndex = false;
+            const int At =
+                Index != nullptr ? QString::fromUtf8(reinterpret_cast<const char*>(Index)).toInt(&IsIndex) : -1;
+            xmlFree(Index);
+            QString Text;
+            for (xmlNode* Value = Child->children; Value != nullptr; Value = Value->next) {
+                if (has_local_name(Value, "v")) {
+                    Text = docx_reader::element_text(Value);
+                }
+            }
+            Points.append({IsIndex ? At : -1, Text});
+        }
+    }
+    const bool IsIndexed = Count >= 0 && Count <= MOST_CHART_POINTS &&
+                           std::all_of(Points.cbegin(), Points.cend(), [Count](const std::pair<int, QString>& Point) {
+                               return Point.first >= 0 && Point.first < Count;
+                           });
+    QStringList Out;
+    if (IsIndexed) {
+        Out.resize(Count);
+    }
+    for (const auto& [At, Text] : std::as_const(Points)) {
+        const QString Shown = chart_figure(collapse_whitespace(trim_unicode(Text)), FormatCode);
+        if (IsIndexed) {
+            Out[At] = Shown;
+        } else if (Out.size() < MOST_CHART_POINTS) {
+            Out << Shown;
+        }
+    }
+    return Out;
+}
+
+// A chart as its words and figures: its title, and its series as a table, a column of
+// figures under each series' name, a row for each category.
+struct ChartFigures {
+    QString Title;
+    QList<QStringList> Rows;  // the header row of names first; empty for a chart of no figures
+};
+
+// The charts a paragraph places, read from their chart parts; a part that cannot be read
+// gives none.
+QList<ChartFigures> paragraph_charts(xmlNode* Paragraph, const DocxDocument& Document) {
+    QList<xmlNode*> Charts;
+    collect_charts(Paragraph, Charts);
+    QList<ChartFigures> Out;
+    for (xmlNode* Chart : std::as_const(Charts)) {
+        const std::optional<QString> Id = docx_reader::ns_attribute(Chart, "id", R_NS);
+        const std::optional<QString> Part = Id ? Document.related_part(*Id) : std::nullopt;
+        if (!Part) {
+            continue;
+        }
+        XmlDocument Data;
+        try {
+            Data = docx_reader::parse_part(Document.part_bytes(*Part), *Part);
+        } catch (const DocxPackageError&) {
+            continue;
+        }
+        ChartFigures Figures;
+        QList<xmlNode*> Series;
+        QList<xmlNode*> Pending{xmlDocGetRootElement(Data.get())};
+        while (!Pending.isEmpty()) {
+            xmlNode* Node = Pending.takeFirst();
+            for (xmlNode* Child = Node != nullptr ? Node->children : nullptr; Child != nullptr; Child = Child->next) {
+                if (has_local_name(Child, "title") && has_local_name(Node, "chart")) {
+                    QString Words;
+                    add_drawing_text(Child, Words);
+                    Figures.Title = collapse_whitespace(trim_unicode(Words));
+                } else if (has_local_name(Child, "ser")) {
+                    Series << Child;
+                } else if (Child->type == XML_ELEMENT_NODE && !has_local_name(Child, "extLst")) {
+                    Pending << Child;
+                }
+            }
+        }
+        QStringList Names{QString()};
+        QStringList Categories;
+        QList<QStringList> Values;
+        for (xmlNode* Each : std::as_const(Series)) {
+            xmlNode* Name = nullptr;
+            xmlNode* Category = nullptr;
+            xmlNode* Value = nullptr;
+            for (xmlNode* Child = Each->children; Child != nullptr; Child = Child->next) {
+                if (has_local_name(Child, "tx")) {
+                    Name = Child;
+                } else if (has_local_name(Child, "cat") || has_local_name(Child, "xVal")) {
+                    Category = Child;
+                } else if (has_local_name(Child, "val") || has_local_name(Child, "yVal")) {
+                    Value = Child;
+                }
+            }
+            if (Categories.isEmpty()) {
+                Categories = chart_points(Category);
+            }
+            Names << chart_points(Name).join(u' ');
+            Values << chart_points(Value);
+        }
+        qsizetype RowCount = Categories.size();
+        for (const QStringList& Column : std::as_const(Values)) {
+            RowCount = std::max(RowCount, Column.size());
+        }
+        if (RowCount > 0) {
+            Figures.Rows << Names;
+            for (qsizetype Row = 0; Row < RowCount; ++Row) {
+                QStringList Cells{Categories.value(Row)};
+                for (const QStringList& Column : std::as_const(Values)) {
+                    Cells << Column.value(Row);
+                }
+                Figures.Rows << Cells;
+            }
+        }
+        if (!Figures.Title.isEmpty() || !Figures.Rows.isEmpty()) {
+            Out << Figures;
+        }
+    }
+    return Out;
+}
+
+// The blocks of the charts a paragraph places: each one's title as a paragraph, its figures
+// as a table under it; told in Warnings.
+QList<Block> chart_blocks(xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings) {
+    QList<Block> Blocks;
+    for (const ChartFigures& Chart : paragraph_charts(Paragraph, Document)) {
+        pdf_layout_reader::_warn(Warnings, CHART_AS_TABLE_WARNING);
+        if (!Chart.Title.isEmpty()) {
+            Blocks << _text_block(QStringLiteral("paragraph"), {Run{.Text = Chart.Title}});
+        }
+        if (Chart.Rows.isEmpty()) {
+            continue;
+        }
+        Block Table;
+        Table.Kind = QStringLiteral("table");
+        for (const QStringList& Row : Chart.Rows) {
+            QStringList Cells;
+            for (const QString& Cell : Row) {
+                Cells << Cell.toHtmlEscaped();
+            }
+            Table.Rows << Cells;
+        }
+        Table.HasHeaderRow = true;
+        Blocks << Table;
+    }
+    return Blocks;
+}
+
 // What a refusal of a file that no word processor wrote ends with.
 const QString HARMFUL_FILE_ADVICE = QStringLiteral(" It may be damaged, or made to harm programs that open it.");
 
@@ -1042,6 +1249,7 @@ private:
             }
         }
         NewBlocks.append(diagram_blocks(Paragraph, _document, _warnings));
+        NewBlocks.append(chart_blocks(Paragraph, _document, _warnings));
         NewBlocks.append(_text_box_blocks(Paragraph));
         return NewBlocks;
     }
@@ -1065,6 +1273,7 @@ private:
                 if (docx_reader::is_w(Child, "p")) {
                     Out.append(_paragraph_blocks(Child, _document, _numbering_formats, _warnings, _pictures));
                     Out.append(diagram_blocks(Child, _document, _warnings));
+                    Out.append(chart_blocks(Child, _document, _warnings));
                     Out.append(_text_box_blocks(Child));
                 } else if (docx_reader::is_w(Child, "tbl")) {
                     Out.append(_table_blocks(Child));
@@ -1435,6 +1644,16 @@ void add_cell_content(xmlNode* Parent, const DocxDocument& Document, QList<Run>&
             for (const QString& Line : diagram_paragraphs(Child, Document, Warnings)) {
                 Runs.append(Run{.Text = QStringLiteral(" ")});
                 Runs.append(Run{.Text = Line});
+            }
+            // A chart in a cell: its title and figures, row by row, as words of the cell.
+            for (const ChartFigures& Chart : paragraph_charts(Child, Document)) {
+                pdf_layout_reader::_warn(Warnings, CHART_AS_TABLE_WARNING);
+                QStringList Words{Chart.Title};
+                for (const QStringList& Row : Chart.Rows) {
+                    Words << Row;
+                }
+                Runs.append(Run{.Text = QStringLiteral(" ")});
+                Runs.append(Run{.Text = collapse_whitespace(trim_unicode(Words.join(u' ')))});
             }
             for (xmlNode* Box : docx_reader::text_boxes(Child)) {
                 add_cell_content(Box, Document, Runs, Html, NestedTable, CellParagraph, Warnings);

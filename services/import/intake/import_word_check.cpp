@@ -37,6 +37,10 @@ bool is_compatibility_namespace(QStringView Uri) {
     return Uri.endsWith(u"markup-compatibility/2006");
 }
 
+bool is_chart_namespace(QStringView Uri) {
+    return Uri.endsWith(u"drawingml/2006/chart") || Uri.endsWith(u"/drawingml/chart");
+}
+
 bool is_math_namespace(QStringView Uri) {
     return Uri.endsWith(u"officeDocument/2006/math") || Uri.endsWith(u"/officeDocument/math");
 }
@@ -169,6 +173,15 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
     // and for each open mc:AlternateContent, whether a branch of it was read.
     QList<QXmlStreamNamespaceDeclarations> Declared;
     QList<bool> IsAlternateRead;
+    // A chart's words: its own title's (at the depth below its c:chart), and each point of its
+    // series' names, categories and figures, a figure as the chart shows it in its cache's
+    // format. Its axes' titles and data labels are none the import lands.
+    const bool IsChartPart = Part.startsWith(QStringLiteral("word/charts/"));
+    qsizetype ChartDepth = 0;
+    qsizetype ChartTitleDepth = 0;
+    QString ChartFormat;
+    bool IsInChartValue = false;
+    QString ChartValue;
     while (!Reader.atEnd()) {
         const QXmlStreamReader::TokenType Token = Reader.readNext();
         if (Token == QXmlStreamReader::StartElement) {
@@ -177,6 +190,26 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
             Declared.append(Reader.namespaceDeclarations());
             if (Skipping > 0) {
                 ++Skipping;
+                continue;
+            }
+            if (IsChartPart && is_chart_namespace(Uri)) {
+                if (Name == u"chart") {
+                    ChartDepth = Declared.size();
+                } else if (Name == u"title" && ChartDepth > 0 && Declared.size() == ChartDepth + 1) {
+                    ChartTitleDepth = Declared.size();
+                } else if (Name == u"extLst") {
+                    Skipping = 1;
+                    continue;
+                } else if (Name == u"numCache" || Name == u"numLit" || Name == u"strCache" || Name == u"strLit") {
+                    ChartFormat.clear();
+                } else if (Name == u"formatCode" || Name == u"v") {
+                    IsInChartValue = true;
+                    ChartValue.clear();
+                }
+                continue;
+            }
+            if (IsChartPart && ChartTitleDepth == 0) {
+                Skipping = 1;
                 continue;
             }
             // Of what the file writes for readers of different ages, the first choice whose
@@ -191,6 +224,7 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 }
                 IsAlternateRead.last() = true;
             }
+
             const bool IsWord = is_word_namespace(Uri);
             // A note no mark in the text refers to is shown nowhere.
             if (ReferredNotes != nullptr && is_word_namespace(Uri) && (Name == u"footnote" || Name == u"endnote") &&
@@ -265,6 +299,7 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 Open.last() += u'-';
             }
         } else if (Token == QXmlStreamReader::EndElement) {
+            const qsizetype Depth = Declared.size();
             Declared.removeLast();
             if (Skipping > 0) {
                 --Skipping;
@@ -272,6 +307,20 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
             }
             const QStringView Name = Reader.name();
             const QStringView Uri = Reader.namespaceUri();
+            if (IsChartPart && is_chart_namespace(Uri)) {
+                if (Depth == ChartTitleDepth) {
+                    ChartTitleDepth = 0;
+                } else if (Name == u"formatCode") {
+                    ChartFormat = ChartValue;
+                } else if (Name == u"v") {
+                    if (const QString Shown = chart_figure(collapse_whitespace(trim_unicode(ChartValue)), ChartFormat);
+                        !Shown.isEmpty()) {
+                        Paragraphs.append(Shown);
+                    }
+                }
+                IsInChartValue = false;
+                continue;
+            }
             if (is_compatibility_namespace(Uri) && Name == u"AlternateContent" && !IsAlternateRead.isEmpty()) {
                 IsAlternateRead.removeLast();
             }
@@ -310,6 +359,8 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
             } else if (Name == u"t") {
                 IsInText = false;
             }
+        } else if (Token == QXmlStreamReader::Characters && Skipping == 0 && IsInChartValue) {
+            ChartValue += Reader.text();
         } else if (Token == QXmlStreamReader::Characters && Skipping == 0 &&
                    (IsInEquationText || (IsInText && EquationDepth > 0))) {
             Equation += Reader.text();
@@ -352,7 +403,7 @@ QStringList plain_docx_paragraphs(const QString& FilePath) {
         }
     }
     static const QRegularExpression OTHER_PARTS(
-        QStringLiteral(R"(^word/(?:footnotes|endnotes|header\d*|footer\d*|diagrams/data\d*)\.xml$)"));
+        QStringLiteral(R"(^word/(?:footnotes|endnotes|header\d*|footer\d*|diagrams/data\d*|charts/chart\d*)\.xml$)"));
     QStringList Parts{MainPart};
     for (const QString& Name : Package.part_names()) {
         if (Name != MainPart && OTHER_PARTS.match(Name).hasMatch()) {

@@ -217,6 +217,47 @@ TEST_F(DocxBeside, WhatWordWritesForNewerReadersLandsAsItsCopyForOlderOnes) {
     EXPECT_EQ(texts({.Body = TwoChoices}), QStringList({"paragraph:Shape"}));
 }
 
+// A chart Word draws from its own data lands as its words and figures: its title, then a
+// table of its series under their names, a row for each category, each figure as the chart
+// shows it; the writer is told. Its part unread, a chart lands nothing and tells nothing.
+TEST_F(DocxBeside, AChartLandsAsItsTitleAndATableOfItsFigures) {
+    const QByteArray Chart =
+        "<c:chartSpace "
+        "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:title><c:tx><c:rich><a:p><a:r>"
+        "<a:t>Budget by year</a:t></a:r></a:p></c:rich></c:tx></c:title><c:plotArea><c:barChart><c:ser><c:tx>"
+        "<c:strRef><c:f>Sheet1!$B$1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>Planned</c:v></c:pt>"
+        "</c:strCache></c:strRef></c:tx><c:cat><c:strRef><c:strCache><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>2025"
+        "</c:v></c:pt><c:pt idx=\"1\"><c:v>2026</c:v></c:pt><c:pt idx=\"2\"><c:v>2027</c:v></c:pt></c:strCache>"
+        "</c:strRef></c:cat><c:val><c:numRef><c:numCache><c:formatCode>#,##0</c:formatCode><c:ptCount val=\"3\"/>"
+        "<c:pt idx=\"0\"><c:v>12000</c:v></c:pt><c:pt idx=\"2\"><c:v>9500.4</c:v></c:pt></c:numCache></c:numRef>"
+        "</c:val></c:ser><c:ser><c:tx><c:v>Share spent</c:v></c:tx><c:val><c:numLit><c:formatCode>0%</c:formatCode>"
+        "<c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>0.25</c:v></c:pt><c:pt idx=\"1\"><c:v>0.333333333333333</c:v>"
+        "</c:pt><c:pt idx=\"2\"><c:v>1</c:v></c:pt></c:numLit></c:val></c:ser></c:barChart><c:valAx><c:title><c:tx>"
+        "<c:rich><a:p><a:r><a:t>EUR</a:t></a:r></a:p></c:rich></c:tx></c:title></c:valAx></c:plotArea></c:chart>"
+        "</c:chartSpace>";
+    WordFixture Fixture;
+    Fixture.Body = word_chart_paragraph(Fixture, "Our budget", Chart) + word_paragraph("After");
+    const ImportedProposal Result = import(Fixture);
+    QStringList Kinds;
+    for (const Block& Item : Result.Blocks) {
+        Kinds << Item.Kind + u':' + Item.PlainText;
+    }
+    ASSERT_EQ(Kinds, QStringList({"paragraph:Our budget", "paragraph:Budget by year", "table:", "paragraph:After"}));
+    EXPECT_EQ(Result.Blocks[2].Rows, QList<QStringList>({{"", "Planned", "Share spent"},
+                                                         {"2025", "12,000", "25%"},
+                                                         {"2026", "", "33%"},
+                                                         {"2027", "9,500", "100%"}}));
+    EXPECT_TRUE(Result.Blocks[2].HasHeaderRow);
+    EXPECT_TRUE(Result.Warnings.contains(QStringLiteral(
+        "A chart landed as a table of its figures, under its title: the import does not draw charts. Open the "
+        "original file to see it drawn.")));
+    Fixture.ExtraParts.clear();
+    const ImportedProposal Unread = import(Fixture);
+    ASSERT_EQ(Unread.Blocks.size(), 2);
+    EXPECT_EQ(Unread.Blocks[0].PlainText, "Our budget");
+}
+
 // Pictures drawn in VML land as DrawingML ones do, at their drawn width; one Word writes
 // twice (a drawing and its VML fallback) or places in a text box lands once; each keeps
 // its description.

@@ -117,6 +117,31 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
     EXPECT_FALSE(plain_file_paragraphs(Folder.filePath(QStringLiteral("notes.odt"))).has_value());
 }
 
+// A chart's words are the file's: its title and its series' names, categories and figures,
+// as the chart shows them; its axes' titles and a series it hides are not. Landed as its
+// title and a table, nothing of it is missing from the page.
+TEST(ImportWordCheck, AChartsTitleAndFiguresAreTheFilesWordsAndLand) {
+    QTemporaryDir Folder;
+    WordFixture Fixture;
+    Fixture.Body = word_chart_paragraph(
+        Fixture, "Results",
+        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:title><c:tx><c:rich><a:p><a:r>"
+        "<a:t>Wells dug</a:t></a:r></a:p></c:rich></c:tx></c:title><c:plotArea><c:lineChart><c:ser><c:tx><c:v>Dhading"
+        "</c:v></c:tx><c:cat><c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>Spring</c:v></c:pt><c:pt "
+        "idx=\"1\"><c:v>Autumn</c:v></c:pt></c:strLit></c:cat><c:val><c:numLit><c:formatCode>0.0%</c:formatCode>"
+        "<c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>0.125</c:v></c:pt><c:pt idx=\"1\"><c:v>0.5</c:v></c:pt>"
+        "</c:numLit></c:val></c:ser><c:extLst><c:ext><c:ser><c:tx><c:v>Hidden series</c:v></c:tx></c:ser></c:ext>"
+        "</c:extLst></c:lineChart><c:catAx><c:title><c:tx><c:rich><a:p><a:r><a:t>Season</a:t></a:r></a:p></c:rich>"
+        "</c:tx></c:title></c:catAx></c:plotArea></c:chart></c:chartSpace>");
+    const QString Path = write_word_fixture(Fixture, Folder.filePath(QStringLiteral("chart.docx")));
+    const std::optional<QStringList> Paragraphs = plain_file_paragraphs(Path);
+    ASSERT_TRUE(Paragraphs.has_value());
+    EXPECT_EQ(*Paragraphs, QStringList({"Results", "Wells dug", "Dhading", "Spring", "Autumn", "12.5%", "50.0%"}));
+    const KeptLanding Landed = land_as_own(Path);
+    EXPECT_EQ(word_shortfall(*Paragraphs, Landed.PageText).Missing, 0) << Landed.PageText.toStdString();
+}
+
 namespace {
 
 // The words a built-in reading lands: every paragraph's and heading's text, every table
