@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -196,7 +197,12 @@ QString chart_figure(const QString& Value, const QString& FormatCode) {
         return Value;
     }
     if (Format.isEmpty() || Format.compare(u"General", Qt::CaseInsensitive) == 0) {
-        return QString::number(Number, 'g', 15);
+        // As a spreadsheet's general format shows it: ten significant digits, the whole
+        // number's digits all where it has more (up to fifteen), the noise of a sum's last
+        // digits ("0.700000000000001") gone.
+        const int WholeDigits =
+            std::abs(Number) >= 1.0 ? static_cast<int>(std::floor(std::log10(std::abs(Number)))) + 1 : 0;
+        return QString::number(Number, 'g', std::clamp(WholeDigits, 10, 15));
     }
     // One plain number format: optional grouping, whole digits, optional decimals, optional
     // percent sign.

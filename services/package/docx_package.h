@@ -177,8 +177,9 @@ bool is_understood_choice_namespace(QStringView Uri);
 
 // A figure of a chart's data as the chart shows it: Value (a cached point, "0.25") in the
 // number format the chart gives it (FormatCode, "0%"): a percentage, digits grouped by
-// commas ("#,##0"), decimals to a format's places, "General" with no more than 15 significant
-// digits. Any other format, or a value that is no number, stands as written.
+// commas ("#,##0"), decimals to a format's places, "General" to ten significant digits (more
+// for a larger whole number). Any other format, or a value that is no number, stands as
+// written.
 QString chart_figure(const QString& Value, const QString& FormatCode);
 
 // Namespaces of WordprocessingML and the package.

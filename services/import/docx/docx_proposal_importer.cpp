@@ -797,7 +797,8 @@ QList<Block> diagram_blocks(xmlNode* Paragraph, const DocxDocument& Document, QS
 }
 
 const QString CHART_AS_TABLE_WARNING = QStringLiteral(
-    "A chart landed as a table of its figures, under its title: the import does not draw charts. Open the original "
+    "A chart landed as a table of its figures, after its title where it has one: the import does not draw charts. Open "
+    "the original "
     "file to see it drawn.");
 
 // The charts a paragraph places (c:chart in a drawing's graphic data), each once, in
@@ -940,6 +941,7 @@ QList<ChartFigures> paragraph_charts(xmlNode* Paragraph, const DocxDocument& Doc
             xmlNode* Name = nullptr;
             xmlNode* Category = nullptr;
             xmlNode* Value = nullptr;
+            xmlNode* Size = nullptr;
             for (xmlNode* Child = Each->children; Child != nullptr; Child = Child->next) {
                 if (has_local_name(Child, "tx")) {
                     Name = Child;
@@ -947,13 +949,21 @@ QList<ChartFigures> paragraph_charts(xmlNode* Paragraph, const DocxDocument& Doc
                     Category = Child;
                 } else if (has_local_name(Child, "val") || has_local_name(Child, "yVal")) {
                     Value = Child;
+                } else if (has_local_name(Child, "bubbleSize")) {
+                    Size = Child;
                 }
             }
             if (Categories.isEmpty()) {
                 Categories = chart_points(Category);
             }
-            Names << chart_points(Name).join(u' ');
+            const QString SeriesName = chart_points(Name).join(u' ');
+            Names << SeriesName;
             Values << chart_points(Value);
+            // A bubble chart's third figure, each bubble's size, in a column of its own.
+            if (Size != nullptr) {
+                Names << (SeriesName.isEmpty() ? QString() : SeriesName + u' ') + QStringLiteral("(bubble size)");
+                Values << chart_points(Size);
+            }
         }
         qsizetype RowCount = Categories.size();
         for (const QStringList& Column : std::as_const(Values)) {

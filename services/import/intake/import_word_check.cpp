@@ -175,11 +175,13 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
     QList<bool> IsAlternateRead;
     // A chart's words: its own title's (at the depth below its c:chart), and each point of its
     // series' names, categories and figures, a figure as the chart shows it in its cache's
-    // format. Its axes' titles and data labels are none the import lands.
+    // format, the categories once (each series names them again). Its axes' titles and data
+    // labels are none the import lands.
     const bool IsChartPart = Part.startsWith(QStringLiteral("word/charts/"));
     qsizetype ChartDepth = 0;
     qsizetype ChartTitleDepth = 0;
     QString ChartFormat;
+    bool IsCategoryRead = false;
     bool IsInChartValue = false;
     QString ChartValue;
     while (!Reader.atEnd()) {
@@ -197,9 +199,11 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                     ChartDepth = Declared.size();
                 } else if (Name == u"title" && ChartDepth > 0 && Declared.size() == ChartDepth + 1) {
                     ChartTitleDepth = Declared.size();
-                } else if (Name == u"extLst") {
+                } else if (Name == u"extLst" || ((Name == u"cat" || Name == u"xVal") && IsCategoryRead)) {
                     Skipping = 1;
                     continue;
+                } else if (Name == u"cat" || Name == u"xVal") {
+                    IsCategoryRead = true;
                 } else if (Name == u"numCache" || Name == u"numLit" || Name == u"strCache" || Name == u"strLit") {
                     ChartFormat.clear();
                 } else if (Name == u"formatCode" || Name == u"v") {

@@ -352,3 +352,29 @@ TEST(DocxPackage, RelationshipTargetsStayInsideThePackage) {
     }
     EXPECT_EQ(Found.last().PartName, std::nullopt);
 }
+
+// A chart's cached figure reads as the chart shows it in its number format; a format the
+// reading does not know, or a value that is no number, leaves it as written.
+TEST(DocxPackage, AChartsFigureReadsInItsNumberFormat) {
+    const struct {
+        const char* Value;
+        const char* Format;
+        const char* Shown;
+    } Cases[] = {
+        {"0.25", "0%", "25%"},
+        {"0.125", "0.0%", "12.5%"},
+        {"1234.5", "#,##0.00", "1,234.50"},
+        {"9500.4", "#,##0", "9,500"},
+        {"9500.4", "0", "9500"},
+        {"0.700000000000001", "General", "0.7"},
+        {"12345678901", "General", "12345678901"},
+        {"57909175", "", "57909175"},
+        {"5", "[$\xe2\x82\xac-2] #,##0", "5"},
+        {"n/a", "0%", "n/a"},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(chart_figure(QString::fromUtf8(Case.Value), QString::fromUtf8(Case.Format)),
+                  QString::fromUtf8(Case.Shown))
+            << Case.Value << " in " << Case.Format;
+    }
+}

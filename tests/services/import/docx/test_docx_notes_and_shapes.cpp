@@ -249,9 +249,24 @@ TEST_F(DocxBeside, AChartLandsAsItsTitleAndATableOfItsFigures) {
                                                          {"2026", "", "33%"},
                                                          {"2027", "9,500", "100%"}}));
     EXPECT_TRUE(Result.Blocks[2].HasHeaderRow);
-    EXPECT_TRUE(Result.Warnings.contains(QStringLiteral(
-        "A chart landed as a table of its figures, under its title: the import does not draw charts. Open the "
-        "original file to see it drawn.")));
+    EXPECT_TRUE(
+        Result.Warnings.contains(QStringLiteral("A chart landed as a table of its figures, after its title where it "
+                                                "has one: the import does not draw charts. Open the "
+                                                "original file to see it drawn.")));
+    // A bubble chart's sizes stand in a column of their own.
+    WordFixture Bubbles;
+    Bubbles.Body = word_chart_paragraph(
+        Bubbles, "Reach",
+        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:plotArea>"
+        "<c:bubbleChart><c:ser><c:tx><c:v>Villages</c:v></c:tx><c:xVal><c:numLit><c:ptCount val=\"1\"/><c:pt "
+        "idx=\"0\"><c:v>0.700000000000001</c:v></c:pt></c:numLit></c:xVal><c:yVal><c:numLit><c:ptCount val=\"1\"/>"
+        "<c:pt idx=\"0\"><c:v>2.7</c:v></c:pt></c:numLit></c:yVal><c:bubbleSize><c:numLit><c:ptCount val=\"1\"/><c:pt "
+        "idx=\"0\"><c:v>10</c:v></c:pt></c:numLit></c:bubbleSize></c:ser></c:bubbleChart></c:plotArea></c:chart>"
+        "</c:chartSpace>");
+    const ImportedProposal Bubbled = import(Bubbles);
+    ASSERT_EQ(Bubbled.Blocks.size(), 2);
+    EXPECT_EQ(Bubbled.Blocks[1].Rows,
+              QList<QStringList>({{"", "Villages", "Villages (bubble size)"}, {"0.7", "2.7", "10"}}));
     Fixture.ExtraParts.clear();
     const ImportedProposal Unread = import(Fixture);
     ASSERT_EQ(Unread.Blocks.size(), 2);

@@ -117,8 +117,9 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
     EXPECT_FALSE(plain_file_paragraphs(Folder.filePath(QStringLiteral("notes.odt"))).has_value());
 }
 
-// A chart's words are the file's: its title and its series' names, categories and figures,
-// as the chart shows them; its axes' titles and a series it hides are not. Landed as its
+// A chart's words are the file's: its title and its series' names, categories (once, though
+// each series names them) and figures, as the chart shows them; its axes' titles and a series
+// it hides are not. Landed as its
 // title and a table, nothing of it is missing from the page.
 TEST(ImportWordCheck, AChartsTitleAndFiguresAreTheFilesWordsAndLand) {
     QTemporaryDir Folder;
@@ -131,13 +132,18 @@ TEST(ImportWordCheck, AChartsTitleAndFiguresAreTheFilesWordsAndLand) {
         "</c:v></c:tx><c:cat><c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>Spring</c:v></c:pt><c:pt "
         "idx=\"1\"><c:v>Autumn</c:v></c:pt></c:strLit></c:cat><c:val><c:numLit><c:formatCode>0.0%</c:formatCode>"
         "<c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>0.125</c:v></c:pt><c:pt idx=\"1\"><c:v>0.5</c:v></c:pt>"
-        "</c:numLit></c:val></c:ser><c:extLst><c:ext><c:ser><c:tx><c:v>Hidden series</c:v></c:tx></c:ser></c:ext>"
+        "</c:numLit></c:val></c:ser><c:ser><c:tx><c:v>Gorkha</c:v></c:tx><c:cat><c:strLit><c:ptCount val=\"2\"/>"
+        "<c:pt idx=\"0\"><c:v>Spring</c:v></c:pt><c:pt idx=\"1\"><c:v>Autumn</c:v></c:pt></c:strLit></c:cat><c:val>"
+        "<c:numLit><c:formatCode>0.0%</c:formatCode><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>0.25</c:v></c:pt><c:pt "
+        "idx=\"1\"><c:v>1</c:v></c:pt></c:numLit></c:val></c:ser><c:extLst><c:ext><c:ser><c:tx><c:v>Hidden "
+        "series</c:v></c:tx></c:ser></c:ext>"
         "</c:extLst></c:lineChart><c:catAx><c:title><c:tx><c:rich><a:p><a:r><a:t>Season</a:t></a:r></a:p></c:rich>"
         "</c:tx></c:title></c:catAx></c:plotArea></c:chart></c:chartSpace>");
     const QString Path = write_word_fixture(Fixture, Folder.filePath(QStringLiteral("chart.docx")));
     const std::optional<QStringList> Paragraphs = plain_file_paragraphs(Path);
     ASSERT_TRUE(Paragraphs.has_value());
-    EXPECT_EQ(*Paragraphs, QStringList({"Results", "Wells dug", "Dhading", "Spring", "Autumn", "12.5%", "50.0%"}));
+    EXPECT_EQ(*Paragraphs, QStringList({"Results", "Wells dug", "Dhading", "Spring", "Autumn", "12.5%", "50.0%",
+                                        "Gorkha", "25.0%", "100.0%"}));
     const KeptLanding Landed = land_as_own(Path);
     EXPECT_EQ(word_shortfall(*Paragraphs, Landed.PageText).Missing, 0) << Landed.PageText.toStdString();
 }
