@@ -119,8 +119,10 @@ QString word_attribute(const QXmlStreamReader& Reader, QStringView Name) {
     return {};
 }
 
-// The ids of the notes the text's marks refer to (w:footnoteReference, w:endnoteReference),
-// by the kind of note ("footnote", "endnote"). Part cut short gives what was read of it.
+// What the main part refers to: the ids of the notes the text's marks refer to
+// (w:footnoteReference, w:endnoteReference), by the kind of note ("footnote", "endnote"), and
+// the relationships of the headers and footers its sections print (w:headerReference,
+// w:footerReference), as "furniture". Part cut short gives what was read of it.
 QHash<QString, QSet<QString>> referred_notes(const QByteArray& Xml) {
     QHash<QString, QSet<QString>> Ids;
     QXmlStreamReader Reader(Xml);
@@ -130,6 +132,8 @@ QHash<QString, QSet<QString>> referred_notes(const QByteArray& Xml) {
         }
         if (Reader.name() == u"footnoteReference" || Reader.name() == u"endnoteReference") {
             Ids[Reader.name().chopped(9).toString()].insert(word_attribute(Reader, u"id"));
+        } else if (Reader.name() == u"headerReference" || Reader.name() == u"footerReference") {
+            Ids[QStringLiteral("furniture")].insert(word_attribute(Reader, u"id"));
         }
     }
     return Ids;
@@ -425,8 +429,11 @@ QStringList plain_docx_paragraphs(const QString& FilePath) {
     }
     QStringList Paragraphs;
     QHash<QString, QSet<QString>> ReferredNotes;
+    // The headers and footers a section prints; one no section names is printed nowhere.
+    QSet<QString> PrintedFurniture;
+    static const QRegularExpression FURNITURE(QStringLiteral(R"(^word/(?:header|footer)\d*\.xml$)"));
     for (const QString& Part : std::as_const(Parts)) {
-        if (!Package.has_part(Part)) {
+        if (!Package.has_part(Part) || (FURNITURE.match(Part).hasMatch() && !PrintedFurniture.contains(Part))) {
             continue;
         }
         const QByteArray Xml = Package.read_part(Part);
@@ -435,6 +442,11 @@ QStringList plain_docx_paragraphs(const QString& FilePath) {
         // After its reading, which refuses an overfull part before it is read again.
         if (Part == MainPart) {
             ReferredNotes = referred_notes(Xml);
+            for (const PackageRelationship& Each : Package.relationships(MainPart)) {
+                if (Each.PartName && ReferredNotes.value(QStringLiteral("furniture")).contains(Each.Id)) {
+                    PrintedFurniture.insert(*Each.PartName);
+                }
+            }
         }
     }
     return Paragraphs;

@@ -93,7 +93,17 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
         // The Symbol font's letters, typed in it or put in as symbols, are the Greek they draw.
         "<w:p>" + run("Angles ") +
         "<w:r><w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr><w:t>g</w:t></w:r>" + run(" and ") +
-        "<w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/></w:r></w:p>";
+        "<w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/></w:r></w:p>"
+        // A header the section prints; another the package keeps that no section names is
+        // printed nowhere.
+        "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/></w:sectPr>";
+    Fixture.ExtraParts = {{QStringLiteral("word/header2.xml"),
+                           "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:p>" +
+                               run("Header of an old draft") + "</w:p></w:hdr>"}};
+    Fixture.ExtraRelationships =
+        "<Relationship Id=\"rIdOld\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
+        "Target=\"header2.xml\"/>";
     // A note no mark in the text refers to is shown nowhere.
     Fixture.Footnotes = "<w:footnote w:id=\"1\"><w:p>" + run("Survey of 2023.") + "</w:p></w:footnote>" +
                         "<w:footnote w:id=\"2\"><w:p>" + run("Left over from an edit.") + "</w:p></w:footnote>";
