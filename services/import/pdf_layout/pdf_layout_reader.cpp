@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -49,18 +50,39 @@ namespace {
 
 using namespace pdf_layout_reader;
 
-// The glyphs a page has drawn, by font, glyph and place (to an eighth of a point): text filled
-// and stroked, or drawn twice over itself to look bold, shows each glyph once.
+// The glyphs a page has drawn, by font, glyph and place: text filled and stroked, or drawn
+// twice over itself to look bold, shows each glyph once; so does a glyph drawn again a hair
+// beside itself (bold made of copies set a quarter of a point apart, four of them at a
+// square's corners), which no text sets: the next letter stands a letter's width on.
 class DrawnGlyphs {
 public:
-    // Whether Glyph of Font was drawn at the place X, Y before; marks it drawn.
-    bool is_drawn_again(const fz_font* Font, int Glyph, double X, double Y) {
-        return !_drawn.insert({reinterpret_cast<quintptr>(Font), Glyph, std::llround(X * 8.0), std::llround(Y * 8.0)})
-                    .second;
+    // Whether Glyph of Font was drawn before at the place X, Y, or nearer to it than a
+    // twentieth of its Size (an eighth of a point at least, a point at most); marks it drawn.
+    bool is_drawn_again(const fz_font* Font, int Glyph, double X, double Y, double Size) {
+        const double Near = std::clamp(Size / 20.0, 0.125, 1.0);
+        const long long CellX = std::llround(std::floor(X));
+        const long long CellY = std::llround(std::floor(Y));
+        const quintptr FontKey = reinterpret_cast<quintptr>(Font);
+        for (long long StepX = -1; StepX <= 1; ++StepX) {
+            for (long long StepY = -1; StepY <= 1; ++StepY) {
+                const auto Found = _drawn.find({FontKey, Glyph, CellX + StepX, CellY + StepY});
+                if (Found == _drawn.end()) {
+                    continue;
+                }
+                for (const auto& [OtherX, OtherY] : Found->second) {
+                    if (std::abs(OtherX - X) <= Near && std::abs(OtherY - Y) <= Near) {
+                        return true;
+                    }
+                }
+            }
+        }
+        _drawn[{FontKey, Glyph, CellX, CellY}].emplace_back(X, Y);
+        return false;
     }
 
 private:
-    std::set<std::tuple<quintptr, int, long long, long long>> _drawn;
+    // The places drawn, by font, glyph and the point square they fall in.
+    std::map<std::tuple<quintptr, int, long long, long long>, std::vector<std::pair<double, double>>> _drawn;
 };
 
 // Shows Glyph of Span (Code the character it stands for) in Text, at the place Trm gives.
@@ -1002,7 +1024,7 @@ private:
         Glyph.f = Item.y;
         const fz_matrix Full = fz_concat(Glyph, Ctm);
         // Fill and stroke, or fill and clip, show the same glyphs twice.
-        if (_shown.is_drawn_again(Span->font, Item.gid, Full.e, Full.f)) {
+        if (_shown.is_drawn_again(Span->font, Item.gid, Full.e, Full.f, std::hypot(Full.c, Full.d))) {
             return;
         }
         const double SizeScale = _index.SizeScales.value(Span->font, 1.0);
@@ -1520,7 +1542,9 @@ fz_text* undrawn_text(fz_context* Ctx, const fz_text* Text, fz_matrix Ctm, Plain
         for (int Position = 0; Position < Span->len; ++Position) {
             const fz_text_item& Item = Span->items[Position];
             const fz_point Place = fz_transform_point_xy(Item.x, Item.y, Ctm);
-            const bool IsAgain = Item.gid >= 0 ? Words.drawn().is_drawn_again(Span->font, Item.gid, Place.x, Place.y)
+            const fz_matrix Full = fz_concat(Span->trm, Ctm);
+            const bool IsAgain = Item.gid >= 0 ? Words.drawn().is_drawn_again(Span->font, Item.gid, Place.x, Place.y,
+                                                                              std::hypot(Full.c, Full.d))
                                                : !Again.empty() && Again.back();
             Again.push_back(IsAgain);
             IsAnyAgain = IsAnyAgain || IsAgain;

@@ -581,22 +581,31 @@ TEST(PdfLayoutReader, TextInVerticalLinesIsTold) {
 }
 
 TEST(PdfLayoutReader, HiddenStrokedAndClippingTextCountOnce) {
-    const QByteArray Pdf = one_page_pdf(HELVETICA,
-                                        "BT /F1 12 Tf 3 Tr 72 700 Td (Hidden) Tj ET "
-                                        "BT /F1 12 Tf 2 Tr 72 650 Td (Filled and stroked) Tj ET "
-                                        "BT /F1 12 Tf 6 Tr 72 600 Td (Filled, stroked and clipping) Tj ET "
-                                        "BT /F1 12 Tf 7 Tr 72 550 Td (Clipping only) Tj ET "
-                                        // Drawn twice over itself to look bold, the second time
-                                        // in a text object of its own.
-                                        "BT /F1 12 Tf 72 500 Td (OBJECTIVES) Tj ET BT /F1 12 Tf 72 500 Td "
-                                        "(OBJECTIVES) Tj ET");
-    const QStringList Lines{"Hidden", "Filled and stroked", "Filled, stroked and clipping", "Clipping only",
-                            "OBJECTIVES"};
+    const QByteArray Pdf =
+        one_page_pdf(HELVETICA,
+                     "BT /F1 12 Tf 3 Tr 72 700 Td (Hidden) Tj ET "
+                     "BT /F1 12 Tf 2 Tr 72 650 Td (Filled and stroked) Tj ET "
+                     "BT /F1 12 Tf 6 Tr 72 600 Td (Filled, stroked and clipping) Tj ET "
+                     "BT /F1 12 Tf 7 Tr 72 550 Td (Clipping only) Tj ET "
+                     // Drawn twice over itself to look bold, the second time
+                     // in a text object of its own.
+                     "BT /F1 12 Tf 72 500 Td (OBJECTIVES) Tj ET BT /F1 12 Tf 72 500 Td "
+                     "(OBJECTIVES) Tj ET "
+                     // Drawn four times a quarter point apart to look bold.
+                     "BT /F1 12 Tf 72 450 Td (Budget) Tj ET BT /F1 12 Tf 72.25 450 Td (Budget) Tj ET "
+                     "BT /F1 12 Tf 72 450.25 Td (Budget) Tj ET BT /F1 12 Tf 72.25 450.25 Td (Budget) "
+                     "Tj ET "
+                     // Letters that repeat stay: "ll" and "oo" a letter's width apart.
+                     "BT /F1 12 Tf 72 400 Td (Full moon) Tj ET");
+    const QStringList Lines{"Hidden",        "Filled and stroked", "Filled, stroked and clipping",
+                            "Clipping only", "OBJECTIVES",         "Budget",
+                            "Full moon"};
     EXPECT_EQ(line_texts(read_pdf_layout_from_bytes(Pdf).Pages.at(0)), Lines);
     // The plain reading the import's word count makes shows each glyph once too.
     const QString Plain = read_pdf_page_texts(Pdf).value(0);
     EXPECT_EQ(Plain.count(QStringLiteral("OBJECTIVES")), 1) << Plain.toStdString();
     EXPECT_EQ(Plain.count(QStringLiteral("Filled and stroked")), 1) << Plain.toStdString();
+    EXPECT_EQ(Plain.count(QStringLiteral("Budget")), 1) << Plain.toStdString();
 }
 
 TEST(PdfLayoutReader, APageCountClaimedByTheFileIsHeldToThePagesItHas) {
