@@ -2498,8 +2498,11 @@ fz_matrix pdf_page_upright(fz_context* Ctx, pdf_obj* Page, double* Width, double
 }
 
 // A crop box frames the page's text when it keeps at least this share of the media box's
-// width and of its height.
+// width and of its height ...
 constexpr float SHOWN_SHARE_OF_MEDIA = 0.5f;
+// ... or is itself of a printed page's size, this wide and high at least (a page on a print
+// sheet far larger, with room for a second page and the printer's marks).
+constexpr float PAGE_SIZED_CROP_PT = 288.0f;
 
 fz_matrix pdf_page_shown_space(fz_context* Ctx, pdf_obj* Page, fz_matrix Turn, double* Width, double* Height) {
     const fz_rect Media = pdf_to_rect(Ctx, pdf_dict_get_inheritable(Ctx, Page, PDF_NAME(MediaBox)));
@@ -2510,10 +2513,12 @@ fz_matrix pdf_page_shown_space(fz_context* Ctx, pdf_obj* Page, fz_matrix Turn, d
         // A print crop cuts away the margins' bleed and marks; a box that shows only a piece of
         // the page (a word, a figure) is no frame of its text, which is read on the whole page.
         const auto is_most_of = [](float Part, float Whole) { return Part >= SHOWN_SHARE_OF_MEDIA * Whole; };
+        const float ShownWidth = Within.x1 - Within.x0;
+        const float ShownHeight = Within.y1 - Within.y0;
         if (!fz_is_empty_rect(Within) && std::isfinite(Within.x0) && std::isfinite(Within.y0) &&
             std::isfinite(Within.x1) && std::isfinite(Within.y1) &&
-            is_most_of(Within.x1 - Within.x0, Media.x1 - Media.x0) &&
-            is_most_of(Within.y1 - Within.y0, Media.y1 - Media.y0)) {
+            ((is_most_of(ShownWidth, Media.x1 - Media.x0) && is_most_of(ShownHeight, Media.y1 - Media.y0)) ||
+             (ShownWidth >= PAGE_SIZED_CROP_PT && ShownHeight >= PAGE_SIZED_CROP_PT))) {
             Shown = Within;
         }
     }

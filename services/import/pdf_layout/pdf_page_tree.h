@@ -36,7 +36,8 @@ fz_matrix pdf_page_reading(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie = 
 // The space the layout reads Page in, through Turn (pdf_page_reading's): Turn, then the part
 // of the page a viewer shows (its crop box within its media box; the media box where the
 // file sets no crop box, one outside it, or one that keeps less than half the media box's
-// width or height) moved to the origin, y still upwards. Sets Width
+// width or height and is smaller than a printed page, 4 inches a side) moved to the origin,
+// y still upwards. Sets Width
 // and Height, when given, to that part's size in the space. A page made for print whose crop box leaves
 // out its bleed and trim marks so reads as it is shown: its columns, margins and running
 // lines measured on the page the reader sees. May raise a MuPDF error: call it inside fz_try.

@@ -319,20 +319,21 @@ TEST(PdfLayoutReader, GlyphsWithoutCharactersStillCountOncePerGlyph) {
 }
 
 // A page made for print shows only its crop box (the bleed and trim marks around it cut
-// away): it is measured as shown, its corner at the origin. A crop box outside the media box
-// shows the media box.
+// away, or the sheet far larger than the page it is printed on): it is measured as shown, its
+// corner at the origin. A crop box outside the media box shows the media box.
 TEST(PdfLayoutReader, APageIsMeasuredAsItsCropBoxShowsIt) {
-    const auto page_with = [](const QByteArray& Crop) {
+    const auto page_with = [](const QByteArray& Crop, const QByteArray& Media) {
         const QByteArray Content = "BT /F1 12 Tf 135 700 Td (Shown text) Tj ET";
         return hand_written_pdf(
             {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /CropBox " + Crop + " /Resources " + HELVETICA +
+             "<< /Type /Page /Parent 2 0 R /MediaBox " + Media + " /CropBox " + Crop + " /Resources " + HELVETICA +
                  " /Contents 4 0 R >>",
              "<< /Length " + QByteArray::number(Content.size()) + " >>\nstream\n" + Content + "\nendstream"});
     };
     const struct {
         QByteArray Crop;
         double Width, Height, X, Y;
+        QByteArray Media = "[0 0 612 792]";
     } Cases[] = {
         {"[108 72 504 720]", 396.0, 648.0, 27.0, 628.0},
         {"[504 720 108 72]", 396.0, 648.0, 27.0, 628.0},
@@ -340,10 +341,12 @@ TEST(PdfLayoutReader, APageIsMeasuredAsItsCropBoxShowsIt) {
         {"[700 900 800 1000]", 612.0, 792.0, 135.0, 700.0},
         // A box that shows a piece of the page only (one word of it) frames none of its text.
         {"[130 690 200 720]", 612.0, 792.0, 135.0, 700.0},
+        // A magazine's page on a sheet of two pages' width with room for the printer's marks.
+        {"[100 198 666 924]", 566.0, 726.0, 35.0, 502.0, "[0 0 1417 1122]"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Crop.toStdString());
-        const PdfLayoutResult Result = read_pdf_layout_from_bytes(page_with(Case.Crop));
+        const PdfLayoutResult Result = read_pdf_layout_from_bytes(page_with(Case.Crop, Case.Media));
         ASSERT_EQ(Result.Pages.size(), 1);
         const PdfPageLayout& Page = Result.Pages.at(0);
         EXPECT_NEAR(Page.Width, Case.Width, 0.01);
