@@ -616,6 +616,7 @@ int read_one(const QString& Path, const QString& ForcedKind) {
             // The kept page itself, to look at a shortfall's words where they landed.
             if (qEnvironmentVariableIsSet("READER_CHECK_PAGE")) {
                 Out.insert("pageText", PageText);
+                Out.insert("plainText", Paragraphs.join(u'\n'));
                 Out.insert("headerText", Analysis.Imported.HeaderText);
                 Out.insert("footerText", Analysis.Imported.FooterText);
             }

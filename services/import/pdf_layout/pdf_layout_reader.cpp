@@ -16,6 +16,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -51,36 +52,93 @@ namespace {
 using namespace pdf_layout_reader;
 
 // The glyphs a page has drawn, by font, glyph and place: text filled and stroked, or drawn
-// twice over itself to look bold, shows each glyph once; so does a glyph drawn again a hair
-// beside itself (bold made of copies set a quarter of a point apart, four of them at a
-// square's corners), which no text sets: the next letter stands a letter's width on.
+// twice over itself to look bold, shows each glyph once; so does bold made of copies set a
+// hair beside one another (a quarter of a point apart, four of them at a square's corners).
 class DrawnGlyphs {
+    // A glyph of a text, where it was drawn and whether it was drawn there before.
+    struct Drawn {
+        bool IsGlyph = false;
+        bool IsExact = false;
+        bool IsNear = false;
+        quintptr Font = 0;
+        int Glyph = -1;
+        fz_point Place{};
+        double Tolerance = 0.0;
+    };
+
 public:
-    // Whether Glyph of Font was drawn before at the place X, Y, or nearer to it than a
-    // twentieth of its Size (an eighth of a point at least, a point at most); marks it drawn.
-    bool is_drawn_again(const fz_font* Font, int Glyph, double X, double Y, double Size) {
-        const double Near = std::clamp(Size / 20.0, 0.125, 1.0);
-        const long long CellX = std::llround(std::floor(X));
-        const long long CellY = std::llround(std::floor(Y));
-        const quintptr FontKey = reinterpret_cast<quintptr>(Font);
-        for (long long StepX = -1; StepX <= 1; ++StepX) {
-            for (long long StepY = -1; StepY <= 1; ++StepY) {
-                const auto Found = _drawn.find({FontKey, Glyph, CellX + StepX, CellY + StepY});
-                if (Found == _drawn.end()) {
-                    continue;
-                }
-                for (const auto& [OtherX, OtherY] : Found->second) {
-                    if (std::abs(OtherX - X) <= Near && std::abs(OtherY - Y) <= Near) {
-                        return true;
+    // For each item of Text's spans in turn (placed through Ctm), whether its glyph was drawn
+    // before: at its very place (within an eighth of a point), or nearer to an earlier copy
+    // than a twentieth of its size (an eighth of a point at least, a point at most) where it
+    // copies the glyph just before it, or the glyph before or after it is drawn again so too:
+    // a copy of the words, not one letter of other words set over them. An item that carries
+    // on the glyph before (no glyph of its own) goes with it. Marks the glyphs drawn.
+    std::vector<bool> drawn_again(const fz_text* Text, fz_matrix Ctm) {
+        std::vector<Drawn> Items;
+        for (const fz_text_span* Span = Text->head; Span != nullptr; Span = Span->next) {
+            const fz_matrix Full = fz_concat(Span->trm, Ctm);
+            const double Tolerance = std::clamp(std::hypot(Full.c, Full.d) / 20.0, 0.125, 1.0);
+            const quintptr FontKey = reinterpret_cast<quintptr>(Span->font);
+            for (int Position = 0; Position < Span->len; ++Position) {
+                const fz_text_item& Item = Span->items[Position];
+                Drawn Each;
+                if (Item.gid >= 0) {
+                    Each = {true,     false, false, FontKey, Item.gid, fz_transform_point_xy(Item.x, Item.y, Ctm),
+                            Tolerance};
+                    const long long CellX = std::llround(std::floor(Each.Place.x));
+                    const long long CellY = std::llround(std::floor(Each.Place.y));
+                    for (long long StepX = -1; StepX <= 1; ++StepX) {
+                        for (long long StepY = -1; StepY <= 1; ++StepY) {
+                            const auto Found = _drawn.find({FontKey, Item.gid, CellX + StepX, CellY + StepY});
+                            if (Found == _drawn.end()) {
+                                continue;
+                            }
+                            for (const auto& [OtherX, OtherY] : Found->second) {
+                                const double Apart =
+                                    std::max(std::abs(OtherX - Each.Place.x), std::abs(OtherY - Each.Place.y));
+                                Each.IsExact = Each.IsExact || Apart < 0.125;
+                                Each.IsNear = Each.IsNear || Apart <= Tolerance;
+                            }
+                        }
                     }
+                    _drawn[{FontKey, Item.gid, CellX, CellY}].emplace_back(Each.Place.x, Each.Place.y);
                 }
+                Items.push_back(Each);
             }
         }
-        _drawn[{FontKey, Glyph, CellX, CellY}].emplace_back(X, Y);
-        return false;
+        std::vector<bool> Again(Items.size(), false);
+        // The glyph before, by its position; before the first, the last one drawn (a text of
+        // one glyph after another, each copied as it goes).
+        std::optional<std::size_t> Previous;
+        for (std::size_t Position = 0; Position < Items.size(); ++Position) {
+            const Drawn& Each = Items[Position];
+            if (!Each.IsGlyph) {
+                Again[Position] = Position > 0 && Again[Position - 1];
+                continue;
+            }
+            std::optional<std::size_t> Next;
+            for (std::size_t After = Position + 1; After < Items.size() && !Next; ++After) {
+                if (Items[After].IsGlyph) {
+                    Next = After;
+                }
+            }
+            const std::optional<Drawn> Before = Previous ? std::optional<Drawn>(Items[*Previous]) : _last;
+            const bool CopiesTheOneBefore = Before && Before->Font == Each.Font && Before->Glyph == Each.Glyph &&
+                                            std::max(std::abs(Before->Place.x - Each.Place.x),
+                                                     std::abs(Before->Place.y - Each.Place.y)) <= Each.Tolerance;
+            Again[Position] =
+                Each.IsExact ||
+                (Each.IsNear && (CopiesTheOneBefore || (Before && Before->IsNear) || (Next && Items[*Next].IsNear)));
+            Previous = Position;
+        }
+        if (Previous) {
+            _last = Items[*Previous];
+        }
+        return Again;
     }
 
 private:
+    std::optional<Drawn> _last;
     // The places drawn, by font, glyph and the point square they fall in.
     std::map<std::tuple<quintptr, int, long long, long long>, std::vector<std::pair<double, double>>> _drawn;
 };
@@ -759,6 +817,9 @@ public:
 
     void text(const fz_text* Text, fz_matrix Ctm, const QString* Color) {
         ++_text_shown;
+        // Fill and stroke, or fill and clip, show the same glyphs twice.
+        const std::vector<bool> Again = _shown.drawn_again(Text, Ctm);
+        std::size_t Item = 0;
         for (const fz_text_span* Span = Text->head; Span != nullptr; Span = Span->next) {
             _characters += Span->len;
             if (_characters > MAX_PAGE_CHARACTERS) {
@@ -774,7 +835,9 @@ public:
             const QString PieceColor = Color != nullptr ? *Color : _walk.State.Color;
             _has_vertical_text = _has_vertical_text || (Span->wmode != 0 && Span->len > 0);
             for (int Position = 0; Position < Span->len; ++Position) {
-                glyph(Span, Span->items[Position], Ctm, FontKey, PieceColor);
+                if (!Again[Item++]) {
+                    glyph(Span, Span->items[Position], Ctm, FontKey, PieceColor);
+                }
             }
         }
     }
@@ -1023,10 +1086,6 @@ private:
         Glyph.e = Item.x;
         Glyph.f = Item.y;
         const fz_matrix Full = fz_concat(Glyph, Ctm);
-        // Fill and stroke, or fill and clip, show the same glyphs twice.
-        if (_shown.is_drawn_again(Span->font, Item.gid, Full.e, Full.f, std::hypot(Full.c, Full.d))) {
-            return;
-        }
         const double SizeScale = _index.SizeScales.value(Span->font, 1.0);
         const double Size = std::hypot(Full.c, Full.d) * SizeScale;
         double DirX = Full.a;
@@ -1536,20 +1595,8 @@ fz_text* worded_text(fz_context* Ctx, const fz_text* Text, PlainTextWords& Words
 // Text without the glyphs drawn at their place before (each with the characters that follow
 // it as its own); null when none was.
 fz_text* undrawn_text(fz_context* Ctx, const fz_text* Text, fz_matrix Ctm, PlainTextWords& Words) {
-    std::vector<bool> Again;
-    bool IsAnyAgain = false;
-    for (const fz_text_span* Span = Text->head; Span != nullptr; Span = Span->next) {
-        for (int Position = 0; Position < Span->len; ++Position) {
-            const fz_text_item& Item = Span->items[Position];
-            const fz_point Place = fz_transform_point_xy(Item.x, Item.y, Ctm);
-            const fz_matrix Full = fz_concat(Span->trm, Ctm);
-            const bool IsAgain = Item.gid >= 0 ? Words.drawn().is_drawn_again(Span->font, Item.gid, Place.x, Place.y,
-                                                                              std::hypot(Full.c, Full.d))
-                                               : !Again.empty() && Again.back();
-            Again.push_back(IsAgain);
-            IsAnyAgain = IsAnyAgain || IsAgain;
-        }
-    }
+    const std::vector<bool> Again = Words.drawn().drawn_again(Text, Ctm);
+    const bool IsAnyAgain = std::find(Again.cbegin(), Again.cend(), true) != Again.cend();
     if (!IsAnyAgain) {
         return nullptr;
     }

@@ -609,6 +609,12 @@ TEST(PdfLayoutReader, HiddenStrokedAndClippingTextCountOnce) {
     EXPECT_EQ(Plain.count(QStringLiteral("OBJECTIVES")), 1) << Plain.toStdString();
     EXPECT_EQ(Plain.count(QStringLiteral("Filled and stroked")), 1) << Plain.toStdString();
     EXPECT_EQ(Plain.count(QStringLiteral("Budget")), 1) << Plain.toStdString();
+    // Other words set over a word, one of their letters a hair from one of its own, keep
+    // every letter: the "t" of "at" lands 0.2 pt from the "t" of "Total".
+    const QByteArray Over =
+        one_page_pdf(HELVETICA, "BT /F1 12 Tf 72 350 Td (Total) Tj ET BT /F1 12 Tf 79.532 350 Td (at) Tj ET");
+    EXPECT_EQ(line_texts(read_pdf_layout_from_bytes(Over).Pages.at(0)).join(u' ').count(u't'), 2);
+    EXPECT_EQ(read_pdf_page_texts(Over).value(0).count(u't'), 2);
 }
 
 TEST(PdfLayoutReader, APageCountClaimedByTheFileIsHeldToThePagesItHas) {
