@@ -1168,7 +1168,11 @@ WordShortfall word_shortfall(const QStringList& FileParagraphs, const QString& P
                     continue;
                 }
             }
-            if (!IsNumber && take_torn_word(false)) {
+            // A figure torn from the word it runs into on the page ("5" "년만기", "10" "km") is
+            // that word's; one before another figure stays its own.
+            const bool IsBeforeItsWord = IsNumber && Index + 1 < Pieces.size() && !Pieces[Index + 1].isEmpty() &&
+                                         Pieces[Index + 1].front().isLetter();
+            if ((!IsNumber || IsBeforeItsWord) && take_torn_word(false)) {
                 continue;
             }
             if (FiguresLeft > 0 && IsNumber) {
