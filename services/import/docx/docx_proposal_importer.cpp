@@ -685,19 +685,25 @@ void add_drawing_text(xmlNode* Element, QString& Text) {
     }
 }
 
-// The diagrams (SmartArt) a paragraph places, each once, in document order: the dgm:relIds
-// of their graphic data, and the drawing canvases Word 2007 saved (lc:lockedCanvas, whose
-// shapes hold their words in place); those of its text boxes left out.
-void collect_diagrams(xmlNode* Parent, QList<xmlNode*>& Diagrams) {
+// Whether the element is a diagram (SmartArt) a drawing's graphic data places: its
+// dgm:relIds, or a drawing canvas Word 2007 saved (lc:lockedCanvas, whose shapes hold their
+// words in place).
+bool is_placed_diagram(const xmlNode* Node) {
+    return (has_local_name(Node, "relIds") || has_local_name(Node, "lockedCanvas")) &&
+           has_local_name(Node->parent, "graphicData");
+}
+
+// The elements a paragraph places that Is picks (is_placed_diagram, is_placed_chart), each
+// once, in document order; those of its text boxes left out.
+void collect_placed(xmlNode* Parent, bool (*Is)(const xmlNode*), QList<xmlNode*>& Found) {
     for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
         if (Child->type != XML_ELEMENT_NODE || docx_reader::is_w(Child, "txbxContent")) {
             continue;
         }
-        if ((has_local_name(Child, "relIds") || has_local_name(Child, "lockedCanvas")) &&
-            has_local_name(Child->parent, "graphicData")) {
-            Diagrams << Child;
+        if (Is(Child)) {
+            Found << Child;
         } else {
-            collect_diagrams(Child, Diagrams);
+            collect_placed(Child, Is, Found);
         }
     }
 }
@@ -732,7 +738,7 @@ thread_local QHash<QString, QStringList> DiagramLines;
 QStringList diagram_paragraphs(xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings) {
     QStringList Lines;
     QList<xmlNode*> Diagrams;
-    collect_diagrams(Paragraph, Diagrams);
+    collect_placed(Paragraph, is_placed_diagram, Diagrams);
     for (xmlNode* Diagram : std::as_const(Diagrams)) {
         if (has_local_name(Diagram, "lockedCanvas")) {
             add_shape_lines(Diagram, Lines);
@@ -797,23 +803,12 @@ QList<Block> diagram_blocks(xmlNode* Paragraph, const DocxDocument& Document, QS
 }
 
 const QString CHART_AS_TABLE_WARNING = QStringLiteral(
-    "A chart landed as a table of its figures, after its title where it has one: the import does not draw charts. Open "
-    "the original "
-    "file to see it drawn.");
+    "A chart landed as a table of its figures, after its title where it has one: the import does not draw charts. "
+    "Open the original file to see it drawn.");
 
-// The charts a paragraph places (c:chart in a drawing's graphic data), each once, in
-// document order; those of its text boxes left out.
-void collect_charts(xmlNode* Parent, QList<xmlNode*>& Charts) {
-    for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
-        if (Child->type != XML_ELEMENT_NODE || docx_reader::is_w(Child, "txbxContent")) {
-            continue;
-        }
-        if (has_local_name(Child, "chart") && has_local_name(Child->parent, "graphicData")) {
-            Charts << Child;
-        } else {
-            collect_charts(Child, Charts);
-        }
-    }
+// Whether the element is a chart a drawing's graphic data places (c:chart).
+bool is_placed_chart(const xmlNode* Node) {
+    return has_local_name(Node, "chart") && has_local_name(Node->parent, "graphicData");
 }
 
 // The most points of one series a chart's table takes; a cache that claims more is read in
@@ -903,7 +898,7 @@ struct ChartFigures {
 // gives none.
 QList<ChartFigures> paragraph_charts(xmlNode* Paragraph, const DocxDocument& Document) {
     QList<xmlNode*> Charts;
-    collect_charts(Paragraph, Charts);
+    collect_placed(Paragraph, is_placed_chart, Charts);
     QList<ChartFigures> Out;
     for (xmlNode* Chart : std::as_const(Charts)) {
         const std::optional<QString> Id = docx_reader::ns_attribute(Chart, "id", R_NS);
@@ -924,8 +919,14 @@ QList<ChartFigures> paragraph_charts(xmlNode* Paragraph, const DocxDocument& Doc
             xmlNode* Node = Pending.takeFirst();
             for (xmlNode* Child = Node != nullptr ? Node->children : nullptr; Child != nullptr; Child = Child->next) {
                 if (has_local_name(Child, "title") && has_local_name(Node, "chart")) {
+                    // Typed as rich text, or taken from a cell of the chart's data.
                     QString Words;
                     add_drawing_text(Child, Words);
+                    for (xmlNode* Text = Child->children; Text != nullptr && Words.isEmpty(); Text = Text->next) {
+                        if (has_local_name(Text, "tx")) {
+                            Words = chart_points(Text).join(u' ');
+                        }
+                    }
                     Figures.Title = collapse_whitespace(trim_unicode(Words));
                 } else if (has_local_name(Child, "ser")) {
                     Series << Child;

@@ -232,7 +232,6 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 }
                 IsAlternateRead.last() = true;
             }
-
             const bool IsWord = is_word_namespace(Uri);
             // A note no mark in the text refers to is shown nowhere.
             if (ReferredNotes != nullptr && is_word_namespace(Uri) && (Name == u"footnote" || Name == u"endnote") &&

@@ -253,19 +253,23 @@ TEST_F(DocxBeside, AChartLandsAsItsTitleAndATableOfItsFigures) {
         Result.Warnings.contains(QStringLiteral("A chart landed as a table of its figures, after its title where it "
                                                 "has one: the import does not draw charts. Open the "
                                                 "original file to see it drawn.")));
-    // A bubble chart's sizes stand in a column of their own.
+    // A bubble chart's sizes stand in a column of their own; a title taken from a cell of the
+    // chart's data lands as a typed one does.
     WordFixture Bubbles;
     Bubbles.Body = word_chart_paragraph(
         Bubbles, "Reach",
-        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:plotArea>"
-        "<c:bubbleChart><c:ser><c:tx><c:v>Villages</c:v></c:tx><c:xVal><c:numLit><c:ptCount val=\"1\"/><c:pt "
+        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:title><c:tx>"
+        "<c:strRef><c:f>Sheet1!$A$1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>Reach by village</c:v>"
+        "</c:pt></c:strCache></c:strRef></c:tx></c:title><c:plotArea><c:bubbleChart><c:ser><c:tx><c:v>Villages</c:v></"
+        "c:tx><c:xVal><c:numLit><c:ptCount val=\"1\"/><c:pt "
         "idx=\"0\"><c:v>0.700000000000001</c:v></c:pt></c:numLit></c:xVal><c:yVal><c:numLit><c:ptCount val=\"1\"/>"
         "<c:pt idx=\"0\"><c:v>2.7</c:v></c:pt></c:numLit></c:yVal><c:bubbleSize><c:numLit><c:ptCount val=\"1\"/><c:pt "
         "idx=\"0\"><c:v>10</c:v></c:pt></c:numLit></c:bubbleSize></c:ser></c:bubbleChart></c:plotArea></c:chart>"
         "</c:chartSpace>");
     const ImportedProposal Bubbled = import(Bubbles);
-    ASSERT_EQ(Bubbled.Blocks.size(), 2);
-    EXPECT_EQ(Bubbled.Blocks[1].Rows,
+    ASSERT_EQ(Bubbled.Blocks.size(), 3);
+    EXPECT_EQ(Bubbled.Blocks[1].PlainText, "Reach by village");
+    EXPECT_EQ(Bubbled.Blocks[2].Rows,
               QList<QStringList>({{"", "Villages", "Villages (bubble size)"}, {"0.7", "2.7", "10"}}));
     Fixture.ExtraParts.clear();
     const ImportedProposal Unread = import(Fixture);
