@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -14,11 +15,11 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -85,10 +86,18 @@ public:
                 if (Item.gid >= 0) {
                     Each = {true,     false, false, FontKey, Item.gid, fz_transform_point_xy(Item.x, Item.y, Ctm),
                             Tolerance};
-                    const long long CellX = std::llround(std::floor(Each.Place.x));
-                    const long long CellY = std::llround(std::floor(Each.Place.y));
-                    for (long long StepX = -1; StepX <= 1; ++StepX) {
-                        for (long long StepY = -1; StepY <= 1; ++StepY) {
+                    const double ScaledX = Each.Place.x / CELL_PT;
+                    const double ScaledY = Each.Place.y / CELL_PT;
+                    const long long CellX = std::llround(std::floor(ScaledX));
+                    const long long CellY = std::llround(std::floor(ScaledY));
+                    // The squares beside this one only where the place lies that near their side.
+                    const double Near = Tolerance / CELL_PT;
+                    const long long FromX = ScaledX - static_cast<double>(CellX) < Near ? -1 : 0;
+                    const long long ToX = static_cast<double>(CellX) + 1.0 - ScaledX <= Near ? 1 : 0;
+                    const long long FromY = ScaledY - static_cast<double>(CellY) < Near ? -1 : 0;
+                    const long long ToY = static_cast<double>(CellY) + 1.0 - ScaledY <= Near ? 1 : 0;
+                    for (long long StepX = FromX; StepX <= ToX; ++StepX) {
+                        for (long long StepY = FromY; StepY <= ToY; ++StepY) {
                             const auto Found = _drawn.find({FontKey, Item.gid, CellX + StepX, CellY + StepY});
                             if (Found == _drawn.end()) {
                                 continue;
@@ -139,8 +148,29 @@ public:
 
 private:
     std::optional<Drawn> _last;
-    // The places drawn, by font, glyph and the point square they fall in.
-    std::map<std::tuple<quintptr, int, long long, long long>, std::vector<std::pair<double, double>>> _drawn;
+    // The places drawn, by font, glyph and the square they fall in.
+    // The side of the squares the places are filed in, in points: larger than any copy's
+    // distance, so that a place near a copy looks in its square and the ones beside it only
+    // where it lies near their side.
+    static constexpr double CELL_PT = 8.0;
+    struct Cell {
+        quintptr Font = 0;
+        int Glyph = 0;
+        long long X = 0;
+        long long Y = 0;
+        bool operator==(const Cell& Other) const = default;
+    };
+    struct CellHash {
+        std::size_t operator()(const Cell& Key) const noexcept {
+            std::size_t Seed = std::hash<quintptr>()(Key.Font);
+            for (const std::size_t Part :
+                 {std::hash<int>()(Key.Glyph), std::hash<long long>()(Key.X), std::hash<long long>()(Key.Y)}) {
+                Seed ^= Part + 0x9e3779b97f4a7c15ULL + (Seed << 6) + (Seed >> 2);
+            }
+            return Seed;
+        }
+    };
+    std::unordered_map<Cell, QVarLengthArray<std::pair<double, double>, 2>, CellHash> _drawn;
 };
 
 // Shows Glyph of Span (Code the character it stands for) in Text, at the place Trm gives.
