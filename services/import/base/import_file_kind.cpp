@@ -176,14 +176,25 @@ bool is_plain_text(const QByteArray& Head) {
     });
 }
 
-// Whether the compound file at Path is an Office document saved with a password: Word keeps
-// such a document whole, encrypted, in a stream of the compound file beside its key's details.
-bool is_encrypted_package(const QString& FilePath) {
+// Whether the compound file is an Office document saved with a password: Word keeps such a
+// document whole, encrypted, in a stream of the compound file beside its key's details.
+bool is_encrypted_package(const OleFile& File) {
+    return File.has_entry(QStringLiteral("EncryptedPackage")) && File.has_entry(QStringLiteral("EncryptionInfo"));
+}
+
+// What the compound file at Path is: an old Word document to read (a "WordDocument" stream at
+// its root, no encrypted package beside it), one saved with a password, or neither; neither
+// when it cannot be read as one.
+enum class CompoundKind { WORD_DOCUMENT, ENCRYPTED, OTHER };
+CompoundKind compound_kind(const QString& FilePath) {
     try {
         const OleFile File(FilePath);
-        return File.has_entry(QStringLiteral("EncryptedPackage")) && File.has_entry(QStringLiteral("EncryptionInfo"));
+        if (is_encrypted_package(File)) {
+            return CompoundKind::ENCRYPTED;
+        }
+        return File.has_entry(QStringLiteral("WordDocument")) ? CompoundKind::WORD_DOCUMENT : CompoundKind::OTHER;
     } catch (const std::exception&) {
-        return false;
+        return CompoundKind::OTHER;
     }
 }
 
@@ -198,7 +209,8 @@ QString refusal_of_unread_kind(const QByteArray& Head, const QString& FilePath) 
                            " is an OpenDocument text file (.odt). Open it in LibreOffice or Word and save it as "
                            ".docx, then import that.");
     }
-    if (Head.startsWith(QByteArray(import_file_kind::_OLE_MAGIC, 8)) && is_encrypted_package(FilePath)) {
+    if (Head.startsWith(QByteArray(import_file_kind::_OLE_MAGIC, 8)) &&
+        compound_kind(FilePath) == CompoundKind::ENCRYPTED) {
         return Named + QStringLiteral(
                            " is protected with a password. Open it in Word, save a copy without the password, and "
                            "import that copy.");
@@ -246,8 +258,7 @@ QString kind_of_head(const QByteArray& Head, const QString& FilePath) {
         return zip_has_document(FilePath) ? KIND_DOCX : KIND_UNKNOWN;
     }
     if (Head.startsWith(QByteArray(import_file_kind::_OLE_MAGIC, 8))) {
-        return import_file_kind::_ole_has_word_stream(FilePath) && !is_encrypted_package(FilePath) ? KIND_DOC
-                                                                                                   : KIND_UNKNOWN;
+        return compound_kind(FilePath) == CompoundKind::WORD_DOCUMENT ? KIND_DOC : KIND_UNKNOWN;
     }
     // Word 2.0 wrote its documents as one stream of their own, not a compound file.
     if (Head.startsWith(import_file_kind::_WORD2_MAGIC)) {
@@ -274,14 +285,6 @@ QString kind_of_head(const QByteArray& Head, const QString& FilePath) {
 }  // namespace
 
 namespace import_file_kind {
-
-bool _ole_has_word_stream(const QString& FilePath) {
-    try {
-        return OleFile(FilePath).has_entry(QStringLiteral("WordDocument"));
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 bool _pdf_is_encrypted(const QString& FilePath) {
     std::unique_ptr<MuContext> Mu;

@@ -59,8 +59,6 @@ inline constexpr char _OLE_MAGIC[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 // The first bytes of a Word 2.0 document (its file information block's identifier).
 inline constexpr char _WORD2_MAGIC[] = "\xDB\xA5";
 
-// Whether a compound file has a "WordDocument" entry at its root; false on any failure.
-bool _ole_has_word_stream(const QString& FilePath);
 // Whether a PDF needs a password that the empty one does not give; false when the file
 // cannot be read as a PDF at all.
 bool _pdf_is_encrypted(const QString& FilePath);
