@@ -365,6 +365,9 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 }
             } else if (Name == u"t") {
                 IsInText = false;
+            } else if (is_word_namespace(Uri) && Name == u"rt" && !Open.isEmpty()) {
+                // A reading set above its words (ruby) stands beside them on the page.
+                Open.last() += u' ';
             }
         } else if (Token == QXmlStreamReader::Characters && Skipping == 0 && IsInChartValue) {
             ChartValue += Reader.text();

@@ -94,6 +94,9 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
         "<w:p>" + run("Angles ") +
         "<w:r><w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr><w:t>g</w:t></w:r>" + run(" and ") +
         "<w:r><w:sym w:font=\"Symbol\" w:char=\"F061\"/></w:r></w:p>"
+        // A reading set above its words (ruby) is a word of its own beside them.
+        "<w:p><w:r><w:ruby><w:rubyPr/><w:rt><w:r><w:t>ruby</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>base</w:t>"
+        "</w:r></w:rubyBase></w:ruby></w:r></w:p>"
         // A header the section prints; another the package keeps that no section names is
         // printed nowhere.
         "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/></w:sectPr>";
@@ -118,10 +121,10 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
 
     const std::optional<QStringList> Paragraphs = plain_file_paragraphs(Path);
     ASSERT_TRUE(Paragraphs.has_value());
-    EXPECT_EQ(*Paragraphs,
-              QStringList({"Clean water for\tDala", "Kept3", "Annual plan of the delta", "Anchor line",
-                           QStringLiteral("Hello \U0001F431"), "Partners of the delta", "App Level Validation",
-                           "Angles \u03B3 and \u03B1", "Survey of 2023.", "Arewa proposal", "Delta office"}));
+    EXPECT_EQ(*Paragraphs, QStringList({"Clean water for\tDala", "Kept3", "Annual plan of the delta", "Anchor line",
+                                        QStringLiteral("Hello \U0001F431"), "Partners of the delta",
+                                        "App Level Validation", "Angles \u03B3 and \u03B1", "ruby base",
+                                        "Survey of 2023.", "Arewa proposal", "Delta office"}));
     // Kinds without a plain reading here are not checked.
     write_test_file(Folder.filePath(QStringLiteral("notes.odt")), "PK\x03\x04 not a Word package");
     EXPECT_FALSE(plain_file_paragraphs(Folder.filePath(QStringLiteral("notes.odt"))).has_value());
