@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "services/donor_export/donor_template_exporter.h"
+#include "services/import/docx/docx_reader.h"
 #include "services/import/docx/proposal_import.h"
 #include "services/import/plan/import_template.h"
 #include "services/package/docx_package.h"
@@ -18,6 +19,26 @@ namespace {
 
 const QString DOCUMENT_PART = QStringLiteral("word/document.xml");
 const QString STYLES_PART = QStringLiteral("word/styles.xml");
+
+// A part of the donor's file as the fill reads and writes it: a part in Strict Open XML's
+// namespaces is read in the transitional ones and written back in its own.
+struct FormPart {
+    XmlDocument Tree;
+    bool IsStrict = false;
+};
+
+FormPart read_form_part(const DocxPackage& Package, const QString& Part) {
+    FormPart Read{parse_package_xml(Package.read_part(Part), Part)};
+    Read.IsStrict = docx_reader::read_strict_as_transitional(Read.Tree.get());
+    return Read;
+}
+
+void write_form_part(DocxPackage& Package, const QString& Part, const FormPart& Written) {
+    if (Written.IsStrict) {
+        docx_reader::write_transitional_as_strict(Written.Tree.get());
+    }
+    Package.write_part(Part, serialize_package_xml(Written.Tree.get()));
+}
 
 bool is_w(const xmlNode* Node, const char* Name) {
     return Node != nullptr && Node->type == XML_ELEMENT_NODE && Node->ns != nullptr &&
@@ -482,18 +503,20 @@ const QString SETTINGS_PART = QStringLiteral("word/settings.xml");
 // Asks the word processor to work the file's fields out anew when it opens it
 // (w:updateFields), so a total under the figures written in shows their sum. The setting
 // goes where the settings' order puts it; a file without settings gets them.
-void ask_to_update_fields(DocxPackage& Package) {
+void ask_to_update_fields(DocxPackage& Package, bool IsStrict) {
     if (!Package.has_part(SETTINGS_PART)) {
         Package.add_related_part(
             DOCUMENT_PART, SETTINGS_PART,
-            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:settings xmlns:w=\"") + W_NS +
+            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:settings xmlns:w=\"") +
+                (IsStrict ? "http://purl.oclc.org/ooxml/wordprocessingml/main" : W_NS) +
                 "\"><w:updateFields w:val=\"true\"/></w:settings>",
             QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"),
-            QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings"));
+            IsStrict ? QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships/settings")
+                     : QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings"));
         return;
     }
-    const XmlDocument Settings = parse_package_xml(Package.read_part(SETTINGS_PART), SETTINGS_PART);
-    xmlNode* Root = xmlDocGetRootElement(Settings.get());
+    const FormPart Settings = read_form_part(Package, SETTINGS_PART);
+    xmlNode* Root = xmlDocGetRootElement(Settings.Tree.get());
     if (Root == nullptr || w_child(Root, "updateFields") != nullptr) {
         return;
     }
@@ -532,7 +555,7 @@ void ask_to_update_fields(DocxPackage& Package) {
     } else {
         xmlAddChild(Root, Update);
     }
-    Package.write_part(SETTINGS_PART, serialize_package_xml(Settings.get()));
+    write_form_part(Package, SETTINGS_PART, Settings);
 }
 
 // The runs that show a legacy text form field's result in Paragraph (between the field's
@@ -749,8 +772,8 @@ int style_count(const DocxPackage& Package) {
     if (!Package.has_part(STYLES_PART)) {
         return 0;
     }
-    const XmlDocument Styles = parse_package_xml(Package.read_part(STYLES_PART), STYLES_PART);
-    return static_cast<int>(w_children(xmlDocGetRootElement(Styles.get()), "style").size());
+    const FormPart Styles = read_form_part(Package, STYLES_PART);
+    return static_cast<int>(w_children(xmlDocGetRootElement(Styles.Tree.get()), "style").size());
 }
 
 xmlNode* body_of(const XmlDocument& Document) {
@@ -1116,9 +1139,9 @@ struct DocxFill {
             if (!Margin.hasMatch() || answer_of(Answers, SourceId).Labels.isEmpty()) {
                 continue;
             }
-            const XmlDocument Lines = parse_package_xml(Package.read_part(Part), Part);
+            const FormPart Lines = read_form_part(Package, Part);
             QList<xmlNode*> Paragraphs;
-            all_paragraphs(xmlDocGetRootElement(Lines.get()), Paragraphs);
+            all_paragraphs(xmlDocGetRootElement(Lines.Tree.get()), Paragraphs);
             bool IsFilled = false;
             for (xmlNode* Paragraph : Paragraphs) {
                 const QString Text = paragraph_text(Paragraph).trimmed();
@@ -1132,7 +1155,7 @@ struct DocxFill {
                 }
             }
             if (IsFilled) {
-                Package.write_part(Part, serialize_package_xml(Lines.get()));
+                write_form_part(Package, Part, Lines);
             }
         }
     }
@@ -1285,8 +1308,8 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     Fill.list_questions(*Plan);
 
     DocxPackage Package = DocxPackage::open(SourcePath);
-    const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
-    Fill.walk_body(body_of(Document));
+    const FormPart Document = read_form_part(Package, DOCUMENT_PART);
+    Fill.walk_body(body_of(Document.Tree));
     Fill.fill_margins(Package);
     Fill.sort_answers();
     const QList<std::pair<QString, SectionAnswers>> Checked = Fill.write_answers();
@@ -1298,10 +1321,10 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         LeftOut->Notes += Fill.LeftOut.Notes;
         LeftOut->Entries += Fill.LeftOut.Entries;
     }
-    if (holds_formula(body_of(Document))) {
-        ask_to_update_fields(Package);
+    if (xmlNode* Body = body_of(Document.Tree); Body != nullptr && holds_formula(Body)) {
+        ask_to_update_fields(Package, Document.IsStrict);
     }
-    Package.write_part(DOCUMENT_PART, serialize_package_xml(Document.get()));
+    write_form_part(Package, DOCUMENT_PART, Document);
     make_plain_document(Package);
     Package.save(OutputPath);
     return donor_template_exporter::_check_docx(OutputPath, Fill.Found, Checked, style_count(Package));
@@ -1316,8 +1339,8 @@ QStringList donor_template_exporter::_check_docx(const QString& OutputPath,
     int ReopenedStyles = 0;
     try {
         const DocxPackage Package = DocxPackage::open(OutputPath);
-        const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
-        xmlNode* Body = body_of(Document);
+        const FormPart Document = read_form_part(Package, DOCUMENT_PART);
+        xmlNode* Body = body_of(Document.Tree);
         if (Body == nullptr) {
             throw DocxPackageError(QStringLiteral("the document has no body"));
         }

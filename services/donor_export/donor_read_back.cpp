@@ -9,6 +9,7 @@
 #include "models/proposal.h"
 #include "services/donor_export/donor_pdf_fill.h"
 #include "services/donor_export/donor_template_exporter.h"
+#include "services/import/docx/docx_reader.h"
 #include "services/import/pdf/pdf_form_fields.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/import/plan/import_matcher.h"
@@ -174,6 +175,7 @@ QList<ReadLine> word_lines(const QString& Path) {
             continue;
         }
         const XmlDocument Document = parse_package_xml(Package.read_part(Part), Part);
+        docx_reader::read_strict_as_transitional(Document.get());
         int Tables = 0;
         if (xmlNode* Root = xmlDocGetRootElement(Document.get())) {
             const qsizetype From = Lines.size();

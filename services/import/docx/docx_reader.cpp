@@ -134,14 +134,19 @@ constexpr std::array<std::pair<const char*, const char*>, 7> STRICT_NAMESPACES =
 // Where Word writes the text of a Strict document's text box.
 const char* WORD_2006_NS = "http://schemas.microsoft.com/office/word/2006/wordml";
 
-// Every namespace Node and its descendants declare, Strict ones renamed to transitional:
-// elements and attributes point at their declarations, so they follow. A text box's content
-// in Word's 2006 namespace is read as the transitional w:txbxContent.
-void transitional_namespaces(xmlNode* Root) {
+enum class NamespaceWay { ToTransitional, ToStrict };
+
+// Every namespace Node and its descendants declare, renamed the Way asked between Strict and
+// transitional: elements and attributes point at their declarations, so they follow. Whether
+// any was renamed. With IsTextBoxRead, a text box's content in Word's 2006 namespace is read as
+// the transitional w:txbxContent (a reading only: the tree is not written back so).
+bool rename_namespaces(xmlNode* Root, NamespaceWay Way, bool IsTextBoxRead) {
+    bool IsRenamed = false;
     QList<xmlNode*> Pending{Root};
     while (!Pending.isEmpty()) {
         xmlNode* Node = Pending.takeLast();
-        if (Node->ns != nullptr && Node->ns->href != nullptr && xmlStrcmp(Node->ns->href, BAD_CAST WORD_2006_NS) == 0 &&
+        if (IsTextBoxRead && Node->ns != nullptr && Node->ns->href != nullptr &&
+            xmlStrcmp(Node->ns->href, BAD_CAST WORD_2006_NS) == 0 &&
             xmlStrcmp(Node->name, BAD_CAST "txbxContent") == 0) {
             if (xmlNs* Word = xmlSearchNsByHref(Root->doc, Node, BAD_CAST W_NS)) {
                 Node->ns = Word;
@@ -149,9 +154,11 @@ void transitional_namespaces(xmlNode* Root) {
         }
         for (xmlNs* Declared = Node->nsDef; Declared != nullptr; Declared = Declared->next) {
             for (const auto& [Strict, Transitional] : STRICT_NAMESPACES) {
-                if (Declared->href != nullptr && xmlStrcmp(Declared->href, BAD_CAST Strict) == 0) {
+                const char* From = Way == NamespaceWay::ToTransitional ? Strict : Transitional;
+                if (Declared->href != nullptr && xmlStrcmp(Declared->href, BAD_CAST From) == 0) {
                     xmlFree(const_cast<xmlChar*>(Declared->href));
-                    Declared->href = xmlStrdup(BAD_CAST Transitional);
+                    Declared->href = xmlStrdup(BAD_CAST(Way == NamespaceWay::ToTransitional ? Transitional : Strict));
+                    IsRenamed = true;
                     break;
                 }
             }
@@ -162,6 +169,7 @@ void transitional_namespaces(xmlNode* Root) {
             }
         }
     }
+    return IsRenamed;
 }
 
 bool is_compatibility_element(const xmlNode* Node, const char* Name) {
@@ -260,12 +268,23 @@ namespace docx_reader {
 XmlDocument parse_part(const QByteArray& Bytes, const QString& Label) {
     XmlDocument Parsed = parse_package_xml(Bytes, Label);
     if (Parsed && Bytes.contains("http://purl.oclc.org/ooxml/")) {
-        transitional_namespaces(xmlDocGetRootElement(Parsed.get()));
+        rename_namespaces(xmlDocGetRootElement(Parsed.get()), NamespaceWay::ToTransitional, true);
     }
     if (Parsed && Bytes.contains("AlternateContent")) {
         resolve_alternate_content(Parsed.get(), xmlDocGetRootElement(Parsed.get()));
     }
     return Parsed;
+}
+
+bool read_strict_as_transitional(_xmlDoc* Doc) {
+    xmlNode* Root = Doc != nullptr ? xmlDocGetRootElement(Doc) : nullptr;
+    return Root != nullptr && rename_namespaces(Root, NamespaceWay::ToTransitional, false);
+}
+
+void write_transitional_as_strict(_xmlDoc* Doc) {
+    if (xmlNode* Root = Doc != nullptr ? xmlDocGetRootElement(Doc) : nullptr) {
+        rename_namespaces(Root, NamespaceWay::ToStrict, false);
+    }
 }
 
 bool is_w(const _xmlNode* Node, const char* Name) {

@@ -120,6 +120,14 @@ QList<_xmlNode*> text_boxes(_xmlNode* Paragraph);
 // namespaces the reader understands (is_understood_choice_namespace), else its fallback.
 XmlDocument parse_part(const QByteArray& Bytes, const QString& Label);
 
+// For a writer that puts a part back as it found it: the namespaces of Strict Open XML in the
+// tree read as their transitional twins, nothing else changed; whether it had any. Before
+// the tree is written, write_transitional_as_strict puts them back (and names nodes added in
+// the transitional namespaces in the Strict ones), so a Strict file stays Strict throughout,
+// as Word opens it only so.
+bool read_strict_as_transitional(_xmlDoc* Doc);
+void write_transitional_as_strict(_xmlDoc* Doc);
+
 // An XPath expression compiled once, evaluated on any node with the prefixes w, r, a, wp,
 // pic and v bound. An expression that does not compile is a programming error.
 class XPathQuery {

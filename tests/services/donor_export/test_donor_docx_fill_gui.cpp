@@ -440,3 +440,37 @@ TEST_F(DonorDocxFill, WhatAsksForAFigureTakesNoWordsAndTheExportSaysSo) {
     EXPECT_TRUE(Body.contains("p:We keep seed for twelve villages.")) << Text.toStdString();
     EXPECT_TRUE(QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml")).contains("4,000"));
 }
+
+// A form saved as Strict Open XML is filled and checked in its own namespaces, and so is the
+// setting that works its sums out anew: Word opens a Strict file only when all of it is Strict.
+TEST_F(DonorDocxFill, AStrictFormIsFilledInItsOwnNamespaces) {
+    const QByteArray STRICT_W = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+    for (const bool HasSettings : {true, false}) {
+        SCOPED_TRACE(HasSettings ? "with its settings" : "without settings");
+        WordFixture Form;
+        Form.MainNamespace = STRICT_W;
+        Form.Body = word_paragraph("Summary") + word_paragraph("[Your answer]") + word_paragraph("Total") +
+                    "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>=SUM(ABOVE)</w:instrText>"
+                    "</w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+        if (HasSettings) {
+            Form.ExtraParts = {{QStringLiteral("word/settings.xml"),
+                                "<w:settings xmlns:w=\"" + STRICT_W + "\"><w:zoom w:percent=\"100\"/></w:settings>"}};
+            Form.ExtraRelationships =
+                "<Relationship Id=\"rIdSettings\" "
+                "Type=\"http://purl.oclc.org/ooxml/officeDocument/relationships/settings\" Target=\"settings.xml\"/>";
+        }
+        write_word_fixture(Form, _source);
+        const Proposal Item = proposal_with({"Summary"}, section("s1", "Summary", "", {"We train farmers."}));
+        EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList());
+
+        const DocxPackage Written = DocxPackage::open(_output);
+        for (const QString& Part : {QStringLiteral("word/document.xml"), QStringLiteral("word/settings.xml")}) {
+            SCOPED_TRACE(Part.toStdString());
+            const QByteArray Xml = Written.read_part(Part);
+            EXPECT_TRUE(Xml.contains(STRICT_W) && Xml.contains("updateFields") == (Part.endsWith("settings.xml")));
+            EXPECT_FALSE(Xml.contains("schemas.openxmlformats.org/wordprocessingml")) << Xml.toStdString();
+        }
+        const QByteArray Body = Written.read_part("word/document.xml");
+        EXPECT_TRUE(Body.contains("We train farmers.") && !Body.contains("[Your answer]")) << Body.toStdString();
+    }
+}
