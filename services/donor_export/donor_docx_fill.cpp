@@ -17,7 +17,6 @@
 
 namespace {
 
-const QString DOCUMENT_PART = QStringLiteral("word/document.xml");
 const QString STYLES_PART = QStringLiteral("word/styles.xml");
 
 // A part of the donor's file as the fill reads and writes it: a part in Strict Open XML's
@@ -98,16 +97,30 @@ QString run_text(xmlNode* Run) {
     return Text;
 }
 
+// The runs of a paragraph's own text, wherever they stand in it: in a hyperlink, a tracked
+// insertion or move, a smart tag, custom XML. A deleted or moved-away run is not shown; an
+// inline control's and a simple field's are the fill's to write apart.
+void append_shown_runs(xmlNode* Parent, QList<xmlNode*>& Runs) {
+    for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "r")) {
+            Runs.append(Child);
+        } else if (is_w(Child, "hyperlink") || is_w(Child, "ins") || is_w(Child, "moveTo") || is_w(Child, "smartTag") ||
+                   is_w(Child, "customXml") || is_w(Child, "dir")) {
+            append_shown_runs(Child, Runs);
+        }
+    }
+}
+
+QList<xmlNode*> shown_runs(xmlNode* Paragraph) {
+    QList<xmlNode*> Runs;
+    append_shown_runs(Paragraph, Runs);
+    return Runs;
+}
+
 QString paragraph_text(xmlNode* Paragraph) {
     QString Text;
-    for (xmlNode* Child = Paragraph->children; Child != nullptr; Child = Child->next) {
-        if (is_w(Child, "r")) {
-            Text += run_text(Child);
-        } else if (is_w(Child, "hyperlink")) {
-            for (xmlNode* Run : w_children(Child, "r")) {
-                Text += run_text(Run);
-            }
-        }
+    for (xmlNode* Run : shown_runs(Paragraph)) {
+        Text += run_text(Run);
     }
     return Text;
 }
@@ -174,7 +187,7 @@ void append_run(xmlNode* Paragraph, const QString& Text) {
 }
 
 void set_paragraph_text(xmlNode* Paragraph, const QString& Text) {
-    const QList<xmlNode*> Runs = w_children(Paragraph, "r");
+    const QList<xmlNode*> Runs = shown_runs(Paragraph);
     if (Runs.isEmpty()) {
         append_run(Paragraph, Text);
         return;
@@ -506,7 +519,7 @@ const QString SETTINGS_PART = QStringLiteral("word/settings.xml");
 void ask_to_update_fields(DocxPackage& Package, bool IsStrict) {
     if (!Package.has_part(SETTINGS_PART)) {
         Package.add_related_part(
-            DOCUMENT_PART, SETTINGS_PART,
+            Package.main_part(), SETTINGS_PART,
             QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:settings xmlns:w=\"") +
                 (IsStrict ? "http://purl.oclc.org/ooxml/wordprocessingml/main" : W_NS) +
                 "\"><w:updateFields w:val=\"true\"/></w:settings>",
@@ -804,7 +817,7 @@ void make_plain_document(DocxPackage& Package) {
     if (Declared != Package.read_part(Types)) {
         Package.write_part(Types, Declared);
     }
-    const QString Relationships = QStringLiteral("word/_rels/document.xml.rels");
+    const QString Relationships = DocxPackage::relationships_part_of(Package.main_part());
     if (!Package.has_part(Relationships)) {
         return;
     }
@@ -1308,7 +1321,8 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     Fill.list_questions(*Plan);
 
     DocxPackage Package = DocxPackage::open(SourcePath);
-    const FormPart Document = read_form_part(Package, DOCUMENT_PART);
+    const QString MainPart = Package.main_part();
+    const FormPart Document = read_form_part(Package, MainPart);
     Fill.walk_body(body_of(Document.Tree));
     Fill.fill_margins(Package);
     Fill.sort_answers();
@@ -1324,7 +1338,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     if (xmlNode* Body = body_of(Document.Tree); Body != nullptr && holds_formula(Body)) {
         ask_to_update_fields(Package, Document.IsStrict);
     }
-    write_form_part(Package, DOCUMENT_PART, Document);
+    write_form_part(Package, MainPart, Document);
     make_plain_document(Package);
     Package.save(OutputPath);
     return donor_template_exporter::_check_docx(OutputPath, Fill.Found, Checked, style_count(Package));
@@ -1339,7 +1353,7 @@ QStringList donor_template_exporter::_check_docx(const QString& OutputPath,
     int ReopenedStyles = 0;
     try {
         const DocxPackage Package = DocxPackage::open(OutputPath);
-        const FormPart Document = read_form_part(Package, DOCUMENT_PART);
+        const FormPart Document = read_form_part(Package, Package.main_part());
         xmlNode* Body = body_of(Document.Tree);
         if (Body == nullptr) {
             throw DocxPackageError(QStringLiteral("the document has no body"));

@@ -168,7 +168,7 @@ QList<ReadLine> word_lines(const QString& Path) {
     }
     Headers.sort();
     Footers.sort();
-    const QStringList Parts = Headers + QStringList{QStringLiteral("word/document.xml")} + Footers;
+    const QStringList Parts = Headers + QStringList{Package.main_part()} + Footers;
     QList<ReadLine> Lines;
     for (const QString& Part : Parts) {
         if (!Package.has_part(Part)) {

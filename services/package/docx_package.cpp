@@ -532,6 +532,19 @@ void DocxPackage::write_part(const QString& Name, const QByteArray& Bytes) {
     _entries.append({Name, Bytes, -1});
 }
 
+QString DocxPackage::main_part() const {
+    for (const PackageRelationship& Each : relationships(QString())) {
+        if (Each.Type.endsWith(QStringLiteral("/officeDocument")) && Each.PartName && has_part(*Each.PartName)) {
+            return *Each.PartName;
+        }
+    }
+    return QStringLiteral("word/document.xml");
+}
+
+QString DocxPackage::relationships_part_of(const QString& SourcePart) {
+    return relationships_part(SourcePart);
+}
+
 QList<PackageRelationship> DocxPackage::relationships(const QString& SourcePart) const {
     QList<PackageRelationship> Found;
     const QString RelsName = relationships_part(SourcePart);

@@ -101,6 +101,11 @@ public:
     // The relationships of SourcePart ("" for the package's own), in order, only the first
     // of an id; empty when it has none. DocxPackageError when they cannot be read.
     QList<PackageRelationship> relationships(const QString& SourcePart) const;
+    // The main part, as the package's own relationship to it names it ("word/document2.xml" as
+    // Word Online saves it); "word/document.xml" when none does.
+    QString main_part() const;
+    // The part holding SourcePart's relationships ("word/_rels/document.xml.rels").
+    static QString relationships_part_of(const QString& SourcePart);
     // Replaces a part's bytes, or adds the part (without content type or relationship).
     void write_part(const QString& Name, const QByteArray& Bytes);
 

@@ -28,8 +28,6 @@
 
 namespace {
 
-const QString DOCUMENT_PART = QStringLiteral("word/document.xml");
-
 bool is_w(const xmlNode* Node, const char* Name) {
     return Node != nullptr && Node->type == XML_ELEMENT_NODE && Node->ns != nullptr &&
            xmlStrcmp(Node->ns->href, BAD_CAST W_NS) == 0 && xmlStrcmp(Node->name, BAD_CAST Name) == 0;
@@ -136,7 +134,8 @@ xmlNode* body_of(const XmlDocument& Document) {
 // paragraphs, list items with a mark and on consecutive lines, each table row on a line.
 // The body stops being read once the text is longer than MaxCharacters.
 QString docx_text(const DocxPackage& Package, qsizetype MaxCharacters = std::numeric_limits<qsizetype>::max()) {
-    const XmlDocument Document = docx_reader::parse_part(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
+    const QString MainPart = Package.main_part();
+    const XmlDocument Document = docx_reader::parse_part(Package.read_part(MainPart), MainPart);
     xmlNode* Body = body_of(Document);
     enum class Block { None, Paragraph, List, Table };
     QString Text;
@@ -271,7 +270,8 @@ QString _extract_from_docx(const QString& FilePath, std::optional<qsizetype> Max
 
 qsizetype docx_grid_word_count(const QString& FilePath) {
     const DocxPackage Package = DocxPackage::open(FilePath);
-    const XmlDocument Document = docx_reader::parse_part(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
+    const QString MainPart = Package.main_part();
+    const XmlDocument Document = docx_reader::parse_part(Package.read_part(MainPart), MainPart);
     qsizetype Words = 0;
     for (const auto& [Element, InControl] : proposal_import::_docx_body_children(body_of(Document))) {
         if (is_w(Element, "p")) {

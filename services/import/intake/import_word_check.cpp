@@ -406,12 +406,7 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
 
 QStringList plain_docx_paragraphs(const QString& FilePath) {
     const DocxPackage Package = DocxPackage::open(FilePath);
-    QString MainPart = QStringLiteral("word/document.xml");
-    for (const PackageRelationship& Each : Package.relationships(QString())) {
-        if (Each.Type.endsWith(QStringLiteral("/officeDocument")) && Each.PartName) {
-            MainPart = *Each.PartName;
-        }
-    }
+    const QString MainPart = Package.main_part();
     static const QRegularExpression OTHER_PARTS(
         QStringLiteral(R"(^word/(?:footnotes|endnotes|header\d*|footer\d*|diagrams/data\d*|charts/chart\d*)\.xml$)"));
     QStringList Parts{MainPart};

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "services/donor_export/donor_exporters.h"
+#include "services/donor_export/donor_read_back.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/docx/proposal_import.h"
 #include "services/package/docx_package.h"
@@ -473,4 +474,43 @@ TEST_F(DonorDocxFill, AStrictFormIsFilledInItsOwnNamespaces) {
         const QByteArray Body = Written.read_part("word/document.xml");
         EXPECT_TRUE(Body.contains("We train farmers.") && !Body.contains("[Your answer]")) << Body.toStdString();
     }
+}
+
+// A question whose words are partly a tracked insertion or stand in a smart tag is found as
+// Word shows it, and a placeholder typed as an insertion gives way to the answer: the fill
+// read only a paragraph's own runs, missed such a question and refused the whole export.
+TEST_F(DonorDocxFill, WordsInTrackedInsertionsAndSmartTagsAreTheFormsOwn) {
+    WordFixture Form;
+    Form.Body =
+        "<w:p><w:r><w:t xml:space=\"preserve\">Project </w:t></w:r><w:ins w:id=\"1\" w:author=\"Donor\">"
+        "<w:r><w:t>summary</w:t></w:r></w:ins><w:del w:id=\"2\" w:author=\"Donor\"><w:r><w:delText> old"
+        "</w:delText></w:r></w:del></w:p>"
+        "<w:p><w:ins w:id=\"3\" w:author=\"Donor\"><w:r><w:t>[Your answer]</w:t></w:r></w:ins></w:p>"
+        "<w:p><w:smartTag w:uri=\"urn:schemas-microsoft-com:office:smarttags\" w:element=\"place\"><w:r>"
+        "<w:t>Kenya</w:t></w:r></w:smartTag><w:r><w:t xml:space=\"preserve\"> budget</w:t></w:r></w:p>" +
+        word_paragraph("[Your answer]");
+    write_word_fixture(Form, _source);
+    const Proposal Item = proposal_with({"Project summary", "Kenya budget"},
+                                        section("s1", "Project summary", "", {"We train farmers."}) +
+                                            section("s2", "Kenya budget", "", {"Seeds cost 400 dollars."}));
+    EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList());
+    EXPECT_EQ(written_body(), QStringList({"p:Project summary old", "p:We train farmers.", "p:Kenya budget",
+                                           "p:Seeds cost 400 dollars."}));
+}
+
+// Word Online saves the main part under another name ("word/document2.xml"): the form is
+// filled and read back there, where its package's relationship points.
+TEST_F(DonorDocxFill, AFormWhoseMainPartHasAnotherNameIsFilledThere) {
+    WordFixture Form;
+    Form.MainPart = QStringLiteral("word/document2.xml");
+    Form.Body = word_paragraph("Summary") + word_paragraph("[Your answer]");
+    write_word_fixture(Form, _source);
+    const Proposal Item = proposal_with({"Summary"}, section("s1", "Summary", "", {"We train farmers."}));
+    EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList());
+    const DocxPackage Written = DocxPackage::open(_output);
+    EXPECT_FALSE(Written.has_part(QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(Written.read_part(QStringLiteral("word/document2.xml")).contains("We train farmers."));
+    EXPECT_EQ(read_back_docx(_source, _output, {QStringLiteral("Summary")},
+                             {{QStringLiteral("Summary"), QStringLiteral("We train farmers.")}}),
+              QStringList());
 }

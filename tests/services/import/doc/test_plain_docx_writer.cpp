@@ -11,6 +11,7 @@
 #include "services/import/outline/heading_guess.h"
 #include "tests/support/docx_reader.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/word_fixture.h"
 
 namespace {
 
@@ -122,3 +123,17 @@ TEST(PlainDocx, OtherReadersSeeTheSameDocument) {
 }
 
 }  // namespace
+
+// A call saved by Word Online keeps its main part as "word/document2.xml": its text is read
+// where the package's relationship points.
+TEST(PlainDocx, TheTextIsReadFromTheMainPartThePackageNames) {
+    QTemporaryDir Folder;
+    WordFixture Call;
+    Call.MainPart = QStringLiteral("word/document2.xml");
+    Call.Body = word_paragraph("Deadline: 30 June 2027") +
+                "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Budget</w:t></w:r></w:p>"
+                "</w:tc></w:tr></w:tbl>";
+    const QString Path = write_word_fixture(Call, Folder.filePath("online.docx"));
+    EXPECT_EQ(document_text_extractor::_extract_from_docx(Path), QStringLiteral("Deadline: 30 June 2027\n\nBudget"));
+    EXPECT_EQ(document_text_extractor::docx_grid_word_count(Path), 5);
+}
