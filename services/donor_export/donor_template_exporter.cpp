@@ -185,7 +185,8 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item, Q
                 continue;
             }
             QString Text = Block.text();
-            Text.remove(ZERO_WIDTH);
+            // A picture stands in the text as one character: it is no word of a line.
+            Text.remove(ZERO_WIDTH).remove(QChar::ObjectReplacementCharacter);
             Text = Text.trimmed();
             if (QTextTable* Table = QTextCursor(Block).currentTable()) {
                 if (SeenTables.contains(Table->firstPosition())) {

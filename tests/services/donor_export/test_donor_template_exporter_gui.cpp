@@ -89,7 +89,8 @@ TEST_F(DonorTemplateExport, EditorAnswersBySection) {
             "<p>%1: too long</p><p>no colon here</p><p>Time: 11:00</p>"
             "<table><tr><td>A</td><td>B</td></tr><tr><td>1</td><td><p>2</p><p>second</p></td></tr>"
             "<tr><td>x</td><td>y</td></tr></table>"
-            "<p><a name=\"tm-slot-s1--1\">\u200B</a></p><p>First answer.</p><p> </p><p>Label: after slot</p>"
+            "<p><a name=\"tm-slot-s1--1\">\u200B</a></p><p>First answer.</p><p> </p><p><img "
+            "src=\"map.png\"></p><p>Label: after slot</p>"
             "<h1><a name=\"tm-sec-s2\">Plan</a></h1><p><a name=\"tm-slot-s2--1\">\u200BTyped after.</a></p>"
             "<table><tr><td>only</td></tr></table>"
             "<h1><a name=\"tm-sec-s3\">Empty</a></h1>")
@@ -98,6 +99,8 @@ TEST_F(DonorTemplateExport, EditorAnswersBySection) {
     ASSERT_EQ(Answers.size(), 3);
     EXPECT_EQ(Answers[0].first, "s1");
     const SectionAnswers& First = Answers[0].second;
+    // A picture is no line of words: the donor's own stays in the file, and the read-back
+    // looks for no text of it.
     EXPECT_EQ(First.Paragraphs, QStringList({"First answer.", "Label: after slot"}));
     const QList<std::pair<QString, QString>> Labels = {
         {"name of the organisation", "Asha Trust"}, {"time", "11:00"}, {"budget", ""}};
