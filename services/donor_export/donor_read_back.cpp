@@ -260,13 +260,18 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
     }
     QStringList Differences;
 
-    // Where each question stands in the written file, met in the plan's order.
-    QHash<QString, qsizetype> QuestionAt;
-    QList<std::pair<qsizetype, QString>> Starts;  // line, question
+    // Where each question stands in the written file, met in the plan's order; a question the
+    // form asks more than once is each of its askings (its words and which asking it is).
+    using Asking = std::pair<QString, int>;
+    QHash<Asking, qsizetype> QuestionAt;
+    QList<std::pair<qsizetype, Asking>> Starts;  // line, question
     {
         QStringList Keys;
+        QList<Asking> Askings;
+        QHash<QString, int> Asked;
         for (const QString& Question : Questions) {
             Keys.append(question_key(Question));
+            Askings.append({Question, Asked[Question]++});
         }
         qsizetype Next = 0;
         for (qsizetype Index = 0; Index < Written.size() && Next < Keys.size(); ++Index) {
@@ -276,8 +281,8 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
             }
             for (qsizetype Look = Next; Look < Keys.size(); ++Look) {
                 if (Keys[Look] == Key) {
-                    QuestionAt.insert(Questions[Look], Index);
-                    Starts.append({Index, Questions[Look]});
+                    QuestionAt.insert(Askings[Look], Index);
+                    Starts.append({Index, Askings[Look]});
                     Next = Look + 1;
                     break;
                 }
@@ -285,7 +290,7 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         }
     }
     const auto owner_of = [&Starts](qsizetype Line) {
-        QString Owner;
+        Asking Owner;
         for (const auto& [At, Question] : Starts) {
             if (At <= Line) {
                 Owner = Question;
@@ -295,10 +300,11 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
     };
 
     for (const ReadBackAnswer& Answer : Answers) {
-        if (!QuestionAt.contains(Answer.Question)) {
+        const Asking Asked{Answer.Question, Answer.Occurrence};
+        if (!QuestionAt.contains(Asked)) {
             continue;  // the fill names what has no question to go under
         }
-        const qsizetype Own = QuestionAt.value(Answer.Question);
+        const qsizetype Own = QuestionAt.value(Asked);
         const QString Named = question_named(Answer.Question);
         const QString Text = Answer.Text.simplified();
         if (Text.isEmpty()) {
@@ -385,10 +391,11 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         // line): as many places under another of them as it was typed there are that
         // question's answer, never this one's.
         {
-            QHash<QString, qsizetype> Theirs;  // another question's copies of the words, not yet met
+            QHash<Asking, qsizetype> Theirs;  // another question's copies of the words, not yet met
             for (const ReadBackAnswer& Other : Answers) {
-                if (Other.Question != Answer.Question && Other.What == Answer.What && Other.Text.simplified() == Text) {
-                    ++Theirs[Other.Question];
+                const Asking OtherAsked{Other.Question, Other.Occurrence};
+                if (OtherAsked != Asked && Other.What == Answer.What && Other.Text.simplified() == Text) {
+                    ++Theirs[OtherAsked];
                 }
             }
             Found.removeIf([&](qsizetype Index) {
@@ -417,9 +424,11 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
             Differences.append(QStringLiteral("The answer to ") + Named + QStringLiteral(" was written above it"));
             continue;
         }
-        if (Answer.What != ReadBackAnswer::Kind::Cell && owner_of(At) != Answer.Question) {
-            Differences.append(QStringLiteral("The answer to ") + Named + QStringLiteral(" was written under ") +
-                               question_named(owner_of(At)));
+        if (const Asking Owner = owner_of(At); Answer.What != ReadBackAnswer::Kind::Cell && Owner != Asked) {
+            Differences.append(QStringLiteral("The answer to ") + Named +
+                               (Owner.first == Answer.Question
+                                    ? QStringLiteral(" was written where the form asks it again")
+                                    : QStringLiteral(" was written under ") + question_named(Owner.first)));
             continue;
         }
         // A field's value stands in the donor's own line, wherever the donor put it.
@@ -501,9 +510,14 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
         return {};
     }
     QHash<QString, QString> Headings;
-    for (const PlanItem& Entry : Plan->Items) {
-        if (!Entry.Heading.isEmpty()) {
-            Headings.insert(Entry.SourceId, Entry.Heading);
+    QHash<QString, int> Askings;  // which asking of its words each question is, as read_back_questions lists them
+    {
+        QHash<QString, int> Asked;
+        for (const PlanItem& Entry : Plan->Items) {
+            if (!Entry.Heading.isEmpty()) {
+                Headings.insert(Entry.SourceId, Entry.Heading);
+                Askings.insert(Entry.SourceId, Asked[Entry.Heading]++);
+            }
         }
     }
     QList<ReadLine> Blank;
@@ -531,11 +545,12 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
         if (Question.isEmpty()) {
             continue;
         }
+        const int Occurrence = Askings.value(SourceId);
         for (const QString& Typed : Section.Lines) {
             const QString Line = Typed.simplified();
             if (Line.contains(u'\u2612') || Line.contains(u'\u2611')) {
                 if (Boxes.contains(unticked(Line))) {
-                    Answers.append({Question, Line, ReadBackAnswer::Kind::Tick});
+                    Answers.append({Question, Line, ReadBackAnswer::Kind::Tick, {}, Occurrence});
                     continue;
                 }
             }
@@ -543,16 +558,16 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
                                            [&Line](const QString& Donor) { return reads_as(Line, Donor); });
             if (Form != WithBlanks.cend()) {
                 if (skeleton(Line) != skeleton(*Form)) {
-                    Answers.append({Question, Line, ReadBackAnswer::Kind::Field});
+                    Answers.append({Question, Line, ReadBackAnswer::Kind::Field, {}, Occurrence});
                 }
                 continue;
             }
             if (!DonorLines.contains(skeleton(Line)) && !skeleton(Line).isEmpty()) {
-                Answers.append({Question, Line, ReadBackAnswer::Kind::Paragraph});
+                Answers.append({Question, Line, ReadBackAnswer::Kind::Paragraph, {}, Occurrence});
             }
         }
         for (const QString& Paragraph : Section.Paragraphs) {
-            Answers.append({Question, Paragraph.simplified(), ReadBackAnswer::Kind::Paragraph});
+            Answers.append({Question, Paragraph.simplified(), ReadBackAnswer::Kind::Paragraph, {}, Occurrence});
         }
         for (const QList<QStringList>& Table : Section.Tables) {
             for (const QStringList& Row : Table) {
@@ -563,7 +578,7 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
                         Text.contains(u'\u2611')) {
                         continue;
                     }
-                    Answers.append({Question, Text, ReadBackAnswer::Kind::Cell});
+                    Answers.append({Question, Text, ReadBackAnswer::Kind::Cell, {}, Occurrence});
                 }
             }
         }

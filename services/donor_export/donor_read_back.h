@@ -25,6 +25,9 @@ struct ReadBackAnswer {
     QString Text;      // the paragraph, the value, the cell's text or the ticked line
     Kind What = Kind::Paragraph;
     QString Label{};  // a field's label, for Kind::Field
+    // Which of the plan's questions worded as Question it answers, 0 for the first: a form may
+    // ask "Comments" under each part.
+    int Occurrence = 0;
 
     bool operator==(const ReadBackAnswer&) const = default;
 };
