@@ -26,6 +26,7 @@ namespace {
 struct ReadLine {
     QString Text{};
     int Table = -1;            // the table's number in its part, -1 outside tables
+    int Cell = -1;             // the cell's number in its part, -1 outside tables
     bool InControl = false;    // inside a content control, or holding one
     bool ShowsPrompt = false;  // such a control still says it shows its prompt
     QString Glyphs{};          // the line's boxes as drawn, "1" ticked and "0" clear each
@@ -112,11 +113,11 @@ void paragraph_parts(xmlNode* Node, ReadLine& Line) {
     }
 }
 
-void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int Table, bool InControl,
-                     bool ShowsPrompt) {
+void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int Table, bool InControl, bool ShowsPrompt,
+                     int& Cells, int Cell = -1) {
     for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
         if (is_w(Child, "p")) {
-            ReadLine Line{.Table = Table, .InControl = InControl, .ShowsPrompt = ShowsPrompt};
+            ReadLine Line{.Table = Table, .Cell = Cell, .InControl = InControl, .ShowsPrompt = ShowsPrompt};
             paragraph_parts(Child, Line);
             for (const QChar Character : Line.Text) {
                 if (Character == u'\u2610') {
@@ -129,12 +130,15 @@ void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int T
             Lines.append(Line);
         } else if (is_w(Child, "tbl")) {
             const int Number = Tables++;
-            read_part_lines(Child, Lines, Tables, Number, InControl, ShowsPrompt);
+            read_part_lines(Child, Lines, Tables, Number, InControl, ShowsPrompt, Cells);
+        } else if (is_w(Child, "tc")) {
+            const int Number = Cells++;
+            read_part_lines(Child, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Number);
         } else if (is_w(Child, "sdt")) {
-            read_part_lines(Child, Lines, Tables, Table, true, ShowsPrompt || control_shows_prompt(Child));
+            read_part_lines(Child, Lines, Tables, Table, true, ShowsPrompt || control_shows_prompt(Child), Cells, Cell);
         } else if (Child->type == XML_ELEMENT_NODE && !is_w(Child, "sdtPr") && !is_w(Child, "tblPr") &&
                    !is_w(Child, "tcPr") && !is_w(Child, "trPr") && !is_w(Child, "sectPr")) {
-            read_part_lines(Child, Lines, Tables, Table, InControl, ShowsPrompt);
+            read_part_lines(Child, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Cell);
         }
     }
 }
@@ -177,9 +181,10 @@ QList<ReadLine> word_lines(const QString& Path) {
         const XmlDocument Document = parse_package_xml(Package.read_part(Part), Part);
         docx_reader::read_strict_as_transitional(Document.get());
         int Tables = 0;
+        int Cells = 0;
         if (xmlNode* Root = xmlDocGetRootElement(Document.get())) {
             const qsizetype From = Lines.size();
-            read_part_lines(Root, Lines, Tables, -1, false, false);
+            read_part_lines(Root, Lines, Tables, -1, false, false, Cells);
             const QString Margin = Part.startsWith(QLatin1String("word/header"))   ? QStringLiteral("header")
                                    : Part.startsWith(QLatin1String("word/footer")) ? QStringLiteral("footer")
                                                                                    : QString();
@@ -530,8 +535,16 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
     QSet<QString> DonorCells;
     QList<QString> WithBlanks;  // the blank's lines that hold a blank or a placeholder
     QSet<QString> Boxes;        // the blank's lines of boxes, unticked
-    for (const ReadLine& Line : Blank) {
+    QString WholeCell;          // the lines of the blank's cell met last, as the page holds them on one line
+    for (qsizetype Index = 0; Index < Blank.size(); ++Index) {
+        const ReadLine& Line = Blank[Index];
         (Line.Table >= 0 ? DonorCells : DonorLines).insert(skeleton(Line.Text));
+        if (Line.Cell >= 0) {
+            const bool IsSameCell =
+                Index > 0 && Blank[Index - 1].Cell == Line.Cell && Blank[Index - 1].Part == Line.Part;
+            WholeCell = IsSameCell ? (WholeCell + QLatin1Char(' ') + Line.Text).simplified() : Line.Text;
+            DonorCells.insert(skeleton(WholeCell));
+        }
         if (Line.Table < 0 && Line.Text.contains(import_template::PLACEHOLDER_PATTERN())) {
             WithBlanks.append(Line.Text);
         }

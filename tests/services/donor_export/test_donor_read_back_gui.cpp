@@ -409,3 +409,26 @@ TEST_P(DonorPdfReadBack, EachFieldHoldsItsOwnQuestionsAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DonorPdfReadBack, ::testing::ValuesIn(pdf_read_back_cases()),
                          [](const ::testing::TestParamInfo<PdfReadBackCase>& Info) { return Info.param.Name; });
+
+// The donor's cell of several lines lands on the page as one line of them all: it is still
+// the donor's, no answer to look for. A cell the writer filled is one.
+TEST_F(DonorReadBackFile, ADonorsCellOfSeveralLinesIsNoAnswer) {
+    const QString Blank =
+        write_word_fixture({.Body = heading(Q1) + "<w:tbl><w:tr><w:tc>" + para("Since the degree") + para("CSc./PhD.") +
+                                    "<w:p/>" + para("was awarded") + "</w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>"},
+                           home() + "/blank.docx");
+    Proposal Item;
+    Item.ImportPlanJson =
+        QStringLiteral(R"({"kind": "template", "items": [{"source_id": "s1", "heading": "%1"}]})").arg(Q1);
+    Item.ContentHtml = QStringLiteral(
+                           "<h1><a name=\"tm-sec-s1\">%1</a></h1><table><tr><td>Since the degree "
+                           "CSc./PhD. was awarded</td><td>4 papers</td></tr></table>"
+                           "<p><a name=\"tm-slot-s1--1\">\u200B</a></p>")
+                           .arg(Q1);
+    QStringList Looked;
+    for (const ReadBackAnswer& Answer : read_back_answers(Item, Blank)) {
+        Looked.append(Answer.Text);
+        EXPECT_EQ(Answer.What, ReadBackAnswer::Kind::Cell);
+    }
+    EXPECT_EQ(Looked, QStringList{QStringLiteral("4 papers")});
+}
