@@ -13,6 +13,7 @@
 #include "platform/app_paths.h"
 #include "services/document/document_anchors.h"
 #include "services/document/import_frames.h"
+#include "services/document/slot_anchors.h"
 #include "services/import/build/import_document_builder.h"
 #include "services/import/plan/import_template.h"
 #include "utils/private_copy.h"
@@ -166,6 +167,22 @@ QString pdf_form_gaps_message(const QStringList& Empty, const QStringList& Alter
     return Parts.join(QStringLiteral(". "));
 }
 
+namespace {
+
+// Whether Table is the Contents the program builds: its rows lead to their sections.
+bool is_contents_table(const QTextTable& Table) {
+    for (int Row = 0; Row < Table.rows(); ++Row) {
+        for (const QString& Name : block_anchor_names(Table.cellAt(Row, 0).firstCursorPosition().block())) {
+            if (Name.startsWith(TOC_ANCHOR_PREFIX)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item, QHash<QString, QString>* Headings) {
     QTextDocument Document;
     load_html_with_quick_anchors(Document, strip_editor_only_html(Item.ContentHtml));
@@ -193,6 +210,10 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item, Q
                     continue;
                 }
                 SeenTables.insert(Table->firstPosition());
+                // The Contents the program builds is its own, no answer of the writer's.
+                if (is_contents_table(*Table)) {
+                    continue;
+                }
                 if (Section.LinesAboveTable < 0) {
                     Section.LinesAboveTable = Section.Lines.size();
                 }

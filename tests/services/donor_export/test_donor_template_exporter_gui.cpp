@@ -93,7 +93,8 @@ TEST_F(DonorTemplateExport, EditorAnswersBySection) {
             "src=\"map.png\"></p><p>Label: after slot</p>"
             "<h1><a name=\"tm-sec-s2\">Plan</a></h1><p><a name=\"tm-slot-s2--1\">\u200BTyped after.</a></p>"
             "<table><tr><td>only</td></tr></table>"
-            "<h1><a name=\"tm-sec-s3\">Empty</a></h1>")
+            "<h1><a name=\"tm-sec-s3\">Empty</a></h1><table><tr><td><a name=\"tm-toc-s1\">Organisation</a></td>"
+            "<td>\u200B</td></tr></table>")
             .arg(QString(61, 'x'));
     const auto Answers = editor_answers(Item);
     ASSERT_EQ(Answers.size(), 3);
@@ -109,6 +110,7 @@ TEST_F(DonorTemplateExport, EditorAnswersBySection) {
     EXPECT_EQ(First.Tables[0], (QList<QStringList>{{"A", "B"}, {"1", "2"}, {"x", "y"}}));
     EXPECT_EQ(Answers[1].second.Paragraphs, QStringList({"Typed after."}));
     EXPECT_EQ(Answers[1].second.Tables, (QList<QList<QStringList>>{{{"only"}}}));
+    // The Contents the program built holds no answer.
     EXPECT_EQ(Answers[2].second, SectionAnswers{});
     EXPECT_TRUE(editor_answers(Proposal{}).isEmpty());
 }
