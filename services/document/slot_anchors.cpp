@@ -2,3 +2,4 @@
 
 const QString SLOT_ANCHOR_PREFIX = QStringLiteral("tm-slot-");
 const QString TOC_ANCHOR_PREFIX = QStringLiteral("tm-toc-");
+const QString CHART_ANCHOR_PREFIX = QStringLiteral("tm-chart-");

@@ -169,12 +169,15 @@ QString pdf_form_gaps_message(const QStringList& Empty, const QStringList& Alter
 
 namespace {
 
-// Whether Table is the Contents the program builds: its rows lead to their sections.
-bool is_contents_table(const QTextTable& Table) {
+// Whether Table is one the program made, no table of the form's: the Contents it builds (its
+// rows lead to their sections) or the table a chart of the donor's landed as.
+bool is_programs_table(const QTextTable& Table) {
     for (int Row = 0; Row < Table.rows(); ++Row) {
-        for (const QString& Name : block_anchor_names(Table.cellAt(Row, 0).firstCursorPosition().block())) {
-            if (Name.startsWith(TOC_ANCHOR_PREFIX)) {
-                return true;
+        for (int Column = 0; Column < Table.columns(); ++Column) {
+            for (const QString& Name : block_anchor_names(Table.cellAt(Row, Column).firstCursorPosition().block())) {
+                if (Name.startsWith(TOC_ANCHOR_PREFIX) || Name.startsWith(CHART_ANCHOR_PREFIX)) {
+                    return true;
+                }
             }
         }
     }
@@ -210,8 +213,9 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item, Q
                     continue;
                 }
                 SeenTables.insert(Table->firstPosition());
-                // The Contents the program builds is its own, no answer of the writer's.
-                if (is_contents_table(*Table)) {
+                // The Contents the program builds and a chart's figures are no answer of the
+                // writer's, and no table of the form's to fill.
+                if (is_programs_table(*Table)) {
                     continue;
                 }
                 if (Section.LinesAboveTable < 0) {

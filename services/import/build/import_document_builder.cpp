@@ -305,8 +305,25 @@ QString _shell(const TableShell& Shell) {
         }
         Titles.append(Tips);
     }
-    return _table(Shell.Rows, Shell.HasHeaderRow, Shell.ColumnWidths, Shell.ColumnAligns, Shell.CellStyles,
-                  Shell.CellFills, Shell.CellSpans, Titles);
+    QString Html = _table(Shell.Rows, Shell.HasHeaderRow, Shell.ColumnWidths, Shell.ColumnAligns, Shell.CellStyles,
+                          Shell.CellFills, Shell.CellSpans, Titles);
+    // A chart's table keeps its mark on its first words, where the donor's export finds it.
+    if (!Shell.ChartAnchor.isEmpty()) {
+        for (const QStringList& Row : Shell.Rows) {
+            const auto First =
+                std::find_if(Row.cbegin(), Row.cend(), [](const QString& Cell) { return !Cell.isEmpty(); });
+            if (First == Row.cend()) {
+                continue;
+            }
+            const QString Words = QLatin1Char('>') + _e(*First);
+            if (const qsizetype At = Html.indexOf(Words); At >= 0) {
+                Html.insert(At + 1, QStringLiteral("<a name=\"") + Shell.ChartAnchor.toHtmlEscaped() +
+                                        QStringLiteral("\"></a>"));
+            }
+            break;
+        }
+    }
+    return Html;
 }
 
 QString _original_block_html(const BuildContext& Context, int Index) {

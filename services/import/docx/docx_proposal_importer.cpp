@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "services/document/contents_headings.h"
+#include "services/document/slot_anchors.h"
 #include "services/import/base/block_renderer.h"
 #include "services/import/base/import_file_kind.h"
 #include "services/import/base/imported_text.h"
@@ -989,7 +990,7 @@ QList<ChartFigures> paragraph_charts(xmlNode* Paragraph, const DocxDocument& Doc
 
 // The blocks of the charts a paragraph places: each one's title as a paragraph, its figures
 // as a table under it; told in Warnings.
-QList<Block> chart_blocks(xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings) {
+QList<Block> chart_blocks(xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings, int& Charts) {
     QList<Block> Blocks;
     for (const ChartFigures& Chart : paragraph_charts(Paragraph, Document)) {
         pdf_layout_reader::_warn(Warnings, CHART_AS_TABLE_WARNING);
@@ -1001,10 +1002,18 @@ QList<Block> chart_blocks(xmlNode* Paragraph, const DocxDocument& Document, QStr
         }
         Block Table;
         Table.Kind = QStringLiteral("table");
+        bool IsMarked = false;
         for (const QStringList& Row : Chart.Rows) {
             QStringList Cells;
             for (const QString& Cell : Row) {
                 Cells << Cell.toHtmlEscaped();
+                // Its first words carry the mark of a chart's table, so a donor's form keeps
+                // it apart from the tables the writer fills.
+                if (!IsMarked && !Cell.isEmpty()) {
+                    Cells.last().prepend(QStringLiteral("<a name=\"") + CHART_ANCHOR_PREFIX +
+                                         QString::number(++Charts) + QStringLiteral("\"></a>"));
+                    IsMarked = true;
+                }
             }
             Table.Rows << Cells;
         }
@@ -1260,7 +1269,7 @@ private:
             }
         }
         NewBlocks.append(diagram_blocks(Paragraph, _document, _warnings));
-        NewBlocks.append(chart_blocks(Paragraph, _document, _warnings));
+        NewBlocks.append(chart_blocks(Paragraph, _document, _warnings, _charts));
         NewBlocks.append(_text_box_blocks(Paragraph));
         return NewBlocks;
     }
@@ -1284,7 +1293,7 @@ private:
                 if (docx_reader::is_w(Child, "p")) {
                     Out.append(_paragraph_blocks(Child, _document, _numbering_formats, _warnings, _pictures));
                     Out.append(diagram_blocks(Child, _document, _warnings));
-                    Out.append(chart_blocks(Child, _document, _warnings));
+                    Out.append(chart_blocks(Child, _document, _warnings, _charts));
                     Out.append(_text_box_blocks(Child));
                 } else if (docx_reader::is_w(Child, "tbl")) {
                     Out.append(_table_blocks(Child));
@@ -1332,6 +1341,7 @@ private:
 
     const DocxDocument& _document;
     QStringList& _warnings;
+    int _charts = 0;  // the charts landed so far, each table marked with its number
     const DocxListKinds _numbering_formats;
     DocxNumbering _numbers;
     DocxPictures _pictures;

@@ -1,8 +1,10 @@
 // Body items of the outline: one slot per block, with tables reduced to shells and runs
 // of list items folded into one list slot.
 
+#include <QRegularExpression>
 #include <algorithm>
 
+#include "services/document/slot_anchors.h"
 #include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "utils/html_entities.h"
@@ -44,6 +46,21 @@ bool is_empty_grid(const QList<QStringList>& Grid) {
     });
 }
 
+// The mark the reader gave a chart's table in its first words; empty for a table.
+QString chart_anchor(const proposal_import::Block& Block) {
+    static const QRegularExpression MARK(QStringLiteral("<a name=\"(") +
+                                         QRegularExpression::escape(CHART_ANCHOR_PREFIX) +
+                                         QStringLiteral("\\d+)\"></a>"));
+    for (const QStringList& Row : Block.Rows) {
+        for (const QString& Cell : Row) {
+            if (const QRegularExpressionMatch Found = MARK.match(Cell); Found.hasMatch()) {
+                return Found.captured(1);
+            }
+        }
+    }
+    return QString();
+}
+
 void describe_table(const proposal_import::Block& Block, BodyItem& Item) {
     QList<QStringList> Grid;
     for (const QStringList& Row : Block.Rows) {
@@ -75,6 +92,7 @@ void describe_table(const proposal_import::Block& Block, BodyItem& Item) {
     }
     Shell.CellSpans = Block.CellSpans;
     Shell.CellFormulas = Block.CellFormulas;
+    Shell.ChartAnchor = chart_anchor(Block);
     // The labels keep their figures: the header row, the first column and every cell of text
     // ("Year 1", "1. Savings groups formed", "after 12 months", "150 words"), and so does a
     // total the donor's formula works out. Only the other organisation's amounts go, for the
@@ -86,7 +104,8 @@ void describe_table(const proposal_import::Block& Block, BodyItem& Item) {
         for (qsizetype Column = 0; Column < Row.size(); ++Column) {
             const QString& Cell = Row[Column];
             const bool IsLabel = RowIndex == 0 || Column == 0 || !import_outline_detail::_holds_amount(Cell) ||
-                                 !Block.CellFormulas.value(RowIndex).value(Column).isEmpty();
+                                 !Block.CellFormulas.value(RowIndex).value(Column).isEmpty() ||
+                                 !Shell.ChartAnchor.isEmpty();
             int Cleared = 0;
             Stripped << (IsLabel ? Cell : import_outline_detail::_answer_text(Block.Rows[RowIndex][Column], Cleared));
             Item.Words += word_count(Cell);

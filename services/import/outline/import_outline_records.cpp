@@ -212,6 +212,9 @@ JsonValue TableShell::to_json() const {
     if (says_something(CellFormulas)) {
         Data.insert(QStringLiteral("cell_formulas"), grid_json(CellFormulas));
     }
+    if (!ChartAnchor.isEmpty()) {
+        Data.insert(QStringLiteral("chart_anchor"), ChartAnchor);
+    }
     return Data;
 }
 
@@ -231,6 +234,7 @@ TableShell TableShell::from_json(const JsonValue& Data) {
     }
     Shell.ColumnAligns = texts_at(Data, QStringLiteral("column_aligns"));
     Shell.IsEmptyGrid = flag_at(Data, QStringLiteral("is_empty_grid"));
+    Shell.ChartAnchor = Data.value(QStringLiteral("chart_anchor")).to_string();
     for (const auto& [Key, Grid] : {std::pair{QStringLiteral("cell_styles"), &Shell.CellStyles},
                                     std::pair{QStringLiteral("cell_fills"), &Shell.CellFills},
                                     std::pair{QStringLiteral("cell_spans"), &Shell.CellSpans},

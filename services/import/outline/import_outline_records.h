@@ -72,6 +72,9 @@ struct TableShell {
     // The donor's formulas, as Block::CellFormulas holds them: such a cell keeps the figure
     // its formula worked out, which the word processor works out anew.
     QList<QStringList> CellFormulas{};
+    // The mark of a chart of the source landed as its figures (CHART_ANCHOR_PREFIX + number),
+    // empty for a table: the source's own picture, its figures kept, no table to fill.
+    QString ChartAnchor{};
 
     // A copy of the first row when there are rows and the first is a header row; else empty.
     QStringList columns() const;

@@ -37,6 +37,7 @@
 #include "services/donor_export/donor_exporters.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/import_word_check.h"
 #include "services/import/plan/import_template.h"
 #include "services/package/docx_package.h"
 #include "services/profile/import_section_map.h"
@@ -285,6 +286,53 @@ TEST_P(DonorFormRoad, WordFormComesBackWithEveryAnswerInItsPlace) {
         run_tool(QStringLiteral("pandoc"), {"-s", "-f", "docx", "-t", "plain", "--wrap=none", Filled}, 60000, &Error);
     ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
     expect_golden(folder(), Plain, QStringLiteral("expected_donor.txt"));
+}
+
+// A chart of the donor's lands on the form's page as a table of its figures; the form's own
+// table under it still takes what the writer types, and the answer its place: the fill took
+// the chart's table for the form's first table.
+class DonorFormWithChart : public TempHomeTest {};
+
+TEST_F(DonorFormWithChart, TheFormsOwnTableTakesTheTypedCellsBesideAChart) {
+    WordFixture Form;
+    Form.Styles =
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+        "</w:style><w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
+        "<w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>";
+    const auto cell = [](const QByteArray& Text) {
+        return "<w:tc><w:p>" + (Text.isEmpty() ? QByteArray() : "<w:r><w:t>" + Text + "</w:t></w:r>") + "</w:p></w:tc>";
+    };
+    Form.Body =
+        word_paragraph("1. Track record", "<w:pStyle w:val=\"Heading1\"/>") +
+        word_chart_paragraph(
+            Form, "Our results so far:",
+            "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+            "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart><c:title><c:tx><c:rich><a:p>"
+            "<a:r><a:t>Wells dug</a:t></a:r></a:p></c:rich></c:tx></c:title><c:plotArea><c:barChart><c:ser><c:tx>"
+            "<c:v>Dhading</c:v></c:tx><c:cat><c:strLit><c:ptCount val=\"2\"/><c:pt idx=\"0\"><c:v>Spring</c:v>"
+            "</c:pt><c:pt idx=\"1\"><c:v>Autumn</c:v></c:pt></c:strLit></c:cat><c:val><c:numLit><c:ptCount "
+            "val=\"2\"/><c:pt idx=\"0\"><c:v>12</c:v></c:pt><c:pt idx=\"1\"><c:v>30</c:v></c:pt></c:numLit></c:val>"
+            "</c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>") +
+        word_paragraph("Fill in the wells you plan for each season below.") + "<w:tbl><w:tr>" + cell("Season") +
+        cell("Wells planned") + "</w:tr><w:tr>" + cell("Spring") + cell("") + "</w:tr><w:tr>" + cell("Autumn") +
+        cell("") + "</w:tr></w:tbl>" + word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") +
+        word_paragraph("[Your answer]");
+    const QString Blank = write_word_fixture(Form, home() + QStringLiteral("/form.docx"));
+    Imported Read = import_as_template(Blank, applicant_profile());
+    QTextDocument Document;
+    Document.setHtml(Read.Prepared.Build.Html);
+    ASSERT_TRUE(
+        type_in_cell(Document, QStringLiteral("Spring"), QStringLiteral("Wells planned"), QStringLiteral("14")));
+    ASSERT_TRUE(
+        type_answer(Document, Read.Prepared.Plan, QStringLiteral("1. Track"), QStringLiteral("We dug 42 wells.")));
+    const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Blank);
+    const QString Filled = home() + QStringLiteral("/filled.docx");
+    EXPECT_EQ(DonorDocxTemplateExporter().fill_beside(Item, Filled).toStdString(), "");
+    place_donor_export(Filled);
+    const QStringList Written = *plain_file_paragraphs(Filled);
+    EXPECT_TRUE(Written.contains(QStringLiteral("We dug 42 wells."))) << Written.join(u'|').toStdString();
+    EXPECT_TRUE(Written.contains(QStringLiteral("14"))) << Written.join(u'|').toStdString();
+    EXPECT_FALSE(Written.contains(QStringLiteral("Dhading")) && Written.count(QStringLiteral("Dhading")) > 1);
 }
 
 TEST_P(DonorFormRoad, PdfOfTheFormGivesTheSameQuestions) {

@@ -244,7 +244,8 @@ TEST_F(DocxBeside, AChartLandsAsItsTitleAndATableOfItsFigures) {
         Kinds << Item.Kind + u':' + Item.PlainText;
     }
     ASSERT_EQ(Kinds, QStringList({"paragraph:Our budget", "paragraph:Budget by year", "table:", "paragraph:After"}));
-    EXPECT_EQ(Result.Blocks[2].Rows, QList<QStringList>({{"", "Planned", "Share spent"},
+    // Its first words carry the mark of a chart's table.
+    EXPECT_EQ(Result.Blocks[2].Rows, QList<QStringList>({{"", "<a name=\"tm-chart-1\"></a>Planned", "Share spent"},
                                                          {"2025", "12,000", "25%"},
                                                          {"2026", "", "33%"},
                                                          {"2027", "9,500", "100%"}}));
@@ -270,7 +271,8 @@ TEST_F(DocxBeside, AChartLandsAsItsTitleAndATableOfItsFigures) {
     ASSERT_EQ(Bubbled.Blocks.size(), 3);
     EXPECT_EQ(Bubbled.Blocks[1].PlainText, "Reach by village");
     EXPECT_EQ(Bubbled.Blocks[2].Rows,
-              QList<QStringList>({{"", "Villages", "Villages (bubble size)"}, {"0.7", "2.7", "10"}}));
+              QList<QStringList>(
+                  {{"", "<a name=\"tm-chart-1\"></a>Villages", "Villages (bubble size)"}, {"0.7", "2.7", "10"}}));
     Fixture.ExtraParts.clear();
     const ImportedProposal Unread = import(Fixture);
     ASSERT_EQ(Unread.Blocks.size(), 2);
