@@ -104,8 +104,7 @@ void describe_table(const proposal_import::Block& Block, BodyItem& Item) {
         for (qsizetype Column = 0; Column < Row.size(); ++Column) {
             const QString& Cell = Row[Column];
             const bool IsLabel = RowIndex == 0 || Column == 0 || !import_outline_detail::_holds_amount(Cell) ||
-                                 !Block.CellFormulas.value(RowIndex).value(Column).isEmpty() ||
-                                 !Shell.ChartAnchor.isEmpty();
+                                 !Block.CellFormulas.value(RowIndex).value(Column).isEmpty();
             int Cleared = 0;
             Stripped << (IsLabel ? Cell : import_outline_detail::_answer_text(Block.Rows[RowIndex][Column], Cleared));
             Item.Words += word_count(Cell);

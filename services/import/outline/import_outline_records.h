@@ -73,7 +73,7 @@ struct TableShell {
     // its formula worked out, which the word processor works out anew.
     QList<QStringList> CellFormulas{};
     // The mark of a chart of the source landed as its figures (CHART_ANCHOR_PREFIX + number),
-    // empty for a table: the source's own picture, its figures kept, no table to fill.
+    // empty for a table: the source's own picture, no table to fill.
     QString ChartAnchor{};
 
     // A copy of the first row when there are rows and the first is a header row; else empty.
