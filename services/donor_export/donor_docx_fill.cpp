@@ -1362,7 +1362,8 @@ QStringList donor_template_exporter::_check_docx(const QString& OutputPath,
             Q_UNUSED(InControl);
             if (is_w(Element, "p")) {
                 Raw.append(paragraph_text(Element));
-                Texts.append(donor_template_exporter::_question_key(Raw.last()));
+                // A question's line is met with its controls' words, as the fill meets it.
+                Texts.append(donor_template_exporter::_question_key(full_text(Element)));
             }
         }
         ReopenedStyles = style_count(Package);

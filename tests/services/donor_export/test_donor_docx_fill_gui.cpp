@@ -514,3 +514,20 @@ TEST_F(DonorDocxFill, AFormWhoseMainPartHasAnotherNameIsFilledThere) {
                              {{QStringLiteral("Summary"), QStringLiteral("We train farmers.")}}),
               QStringList());
 }
+
+// A question whose words stand partly in a content control (a title Word fills from the
+// document's properties) is met with them, and the fill's check finds it so too: the check
+// read the line without the control's words and refused the whole export.
+TEST_F(DonorDocxFill, AQuestionWithAControlsWordsIsCheckedAsItIsMet) {
+    WordFixture Form;
+    Form.Body =
+        "<w:p><w:r><w:t xml:space=\"preserve\">Summary of </w:t></w:r><w:sdt><w:sdtPr><w:alias "
+        "w:val=\"Title\"/></w:sdtPr><w:sdtContent><w:r><w:t>the project</w:t></w:r></w:sdtContent></w:sdt>"
+        "</w:p>" +
+        word_paragraph("[Your answer]");
+    write_word_fixture(Form, _source);
+    const Proposal Item =
+        proposal_with({"Summary of the project"}, section("s1", "Summary of the project", "", {"We train farmers."}));
+    EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList());
+    EXPECT_EQ(written_body(), QStringList({"p:Summary of the project", "p:We train farmers."}));
+}
