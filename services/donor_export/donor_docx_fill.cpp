@@ -100,21 +100,8 @@ QString run_text(xmlNode* Run) {
 // The runs of a paragraph's own text, wherever they stand in it: in a hyperlink, a tracked
 // insertion or move, a smart tag, custom XML. A deleted or moved-away run is not shown; an
 // inline control's and a simple field's are the fill's to write apart.
-void append_shown_runs(xmlNode* Parent, QList<xmlNode*>& Runs) {
-    for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
-        if (is_w(Child, "r")) {
-            Runs.append(Child);
-        } else if (is_w(Child, "hyperlink") || is_w(Child, "ins") || is_w(Child, "moveTo") || is_w(Child, "smartTag") ||
-                   is_w(Child, "customXml") || is_w(Child, "dir")) {
-            append_shown_runs(Child, Runs);
-        }
-    }
-}
-
 QList<xmlNode*> shown_runs(xmlNode* Paragraph) {
-    QList<xmlNode*> Runs;
-    append_shown_runs(Paragraph, Runs);
-    return Runs;
+    return docx_reader::paragraph_runs(Paragraph, docx_reader::ParagraphRuns::OwnText);
 }
 
 QString paragraph_text(xmlNode* Paragraph) {
@@ -516,10 +503,10 @@ const QString SETTINGS_PART = QStringLiteral("word/settings.xml");
 // Asks the word processor to work the file's fields out anew when it opens it
 // (w:updateFields), so a total under the figures written in shows their sum. The setting
 // goes where the settings' order puts it; a file without settings gets them.
-void ask_to_update_fields(DocxPackage& Package, bool IsStrict) {
+void ask_to_update_fields(DocxPackage& Package, const QString& MainPart, bool IsStrict) {
     if (!Package.has_part(SETTINGS_PART)) {
         Package.add_related_part(
-            Package.main_part(), SETTINGS_PART,
+            MainPart, SETTINGS_PART,
             QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:settings xmlns:w=\"") +
                 (IsStrict ? "http://purl.oclc.org/ooxml/wordprocessingml/main" : W_NS) +
                 "\"><w:updateFields w:val=\"true\"/></w:settings>",
@@ -806,7 +793,7 @@ const SectionAnswers& answer_of(const QList<std::pair<QString, SectionAnswers>>&
 // The donor's form made a document: a Word template's or a macro-enabled file's main part
 // typed as a document's (Word opens no .docx of another type), and the macros' relationship
 // taken out, so the answered form carries none.
-void make_plain_document(DocxPackage& Package) {
+void make_plain_document(DocxPackage& Package, const QString& MainPart) {
     const QString Types = QStringLiteral("[Content_Types].xml");
     QByteArray Declared = Package.read_part(Types);
     for (const char* Main : {"application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
@@ -817,7 +804,7 @@ void make_plain_document(DocxPackage& Package) {
     if (Declared != Package.read_part(Types)) {
         Package.write_part(Types, Declared);
     }
-    const QString Relationships = DocxPackage::relationships_part_of(Package.main_part());
+    const QString Relationships = DocxPackage::relationships_part_of(MainPart);
     if (!Package.has_part(Relationships)) {
         return;
     }
@@ -1336,10 +1323,10 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         LeftOut->Entries += Fill.LeftOut.Entries;
     }
     if (xmlNode* Body = body_of(Document.Tree); Body != nullptr && holds_formula(Body)) {
-        ask_to_update_fields(Package, Document.IsStrict);
+        ask_to_update_fields(Package, MainPart, Document.IsStrict);
     }
     write_form_part(Package, MainPart, Document);
-    make_plain_document(Package);
+    make_plain_document(Package, MainPart);
     Package.save(OutputPath);
     return donor_template_exporter::_check_docx(OutputPath, Fill.Found, Checked, style_count(Package));
 }

@@ -562,23 +562,26 @@ bool is_text_wrapper(const _xmlNode* Element) {
 
 namespace {
 
-void append_paragraph_runs(xmlNode* Parent, QList<xmlNode*>& Runs) {
+void append_paragraph_runs(xmlNode* Parent, docx_reader::ParagraphRuns Which, QList<xmlNode*>& Runs) {
+    const bool IsShown = Which == docx_reader::ParagraphRuns::Shown;
     for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
         // An equation reads as one run of its own; a paragraph of equations holds each.
-        if (is_w(Child, "r") || is_math(Child, "oMath")) {
+        if (is_w(Child, "r") || (IsShown && is_math(Child, "oMath"))) {
             Runs.append(Child);
-        } else if (docx_reader::is_text_wrapper(Child) || is_math(Child, "oMathPara")) {
-            append_paragraph_runs(Child, Runs);
+        } else if ((docx_reader::is_text_wrapper(Child) &&
+                    (IsShown || !(is_w(Child, "sdt") || is_w(Child, "sdtContent") || is_w(Child, "fldSimple")))) ||
+                   (IsShown && is_math(Child, "oMathPara"))) {
+            append_paragraph_runs(Child, Which, Runs);
         }
     }
 }
 
 }  // namespace
 
-QList<_xmlNode*> paragraph_runs(_xmlNode* Paragraph) {
+QList<_xmlNode*> paragraph_runs(_xmlNode* Paragraph, ParagraphRuns Which) {
     QList<xmlNode*> Runs;
     if (Paragraph != nullptr) {
-        append_paragraph_runs(Paragraph, Runs);
+        append_paragraph_runs(Paragraph, Which, Runs);
     }
     return Runs;
 }

@@ -100,10 +100,15 @@ QString run_child_text(_xmlNode* Child);
 bool is_text_wrapper(const _xmlNode* Element);
 // Whether the element is the equation element Name (m:oMath, m:oMathPara).
 bool is_math_element(const _xmlNode* Element, const char* Name);
+// Which runs of a paragraph paragraph_runs gives.
+enum class ParagraphRuns {
+    Shown,    // every run that shows its words, and each equation as a run of its own
+    OwnText,  // its own w:r runs alone: none inside a content control or a simple field, no equation
+};
 // The w:r elements that show a paragraph's words, in document order: its own runs and those
 // inside hyperlinks, content controls, simple fields, tracked insertions and moves, smart
 // tags and custom XML; deleted and moved-away runs (w:del, w:moveFrom) are not among them.
-QList<_xmlNode*> paragraph_runs(_xmlNode* Paragraph);
+QList<_xmlNode*> paragraph_runs(_xmlNode* Paragraph, ParagraphRuns Which = ParagraphRuns::Shown);
 QString paragraph_text(_xmlNode* Paragraph);
 // The direct w:p children of a table cell, a header or a footer.
 QList<_xmlNode*> child_paragraphs(_xmlNode* Parent);
