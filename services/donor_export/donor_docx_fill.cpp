@@ -217,16 +217,23 @@ QString value_in_blank(const QString& Typed) {
     return Words.isEmpty() ? Typed : Words;
 }
 
+// A donor's line of labels and blanks as the page has it: the donor's line with what was
+// typed in each blank, and the page's line it was read from.
+struct TypedFormLine {
+    QString Written;
+    QString Page;
+};
+
 // The page's line for a donor's line of labels and blanks ("Place: ____ Date: ____"): the
 // first of Lines that reads as the donor's line with something or nothing in each blank.
-// None when the donor's line is a bare placeholder, or no line of the page reads so; the
-// donor's own line when the blanks stayed blank.
-std::optional<QString> typed_form_line(const QString& Text, const QStringList& Lines) {
+// None when the donor's line is a bare placeholder; the donor's own line when no line of the
+// page reads so, or the blanks stayed blank.
+std::optional<TypedFormLine> typed_form_line(const QString& Text, const QStringList& Lines) {
     static const QRegularExpression Letter(QStringLiteral("\\p{L}"), QRegularExpression::UseUnicodePropertiesOption);
     QString Labels = Text;
     Labels.remove(import_template::PLACEHOLDER_PATTERN());
     if (!Labels.contains(Letter) || !Text.contains(import_template::PLACEHOLDER_PATTERN()) ||
-        !Labels.contains(QRegularExpression(QStringLiteral("[:\uFF1A/]")))) {
+        (!Labels.contains(QRegularExpression(QStringLiteral("[:\uFF1A/]"))) && !is_labelled_write_on_line(Text))) {
         return std::nullopt;
     }
     QString Pattern = QStringLiteral("^");
@@ -253,15 +260,29 @@ std::optional<QString> typed_form_line(const QString& Text, const QStringList& L
         QString Filled;
         qsizetype From = 0;
         int Group = 1;
+        // A value stands apart from the donor's words where the page shows a space between
+        // them ("Телефон……" typed as "Телефон 0722 100 200").
         for (const QRegularExpressionMatch& Blank : import_template::PLACEHOLDER_PATTERN().globalMatch(Text)) {
-            const QString Value = Typed.captured(Group++).trimmed();
-            Filled += Text.mid(From, Blank.capturedStart() - From) +
-                      (Value.isEmpty() ? Blank.captured() : value_in_blank(Value));
+            const int Value = Group++;
+            const QString Written = Typed.captured(Value).trimmed();
+            Filled += Text.mid(From, Blank.capturedStart() - From);
+            if (QString(Written).remove(import_template::PLACEHOLDER_PATTERN()).trimmed().isEmpty()) {
+                Filled += Written.isEmpty() ? Blank.captured() : Written;
+            } else {
+                const qsizetype Start = Typed.capturedStart(Value);
+                const qsizetype End = Typed.capturedEnd(Value);
+                const bool IsSpacedBefore =
+                    Start > 0 && Line.at(Start - 1).isSpace() && !Filled.isEmpty() && !Filled.back().isSpace();
+                const bool IsSpacedAfter = End < Line.size() && Line.at(End).isSpace() &&
+                                           Blank.capturedEnd() < Text.size() && !Text.at(Blank.capturedEnd()).isSpace();
+                Filled += (IsSpacedBefore ? QStringLiteral(" ") : QString()) + value_in_blank(Written) +
+                          (IsSpacedAfter ? QStringLiteral(" ") : QString());
+            }
             From = Blank.capturedEnd();
         }
-        return Filled + Text.mid(From);
+        return TypedFormLine{Filled + Text.mid(From), Line};
     }
-    return Text;
+    return TypedFormLine{Text, Text};
 }
 
 bool is_box(QChar Character) {
@@ -663,6 +684,17 @@ void all_paragraphs(xmlNode* Node, QList<xmlNode*>& Found) {
     }
 }
 
+// Every paragraph inside the text boxes under Node (a shape's and its VML copy's both).
+void text_box_paragraphs(xmlNode* Node, QList<xmlNode*>& Found) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "txbxContent")) {
+            all_paragraphs(Child, Found);
+        } else if (Child->type == XML_ELEMENT_NODE) {
+            text_box_paragraphs(Child, Found);
+        }
+    }
+}
+
 // A cell with a nested table or a picture holds the donor's content even without text.
 bool cell_has_content_beyond_text(xmlNode* Cell) {
     if (!w_children(Cell, "tbl").isEmpty()) {
@@ -949,7 +981,17 @@ struct DocxFill {
         if (meet_question(Element)) {
             return;
         }
-        if (!Current || Text.isEmpty()) {
+        if (!Current) {
+            return;
+        }
+        // The words of a text box anchored here stand on the page among the section's lines:
+        // they are the donor's, in the file already.
+        QList<xmlNode*> InBoxes;
+        text_box_paragraphs(Element, InBoxes);
+        for (xmlNode* Paragraph : std::as_const(InBoxes)) {
+            DonorLines[*Current].insert(donor_template_exporter::_norm(paragraph_text(Paragraph).trimmed()));
+        }
+        if (Text.isEmpty()) {
             return;
         }
         DonorLines[*Current].insert(Normal);
@@ -1001,13 +1043,15 @@ struct DocxFill {
                 leave_out_label(*Current, label_of(Text), Words);
             }
             answer_after(*Current, Element);
-        } else if (const std::optional<QString> Line = typed_form_line(Text, answer_of(Answers, *Current).Lines)) {
+        } else if (const std::optional<TypedFormLine> Line =
+                       typed_form_line(Text, answer_of(Answers, *Current).Lines)) {
             // A line of several blanks and their labels takes the line as the page has it,
             // each value in the blank its label names, and keeps its place.
-            if (*Line != Text) {
-                set_paragraph_text(Element, *Line);
+            if (Line->Written != Text) {
+                set_paragraph_text(Element, Line->Written);
             }
-            DonorLines[*Current].insert(donor_template_exporter::_norm(*Line));
+            DonorLines[*Current].insert(donor_template_exporter::_norm(Line->Written));
+            DonorLines[*Current].insert(donor_template_exporter::_norm(Line->Page));
             answer_after(*Current, Element);
         } else if (paragraph_is_guidance(Element)) {
             ToRemove.append(Element);

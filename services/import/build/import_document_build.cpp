@@ -92,11 +92,13 @@ QString filled_placeholder(const BodyItem& Body, const BuildContext& Context) {
     }
     // One blank that nothing fills is the answer's own place: the section's slot takes it.
     // A blank after a label of its own ("Date of registration: Click or tap to enter a
-    // date.") is that field's place, and the line stays for it.
+    // date.") is that field's place, and the line stays for it; so does a line to write on
+    // beside the form's own words ("Место регистрации………", "Notes ______").
     static const QRegularExpression Labelled(QStringLiteral("\\p{L}[^:\uFF1A]*[:\uFF1A]\\s*$"),
                                              QRegularExpression::UseUnicodePropertiesOption);
     const qsizetype First = Text.indexOf(import_template::PLACEHOLDER_PATTERN());
-    if (Values == 0 && Blanks < 2 && !Labelled.match(Text.left(std::max<qsizetype>(First, 0))).hasMatch()) {
+    if (Values == 0 && Blanks < 2 && !Labelled.match(Text.left(std::max<qsizetype>(First, 0))).hasMatch() &&
+        !is_labelled_write_on_line(Text)) {
         return {};
     }
     Filled += Text.mid(Done);

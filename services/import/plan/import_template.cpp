@@ -154,6 +154,19 @@ bool is_placeholder_text(const QString& Text) {
     return word_count(trim_characters(Remainder, QStringLiteral(" :-\u2013"))) <= 6;
 }
 
+bool is_labelled_write_on_line(const QString& Text) {
+    static const QRegularExpression WriteOn(QStringLiteral("^(?:_{4,}|\\.{6,}|\u2026{2,})$"));
+    static const QRegularExpression Letter(QStringLiteral("\\p{L}"), QRegularExpression::UseUnicodePropertiesOption);
+    bool HasBlank = false;
+    for (const QRegularExpressionMatch& Blank : import_template::PLACEHOLDER_PATTERN().globalMatch(Text)) {
+        if (!WriteOn.match(Blank.captured()).hasMatch()) {
+            return false;
+        }
+        HasBlank = true;
+    }
+    return HasBlank && QString(Text).remove(import_template::PLACEHOLDER_PATTERN()).contains(Letter);
+}
+
 bool is_label_field(const QString& Text) {
     if (!LABEL_FIELD_PATTERN().match(Text).hasMatch()) {
         return false;

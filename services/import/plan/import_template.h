@@ -59,6 +59,11 @@ bool is_discarded_guidance(const QString& Text);
 bool is_placeholder_text(const QString& Text);
 // True when the text is a label field whose label has at most eight words.
 bool is_label_field(const QString& Text);
+// True when the text is the form's own words beside lines to write on ("Телефон……… Индекс………",
+// "Signature ________ Date ________", "________ (name of the organisation)"): every blank in
+// it is a line of underscores, dots or ellipses, and a letter stands outside them. Its words
+// are the donor's and stay, whatever is written in its blanks.
+bool is_labelled_write_on_line(const QString& Text);
 
 // The page's sections that show a Word form's fields standing in its page header and
 // footer ("Applicant organisation: ____"), under these headings of the program's: the writer

@@ -531,3 +531,64 @@ TEST_F(DonorDocxFill, AQuestionWithAControlsWordsIsCheckedAsItIsMet) {
     EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList());
     EXPECT_EQ(written_body(), QStringList({"p:Summary of the project", "p:We train farmers."}));
 }
+
+// The donor's labels beside lines to write on ("Телефон……… Индекс………", "Signature ____ Date
+// ____") are the form's own words: they stay when the writer left them, and take what was
+// typed in their blanks in place (the answer above the signature, as always). The fill took
+// such a line for a placeholder and removed it.
+TEST_F(DonorDocxFill, LabelsBesideLinesToWriteOnStayAndTakeWhatIsTypedInThem) {
+    const QString PHONE = QStringLiteral("Телефон………………Индекс………………");
+    const QString REGISTERED = QStringLiteral("Место регистрации………………………");
+    const QString SIGNED = QStringLiteral("Signature ____________ Date ____________");
+    WordFixture Form;
+    Form.Body = word_paragraph("Declaration") + word_paragraph(PHONE.toUtf8()) + word_paragraph(REGISTERED.toUtf8()) +
+                word_paragraph(SIGNED.toUtf8()) + word_paragraph("[Your answer]");
+    write_word_fixture(Form, _source);
+    struct Case {
+        const char* Name;
+        QString Page;
+        QStringList Written;
+    };
+    const QList<Case> Cases = {
+        {"left as the form has them",
+         "<p>" + PHONE + "</p><p>" + REGISTERED + "</p><p>" + SIGNED + "</p>",
+         {"p:Declaration", "p:" + PHONE, "p:" + REGISTERED, "p:We agree.", "p:" + SIGNED}},
+        {"typed in their blanks",
+         QStringLiteral("<p>Телефон 0722 100 200 Индекс 00100</p><p>") + REGISTERED +
+             "</p><p>Signature J. Mwangi Date 3 March 2027</p>",
+         {"p:Declaration", QStringLiteral("p:Телефон 0722 100 200 Индекс 00100"), "p:" + REGISTERED, "p:We agree.",
+          "p:Signature J. Mwangi Date 3 March 2027"}},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        const Proposal Item = proposal_with({"Declaration"}, section("s1", "Declaration", Each.Page, {"We agree."}));
+        QStringList Unplaced;
+        EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
+        EXPECT_EQ(Unplaced, QStringList());
+        QStringList Body = written_body();
+        Body.removeAll(QStringLiteral("sectPr"));
+        EXPECT_EQ(Body, Each.Written) << Body.join(u'\n').toStdString();
+    }
+}
+
+// A text box's words stand on the page among the lines of the question it is anchored under:
+// they are the donor's, already in the file, and are not written again as an answer.
+TEST_F(DonorDocxFill, ATextBoxsWordsAreTheDonorsAndAreNotWrittenAgain) {
+    const QByteArray BOX_WORDS = "Copy the box and paste it where the figure goes.";
+    WordFixture Form;
+    Form.Body = word_paragraph("Supplementary material") +
+                "<w:p><w:r><w:drawing><wp:anchor xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/"
+                "wordprocessingDrawing\"><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+                "<a:graphicData><wps:wsp xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/"
+                "wordprocessingShape\"><wps:txbx><w:txbxContent>" +
+                word_paragraph(BOX_WORDS) +
+                "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>";
+    write_word_fixture(Form, _source);
+    const Proposal Item = proposal_with(
+        {"Supplementary material"},
+        section("s1", "Supplementary material", "<p>" + QString::fromUtf8(BOX_WORDS) + "</p>", {"We send two maps."}));
+    EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList());
+    const QString Xml = QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml"));
+    EXPECT_EQ(Xml.count(QString::fromUtf8(BOX_WORDS)), 1) << Xml.toStdString();
+    EXPECT_TRUE(Xml.contains("We send two maps.")) << Xml.toStdString();
+}

@@ -704,6 +704,21 @@ std::vector<FormShape> form_shapes() {
                            line(QStringLiteral("Place: ____________   Date: ____________")) +
                            line(QStringLiteral("Name (in capitals): ____________")) +
                            line(QStringLiteral("Date of the meeting: ____ / ____ / 2027")))});
+    // An applicant's particulars as a Russian tender's form sets them: labels and lines to
+    // write on, no colon between, one or several to a line.
+    Shapes.push_back(
+        {"labels_beside_lines_to_write_on",
+         form(heading(QStringLiteral("1. Summary of the project")) + line(QStringLiteral("[Insert your answer]")) +
+              heading(QStringLiteral("2. \u0421\u0432\u0435\u0434\u0435\u043D\u0438\u044F "
+                                     "\u043E \u043F\u0440\u0435\u0442\u0435\u043D\u0434\u0435\u043D"
+                                     "\u0442\u0435")) +
+              line(QStringLiteral("\u041C\u0435\u0441\u0442\u043E \u0440\u0435\u0433\u0438\u0441"
+                                  "\u0442\u0440\u0430\u0446\u0438\u0438\u2026\u2026\u2026\u2026"
+                                  "\u2026\u2026")) +
+              line(QStringLiteral("\u0422\u0435\u043B\u0435\u0444\u043E\u043D\u2026\u2026\u2026"
+                                  "\u2026\u0418\u043D\u0434\u0435\u043A\u0441\u2026\u2026\u2026"
+                                  "\u2026")) +
+              line(QStringLiteral("____________________ (name of the applicant)")))});
     // A government form's title lines and header, with the donor's instruction under the
     // title.
     Shapes.push_back({"title_and_header",

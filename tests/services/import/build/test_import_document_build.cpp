@@ -197,7 +197,12 @@ TEST(ImportTemplateBody, PlaceholdersTakeTheirValueLiterally) {
         {"______", QString()},
         // A label's own blank is that field's place: the donor's line stays for it.
         {"Registration No.: ______", QStringLiteral("Registration No.: ______")},
-        {"Notes ______", QString()},
+        // The form's own words beside a line to write on stay, whatever goes in the blank.
+        {"Notes ______", QStringLiteral("Notes ______")},
+        {"Место регистрации…………", QStringLiteral("Место регистрации…………")},
+        {"____________ (name of the organisation)", QStringLiteral("____________ (name of the organisation)")},
+        // A prompt in brackets is the answer's place, its words the donor's request to replace it.
+        {"Summary [insert your answer]", QString()},
     };
     for (const auto& [Text, Filled] : Cases) {
         BodyItem Placeholder = role(ROLE_PLACEHOLDER, Text, "font-size:11pt;");
