@@ -311,12 +311,19 @@ void text_elements(xmlNode* Node, QList<xmlNode*>& Found) {
     }
 }
 
+// Node's words as Word shows them, its controls' and hyperlinks' too: a tab after a typed
+// number ("1.<tab>Summary") stands between the number and the words.
 QString full_text(xmlNode* Node) {
-    QList<xmlNode*> Texts;
-    text_elements(Node, Texts);
     QString Text;
-    for (xmlNode* Element : Texts) {
-        Text += node_text(Element);
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "t")) {
+            Text += node_text(Child);
+        } else if (is_w(Child, "tab") || is_w(Child, "ptab")) {
+            Text += QLatin1Char('\t');
+        } else if (Child->type == XML_ELEMENT_NODE && !is_w(Child, "sdtPr") && !is_w(Child, "rPr") &&
+                   !is_w(Child, "pPr")) {
+            Text += full_text(Child);
+        }
     }
     return Text;
 }

@@ -592,3 +592,24 @@ TEST_F(DonorDocxFill, ATextBoxsWordsAreTheDonorsAndAreNotWrittenAgain) {
     EXPECT_EQ(Xml.count(QString::fromUtf8(BOX_WORDS)), 1) << Xml.toStdString();
     EXPECT_TRUE(Xml.contains("We send two maps.")) << Xml.toStdString();
 }
+
+// A question numbered by hand with a tab after its number ("1.<tab>Summary"), as contracts
+// and government forms are typed, is met where it stands: its words were read without the tab,
+// the number did not come off, and the question and every one after it went unfilled.
+TEST_F(DonorDocxFill, AQuestionWithATabAfterItsNumberIsMet) {
+    WordFixture Form;
+    Form.Body =
+        "<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"567\"/></w:tabs></w:pPr><w:r><w:t>1.</w:t></w:r>"
+        "<w:r><w:tab/></w:r><w:r><w:t>Summary of the project</w:t></w:r></w:p>" +
+        word_paragraph("[Your answer]") + "<w:p><w:r><w:t>2.</w:t><w:tab/><w:t>Budget</w:t></w:r></w:p>" +
+        word_paragraph("[Your answer]");
+    write_word_fixture(Form, _source);
+    const Proposal Item = proposal_with({"1.\\tSummary of the project", "2.\\tBudget"},
+                                        section("s1", "1.\tSummary of the project", "", {"We train farmers."}) +
+                                            section("s2", "2.\tBudget", "", {"Seeds cost 400 dollars."}));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    EXPECT_EQ(written_body(), QStringList({"p:1.Summary of the project", "p:We train farmers.", "p:2.Budget",
+                                           "p:Seeds cost 400 dollars."}));
+}
