@@ -316,6 +316,9 @@ QStringList _emf_text_lines(const QByteArray& Emf) {
         qint32 X = 0;
         qint32 Y = 0;
         QString Text{};
+        // The box it is drawn in, when the record gives one: its right edge and height.
+        qint32 Right = 0;
+        qint32 Height = 0;
     };
     QList<Piece> Pieces;
     constexpr qsizetype MOST_PIECES = 20000;
@@ -325,36 +328,87 @@ QStringList _emf_text_lines(const QByteArray& Emf) {
         if (Size < 8 || Size % 4 != 0 || Size > quint32(Emf.size() - At) || Type == END) {
             break;
         }
-        // EMR_EXTTEXTOUTW: bounds, mode and scales, then the text's reference point, its
-        // length, where it stands in the record and how it is drawn.
+        // EMR_EXTTEXTOUTW: the box it is drawn in, mode and scales, then the text's reference
+        // point, its length, where it stands in the record and how it is drawn.
         if (Type == TEXT && Size >= 76) {
             const quint32 Count = emf_word(Emf, At + 44);
             const quint32 Offset = emf_word(Emf, At + 48);
             const bool IsGlyphs = (emf_word(Emf, At + 52) & GLYPH_INDICES) != 0;
             if (!IsGlyphs && Count > 0 && Offset >= 76 && Offset <= Size && Count <= (Size - Offset) / 2) {
-                QString Text;
-                Text.reserve(Count);
+                Piece Drawn{qint32(emf_word(Emf, At + 36)), qint32(emf_word(Emf, At + 40))};
+                Drawn.Text.reserve(Count);
                 for (quint32 Index = 0; Index < Count; ++Index) {
                     const qsizetype Char = At + Offset + 2 * Index;
-                    Text += QChar(char16_t(uchar(Emf[Char]) | uchar(Emf[Char + 1]) << 8));
+                    Drawn.Text += QChar(char16_t(uchar(Emf[Char]) | uchar(Emf[Char + 1]) << 8));
                 }
-                if (!trim_unicode(Text).isEmpty()) {
-                    Pieces.append({qint32(emf_word(Emf, At + 36)), qint32(emf_word(Emf, At + 40)), trim_unicode(Text)});
+                const qint32 Left = qint32(emf_word(Emf, At + 8));
+                const qint32 Top = qint32(emf_word(Emf, At + 12));
+                const qint32 Right = qint32(emf_word(Emf, At + 16));
+                const qint32 Bottom = qint32(emf_word(Emf, At + 20));
+                if (Right >= Left && Bottom > Top) {
+                    Drawn.Right = Right;
+                    Drawn.Height = Bottom - Top;
                 }
+                Pieces.append(std::move(Drawn));
             }
         }
         At += Size;
     }
-    // A line for each height the texts stand at, top to bottom, its texts left to right.
-    std::stable_sort(Pieces.begin(), Pieces.end(),
+    // A character of two halves that a wrapped caption drew in two records is whole where its
+    // first half stands; a half left alone reads as nothing.
+    for (qsizetype Index = 0; Index + 1 < Pieces.size(); ++Index) {
+        QString& Text = Pieces[Index].Text;
+        QString& Next = Pieces[Index + 1].Text;
+        if (!Text.isEmpty() && Text.back().isHighSurrogate() && !Next.isEmpty() && Next.front().isLowSurrogate()) {
+            Text += Next.front();
+            Next.remove(0, 1);
+        }
+    }
+    QList<Piece> Drawn;
+    for (Piece& Each : Pieces) {
+        QString Whole;
+        for (qsizetype At = 0; At < Each.Text.size(); ++At) {
+            const QChar Character = Each.Text.at(At);
+            if (Character.isHighSurrogate() && At + 1 < Each.Text.size() && Each.Text.at(At + 1).isLowSurrogate()) {
+                Whole += Character;
+                Whole += Each.Text.at(++At);
+            } else if (!Character.isSurrogate()) {
+                Whole += Character;
+            }
+        }
+        Each.Text = trim_unicode(Whole);
+        if (!Each.Text.isEmpty()) {
+            Drawn.append(std::move(Each));
+        }
+    }
+    // A line for each height the texts stand at, top to bottom, its texts left to right: texts
+    // whose boxes say they share a line (a fallback face drawn a unit higher) are one line, and
+    // texts whose boxes touch are one word.
+    std::stable_sort(Drawn.begin(), Drawn.end(),
                      [](const Piece& A, const Piece& B) { return A.Y != B.Y ? A.Y < B.Y : A.X < B.X; });
     QStringList Lines;
-    for (qsizetype Index = 0; Index < Pieces.size(); ++Index) {
-        if (Index > 0 && Pieces[Index].Y == Pieces[Index - 1].Y) {
-            Lines.last() += u'\t' + Pieces[Index].Text;
-        } else {
-            Lines.append(Pieces[Index].Text);
+    for (qsizetype First = 0; First < Drawn.size();) {
+        qsizetype End = First + 1;
+        const auto is_same_line = [&Drawn, First](const Piece& Other) {
+            const Piece& Line = Drawn[First];
+            const qint32 Height = std::min(Line.Height, Other.Height);
+            return Height > 0 ? Other.Y - Line.Y <= Height / 2 : Other.Y == Line.Y;
+        };
+        while (End < Drawn.size() && is_same_line(Drawn[End])) {
+            ++End;
         }
+        std::stable_sort(Drawn.begin() + First, Drawn.begin() + End,
+                         [](const Piece& A, const Piece& B) { return A.X < B.X; });
+        QString Line = Drawn[First].Text;
+        for (qsizetype Index = First + 1; Index < End; ++Index) {
+            const Piece& Before = Drawn[Index - 1];
+            const Piece& Each = Drawn[Index];
+            const bool IsTouching = Before.Height > 0 && Each.Height > 0 &&
+                                    Each.X - Before.Right <= std::max(1, std::min(Before.Height, Each.Height) / 8);
+            Line += (IsTouching ? QString() : QStringLiteral("\t")) + Each.Text;
+        }
+        Lines.append(Line);
+        First = End;
     }
     return Lines;
 }

@@ -210,7 +210,8 @@ qsizetype _picture_queries_for_tests();
 QString _picture_uri(const QString& Part, const DocxDocument& Document, QStringList& Warnings, const QSize& FramePx);
 // The texts a Windows enhanced metafile draws (its EMR_EXTTEXTOUTW records, those drawn as
 // glyph numbers left out), a line for each height they stand at, top to bottom, the texts of
-// a line left to right and parted by a tab; none for bytes that are no such metafile.
+// a line left to right and parted by a tab (texts whose boxes touch are one word, a character
+// drawn in two halves one character); none for bytes that are no such metafile.
 QStringList _emf_text_lines(const QByteArray& Emf);
 // The texts the pictures Word keeps of the paragraph's embedded and linked objects draw (a
 // worksheet's cells as Word shows them), for the objects whose picture no reader here takes:

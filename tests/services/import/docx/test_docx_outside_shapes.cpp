@@ -3,6 +3,7 @@
 // Each lands on the page, and the import's own count of the file's words finds none missing.
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -245,17 +246,22 @@ QByteArray little_endian(quint32 Value) {
 }
 
 // A text an enhanced metafile draws at (X, Y), as Word's picture of a worksheet holds its
-// cells; Options 0x10 draws glyph numbers, no characters.
-QByteArray metafile_text(qint32 X, qint32 Y, const QString& Text, quint32 Options = 0) {
+// cells; Options 0x10 draws glyph numbers, no characters. Bounds, when given, is the box it
+// is drawn in: right and bottom.
+QByteArray metafile_text(qint32 X, qint32 Y, const QString& Text, quint32 Options = 0,
+                         std::optional<std::pair<qint32, qint32>> Bounds = std::nullopt) {
     QByteArray Characters;
     for (const QChar Each : Text) {
         Characters += char(Each.unicode() & 0xFF);
         Characters += char(Each.unicode() >> 8);
     }
     Characters.append((4 - Characters.size() % 4) % 4, '\0');
-    return little_endian(84) + little_endian(76 + Characters.size()) + QByteArray(16, '\0') + little_endian(1) +
-           QByteArray(8, '\0') + little_endian(quint32(X)) + little_endian(quint32(Y)) + little_endian(Text.size()) +
-           little_endian(76) + little_endian(Options) + QByteArray(20, '\0') + Characters;
+    const QByteArray Box = Bounds ? little_endian(quint32(X)) + little_endian(quint32(Y)) +
+                                        little_endian(quint32(Bounds->first)) + little_endian(quint32(Bounds->second))
+                                  : QByteArray(16, '\0');
+    return little_endian(84) + little_endian(76 + Characters.size()) + Box + little_endian(1) + QByteArray(8, '\0') +
+           little_endian(quint32(X)) + little_endian(quint32(Y)) + little_endian(Text.size()) + little_endian(76) +
+           little_endian(Options) + QByteArray(20, '\0') + Characters;
 }
 
 QByteArray metafile(const QByteArray& Records) {
@@ -318,6 +324,21 @@ TEST_F(DocxOutsideShapes, AnEmbeddedObjectIsNamedForWhatItIs) {
         EXPECT_TRUE(Result.Warnings.contains(Case.Warning)) << Result.Warnings.join(u'\n').toStdString();
         EXPECT_FALSE(Result.Warnings.contains(PICTURE_UNREADABLE_WARNING));
     }
+}
+
+// An icon's caption as Windows draws it: wrapped inside a character drawn as two halves
+// (an emoji), its fallback face a unit higher than its words, each piece a record of its own.
+// The character stays whole on its line and the pieces that touch stay one word: the halves
+// had landed apart, each as a character no one can read.
+TEST(EmfText, ACaptionsPiecesAreReadAsItsLinesShowThem) {
+    const QString EMOJI = QString::fromUcs4(U"\U0001F596");
+    const QByteArray Caption = metafile(metafile_text(3, 43, QStringLiteral("約翰的測試文件"), 0, {{114, 57}}) +
+                                        metafile_text(115, 42, EMOJI.left(1), 0, {{122, 58}}) +
+                                        metafile_text(45, 59, EMOJI.mid(1), 0, {{52, 75}}) +
+                                        metafile_text(53, 59, QStringLiteral("."), 0, {{55, 75}}) +
+                                        metafile_text(56, 59, QStringLiteral("msg"), 0, {{80, 75}}));
+    EXPECT_EQ(_emf_text_lines(Caption),
+              QStringList({QStringLiteral("約翰的測試文件") + EMOJI, QStringLiteral(".msg")}));
 }
 
 // A Word template (donors send .dotx) and a macro-enabled document or template are read as the
