@@ -881,7 +881,9 @@ struct DocxFill {
     QHash<QString, xmlNode*> StyleLike;
     QSet<QString> PlaceholderLook;  // the sections whose style model is a placeholder
     QHash<QString, int> TableIndex;
-    QHash<QString, QSet<QString>> DonorLines;   // per section: the donor's own lines, normalised
+    QHash<QString, QSet<QString>> DonorLines;  // per section: the donor's own lines, normalised
+    QSet<QString> DonorNotes;                  // the words of the form's footnotes and endnotes, normalised
+    bool is_donor_note(const QString& Line) const { return donor_template_exporter::_is_note_line(Line, DonorNotes); }
     QHash<QString, QSet<QString>> DonorLabels;  // per section: the labels its fields ask for
     QList<xmlNode*> ToRemove;
     QList<std::pair<QString, QString>> NotPlaced;  // source id, answer text
@@ -1235,7 +1237,8 @@ struct DocxFill {
             const qsizetype ColonAt = Line.indexOf(Colon);
             const bool IsDonorLabel =
                 ColonAt > 0 && DonorLabels.value(SourceId).contains(donor_template_exporter::_norm(Line.left(ColonAt)));
-            if (!Normal.isEmpty() && !IsDonorLabel && !DonorLines.value(SourceId).contains(Normal)) {
+            if (!Normal.isEmpty() && !IsDonorLabel && !DonorLines.value(SourceId).contains(Normal) &&
+                !is_donor_note(Line)) {
                 (AboveTable.contains(SourceId) && LineIndex < Answer.LinesAboveTable ? Above : Typed).append(Line);
             }
         }
@@ -1246,7 +1249,11 @@ struct DocxFill {
                 NotPlaced.append({SourceId, Line});
             }
         }
-        Typed += Answer.Paragraphs;
+        for (const QString& Paragraph : Answer.Paragraphs) {
+            if (!is_donor_note(Paragraph)) {
+                Typed.append(Paragraph);
+            }
+        }
         // A question that asks for a figure takes no answer in words.
         if (IsMet && !Typed.isEmpty() && asks_for_figure(Headings.value(SourceId)) &&
             is_prose_answer(Typed.join(QLatin1Char(' ')))) {
@@ -1361,6 +1368,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     DocxPackage Package = DocxPackage::open(SourcePath);
     const QString MainPart = Package.main_part();
     const FormPart Document = read_form_part(Package, MainPart);
+    Fill.DonorNotes = donor_template_exporter::_note_words(Package);
     Fill.walk_body(body_of(Document.Tree));
     Fill.fill_margins(Package);
     Fill.sort_answers();
@@ -1380,6 +1388,37 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     make_plain_document(Package, MainPart);
     Package.save(OutputPath);
     return donor_template_exporter::_check_docx(OutputPath, Fill.Found, Checked, style_count(Package));
+}
+
+QSet<QString> donor_template_exporter::_note_words(const DocxPackage& Package) {
+    static const QRegularExpression NotesPart(QStringLiteral("^word/(?:footnotes|endnotes)\\d*\\.xml$"));
+    QSet<QString> Words;
+    for (const QString& Part : Package.part_names()) {
+        if (!NotesPart.match(Part).hasMatch()) {
+            continue;
+        }
+        const FormPart Notes = read_form_part(Package, Part);
+        xmlNode* Root = xmlDocGetRootElement(Notes.Tree.get());
+        for (xmlNode* Note = Root != nullptr ? Root->children : nullptr; Note != nullptr; Note = Note->next) {
+            if (!(is_w(Note, "footnote") || is_w(Note, "endnote")) || !w_attribute(Note, "type").isEmpty()) {
+                continue;
+            }
+            QList<xmlNode*> Paragraphs;
+            all_paragraphs(Note, Paragraphs);
+            QStringList Texts;
+            for (xmlNode* Paragraph : std::as_const(Paragraphs)) {
+                Texts.append(paragraph_text(Paragraph));
+            }
+            Words.insert(_norm(Texts.join(u' ')));
+        }
+    }
+    return Words;
+}
+
+bool donor_template_exporter::_is_note_line(const QString& Line, const QSet<QString>& NoteWords) {
+    static const QRegularExpression Note(QStringLiteral("^Note \\d+: (.+)$"));
+    const QRegularExpressionMatch Found = Note.match(Line.trimmed());
+    return Found.hasMatch() && NoteWords.contains(_norm(Found.captured(1)));
 }
 
 QStringList donor_template_exporter::_check_docx(const QString& OutputPath,

@@ -107,8 +107,22 @@ void paragraph_parts(xmlNode* Node, ReadLine& Line) {
             Line.InControl = true;
             Line.ShowsPrompt = Line.ShowsPrompt || control_shows_prompt(Child);
             paragraph_parts(Child, Line);
-        } else if (!is_w(Child, "delText") && !is_w(Child, "instrText")) {
+        } else if (!is_w(Child, "delText") && !is_w(Child, "instrText") && !is_w(Child, "txbxContent") &&
+                   !is_named(Child, "Fallback")) {
+            // A text box's paragraphs are lines of their own; the older drawing Word keeps
+            // beside a shape holds its words a second time.
             paragraph_parts(Child, Line);
+        }
+    }
+}
+
+// The text boxes of a paragraph, the shape's only where Word keeps the older drawing too.
+void text_boxes(xmlNode* Node, QList<xmlNode*>& Found) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "txbxContent")) {
+            Found.append(Child);
+        } else if (Child->type == XML_ELEMENT_NODE && !is_named(Child, "Fallback")) {
+            text_boxes(Child, Found);
         }
     }
 }
@@ -128,6 +142,11 @@ void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int T
             }
             Line.Text = Line.Text.simplified();
             Lines.append(Line);
+            QList<xmlNode*> Boxes;
+            text_boxes(Child, Boxes);
+            for (xmlNode* Box : std::as_const(Boxes)) {
+                read_part_lines(Box, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Cell);
+            }
         } else if (is_w(Child, "tbl")) {
             const int Number = Tables++;
             read_part_lines(Child, Lines, Tables, Number, InControl, ShowsPrompt, Cells);
@@ -552,6 +571,12 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
             Boxes.insert(unticked(Line.Text));
         }
     }
+    // The form's notes the page shows among a part's lines are the donor's.
+    QSet<QString> NoteWords;
+    try {
+        NoteWords = donor_template_exporter::_note_words(DocxPackage::open(BlankPath));
+    } catch (const AppError&) {
+    }
     QList<ReadBackAnswer> Answers;
     for (const auto& [SourceId, Section] : editor_answers(Item)) {
         const QString Question = Headings.value(SourceId);
@@ -561,11 +586,18 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
         const int Occurrence = Askings.value(SourceId);
         for (const QString& Typed : Section.Lines) {
             const QString Line = Typed.simplified();
+            if (donor_template_exporter::_is_note_line(Line, NoteWords)) {
+                continue;
+            }
             if (Line.contains(u'\u2612') || Line.contains(u'\u2611')) {
                 if (Boxes.contains(unticked(Line))) {
                     Answers.append({Question, Line, ReadBackAnswer::Kind::Tick, {}, Occurrence});
                     continue;
                 }
+            }
+            // The donor's own line, as the form has it, is no answer.
+            if (skeleton(Line).isEmpty() || DonorLines.contains(skeleton(Line))) {
+                continue;
             }
             const auto Form = std::find_if(WithBlanks.cbegin(), WithBlanks.cend(),
                                            [&Line](const QString& Donor) { return reads_as(Line, Donor); });
@@ -575,12 +607,12 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
                 }
                 continue;
             }
-            if (!DonorLines.contains(skeleton(Line)) && !skeleton(Line).isEmpty()) {
-                Answers.append({Question, Line, ReadBackAnswer::Kind::Paragraph, {}, Occurrence});
-            }
+            Answers.append({Question, Line, ReadBackAnswer::Kind::Paragraph, {}, Occurrence});
         }
         for (const QString& Paragraph : Section.Paragraphs) {
-            Answers.append({Question, Paragraph.simplified(), ReadBackAnswer::Kind::Paragraph, {}, Occurrence});
+            if (!donor_template_exporter::_is_note_line(Paragraph, NoteWords)) {
+                Answers.append({Question, Paragraph.simplified(), ReadBackAnswer::Kind::Paragraph, {}, Occurrence});
+            }
         }
         for (const QList<QStringList>& Table : Section.Tables) {
             for (const QStringList& Row : Table) {

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,6 +15,8 @@
 #include "models/proposal.h"
 #include "services/import/plan/import_matcher.h"
 #include "utils/app_error.h"
+
+class DocxPackage;
 
 // The folder inside the data folder that holds the copies of imported files.
 extern const QString SOURCES_DIR_NAME;
@@ -163,5 +166,11 @@ QString _unplaced_entry(const QString& Heading, const QString& Text);
 QString _figure_left_empty(const QString& Label, const QString& Value);
 QStringList _check_docx(const QString& OutputPath, const QList<std::pair<QString, QString>>& Questions,
                         const QList<std::pair<QString, SectionAnswers>>& Answers, int StyleCount);
+// The words of each footnote and endnote of the Word file in Package, _norm'ed (its
+// separators left out).
+QSet<QString> _note_words(const DocxPackage& Package);
+// A line of the page that is one of those notes as the import lands them, "Note N: …" at the
+// end of the part citing it: the donor's words, never an answer.
+bool _is_note_line(const QString& Line, const QSet<QString>& NoteWords);
 
 }  // namespace donor_template_exporter

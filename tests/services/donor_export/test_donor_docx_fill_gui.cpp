@@ -613,3 +613,22 @@ TEST_F(DonorDocxFill, AQuestionWithATabAfterItsNumberIsMet) {
     EXPECT_EQ(written_body(), QStringList({"p:1.Summary of the project", "p:We train farmers.", "p:2.Budget",
                                            "p:Seeds cost 400 dollars."}));
 }
+
+// A footnote of the form stands on the page as "Note 1: …" at the end of the part citing it:
+// it is the donor's, in the file already, and is not written into the body as an answer.
+TEST_F(DonorDocxFill, AFormsFootnoteIsNotWrittenAgainAsAnAnswer) {
+    WordFixture Form;
+    Form.Body = "<w:p><w:r><w:t>Summary</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>" +
+                word_paragraph("[Your answer]");
+    Form.Footnotes =
+        "<w:footnote w:type=\"separator\" w:id=\"0\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+        "<w:footnote w:id=\"1\">" +
+        word_paragraph("Figures from the 2021 census.") + "</w:footnote>";
+    write_word_fixture(Form, _source);
+    const Proposal Item = proposal_with(
+        {"Summary"}, section("s1", "Summary", "", {"We train farmers.", "Note 1: Figures from the 2021 census."}));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    EXPECT_EQ(written_body(), QStringList({"p:Summary", "p:We train farmers."}));
+}

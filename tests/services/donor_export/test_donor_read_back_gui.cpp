@@ -432,3 +432,40 @@ TEST_F(DonorReadBackFile, ADonorsCellOfSeveralLinesIsNoAnswer) {
     }
     EXPECT_EQ(Looked, QStringList{QStringLiteral("4 papers")});
 }
+
+// A text box's lines and the form's footnotes stand on the page among a question's lines: they
+// are the donor's, no answers to look for, and the text box Word keeps twice (its shape and
+// the older drawing beside it) is read once, each of its paragraphs a line of its own.
+TEST_F(DonorReadBackFile, TheFormsTextBoxesAndNotesAreNoAnswers) {
+    const QByteArray Box =
+        "<w:p><w:r><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+        "<mc:Choice Requires=\"wps\"><w:drawing><wps:wsp xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/"
+        "wordprocessingShape\"><wps:txbx><w:txbxContent>" +
+        para("Short") + para("Stout") +
+        "</w:txbxContent></wps:txbx></wps:wsp></w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape "
+        "xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:textbox><w:txbxContent>" +
+        para("Short") + para("Stout") +
+        "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>";
+    const QByteArray Question = "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>" + xml(Q1) +
+                                "</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>";
+    const QByteArray Notes = "<w:footnote w:id=\"1\">" + para("Figures from the 2021 census.") + "</w:footnote>";
+    const QString Blank =
+        write_word_fixture({.Body = Question + Box + para(PLACEHOLDER), .Footnotes = Notes}, home() + "/blank.docx");
+    const QString Written =
+        write_word_fixture({.Body = Question + Box + para(A1), .Footnotes = Notes}, home() + "/written.docx");
+    Proposal Item;
+    Item.ImportPlanJson =
+        QStringLiteral(R"({"kind": "template", "items": [{"source_id": "s1", "heading": "%1"}]})").arg(Q1);
+    Item.ContentHtml = QStringLiteral(
+                           "<h1><a name=\"tm-sec-s1\">%1</a></h1><p>Short</p><p>Stout</p>"
+                           "<p><a name=\"tm-slot-s1--1\">\u200B</a></p><p>%2</p>"
+                           "<p>Note 1: Figures from the 2021 census.</p>")
+                           .arg(Q1, A1);
+    const QList<ReadBackAnswer> Answers = read_back_answers(Item, Blank);
+    QStringList Looked;
+    for (const ReadBackAnswer& Answer : Answers) {
+        Looked.append(Answer.Text);
+    }
+    EXPECT_EQ(Looked, QStringList{A1});
+    EXPECT_EQ(read_back_docx(Blank, Written, {Q1}, Answers), QStringList());
+}
