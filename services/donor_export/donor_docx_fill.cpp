@@ -76,25 +76,10 @@ QString node_text(xmlNode* Node) {
     return Text;
 }
 
+// A run's words as the page reads them: a symbol font's codes as the characters it draws,
+// Word's soft and non-breaking hyphens, tabs and line breaks.
 QString run_text(xmlNode* Run) {
-    QString Text;
-    for (xmlNode* Child = Run->children; Child != nullptr; Child = Child->next) {
-        if (is_w(Child, "t")) {
-            Text += node_text(Child);
-        } else if (is_w(Child, "tab") || is_w(Child, "ptab")) {
-            Text += QLatin1Char('\t');
-        } else if (is_w(Child, "cr")) {
-            Text += QLatin1Char('\n');
-        } else if (is_w(Child, "br")) {
-            const QString Type = w_attribute(Child, "type");
-            if (Type.isEmpty() || Type == QLatin1String("textWrapping")) {
-                Text += QLatin1Char('\n');
-            }
-        } else if (is_w(Child, "noBreakHyphen")) {
-            Text += QLatin1Char('-');
-        }
-    }
-    return Text;
+    return docx_reader::run_text(Run);
 }
 
 // The runs of a paragraph's own text, wherever they stand in it: in a hyperlink, a tracked
@@ -311,15 +296,15 @@ void text_elements(xmlNode* Node, QList<xmlNode*>& Found) {
     }
 }
 
-// Node's words as Word shows them, its controls' and hyperlinks' too: a tab after a typed
-// number ("1.<tab>Summary") stands between the number and the words.
+// Node's words as the page reads them, its controls' and hyperlinks' too: a tab after a typed
+// number ("1.<tab>Summary") stands between the number and the words, a symbol font's code is
+// the character it draws.
 QString full_text(xmlNode* Node) {
     QString Text;
     for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
-        if (is_w(Child, "t")) {
-            Text += node_text(Child);
-        } else if (is_w(Child, "tab") || is_w(Child, "ptab")) {
-            Text += QLatin1Char('\t');
+        if (is_w(Child, "t") || is_w(Child, "sym") || is_w(Child, "softHyphen") || is_w(Child, "noBreakHyphen") ||
+            is_w(Child, "ruby") || is_w(Child, "tab") || is_w(Child, "ptab")) {
+            Text += docx_reader::run_child_text(Child);
         } else if (Child->type == XML_ELEMENT_NODE && !is_w(Child, "sdtPr") && !is_w(Child, "rPr") &&
                    !is_w(Child, "pPr")) {
             Text += full_text(Child);

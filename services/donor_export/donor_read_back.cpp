@@ -43,13 +43,6 @@ bool is_named(const xmlNode* Node, const char* Name) {
     return Node != nullptr && Node->type == XML_ELEMENT_NODE && xmlStrcmp(Node->name, BAD_CAST Name) == 0;
 }
 
-QString content_of(xmlNode* Node) {
-    xmlChar* Content = xmlNodeGetContent(Node);
-    const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Content));
-    xmlFree(Content);
-    return Text;
-}
-
 QString attribute_of(xmlNode* Node, const char* Name) {
     for (xmlAttr* Attribute = Node->properties; Attribute != nullptr; Attribute = Attribute->next) {
         if (xmlStrcmp(Attribute->name, BAD_CAST Name) == 0) {
@@ -83,8 +76,10 @@ void paragraph_parts(xmlNode* Node, ReadLine& Line) {
         if (Child->type != XML_ELEMENT_NODE || is_w(Child, "pPr") || is_w(Child, "rPr")) {
             continue;
         }
-        if (is_w(Child, "t")) {
-            Line.Text += content_of(Child);
+        if (is_w(Child, "t") || is_w(Child, "sym") || is_w(Child, "softHyphen") || is_w(Child, "noBreakHyphen") ||
+            is_w(Child, "ruby")) {
+            // As the page reads them: a symbol font's codes as the characters it draws.
+            Line.Text += docx_reader::run_child_text(Child);
         } else if (is_w(Child, "tab") || is_w(Child, "ptab")) {
             Line.Text += QLatin1Char('\t');
         } else if (is_w(Child, "br") || is_w(Child, "cr")) {

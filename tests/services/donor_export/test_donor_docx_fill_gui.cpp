@@ -632,3 +632,25 @@ TEST_F(DonorDocxFill, AFormsFootnoteIsNotWrittenAgainAsAnAnswer) {
     EXPECT_EQ(Unplaced, QStringList());
     EXPECT_EQ(written_body(), QStringList({"p:Summary", "p:We train farmers."}));
 }
+
+// A donor's line with Word's symbols (a w:sym, a run set in the Symbol font) and soft hyphens
+// reads as the page shows it: it is the donor's, not written again under the question, and the
+// read-back looks for it no more than for any line of the donor's.
+TEST_F(DonorDocxFill, ALineWithSymbolsAndSoftHyphensIsTheDonorsAsThePageShowsIt) {
+    WordFixture Form;
+    Form.Body = word_paragraph("Summary") +
+                "<w:p><w:r><w:t xml:space=\"preserve\">Rates of </w:t><w:sym w:font=\"Symbol\" w:char=\"F061\"/>"
+                "<w:t xml:space=\"preserve\"> and </w:t></w:r><w:r><w:rPr><w:rFonts w:ascii=\"Symbol\" "
+                "w:hAnsi=\"Symbol\"/></w:rPr><w:t>b</w:t></w:r><w:r><w:t xml:space=\"preserve\"> fall in long</w:t>"
+                "<w:softHyphen/><w:t>er ex</w:t><w:softHyphen/><w:t>pressions.</w:t></w:r></w:p>" +
+                word_paragraph("[Your answer]");
+    write_word_fixture(Form, _source);
+    const QString Line = QStringLiteral("Rates of \u03B1 and \u03B2 fall in long\u00ADer ex\u00ADpressions.");
+    Proposal Item = proposal_with({"Summary"}, section("s1", "Summary", "<p>" + Line + "</p>", {"We train farmers."}));
+    EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList());
+    const QStringList Body = written_body();
+    EXPECT_EQ(Body.size(), 3) << Body.join(u'\n').toStdString();
+    EXPECT_EQ(Body.last(), QStringLiteral("p:We train farmers."));
+    EXPECT_EQ(read_back_docx(_source, _output, {QStringLiteral("Summary")}, read_back_answers(Item, _source)),
+              QStringList());
+}
