@@ -306,7 +306,8 @@ QString full_text(xmlNode* Node) {
             is_w(Child, "ruby") || is_w(Child, "tab") || is_w(Child, "ptab")) {
             Text += docx_reader::run_child_text(Child);
         } else if (Child->type == XML_ELEMENT_NODE && !is_w(Child, "sdtPr") && !is_w(Child, "rPr") &&
-                   !is_w(Child, "pPr")) {
+                   !is_w(Child, "pPr") && !is_w(Child, "txbxContent")) {
+            // A text box's words are lines of their own on the page, not the line's.
             Text += full_text(Child);
         }
     }

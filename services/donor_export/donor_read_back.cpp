@@ -32,6 +32,7 @@ struct ReadLine {
     QString Glyphs{};          // the line's boxes as drawn, "1" ticked and "0" clear each
     QString Checked{};         // the states of Word's check-box controls in it, the same way
     QString Part{};            // "header" or "footer" for a line of the pages' margins
+    bool InTextBox = false;    // a text box's paragraph: the fill meets no question there
 };
 
 bool is_w(const xmlNode* Node, const char* Name) {
@@ -140,7 +141,11 @@ void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int T
             QList<xmlNode*> Boxes;
             text_boxes(Child, Boxes);
             for (xmlNode* Box : std::as_const(Boxes)) {
+                const qsizetype From = Lines.size();
                 read_part_lines(Box, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Cell);
+                for (qsizetype Index = From; Index < Lines.size(); ++Index) {
+                    Lines[Index].InTextBox = true;
+                }
             }
         } else if (is_w(Child, "tbl")) {
             const int Number = Tables++;
@@ -295,7 +300,7 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         qsizetype Next = 0;
         for (qsizetype Index = 0; Index < Written.size() && Next < Keys.size(); ++Index) {
             const QString Key = question_key(Written[Index].Text);
-            if (Key.isEmpty()) {
+            if (Key.isEmpty() || Written[Index].InTextBox) {
                 continue;
             }
             for (qsizetype Look = Next; Look < Keys.size(); ++Look) {

@@ -591,6 +591,18 @@ TEST_F(DonorDocxFill, ATextBoxsWordsAreTheDonorsAndAreNotWrittenAgain) {
     const QString Xml = QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml"));
     EXPECT_EQ(Xml.count(QString::fromUtf8(BOX_WORDS)), 1) << Xml.toStdString();
     EXPECT_TRUE(Xml.contains("We send two maps.")) << Xml.toStdString();
+
+    // A question's own line anchoring the box is met by its words alone.
+    Form.Body.replace("<w:p><w:r><w:drawing>", "<w:p><w:r><w:t>Annexes</w:t><w:drawing>");
+    write_word_fixture(Form, _source);
+    const Proposal Annexes = proposal_with(
+        {"Supplementary material", "Annexes"},
+        section("s1", "Supplementary material", "", {"We send two maps."}) +
+            section("s2", "Annexes", "<p>" + QString::fromUtf8(BOX_WORDS) + "</p>", {"Maps of the wells."}));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Annexes, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    EXPECT_TRUE(DocxPackage::open(_output).read_part("word/document.xml").contains("Maps of the wells."));
 }
 
 // A question numbered by hand with a tab after its number ("1.<tab>Summary"), as contracts
