@@ -300,7 +300,7 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         qsizetype Next = 0;
         for (qsizetype Index = 0; Index < Written.size() && Next < Keys.size(); ++Index) {
             const QString Key = question_key(Written[Index].Text);
-            if (Key.isEmpty() || Written[Index].InTextBox) {
+            if (Key.isEmpty() || Written[Index].InTextBox || Written[Index].Table >= 0) {
                 continue;
             }
             for (qsizetype Look = Next; Look < Keys.size(); ++Look) {

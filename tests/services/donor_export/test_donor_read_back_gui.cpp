@@ -255,6 +255,15 @@ std::vector<ReadBackCase> read_back_cases() {
          {},
          {},
          {Q1, Q1}},
+        // Cells ahead of the questions hold their words (a paper's table of its parts,
+        // "Introduction … References"): the fill meets no question in a cell, nor does the
+        // read-back, and every answer stands under its own.
+        {"QuestionsWordsInCellsBefore",
+         one_row_table(Q1.mid(3), {}) + one_row_table(Q2.mid(3), {}) + TWO_QUESTIONS,
+         one_row_table(Q1.mid(3), {}) + one_row_table(Q2.mid(3), {}) + heading(Q1) + para(RULE) + para(A1) +
+             heading(Q2) + para(A2),
+         TWO_ANSWERS,
+         {}},
         {"QuestionTheFileLacks",
          TWO_QUESTIONS,
          heading(Q1) + para(RULE) + para(A1) + heading(Q2) + para(A2),
