@@ -314,6 +314,32 @@ QString full_text(xmlNode* Node) {
     return Text;
 }
 
+// The first text box under Node, the shape's where Word keeps the older drawing beside it.
+xmlNode* first_text_box(xmlNode* Node) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "txbxContent")) {
+            return Child;
+        }
+        if (Child->type == XML_ELEMENT_NODE && xmlStrcmp(Child->name, BAD_CAST "Fallback") != 0) {
+            if (xmlNode* Box = first_text_box(Child)) {
+                return Box;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The words a question's line shows: its own, or those of the text box that is all it holds
+// (the page shows that box's words as the question).
+QString question_line(xmlNode* Paragraph) {
+    const QString Own = full_text(Paragraph);
+    if (!trim_unicode(Own).isEmpty()) {
+        return Own;
+    }
+    xmlNode* Box = first_text_box(Paragraph);
+    return Box != nullptr ? full_text(Box) : Own;
+}
+
 // Word's own check box around a text element: its w14:checked, or none.
 xmlNode* box_state(xmlNode* Text) {
     for (xmlNode* Up = Text->parent; Up != nullptr && Up->type == XML_ELEMENT_NODE; Up = Up->parent) {
@@ -948,7 +974,7 @@ struct DocxFill {
     // there. Returns whether it was one.
     bool meet_question(xmlNode* Element) {
         // A question's line holds its controls' words too ("… ☐ Yes ☐ No").
-        const QString Key = donor_template_exporter::_question_key(full_text(Element));
+        const QString Key = donor_template_exporter::_question_key(question_line(Element));
         qsizetype Next = QuestionIndex;
         while (!Key.isEmpty() && Next < Questions.size() && Key != Questions[Next].first) {
             ++Next;
@@ -1426,7 +1452,7 @@ QStringList donor_template_exporter::_check_docx(const QString& OutputPath,
             if (is_w(Element, "p")) {
                 Raw.append(paragraph_text(Element));
                 // A question's line is met with its controls' words, as the fill meets it.
-                Texts.append(donor_template_exporter::_question_key(full_text(Element)));
+                Texts.append(donor_template_exporter::_question_key(question_line(Element)));
             }
         }
         ReopenedStyles = style_count(Package);

@@ -603,6 +603,19 @@ TEST_F(DonorDocxFill, ATextBoxsWordsAreTheDonorsAndAreNotWrittenAgain) {
     EXPECT_EQ(fill_docx_template(_source, _output, Annexes, &Unplaced), QStringList());
     EXPECT_EQ(Unplaced, QStringList());
     EXPECT_TRUE(DocxPackage::open(_output).read_part("word/document.xml").contains("Maps of the wells."));
+
+    // A question that is all a text box (the page shows the box's words as the question) is
+    // met by them.
+    Form.Body = word_paragraph("Summary") + word_paragraph("[Your answer]") +
+                "<w:p><w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:textbox><w:txbxContent>" +
+                word_paragraph("Annexes") + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>";
+    write_word_fixture(Form, _source);
+    const Proposal Boxed =
+        proposal_with({"Summary", "Annexes"}, section("s1", "Summary", "", {"We train farmers."}) +
+                                                  section("s2", "Annexes", "", {"Maps of the wells."}));
+    EXPECT_EQ(fill_docx_template(_source, _output, Boxed, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    EXPECT_TRUE(DocxPackage::open(_output).read_part("word/document.xml").contains("Maps of the wells."));
 }
 
 // A question numbered by hand with a tab after its number ("1.<tab>Summary"), as contracts
