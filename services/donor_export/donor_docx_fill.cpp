@@ -999,20 +999,18 @@ struct DocxFill {
     void read_paragraph(xmlNode* Element, bool InControl) {
         const QString Text = paragraph_text(Element).trimmed();
         const QString Normal = donor_template_exporter::_norm(Text);
-        if (meet_question(Element)) {
-            return;
-        }
+        const bool IsQuestion = meet_question(Element);
         if (!Current) {
             return;
         }
-        // The words of a text box anchored here stand on the page among the section's lines:
-        // they are the donor's, in the file already.
+        // The words of a text box anchored here, the question's own line too, stand on the
+        // page among the section's lines: they are the donor's, in the file already.
         QList<xmlNode*> InBoxes;
         text_box_paragraphs(Element, InBoxes);
         for (xmlNode* Paragraph : std::as_const(InBoxes)) {
             DonorLines[*Current].insert(donor_template_exporter::_norm(paragraph_text(Paragraph).trimmed()));
         }
-        if (Text.isEmpty()) {
+        if (IsQuestion || Text.isEmpty()) {
             return;
         }
         DonorLines[*Current].insert(Normal);

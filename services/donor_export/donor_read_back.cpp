@@ -27,6 +27,7 @@ struct ReadLine {
     QString Text{};
     int Table = -1;            // the table's number in its part, -1 outside tables
     int Cell = -1;             // the cell's number in its part, -1 outside tables
+    int OuterCell = -1;        // the number of the body's cell it stands in, a nested table's too
     bool InControl = false;    // inside a content control, or holding one
     bool ShowsPrompt = false;  // such a control still says it shows its prompt
     QString Glyphs{};          // the line's boxes as drawn, "1" ticked and "0" clear each
@@ -124,10 +125,11 @@ void text_boxes(xmlNode* Node, QList<xmlNode*>& Found) {
 }
 
 void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int Table, bool InControl, bool ShowsPrompt,
-                     int& Cells, int Cell = -1) {
+                     int& Cells, int Cell = -1, int Outer = -1) {
     for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
         if (is_w(Child, "p")) {
             ReadLine Line{.Table = Table, .Cell = Cell, .InControl = InControl, .ShowsPrompt = ShowsPrompt};
+            Line.OuterCell = Outer;
             paragraph_parts(Child, Line);
             for (const QChar Character : Line.Text) {
                 if (Character == u'\u2610') {
@@ -142,22 +144,24 @@ void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int T
             text_boxes(Child, Boxes);
             for (xmlNode* Box : std::as_const(Boxes)) {
                 const qsizetype From = Lines.size();
-                read_part_lines(Box, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Cell);
+                read_part_lines(Box, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Cell, Outer);
                 for (qsizetype Index = From; Index < Lines.size(); ++Index) {
                     Lines[Index].InTextBox = true;
                 }
             }
         } else if (is_w(Child, "tbl")) {
             const int Number = Tables++;
-            read_part_lines(Child, Lines, Tables, Number, InControl, ShowsPrompt, Cells);
+            read_part_lines(Child, Lines, Tables, Number, InControl, ShowsPrompt, Cells, -1, Outer);
         } else if (is_w(Child, "tc")) {
             const int Number = Cells++;
-            read_part_lines(Child, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Number);
+            read_part_lines(Child, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Number,
+                            Outer < 0 ? Number : Outer);
         } else if (is_w(Child, "sdt")) {
-            read_part_lines(Child, Lines, Tables, Table, true, ShowsPrompt || control_shows_prompt(Child), Cells, Cell);
+            read_part_lines(Child, Lines, Tables, Table, true, ShowsPrompt || control_shows_prompt(Child), Cells, Cell,
+                            Outer);
         } else if (Child->type == XML_ELEMENT_NODE && !is_w(Child, "sdtPr") && !is_w(Child, "tblPr") &&
                    !is_w(Child, "tcPr") && !is_w(Child, "trPr") && !is_w(Child, "sectPr")) {
-            read_part_lines(Child, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Cell);
+            read_part_lines(Child, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Cell, Outer);
         }
     }
 }
@@ -226,9 +230,11 @@ QString unticked(QString Text) {
     return Text.simplified();
 }
 
-// A donor's line without what is typed into it: its placeholders and blanks, its boxes' states.
+// A donor's line without what is typed into it: its placeholders and blanks, its boxes' states,
+// and the space before a label's colon, which the page's label lines do without ("Ratio :").
 QString skeleton(const QString& Text) {
-    return unticked(QString(Text).remove(import_template::PLACEHOLDER_PATTERN()));
+    static const QRegularExpression BeforeColon(QStringLiteral("\\s+(?=[:\uFF1A])"));
+    return unticked(QString(Text).remove(import_template::PLACEHOLDER_PATTERN()).remove(BeforeColon));
 }
 
 // The written line reads as the donor's line with something or nothing in each blank; a
@@ -555,6 +561,7 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
     QList<QString> WithBlanks;  // the blank's lines that hold a blank or a placeholder
     QSet<QString> Boxes;        // the blank's lines of boxes, unticked
     QString WholeCell;          // the lines of the blank's cell met last, as the page holds them on one line
+    QString WholeOuter;         // the same of the body's cell, a nested table's lines in it too
     for (qsizetype Index = 0; Index < Blank.size(); ++Index) {
         const ReadLine& Line = Blank[Index];
         (Line.Table >= 0 ? DonorCells : DonorLines).insert(skeleton(Line.Text));
@@ -563,6 +570,10 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
                 Index > 0 && Blank[Index - 1].Cell == Line.Cell && Blank[Index - 1].Part == Line.Part;
             WholeCell = IsSameCell ? (WholeCell + QLatin1Char(' ') + Line.Text).simplified() : Line.Text;
             DonorCells.insert(skeleton(WholeCell));
+            const bool IsSameOuter =
+                Index > 0 && Blank[Index - 1].OuterCell == Line.OuterCell && Blank[Index - 1].Part == Line.Part;
+            WholeOuter = IsSameOuter ? (WholeOuter + QLatin1Char(' ') + Line.Text).simplified() : Line.Text;
+            DonorCells.insert(skeleton(WholeOuter));
         }
         if (Line.Table < 0 && Line.Text.contains(import_template::PLACEHOLDER_PATTERN())) {
             WithBlanks.append(Line.Text);

@@ -592,7 +592,8 @@ TEST_F(DonorDocxFill, ATextBoxsWordsAreTheDonorsAndAreNotWrittenAgain) {
     EXPECT_EQ(Xml.count(QString::fromUtf8(BOX_WORDS)), 1) << Xml.toStdString();
     EXPECT_TRUE(Xml.contains("We send two maps.")) << Xml.toStdString();
 
-    // A question's own line anchoring the box is met by its words alone.
+    // A question's own line anchoring the box is met by its words alone, and the box's words
+    // under it are the donor's still.
     Form.Body.replace("<w:p><w:r><w:drawing>", "<w:p><w:r><w:t>Annexes</w:t><w:drawing>");
     write_word_fixture(Form, _source);
     const Proposal Annexes = proposal_with(
@@ -602,7 +603,9 @@ TEST_F(DonorDocxFill, ATextBoxsWordsAreTheDonorsAndAreNotWrittenAgain) {
     QStringList Unplaced;
     EXPECT_EQ(fill_docx_template(_source, _output, Annexes, &Unplaced), QStringList());
     EXPECT_EQ(Unplaced, QStringList());
-    EXPECT_TRUE(DocxPackage::open(_output).read_part("word/document.xml").contains("Maps of the wells."));
+    const QString Annexed = QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml"));
+    EXPECT_TRUE(Annexed.contains("Maps of the wells."));
+    EXPECT_EQ(Annexed.count(QString::fromUtf8(BOX_WORDS)), 1) << Annexed.toStdString();
 
     // A question that is all a text box (the page shows the box's words as the question) is
     // met by them.

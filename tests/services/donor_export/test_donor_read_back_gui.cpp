@@ -419,8 +419,8 @@ TEST_P(DonorPdfReadBack, EachFieldHoldsItsOwnQuestionsAnswer) {
 INSTANTIATE_TEST_SUITE_P(Cases, DonorPdfReadBack, ::testing::ValuesIn(pdf_read_back_cases()),
                          [](const ::testing::TestParamInfo<PdfReadBackCase>& Info) { return Info.param.Name; });
 
-// The donor's cell of several lines lands on the page as one line of them all: it is still
-// the donor's, no answer to look for. A cell the writer filled is one.
+// The donor's cell of several lines lands on the page as one line of them all, a table nested
+// in it too: it is still the donor's, no answer to look for. A cell the writer filled is one.
 TEST_F(DonorReadBackFile, ADonorsCellOfSeveralLinesIsNoAnswer) {
     const QString Blank =
         write_word_fixture({.Body = heading(Q1) + "<w:tbl><w:tr><w:tc>" + para("Since the degree") + para("CSc./PhD.") +
@@ -440,10 +440,24 @@ TEST_F(DonorReadBackFile, ADonorsCellOfSeveralLinesIsNoAnswer) {
         EXPECT_EQ(Answer.What, ReadBackAnswer::Kind::Cell);
     }
     EXPECT_EQ(Looked, QStringList{QStringLiteral("4 papers")});
+
+    // A table nested in the donor's cell lands in that cell, its lines on one line too.
+    write_word_fixture({.Body = heading(Q1) + "<w:tbl><w:tr><w:tc>" + one_row_table("Nested table", "More of it") +
+                                "<w:p/></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>"},
+                       Blank);
+    Item.ContentHtml = QStringLiteral(
+                           "<h1><a name=\"tm-sec-s1\">%1</a></h1><table><tr><td>Nested table More of it</td>"
+                           "<td>4 papers</td></tr></table><p><a name=\"tm-slot-s1--1\">\u200B</a></p>")
+                           .arg(Q1);
+    Looked.clear();
+    for (const ReadBackAnswer& Answer : read_back_answers(Item, Blank)) {
+        Looked.append(Answer.Text);
+    }
+    EXPECT_EQ(Looked, QStringList{QStringLiteral("4 papers")});
 }
 
-// A text box's lines and the form's footnotes stand on the page among a question's lines: they
-// are the donor's, no answers to look for, and the text box Word keeps twice (its shape and
+// A text box's lines, the form's footnotes and its labels stand on the page among a question's
+// lines: they are the donor's, no answers to look for, and the text box Word keeps twice (its shape and
 // the older drawing beside it) is read once, each of its paragraphs a line of its own.
 TEST_F(DonorReadBackFile, TheFormsTextBoxesAndNotesAreNoAnswers) {
     const QByteArray Box =
@@ -458,15 +472,17 @@ TEST_F(DonorReadBackFile, TheFormsTextBoxesAndNotesAreNoAnswers) {
     const QByteArray Question = "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>" + xml(Q1) +
                                 "</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>";
     const QByteArray Notes = "<w:footnote w:id=\"1\">" + para("Figures from the 2021 census.") + "</w:footnote>";
-    const QString Blank =
-        write_word_fixture({.Body = Question + Box + para(PLACEHOLDER), .Footnotes = Notes}, home() + "/blank.docx");
+    // A label the page writes without the space before its colon is the donor's too.
+    const QByteArray Label = para("Figures by district : ");
+    const QString Blank = write_word_fixture({.Body = Question + Box + Label + para(PLACEHOLDER), .Footnotes = Notes},
+                                             home() + "/blank.docx");
     const QString Written =
-        write_word_fixture({.Body = Question + Box + para(A1), .Footnotes = Notes}, home() + "/written.docx");
+        write_word_fixture({.Body = Question + Box + Label + para(A1), .Footnotes = Notes}, home() + "/written.docx");
     Proposal Item;
     Item.ImportPlanJson =
         QStringLiteral(R"({"kind": "template", "items": [{"source_id": "s1", "heading": "%1"}]})").arg(Q1);
     Item.ContentHtml = QStringLiteral(
-                           "<h1><a name=\"tm-sec-s1\">%1</a></h1><p>Short</p><p>Stout</p>"
+                           "<h1><a name=\"tm-sec-s1\">%1</a></h1><p>Short</p><p>Stout</p><p>Figures by district:</p>"
                            "<p><a name=\"tm-slot-s1--1\">\u200B</a></p><p>%2</p>"
                            "<p>Note 1: Figures from the 2021 census.</p>")
                            .arg(Q1, A1);
