@@ -1377,13 +1377,16 @@ QString extract_title(const QString& RawText, const QStringList& NonEmptyLines) 
         u"^[^:]{0,50}\\b(?:number|no\\.?|nr\\.?|reference|ref\\.?|id|code|nummer|num\u00e9ro|numero|nomor|"
         u"aktenzeichen|kenmerk)\\s*[:#]",
         QRegularExpression::CaseInsensitiveOption);
+    // A line without a letter (a page number, glyphs a PDF's fonts map to nothing) names
+    // nothing.
+    static const QRegularExpression LETTER(QStringLiteral("\\p{L}"), QRegularExpression::UseUnicodePropertiesOption);
     const auto IsTitleShaped = [&](const QString& Line) {
         const QString Label = line_label(Line);
         const QString Named = Label.isEmpty() ? Line : Label;
         // A lead-in ("Fokus program:", "Priority areas:") heads what follows it.
-        return !without_bullet_prefix(Line) && !Line.endsWith(u':') && !REFERENCE.match(Line).hasMatch() &&
-               code_point_count(Line) <= 120 && split_whitespace(Line).size() <= 14 &&
-               !(ends_a_sentence(Line) && split_whitespace(Line).size() > 5) &&
+        return Line.contains(LETTER) && !without_bullet_prefix(Line) && !Line.endsWith(u':') &&
+               !REFERENCE.match(Line).hasMatch() && code_point_count(Line) <= 120 &&
+               split_whitespace(Line).size() <= 14 && !(ends_a_sentence(Line) && split_whitespace(Line).size() > 5) &&
                !grant_figure_heading_pattern().match(Named).hasMatch() && !holds_amount_or_date(Line);
     };
     qsizetype Best = -1;
@@ -1436,7 +1439,7 @@ QString extract_title(const QString& RawText, const QStringList& NonEmptyLines) 
         }
     }
     for (const QString& Line : NonEmptyLines) {
-        if (!holds_amount_or_date(Line)) {
+        if (Line.contains(LETTER) && !holds_amount_or_date(Line)) {
             return left_code_points(Line, 120);
         }
     }

@@ -404,6 +404,14 @@ TEST(GrantCallReading, TheTitleIsTheCallsSubjectAndTheLetterheadItsDonor) {
          "\u0928"},
         {"words a PDF set wide apart", "Rivers Trust\nClean Water    Grants     2027\n\nDeadline: 15 March 2027\n",
          "Clean Water Grants 2027", "Rivers Trust"},
+        // A PDF's page number, or glyphs its fonts map to nothing, over the call's first line
+        // are no title.
+        {"a page number over the first line",
+         "1\nSeed banks for the hill villages\n\nApplicants must be registered NGOs.\n",
+         "Seed banks for the hill villages", ""},
+        {"unread glyphs and a page number", "\uFFFD\uFFFD\uFFFD\n- 2 -\nSeed banks for the hill villages\n",
+         "Seed banks for the hill villages", ""},
+        {"nothing but figures", "29\n\n30 31\n", "", ""},
         {"an Arabic donor's label",
          "\u0645\u0646\u062d \u0627\u0644\u0645\u064a\u0627\u0647 \u0627\u0644\u0631\u064a\u0641\u064a\u0629 2027\n\n"
          "\u0627\u0644\u062c\u0647\u0629 \u0627\u0644\u0645\u0627\u0646\u062d\u0629: \u0645\u0624\u0633\u0633\u0629 "
