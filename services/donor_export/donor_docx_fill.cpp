@@ -254,11 +254,13 @@ std::optional<TypedFormLine> typed_form_line(const QString& Text, const QStringL
             if (QString(Written).remove(import_template::PLACEHOLDER_PATTERN()).trimmed().isEmpty()) {
                 Filled += Written.isEmpty() ? Blank.captured() : Written;
             } else {
+                // The words typed beside a blank the page kept stand apart from it as typed.
+                const QString Beside = QString(Written).remove(import_template::PLACEHOLDER_PATTERN());
                 const qsizetype Start = Typed.capturedStart(Value);
                 const qsizetype End = Typed.capturedEnd(Value);
-                const bool IsSpacedBefore =
-                    Start > 0 && Line.at(Start - 1).isSpace() && !Filled.isEmpty() && !Filled.back().isSpace();
-                const bool IsSpacedAfter = End < Line.size() && Line.at(End).isSpace() &&
+                const bool IsSpacedBefore = ((Start > 0 && Line.at(Start - 1).isSpace()) || Beside.front().isSpace()) &&
+                                            !Filled.isEmpty() && !Filled.back().isSpace();
+                const bool IsSpacedAfter = ((End < Line.size() && Line.at(End).isSpace()) || Beside.back().isSpace()) &&
                                            Blank.capturedEnd() < Text.size() && !Text.at(Blank.capturedEnd()).isSpace();
                 Filled += (IsSpacedBefore ? QStringLiteral(" ") : QString()) + value_in_blank(Written) +
                           (IsSpacedAfter ? QStringLiteral(" ") : QString());

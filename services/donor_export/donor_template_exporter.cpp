@@ -98,7 +98,10 @@ QString _question_key(const QString& Text) {
     static const QRegularExpression Label(QStringLiteral(
         "^\\s*(?:\\(?(?:\\d{1,3}(?:\\.\\d{1,3})*|[A-Za-z]|[ivxlcIVXLC]{1,6})[.)]|\\d{1,3}(?:\\.\\d{1,3})+)"
         "\\s+"));
-    return _norm(QString(Text).remove(Label));
+    // The mark the import sets where a footnote is cited (" [1]"), which the donor's line
+    // holds as the note's reference.
+    static const QRegularExpression NoteMark(QStringLiteral("\\s\\[\\d{1,4}\\]"));
+    return _norm(QString(Text).remove(Label).remove(NoteMark));
 }
 
 bool _is_signature_line(const QString& Text) {

@@ -151,7 +151,8 @@ std::optional<QString> _source_copy(const Proposal& Item);
 QString _norm(const QString& Text);
 // A question's line as the donor's file and the plan both read it: without the list label
 // in front ("1.", "2.1", "a)", "(iv)"), which Word may draw from its numbering and the plan's
-// heading then carries, and _norm'ed.
+// heading then carries, and without the marks the import sets where a note is cited (" [1]"),
+// _norm'ed.
 QString _question_key(const QString& Text);
 // A line where the form is signed: a signature's label ("Signature: ____", "Firma/Fecha",
 // "हस्ताक्षर"), short, with its blank or alone.

@@ -558,6 +558,10 @@ TEST_F(DonorDocxFill, LabelsBesideLinesToWriteOnStayAndTakeWhatIsTypedInThem) {
              "</p><p>Signature J. Mwangi Date 3 March 2027</p>",
          {"p:Declaration", QStringLiteral("p:Телефон 0722 100 200 Индекс 00100"), "p:" + REGISTERED, "p:We agree.",
           "p:Signature J. Mwangi Date 3 March 2027"}},
+        {"typed after a blank, which stays on the page",
+         QStringLiteral("<p>Телефон………………Индекс……………… 00100</p><p>") + REGISTERED + "</p><p>" + SIGNED + "</p>",
+         {"p:Declaration", QStringLiteral("p:Телефон………………Индекс 00100"), "p:" + REGISTERED, "p:We agree.",
+          "p:" + SIGNED}},
     };
     for (const Case& Each : Cases) {
         SCOPED_TRACE(Each.Name);
@@ -653,8 +657,10 @@ TEST_F(DonorDocxFill, AFormsFootnoteIsNotWrittenAgainAsAnAnswer) {
         "<w:footnote w:id=\"1\">" +
         word_paragraph("Figures from the 2021 census.") + "</w:footnote>";
     write_word_fixture(Form, _source);
-    const Proposal Item = proposal_with(
-        {"Summary"}, section("s1", "Summary", "", {"We train farmers.", "Note 1: Figures from the 2021 census."}));
+    // The page shows the question with its note's mark, " [1]", as the import sets it.
+    const Proposal Item =
+        proposal_with({"Summary [1]"},
+                      section("s1", "Summary [1]", "", {"We train farmers.", "Note 1: Figures from the 2021 census."}));
     QStringList Unplaced;
     EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
     EXPECT_EQ(Unplaced, QStringList());
