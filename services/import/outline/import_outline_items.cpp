@@ -138,8 +138,14 @@ void describe_picture(const proposal_import::Block& Block, BodyItem& Item) {
 namespace import_outline_detail {
 
 QString _cell_text(const QString& Html) {
-    const QString WithoutTags =
-        replace_each_match(Html, TAG(), [](const QRegularExpressionMatch&) { return QStringLiteral(" "); });
+    // A run's look (a span, bold, a link) parts no words: a word Word keeps in several runs
+    // is one; a break, a paragraph or any other tag stands between words.
+    static const QRegularExpression INLINE(
+        QStringLiteral("^</?(?:span|b|i|u|s|strike|em|strong|a|sub|sup|font|small|big|mark|code|del|ins)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString WithoutTags = replace_each_match(Html, TAG(), [](const QRegularExpressionMatch& Tag) {
+        return INLINE.match(Tag.captured()).hasMatch() ? QString() : QStringLiteral(" ");
+    });
     return collapse_whitespace(decode_html_entities(WithoutTags));
 }
 

@@ -44,7 +44,10 @@ TEST(OutlineItems, CellTextDropsTagsAndDecodesReferences) {
         {"<b></b><i> </i>", ""},
         {" \n\t ", ""},
         {"&nbsp;&#160;&nbsp;", ""},
-        {"Seeds<br>and<b>tools</b>", "Seeds and tools"},
+        {"Seeds<br>and <b>tools</b>", "Seeds and tools"},
+        // A word Word keeps in several runs is one word: only a break or a block parts words.
+        {"<span style=\"font-weight:700;\">De</span><span>s</span><b>cription</b>", "Description"},
+        {"Seeds<p>and</p><div>tools</div>", "Seeds and tools"},
         {"a &lt;b&gt; c", "a <b> c"},
         {"3 < 4 and 5 > 2", "3 2"},
         {"<span\nstyle=\"x\">Cost</span> &amp; <i>time</i>", "Cost & time"},
