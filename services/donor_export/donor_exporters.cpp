@@ -105,7 +105,9 @@ DonorDocxTemplateExporter::DonorDocxTemplateExporter()
     : DonorTemplateExporter(
           {QStringLiteral("donor_docx"), QStringLiteral("Donor's template"), QStringLiteral(".docx"),
            QStringLiteral("Word Documents (*.docx)"), QStringLiteral("The donor's own form, answered")},
-          {QStringLiteral(".docx")}) {}
+          // A Word template or a macro-enabled file goes back as a document (the fill types it
+          // so and leaves its macros out).
+          {QStringLiteral(".docx"), QStringLiteral(".dotx"), QStringLiteral(".docm"), QStringLiteral(".dotm")}) {}
 
 QStringList DonorDocxTemplateExporter::_fill(const QString& Source, const QString& Output, const Proposal& Record,
                                              QStringList& Unplaced) {

@@ -45,8 +45,9 @@ std::optional<QString> kept_source_copy(const ImportPlan& Plan) {
 }
 
 QString donor_form_format_note(const Proposal& Item) {
-    static const QStringList CONVERTED = {QStringLiteral("doc"), QStringLiteral("dot"), QStringLiteral("rtf"),
-                                          QStringLiteral("odt")};
+    static const QStringList CONVERTED = {QStringLiteral("doc"), QStringLiteral("dot"),  QStringLiteral("rtf"),
+                                          QStringLiteral("odt"), QStringLiteral("dotx"), QStringLiteral("docm"),
+                                          QStringLiteral("dotm")};
     const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
     if (!Plan || Plan->Kind != KIND_TEMPLATE) {
         return {};

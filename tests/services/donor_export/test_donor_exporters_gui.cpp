@@ -211,6 +211,11 @@ TEST_F(DonorExporters, AvailabilityAndMissingCopy) {
     const Proposal Docx = donor_proposal("PK", ".docx", "", ITEMS, HTML);
     EXPECT_TRUE(DonorDocxTemplateExporter().is_available_for(Docx));
     EXPECT_FALSE(DonorPdfFormExporter().is_available_for(Docx));
+    // A form sent as a Word template or a macro-enabled file goes back answered as a document.
+    for (const char* Suffix : {".dotx", ".docm", ".dotm"}) {
+        EXPECT_TRUE(DonorDocxTemplateExporter().is_available_for(donor_proposal("PK", Suffix, "", ITEMS, HTML)))
+            << Suffix;
+    }
     QDir(sources_dir()).removeRecursively();
     EXPECT_FALSE(DonorDocxTemplateExporter().is_available_for(Docx));
     try {
