@@ -304,8 +304,7 @@ void text_elements(xmlNode* Node, QList<xmlNode*>& Found) {
 QString full_text(xmlNode* Node) {
     QString Text;
     for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
-        if (is_w(Child, "t") || is_w(Child, "sym") || is_w(Child, "softHyphen") || is_w(Child, "noBreakHyphen") ||
-            is_w(Child, "ruby") || is_w(Child, "tab") || is_w(Child, "ptab")) {
+        if (docx_reader::is_text_element(Child) || is_w(Child, "tab") || is_w(Child, "ptab")) {
             Text += docx_reader::run_child_text(Child);
         } else if (Child->type == XML_ELEMENT_NODE && !is_w(Child, "sdtPr") && !is_w(Child, "rPr") &&
                    !is_w(Child, "pPr") && !is_w(Child, "txbxContent")) {
@@ -316,21 +315,6 @@ QString full_text(xmlNode* Node) {
     return Text;
 }
 
-// The first text box under Node, the shape's where Word keeps the older drawing beside it.
-xmlNode* first_text_box(xmlNode* Node) {
-    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
-        if (is_w(Child, "txbxContent")) {
-            return Child;
-        }
-        if (Child->type == XML_ELEMENT_NODE && xmlStrcmp(Child->name, BAD_CAST "Fallback") != 0) {
-            if (xmlNode* Box = first_text_box(Child)) {
-                return Box;
-            }
-        }
-    }
-    return nullptr;
-}
-
 // The words a question's line shows: its own, or those of the text box that is all it holds
 // (the page shows that box's words as the question).
 QString question_line(xmlNode* Paragraph) {
@@ -338,8 +322,8 @@ QString question_line(xmlNode* Paragraph) {
     if (!trim_unicode(Own).isEmpty()) {
         return Own;
     }
-    xmlNode* Box = first_text_box(Paragraph);
-    return Box != nullptr ? full_text(Box) : Own;
+    const QList<xmlNode*> Boxes = docx_reader::text_boxes(Paragraph);
+    return Boxes.isEmpty() ? Own : full_text(Boxes.first());
 }
 
 // Word's own check box around a text element: its w14:checked, or none.
@@ -705,17 +689,6 @@ void all_paragraphs(xmlNode* Node, QList<xmlNode*>& Found) {
     }
 }
 
-// Every paragraph inside the text boxes under Node (a shape's and its VML copy's both).
-void text_box_paragraphs(xmlNode* Node, QList<xmlNode*>& Found) {
-    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
-        if (is_w(Child, "txbxContent")) {
-            all_paragraphs(Child, Found);
-        } else if (Child->type == XML_ELEMENT_NODE) {
-            text_box_paragraphs(Child, Found);
-        }
-    }
-}
-
 // A cell with a nested table or a picture holds the donor's content even without text.
 bool cell_has_content_beyond_text(xmlNode* Cell) {
     if (!w_children(Cell, "tbl").isEmpty()) {
@@ -1008,7 +981,9 @@ struct DocxFill {
         // The words of a text box anchored here, the question's own line too, stand on the
         // page among the section's lines: they are the donor's, in the file already.
         QList<xmlNode*> InBoxes;
-        text_box_paragraphs(Element, InBoxes);
+        for (xmlNode* Box : docx_reader::text_boxes(Element)) {
+            all_paragraphs(Box, InBoxes);
+        }
         for (xmlNode* Paragraph : std::as_const(InBoxes)) {
             DonorLines[*Current].insert(donor_template_exporter::_norm(paragraph_text(Paragraph).trimmed()));
         }

@@ -78,8 +78,7 @@ void paragraph_parts(xmlNode* Node, ReadLine& Line) {
         if (Child->type != XML_ELEMENT_NODE || is_w(Child, "pPr") || is_w(Child, "rPr")) {
             continue;
         }
-        if (is_w(Child, "t") || is_w(Child, "sym") || is_w(Child, "softHyphen") || is_w(Child, "noBreakHyphen") ||
-            is_w(Child, "ruby")) {
+        if (docx_reader::is_text_element(Child)) {
             // As the page reads them: a symbol font's codes as the characters it draws.
             Line.Text += docx_reader::run_child_text(Child);
         } else if (is_w(Child, "tab") || is_w(Child, "ptab")) {
@@ -113,17 +112,6 @@ void paragraph_parts(xmlNode* Node, ReadLine& Line) {
     }
 }
 
-// The text boxes of a paragraph, the shape's only where Word keeps the older drawing too.
-void text_boxes(xmlNode* Node, QList<xmlNode*>& Found) {
-    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
-        if (is_w(Child, "txbxContent")) {
-            Found.append(Child);
-        } else if (Child->type == XML_ELEMENT_NODE && !is_named(Child, "Fallback")) {
-            text_boxes(Child, Found);
-        }
-    }
-}
-
 void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int Table, bool InControl, bool ShowsPrompt,
                      int& Cells, int Cell = -1, int Outer = -1) {
     for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
@@ -140,9 +128,7 @@ void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int T
             }
             Line.Text = Line.Text.simplified();
             Lines.append(Line);
-            QList<xmlNode*> Boxes;
-            text_boxes(Child, Boxes);
-            for (xmlNode* Box : std::as_const(Boxes)) {
+            for (xmlNode* Box : docx_reader::text_boxes(Child)) {
                 const qsizetype From = Lines.size();
                 read_part_lines(Box, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Cell, Outer);
                 for (qsizetype Index = From; Index < Lines.size(); ++Index) {
@@ -180,8 +166,7 @@ int control_count(const QString& Path) {
     return Count;
 }
 
-QList<ReadLine> word_lines(const QString& Path) {
-    const DocxPackage Package = DocxPackage::open(Path);
+QList<ReadLine> word_lines(const DocxPackage& Package) {
     QStringList Headers;
     QStringList Footers;
     for (const QString& Name : Package.part_names()) {
@@ -217,6 +202,10 @@ QList<ReadLine> word_lines(const QString& Path) {
         }
     }
     return Lines;
+}
+
+QList<ReadLine> word_lines(const QString& Path) {
+    return word_lines(DocxPackage::open(Path));
 }
 
 // ---- Comparing ------------------------------------------------------------------------------
@@ -550,11 +539,19 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
             }
         }
     }
+    std::optional<DocxPackage> BlankForm;
     QList<ReadLine> Blank;
     try {
-        Blank = word_lines(BlankPath);
+        BlankForm = DocxPackage::open(BlankPath);
+        Blank = word_lines(*BlankForm);
     } catch (const AppError&) {
         return {};
+    }
+    // The form's notes the page shows among a part's lines are the donor's.
+    QSet<QString> NoteWords;
+    try {
+        NoteWords = donor_template_exporter::_note_words(*BlankForm);
+    } catch (const AppError&) {
     }
     QSet<QString> DonorLines;  // skeletons of the blank's lines
     QSet<QString> DonorCells;
@@ -566,14 +563,13 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
         const ReadLine& Line = Blank[Index];
         (Line.Table >= 0 ? DonorCells : DonorLines).insert(skeleton(Line.Text));
         if (Line.Cell >= 0) {
-            const bool IsSameCell =
-                Index > 0 && Blank[Index - 1].Cell == Line.Cell && Blank[Index - 1].Part == Line.Part;
-            WholeCell = IsSameCell ? (WholeCell + QLatin1Char(' ') + Line.Text).simplified() : Line.Text;
-            DonorCells.insert(skeleton(WholeCell));
-            const bool IsSameOuter =
-                Index > 0 && Blank[Index - 1].OuterCell == Line.OuterCell && Blank[Index - 1].Part == Line.Part;
-            WholeOuter = IsSameOuter ? (WholeOuter + QLatin1Char(' ') + Line.Text).simplified() : Line.Text;
-            DonorCells.insert(skeleton(WholeOuter));
+            const ReadLine* Before = Index > 0 && Blank[Index - 1].Part == Line.Part ? &Blank[Index - 1] : nullptr;
+            const auto join_into = [&](QString& Whole, bool IsSame) {
+                Whole = IsSame ? (Whole + QLatin1Char(' ') + Line.Text).simplified() : Line.Text;
+                DonorCells.insert(skeleton(Whole));
+            };
+            join_into(WholeCell, Before != nullptr && Before->Cell == Line.Cell);
+            join_into(WholeOuter, Before != nullptr && Before->OuterCell == Line.OuterCell);
         }
         if (Line.Table < 0 && Line.Text.contains(import_template::PLACEHOLDER_PATTERN())) {
             WithBlanks.append(Line.Text);
@@ -581,12 +577,6 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
         if (!Line.Glyphs.isEmpty()) {
             Boxes.insert(unticked(Line.Text));
         }
-    }
-    // The form's notes the page shows among a part's lines are the donor's.
-    QSet<QString> NoteWords;
-    try {
-        NoteWords = donor_template_exporter::_note_words(DocxPackage::open(BlankPath));
-    } catch (const AppError&) {
     }
     QList<ReadBackAnswer> Answers;
     for (const auto& [SourceId, Section] : editor_answers(Item)) {

@@ -361,6 +361,11 @@ QChar symbol_font_character(char16_t Code) {
     return ::symbol_font_character(QStringLiteral("Symbol"), Code);
 }
 
+bool is_text_element(const _xmlNode* Child) {
+    return is_w(Child, "t") || is_w(Child, "sym") || is_w(Child, "softHyphen") || is_w(Child, "noBreakHyphen") ||
+           is_w(Child, "ruby");
+}
+
 QString run_child_text(_xmlNode* Child) {
     if (is_w(Child, "t")) {
         const QString Text = element_text(Child);
@@ -616,7 +621,7 @@ void collect_text_boxes(xmlNode* Parent, QList<xmlNode*>& Boxes) {
         }
         if (is_w(Child, "txbxContent")) {
             Boxes.append(Child);
-        } else {
+        } else if (!is_compatibility_element(Child, "Fallback")) {
             collect_text_boxes(Child, Boxes);
         }
     }

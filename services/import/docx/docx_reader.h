@@ -96,6 +96,9 @@ QString run_text(_xmlNode* Run);
 QChar symbol_font_character(char16_t Code);
 // What one child element of a run adds to its text.
 QString run_child_text(_xmlNode* Child);
+// Whether Child is one of a run's elements run_child_text reads as characters: its text, a
+// symbol, a soft or non-breaking hyphen, a phonetic guide (not a tab, a break or a drawing).
+bool is_text_element(const _xmlNode* Child);
 // Whether the element wraps runs that show a paragraph's words (see paragraph_runs).
 bool is_text_wrapper(const _xmlNode* Element);
 // Whether the element is the equation element Name (m:oMath, m:oMathPara).
@@ -116,7 +119,8 @@ QList<_xmlNode*> child_paragraphs(_xmlNode* Parent);
 // its own), where a reading of Top passes over it.
 bool stands_apart(const _xmlNode* Node, const _xmlNode* Top);
 // The text boxes a paragraph anchors, each once, in document order: in a drawing or a VML
-// shape, and not inside another text box of it.
+// shape, and not inside another text box of it. In a tree read as written, where Word keeps a
+// shape's older drawing beside it (mc:Fallback), the box is the shape's.
 QList<_xmlNode*> text_boxes(_xmlNode* Paragraph);
 
 // A part's XML tree (parse_package_xml), with the namespaces of Strict Open XML read as

@@ -300,7 +300,26 @@ TEST(DonorReadBackMessage, EachDifferenceIsASentence) {
     EXPECT_EQ(read_back_message({QStringLiteral("One"), QStringLiteral("Two")}).toStdString(), "One. Two.");
 }
 
-class DonorReadBackFile : public TempHomeTest {};
+class DonorReadBackFile : public TempHomeTest {
+protected:
+    // A proposal of the one question Q1, its page below the question's heading as PageHtml.
+    static Proposal answered_first_question(const QString& PageHtml) {
+        Proposal Item;
+        Item.ImportPlanJson =
+            QStringLiteral(R"({"kind": "template", "items": [{"source_id": "s1", "heading": "%1"}]})").arg(Q1);
+        Item.ContentHtml = QStringLiteral("<h1><a name=\"tm-sec-s1\">%1</a></h1>").arg(Q1) + PageHtml;
+        return Item;
+    }
+
+    // The texts the read-back looks for in the written file.
+    static QStringList looked_for(const QList<ReadBackAnswer>& Answers) {
+        QStringList Looked;
+        for (const ReadBackAnswer& Answer : Answers) {
+            Looked.append(Answer.Text);
+        }
+        return Looked;
+    }
+};
 
 TEST_F(DonorReadBackFile, AWrittenFileThatDoesNotOpenIsOneDifference) {
     const QString Blank = write_word_fixture({.Body = TWO_QUESTIONS}, home() + "/blank.docx");
@@ -426,34 +445,26 @@ TEST_F(DonorReadBackFile, ADonorsCellOfSeveralLinesIsNoAnswer) {
         write_word_fixture({.Body = heading(Q1) + "<w:tbl><w:tr><w:tc>" + para("Since the degree") + para("CSc./PhD.") +
                                     "<w:p/>" + para("was awarded") + "</w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>"},
                            home() + "/blank.docx");
-    Proposal Item;
-    Item.ImportPlanJson =
-        QStringLiteral(R"({"kind": "template", "items": [{"source_id": "s1", "heading": "%1"}]})").arg(Q1);
-    Item.ContentHtml = QStringLiteral(
-                           "<h1><a name=\"tm-sec-s1\">%1</a></h1><table><tr><td>Since the degree "
-                           "CSc./PhD. was awarded</td><td>4 papers</td></tr></table>"
-                           "<p><a name=\"tm-slot-s1--1\">\u200B</a></p>")
-                           .arg(Q1);
-    QStringList Looked;
-    for (const ReadBackAnswer& Answer : read_back_answers(Item, Blank)) {
-        Looked.append(Answer.Text);
+    const QList<ReadBackAnswer> Answers = read_back_answers(
+        answered_first_question(QStringLiteral("<table><tr><td>Since the degree CSc./PhD. was awarded</td>"
+                                               "<td>4 papers</td></tr></table>"
+                                               "<p><a name=\"tm-slot-s1--1\">\u200B</a></p>")),
+        Blank);
+    for (const ReadBackAnswer& Answer : Answers) {
         EXPECT_EQ(Answer.What, ReadBackAnswer::Kind::Cell);
     }
-    EXPECT_EQ(Looked, QStringList{QStringLiteral("4 papers")});
+    EXPECT_EQ(looked_for(Answers), QStringList{QStringLiteral("4 papers")});
 
     // A table nested in the donor's cell lands in that cell, its lines on one line too.
     write_word_fixture({.Body = heading(Q1) + "<w:tbl><w:tr><w:tc>" + one_row_table("Nested table", "More of it") +
                                 "<w:p/></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl>"},
                        Blank);
-    Item.ContentHtml = QStringLiteral(
-                           "<h1><a name=\"tm-sec-s1\">%1</a></h1><table><tr><td>Nested table More of it</td>"
-                           "<td>4 papers</td></tr></table><p><a name=\"tm-slot-s1--1\">\u200B</a></p>")
-                           .arg(Q1);
-    Looked.clear();
-    for (const ReadBackAnswer& Answer : read_back_answers(Item, Blank)) {
-        Looked.append(Answer.Text);
-    }
-    EXPECT_EQ(Looked, QStringList{QStringLiteral("4 papers")});
+    EXPECT_EQ(looked_for(read_back_answers(
+                  answered_first_question(QStringLiteral("<table><tr><td>Nested table More of it</td>"
+                                                         "<td>4 papers</td></tr></table>"
+                                                         "<p><a name=\"tm-slot-s1--1\">\u200B</a></p>")),
+                  Blank)),
+              QStringList{QStringLiteral("4 papers")});
 }
 
 // A text box's lines, the form's footnotes and its labels stand on the page among a question's
@@ -478,19 +489,12 @@ TEST_F(DonorReadBackFile, TheFormsTextBoxesAndNotesAreNoAnswers) {
                                              home() + "/blank.docx");
     const QString Written =
         write_word_fixture({.Body = Question + Box + Label + para(A1), .Footnotes = Notes}, home() + "/written.docx");
-    Proposal Item;
-    Item.ImportPlanJson =
-        QStringLiteral(R"({"kind": "template", "items": [{"source_id": "s1", "heading": "%1"}]})").arg(Q1);
-    Item.ContentHtml = QStringLiteral(
-                           "<h1><a name=\"tm-sec-s1\">%1</a></h1><p>Short</p><p>Stout</p><p>Figures by district:</p>"
-                           "<p><a name=\"tm-slot-s1--1\">\u200B</a></p><p>%2</p>"
-                           "<p>Note 1: Figures from the 2021 census.</p>")
-                           .arg(Q1, A1);
-    const QList<ReadBackAnswer> Answers = read_back_answers(Item, Blank);
-    QStringList Looked;
-    for (const ReadBackAnswer& Answer : Answers) {
-        Looked.append(Answer.Text);
-    }
-    EXPECT_EQ(Looked, QStringList{A1});
+    const QList<ReadBackAnswer> Answers =
+        read_back_answers(answered_first_question(QStringLiteral("<p>Short</p><p>Stout</p><p>Figures by district:</p>"
+                                                                 "<p><a name=\"tm-slot-s1--1\">\u200B</a></p><p>%1</p>"
+                                                                 "<p>Note 1: Figures from the 2021 census.</p>")
+                                                      .arg(A1)),
+                          Blank);
+    EXPECT_EQ(looked_for(Answers), QStringList{A1});
     EXPECT_EQ(read_back_docx(Blank, Written, {Q1}, Answers), QStringList());
 }
