@@ -436,14 +436,19 @@ QString with_font_code_pages_applied(const QString& Text) {
         if (End < Size && Text.at(End) == u' ') {
             ++End;
         }
-        Out += QStringView(Text).mid(I, End - I);
-        I = End;
         StandIns = 0;
         if (Word == u"bin" && HasNumber && Number > 0) {
-            // Binary data, copied as it is.
-            Out += QStringView(Text).mid(I, Number);
-            I += Number;
-        } else if (Word == u"fonttbl") {
+            // Binary data (a picture's or an object's bytes) is never text, and its bytes may
+            // look like braces and backslashes: it goes here, before any later step reads them
+            // as groups or words. The word stays, with no data, so a picture kept in binary is
+            // still known as one.
+            Out += u"\\bin0 ";
+            I = End + Number;
+            continue;
+        }
+        Out += QStringView(Text).mid(I, End - I);
+        I = End;
+        if (Word == u"fonttbl") {
             Stack.last().IsFontTable = true;
         } else if (Stack.last().IsFontTable) {
             if (Word == u"f" && HasNumber) {
@@ -1371,6 +1376,13 @@ QString with_faces_marked(const QString& Text) {
     return Marked;
 }
 
+// The file's RTF as every reading of it starts: past a byte-order mark some editors write
+// before the document group, with its fonts' code pages applied and its binary data gone.
+QString rtf_source(const QByteArray& Data) {
+    const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);
+    return with_font_code_pages_applied(QString::fromLatin1(Body));
+}
+
 }  // namespace
 
 namespace import_text_readers {
@@ -1386,12 +1398,12 @@ QStringList _rtf_paragraphs(const QByteArray& Data) {
 }
 
 qsizetype _rtf_picture_count(const QByteArray& Data) {
-    return picture_groups(QString::fromLatin1(Data)).size();
+    return picture_groups(rtf_source(Data)).size();
 }
 
 qsizetype _rtf_shape_word_count(const QByteArray& Data) {
     qsizetype Words = 0;
-    for (const QStringList& Box : with_shape_texts_taken_out(QString::fromLatin1(Data)).second) {
+    for (const QStringList& Box : with_shape_texts_taken_out(rtf_source(Data)).second) {
         for (const QString& Line : Box) {
             Words += whitespace_word_count(Line);
         }
@@ -1400,9 +1412,7 @@ qsizetype _rtf_shape_word_count(const QByteArray& Data) {
 }
 
 ImportItems _rtf_items(const QByteArray& Data, qsizetype* PicturesFromCells) {
-    // A byte-order mark some editors write before the document group is no text.
-    const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);
-    const QString Source = with_font_code_pages_applied(QString::fromLatin1(Body));
+    const QString Source = rtf_source(Data);
     ImportItems Items;
     // Footnotes land as notes at the end of the section that cites them, as the old Word
     // reader lands them.

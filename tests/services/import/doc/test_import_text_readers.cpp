@@ -75,6 +75,10 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
         {"pard and tab", "{\\rtf1\\pard\\plain x\\tab y}", {"x\ty"}},
         {"only groups and control words", "{\\rtf1\\ansi{\\fonttbl}\\b\\i0}", {}},
         {"unterminated ignorable group", "{\\rtf1 Kept{\\*\\generator never closed", {"Kept"}},
+        // The bytes after \\binN are data, however they look: braces and backslashes in them
+        // neither close a group nor write text (as a shape's result LibreOffice tests with).
+        {"binary data in a skipped group", "{\\rtf1 {\\*\\shprslt\\bin24 }{\\par MUST NOT IMPORT}}}text}", {"text"}},
+        {"binary picture data", "{\\rtf1 Before{\\pict\\wmetafile8\\bin6 }\\par{}After}", {"BeforeAfter"}},
     };
     for (const Case& Item : Cases) {
         EXPECT_EQ(_rtf_paragraphs(Item.Rtf), Item.Expected) << Item.Name;
