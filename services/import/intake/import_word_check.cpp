@@ -162,6 +162,11 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
     // characters that follow it (no space between: "CO" "₂" "-free" is one word on the page).
     QList<QStringList> OpenEquations;
     QList<bool> IsRunningOn;
+    // Whether each open paragraph is a drop cap, the first letters of the next one's first
+    // word (framed apart on the page, one word with it in the text); and the letters of a
+    // drop cap read, waiting for that paragraph.
+    QList<bool> IsDropCap;
+    QString DropCap;
     // The open equation's text, with the word it is typed close to; the depth inside it.
     QString Equation;
     int EquationDepth = 0;
@@ -274,6 +279,10 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 IsContents.append(false);
                 OpenEquations.append(QStringList());
                 IsRunningOn.append(false);
+                IsDropCap.append(false);
+            } else if (IsWord && Name == u"framePr" && !IsDropCap.isEmpty()) {
+                const QString Kind = word_attribute(Reader, u"dropCap");
+                IsDropCap.last() = !Kind.isEmpty() && Kind != u"none";
             } else if (IsWord && Name == u"pStyle" && !IsContents.isEmpty()) {
                 for (const QXmlStreamAttribute& Attribute : Reader.attributes()) {
                     if (Attribute.name() == u"val") {
@@ -351,10 +360,18 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
                 continue;
             }
             if ((is_word_namespace(Uri) || is_drawing_namespace(Uri)) && Name == u"p" && !Open.isEmpty()) {
-                const QString Text = trim_unicode(Open.takeLast());
+                QString Text = trim_unicode(Open.takeLast());
                 const bool IsEntry = IsContents.takeLast();
                 const QStringList Equations = OpenEquations.takeLast();
                 IsRunningOn.removeLast();
+                if (IsDropCap.takeLast()) {
+                    DropCap += Text;
+                    continue;
+                }
+                if (!DropCap.isEmpty() && !Text.isEmpty() && !IsEntry) {
+                    Text.prepend(DropCap);
+                    DropCap.clear();
+                }
                 if (!Text.isEmpty() && !IsEntry) {
                     Paragraphs.append(Text);
                 }
@@ -394,6 +411,9 @@ void read_word_part(const QByteArray& Xml, const QString& Part, QStringList& Par
         }
     }
     // A part cut short still gives the text read so far.
+    if (!DropCap.isEmpty()) {
+        Paragraphs.append(DropCap);
+    }
     for (qsizetype Index = 0; Index < Open.size(); ++Index) {
         if (!trim_unicode(Open[Index]).isEmpty()) {
             Paragraphs.append(trim_unicode(Open[Index]));

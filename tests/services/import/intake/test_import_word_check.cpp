@@ -97,6 +97,9 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
         // A reading set above its words (ruby) is a word of its own beside them.
         "<w:p><w:r><w:ruby><w:rubyPr/><w:rt><w:r><w:t>ruby</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>base</w:t>"
         "</w:r></w:rubyBase></w:ruby></w:r></w:p>"
+        // A drop cap, framed as a paragraph of its own, is the first letter of the next one's word.
+        "<w:p><w:pPr><w:framePr w:dropCap=\"drop\" w:lines=\"3\"/></w:pPr><w:r><w:t>D</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>rop caps</w:t></w:r></w:p>"
         // A header the section prints; another the package keeps that no section names is
         // printed nowhere.
         "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/></w:sectPr>";
@@ -123,7 +126,7 @@ TEST(ImportWordCheck, ThePlainReadingKeepsWhatTheFileShowsOnce) {
     ASSERT_TRUE(Paragraphs.has_value());
     EXPECT_EQ(*Paragraphs, QStringList({"Clean water for\tDala", "Kept3", "Annual plan of the delta", "Anchor line",
                                         QStringLiteral("Hello \U0001F431"), "Partners of the delta",
-                                        "App Level Validation", "Angles \u03B3 and \u03B1", "ruby base",
+                                        "App Level Validation", "Angles \u03B3 and \u03B1", "ruby base", "Drop caps",
                                         "Survey of 2023.", "Arewa proposal", "Delta office"}));
     // Kinds without a plain reading here are not checked.
     write_test_file(Folder.filePath(QStringLiteral("notes.odt")), "PK\x03\x04 not a Word package");
