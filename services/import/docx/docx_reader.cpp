@@ -392,9 +392,9 @@ QString run_child_text(_xmlNode* Child) {
         return QStringLiteral("\n");
     }
     if (is_w(Child, "br")) {
-        const std::optional<QString> Type = w_attribute(Child, "type");
-        // Page and column breaks end no line of text.
-        return !Type || *Type == u"textWrapping" ? QStringLiteral("\n") : QString();
+        // A page or column break ends a line as a line break does: the words on either side
+        // are apart on the page (the page's paragraph drops one at its start or end).
+        return QStringLiteral("\n");
     }
     if (is_w(Child, "ruby")) {
         // A phonetic guide (Japanese ruby): its words, then the reading set above them, in

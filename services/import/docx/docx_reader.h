@@ -84,8 +84,8 @@ QString element_text(_xmlNode* Element);
 // (a value Word does not define sets nothing).
 std::optional<bool> on_off(_xmlNode* Property);
 
-// The text a run shows: w:t as written, w:tab and w:ptab as a tab, a text-wrapping w:br and
-// w:cr as a line feed, page and column breaks as nothing, w:noBreakHyphen as U+2011 and
+// The text a run shows: w:t as written, w:tab and w:ptab as a tab, w:br (a line's, a page's
+// or a column's) and w:cr as a line feed, w:noBreakHyphen as U+2011 and
 // w:softHyphen as U+00AD; a w:sym, and the text of a run in the Symbol or Wingdings font, as
 // the characters the font draws (a code of another font as written). Field instructions and
 // pictures give nothing. An equation (m:oMath, which paragraph_runs takes as a run) reads as

@@ -280,6 +280,42 @@ QString run_link(xmlNode* RunElement, xmlNode* Paragraph, const DocxDocument& Do
     return {};
 }
 
+// Whether the paragraph holds a page or column break.
+bool has_page_or_column_break(xmlNode* Paragraph) {
+    for (xmlNode* RunElement : docx_reader::paragraph_runs(Paragraph)) {
+        for (xmlNode* Child = RunElement->children; Child != nullptr; Child = Child->next) {
+            const QString Type = docx_reader::is_w(Child, "br")
+                                     ? docx_reader::w_attribute(Child, "type").value_or(QString())
+                                     : QString();
+            if (Type == u"page" || Type == u"column") {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A page or column break before a paragraph's first words or after its last ends no line on
+// the page: the paragraph starts its page or column there (Word's usual way to start one),
+// and the line feed it reads as goes.
+void trim_page_break_lines(QList<Run>& Runs, xmlNode* Paragraph) {
+    if (!has_page_or_column_break(Paragraph)) {
+        return;
+    }
+    while (!Runs.isEmpty() && Runs.first().Text.startsWith(u'\n')) {
+        Runs.first().Text.remove(0, 1);
+        if (Runs.first().Text.isEmpty()) {
+            Runs.removeFirst();
+        }
+    }
+    while (!Runs.isEmpty() && Runs.last().Text.endsWith(u'\n')) {
+        Runs.last().Text.chop(1);
+        if (Runs.last().Text.isEmpty()) {
+            Runs.removeLast();
+        }
+    }
+}
+
 }  // namespace
 
 QList<Run> _docx_runs(_xmlNode* Paragraph, const DocxDocument& Document) {
@@ -312,6 +348,7 @@ QList<Run> _docx_runs(_xmlNode* Paragraph, const DocxDocument& Document) {
         Item.Href = run_link(RunElement, Paragraph, Document);
         Runs.append(Item);
     }
+    trim_page_break_lines(Runs, Paragraph);
     if (Runs.isEmpty()) {
         const QString Text = trim_unicode(docx_reader::paragraph_text(Paragraph));
         if (!Text.isEmpty()) {

@@ -127,7 +127,7 @@ TEST(CallDocumentText, WordBodyInReadingOrderWithParagraphBreaksListMarksAndOneL
          "<w:ins><w:r><w:t>New</w:t></w:r></w:ins><w:del><w:r><w:delText>Old</w:delText></w:r></w:del>"
          "<w:fldSimple><w:r><w:t>7</w:t></w:r></w:fldSimple>"
          "<w:r><w:instrText>PAGE</w:instrText></w:r></w:p></w:sdtContent></w:sdt>",
-         "Link\ta\nb-New7"},
+         "Link\ta\nb\n-New7"},
         {"no text at all", paragraph("") + "<w:tbl><w:tr>" + cell(paragraph(" ")) + "</w:tr></w:tbl>", ""},
     };
     for (const auto& Case : Cases) {

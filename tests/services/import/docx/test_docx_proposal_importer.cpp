@@ -278,9 +278,16 @@ TEST_F(DocxImport, PageBreaksMoveToTheNextKeptBlockAndCountPages) {
         {"rendered turn then",
          word_paragraph("A") + "<w:p>" + PageBreak + "</w:p><w:p>" + Rendered + "</w:p>",
          {{"A", false, 1}, {"B", true, 3}}},
+        // Words on either side of a page or column break stay apart, on lines of their own.
         {"break in the middle of a paragraph",
          word_paragraph("A") + "<w:p><w:r><w:t>B</w:t><w:br w:type=\"page\"/><w:t>C</w:t></w:r></w:p>",
-         {{"A", false, 1}, {"BC", true, 2}}},
+         {{"A", false, 1}, {"B\nC", true, 2}}},
+        {"column break",
+         "<w:p><w:r><w:t>End.</w:t></w:r><w:r><w:br w:type=\"column\"/></w:r><w:r><w:t>Next</w:t></w:r></w:p>",
+         {{"End.\nNext", false, 1}}},
+        {"break before the first words of a paragraph",
+         word_paragraph("A") + "<w:p>" + PageBreak + "<w:r><w:t>B</w:t></w:r></w:p>",
+         {{"A", false, 1}, {"B", true, 2}}},
         {"break after the last words of a paragraph",
          "<w:p><w:r><w:t>A</w:t></w:r><w:r><w:br w:type=\"page\"/></w:r></w:p>" + word_paragraph("B"),
          {{"A", false, 1}, {"B", true, 2}}},
@@ -293,6 +300,8 @@ TEST_F(DocxImport, PageBreaksMoveToTheNextKeptBlockAndCountPages) {
         QList<std::tuple<QString, bool, int>> Seen;
         for (const Block& Found : blocks(Item.Body)) {
             Seen.append({Found.PlainText, Found.PageBreakBefore, Found.SourcePage});
+            // A break at a paragraph's edge leaves no empty line on the page.
+            EXPECT_FALSE(Found.Html.startsWith(u"<br>") || Found.Html.endsWith(u"<br>")) << Item.Name;
         }
         EXPECT_EQ(Seen, Item.Expected) << Item.Name;
     }
