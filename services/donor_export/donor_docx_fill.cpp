@@ -868,8 +868,9 @@ struct DocxFill {
     QHash<QString, xmlNode*> StyleLike;
     QSet<QString> PlaceholderLook;  // the sections whose style model is a placeholder
     QHash<QString, int> TableIndex;
-    QHash<QString, QSet<QString>> DonorLines;  // per section: the donor's own lines, normalised
-    QSet<QString> DonorNotes;                  // the words of the form's footnotes and endnotes, normalised
+    QHash<QString, QSet<QString>> DonorLines;       // per section: the donor's own lines, normalised
+    donor_template_exporter::_PartLines PartLines;  // the current section's lines on the page, against those read
+    QSet<QString> DonorNotes;                       // the words of the form's footnotes and endnotes, normalised
     bool is_donor_note(const QString& Line) const { return donor_template_exporter::_is_note_line(Line, DonorNotes); }
     QHash<QString, QSet<QString>> DonorLabels;  // per section: the labels its fields ask for
     QList<xmlNode*> ToRemove;
@@ -954,10 +955,11 @@ struct DocxFill {
         while (!Key.isEmpty() && Next < Questions.size() && Key != Questions[Next].first) {
             ++Next;
         }
-        if (Key.isEmpty() || Next >= Questions.size()) {
+        if (Key.isEmpty() || Next >= Questions.size() || PartLines.holds_unwalked(paragraph_text(Element))) {
             return false;
         }
         Current = Questions[Next].second;
+        PartLines.begin(answer_of(Answers, *Current).Lines);
         QuestionIndex = Next + 1;
         Found.append(Questions[Next]);
         set_ordered(InsertAfter, *Current, Element);
@@ -991,6 +993,7 @@ struct DocxFill {
             return;
         }
         DonorLines[*Current].insert(Normal);
+        PartLines.walk(Text);
         begin_sign_off(Text);
         tick_donor_boxes(Element);
         place_by_line(Element, Text, InControl);

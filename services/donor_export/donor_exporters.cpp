@@ -139,7 +139,7 @@ QStringList DonorDocxTemplateExporter::_read_back(const QString& Source, const Q
         const QString Entry = donor_template_exporter::_unplaced_entry(Answer.Question, Answer.Text);
         return Unplaced.contains(Entry) || _left_out_entries.contains(Entry);
     });
-    return read_back_docx(Source, Output, read_back_questions(Record), Answers);
+    return read_back_docx(Source, Output, read_back_questions(Record), Answers, read_back_question_lines(Record));
 }
 
 DonorPdfFormExporter::DonorPdfFormExporter()

@@ -266,7 +266,7 @@ QString question_named(const QString& Question) {
 }  // namespace
 
 QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath, const QStringList& Questions,
-                           const QList<ReadBackAnswer>& Answers) {
+                           const QList<ReadBackAnswer>& Answers, const QList<QStringList>& QuestionLines) {
     QList<ReadLine> Blank;
     QList<ReadLine> Written;
     int Lost = 0;
@@ -293,19 +293,26 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
             Askings.append({Question, Asked[Question]++});
         }
         qsizetype Next = 0;
+        // The lines of the question met last, as the page shows them: one that repeats a later
+        // question's words is its own, as the fill reads it.
+        donor_template_exporter::_PartLines Part;
         for (qsizetype Index = 0; Index < Written.size() && Next < Keys.size(); ++Index) {
             const QString Key = question_key(Written[Index].Text);
             if (Key.isEmpty() || Written[Index].InTextBox || Written[Index].Table >= 0) {
                 continue;
             }
-            for (qsizetype Look = Next; Look < Keys.size(); ++Look) {
-                if (Keys[Look] == Key) {
-                    QuestionAt.insert(Askings[Look], Index);
-                    Starts.append({Index, Askings[Look]});
-                    Next = Look + 1;
-                    break;
-                }
+            qsizetype Look = Next;
+            while (Look < Keys.size() && Keys[Look] != Key) {
+                ++Look;
             }
+            if (Look == Keys.size() || Part.holds_unwalked(Written[Index].Text)) {
+                Part.walk(Written[Index].Text);
+                continue;
+            }
+            QuestionAt.insert(Askings[Look], Index);
+            Starts.append({Index, Askings[Look]});
+            Part.begin(QuestionLines.value(Look));
+            Next = Look + 1;
         }
     }
     const auto owner_of = [&Starts](qsizetype Line) {
@@ -521,6 +528,21 @@ QStringList read_back_questions(const Proposal& Item) {
         }
     }
     return Questions;
+}
+
+QList<QStringList> read_back_question_lines(const Proposal& Item) {
+    QList<QStringList> Lines;
+    if (const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item)) {
+        const QList<std::pair<QString, SectionAnswers>> Sections = editor_answers(Item);
+        for (const PlanItem& Entry : Plan->Items) {
+            if (!Entry.Heading.isEmpty()) {
+                const auto Section = std::find_if(Sections.cbegin(), Sections.cend(),
+                                                  [&Entry](const auto& Each) { return Each.first == Entry.SourceId; });
+                Lines.append(Section != Sections.cend() ? Section->second.Lines : QStringList());
+            }
+        }
+    }
+    return Lines;
 }
 
 QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& BlankPath) {

@@ -174,4 +174,19 @@ QSet<QString> _note_words(const DocxPackage& Package);
 // end of the part citing it: the donor's words, never an answer.
 bool _is_note_line(const QString& Line, const QSet<QString>& NoteWords);
 
+// The lines the page shows in the part of a form being walked, against those walked so far.
+// A line of the donor's that repeats a later question's words (a form's list of its parts,
+// ahead of them) is the part's own while the page shows it there more often than it was
+// walked: the question is met after it.
+class _PartLines {
+public:
+    // A part begins, the page showing Shown in it.
+    void begin(const QStringList& Shown);
+    void walk(const QString& Line);
+    bool holds_unwalked(const QString& Line) const;
+
+private:
+    QHash<QString, int> _left;  // _norm'ed line: how many more times the page shows it in the part
+};
+
 }  // namespace donor_template_exporter

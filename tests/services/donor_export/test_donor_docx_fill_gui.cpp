@@ -646,6 +646,30 @@ TEST_F(DonorDocxFill, AQuestionWithATabAfterItsNumberIsMet) {
                                            "p:Seeds cost 400 dollars."}));
 }
 
+// A form that lists its parts before asking them: the list's lines are the first part's,
+// as the page shows them, and each question is met at its own heading after them. The
+// fill met the questions at the list's lines, wrote the donor's words under them again as
+// answers and lost the answers of the parts asked after.
+TEST_F(DonorDocxFill, AFormsListOfItsPartsIsNotWhereTheyAreAsked) {
+    WordFixture Form;
+    const QByteArray Item = "<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>";
+    Form.Body = word_paragraph("Parts of this form") + word_paragraph("[Your answer]") +
+                word_paragraph("Summary", Item) + word_paragraph("Budget", Item) + word_paragraph("Summary") +
+                word_paragraph("[Your answer]") + word_paragraph("Budget") + word_paragraph("[Your answer]");
+    write_word_fixture(Form, _source);
+    const Proposal Filled = proposal_with(
+        {"Parts of this form", "Summary", "Budget"},
+        section("s1", "Parts of this form", "<ol><li>Summary</li><li>Budget</li></ol>", {"We apply for seeds."}) +
+            section("s2", "Summary", "", {"We train farmers."}) +
+            section("s3", "Budget", "", {"Seeds cost 400 dollars."}));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Filled, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    EXPECT_EQ(written_body(),
+              QStringList({"p:Parts of this form", "p:Summary", "p:Budget", "p:We apply for seeds.", "p:Summary",
+                           "p:We train farmers.", "p:Budget", "p:Seeds cost 400 dollars."}));
+}
+
 // A footnote of the form stands on the page as "Note 1: …" at the end of the part citing it:
 // it is the donor's, in the file already, and is not written into the body as an answer.
 TEST_F(DonorDocxFill, AFormsFootnoteIsNotWrittenAgainAsAnAnswer) {

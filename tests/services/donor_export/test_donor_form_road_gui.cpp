@@ -612,6 +612,9 @@ struct FormShape {
     QString Gaps{};
     // A line the writer types under the question's heading, above its table.
     QString AboveTable{};
+    // The donor's lines that repeat a question's words before it is asked (a list of the
+    // form's parts): each is a line of the part it stands in, once.
+    QStringList Listed{};
 };
 
 std::vector<FormShape> form_shapes() {
@@ -719,6 +722,24 @@ std::vector<FormShape> form_shapes() {
                                   "\u2026\u0418\u043D\u0434\u0435\u043A\u0441\u2026\u2026\u2026"
                                   "\u2026")) +
               line(QStringLiteral("____________________ (name of the applicant)")))});
+    // A form that lists its parts, as a numbered list, before asking them.
+    const QByteArray Listed = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
+    Shapes.push_back(
+        {"parts_listed_before_they_are_asked",
+         form(heading(QStringLiteral("Parts of this application")) +
+              line(QStringLiteral("This application has three parts:")) +
+              line(QStringLiteral("Summary of the project"), Listed) + line(QStringLiteral("Budget"), Listed) +
+              line(QStringLiteral("Partners"), Listed) + heading(QStringLiteral("Summary of the project")) +
+              line(QStringLiteral("[Insert your answer]")) + heading(QStringLiteral("Budget")) +
+              line(QStringLiteral("[Insert your answer]")) + heading(QStringLiteral("Partners")) +
+              line(QStringLiteral("[Insert your answer]"))),
+         {},
+         false,
+         {},
+         {},
+         {},
+         {},
+         {QStringLiteral("Summary of the project"), QStringLiteral("Budget"), QStringLiteral("Partners")}});
     // A government form's title lines and header, with the donor's instruction under the
     // title.
     Shapes.push_back({"title_and_header",
@@ -1475,7 +1496,11 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     QHash<QString, QString> OwnerOf;
     qsizetype NextQuestion = 0;
     const QList<PlanItem>& Items = Read.Prepared.Plan.Items;
+    QStringList Listed = Shape.Listed;
     for (const DonorLine& Line : Written) {
+        if (Listed.removeOne(Line.Text.simplified())) {
+            continue;
+        }
         for (qsizetype Index = NextQuestion; Index < Items.size(); ++Index) {
             if (!folded(Items[Index].Heading).isEmpty() && folded(Line.Text) == folded(Items[Index].Heading)) {
                 Owner = Items[Index].Heading;
