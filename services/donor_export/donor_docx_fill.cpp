@@ -10,6 +10,7 @@
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/docx/docx_reader.h"
 #include "services/import/docx/proposal_import.h"
+#include "services/import/outline/import_outline.h"
 #include "services/import/plan/import_template.h"
 #include "services/package/docx_package.h"
 #include "services/package/docx_table_grid.h"
@@ -1164,6 +1165,14 @@ struct DocxFill {
             // A tick typed over the donor's box.
             if (!copy_box_states(Cell, Typed)) {
                 NotPlaced.append({*Current, Typed});
+            }
+            Written.insert(Cell);
+        } else if (const QString Landed = Cell != nullptr ? cell_without_figures(Donor) : Donor;
+                   Landed != Donor && !cell_has_content_beyond_text(Cell)) {
+            // The page left the donor's figures out of the cell for the writer to type their
+            // own: what was typed goes in their place; a cell left as it landed keeps them.
+            if (donor_template_exporter::_norm(Typed) != donor_template_exporter::_norm(Landed)) {
+                write_cell_text(Cell, Typed);
             }
             Written.insert(Cell);
         } else if (Cell == nullptr || (donor_template_exporter::_norm(Donor) != donor_template_exporter::_norm(Typed) &&

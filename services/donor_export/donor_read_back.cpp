@@ -10,6 +10,7 @@
 #include "services/donor_export/donor_pdf_fill.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/docx/docx_reader.h"
+#include "services/import/outline/import_outline.h"
 #include "services/import/pdf/pdf_form_fields.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/import/plan/import_matcher.h"
@@ -488,6 +489,11 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         }
         if (Match < Written.size()) {
             Next = Match + 1;
+            continue;
+        }
+        // The donor's figures the page left out of a cell, for the writer to type their own,
+        // give their place to what was typed.
+        if (Line.Table >= 0 && cell_without_figures(Line.Text) != Line.Text) {
             continue;
         }
         const bool Elsewhere = std::any_of(Written.cbegin(), Written.cend(),

@@ -40,6 +40,11 @@ const QStringList& ORG_SUFFIXES();
 // number, amount or date becomes empty; otherwise dates and standalone numbers go, empty
 // brackets and the separators left at the ends with them.
 QString strip_numbers(const QString& Text);
+// What the page shows of a donor's table cell of Text when the cell is one the writer
+// answers in: the numbers of each of its lines holding an amount taken out (another
+// organisation's figures, left for the writer to type their own), the other lines as they
+// are. Text itself when it holds no amount.
+QString cell_without_figures(const QString& Text);
 
 // The shape of one source paragraph: dates to "[DATE]", numbers and amounts to "[NUMBER]",
 // organisation names to "[NAME]", cued places to "[PLACE] district" and the like, and

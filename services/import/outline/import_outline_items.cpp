@@ -170,6 +170,20 @@ QString _answer_text(const QString& Html, int& Cleared) {
     return Kept.join(QLatin1Char(' '));
 }
 
+}  // namespace import_outline_detail
+
+QString cell_without_figures(const QString& Text) {
+    int Cleared = 0;
+    QStringList Lines;
+    for (const QString& Line : Text.split(QLatin1Char('\n'))) {
+        Lines.append(QStringLiteral("<p>") + Line.toHtmlEscaped() + QStringLiteral("</p>"));
+    }
+    const QString Shown = import_outline_detail::_answer_text(Lines.join(QString()), Cleared);
+    return Cleared > 0 ? Shown : Text;
+}
+
+namespace import_outline_detail {
+
 QString _cell_style(const QString& Html) {
     static const QRegularExpression WRAPPED(QStringLiteral(R"re(^<span style="([^"]*)">(.*)</span>$)re"),
                                             QRegularExpression::DotMatchesEverythingOption);

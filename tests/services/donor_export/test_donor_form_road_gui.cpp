@@ -291,9 +291,29 @@ TEST_P(DonorFormRoad, WordFormComesBackWithEveryAnswerInItsPlace) {
 // A chart of the donor's lands on the form's page as a table of its figures; the form's own
 // table under it still takes what the writer types, and the answer its place: the fill took
 // the chart's table for the form's first table.
-class DonorFormWithChart : public TempHomeTest {};
+class DonorFormTable : public TempHomeTest {
+protected:
+    // Form imported as the donor's template, Value typed in its table's cell of Row under
+    // Column (and Answer under the question opening with Question, when named), and
+    // exported back: the export's message; the written file's paragraphs in Written.
+    std::string export_typed(const WordFixture& Form, const QString& Row, const QString& Column, const QString& Value,
+                             QStringList& Written, const QString& Question = {}, const QString& Answer = {}) {
+        const QString Blank = write_word_fixture(Form, home() + QStringLiteral("/form.docx"));
+        Imported Read = import_as_template(Blank, applicant_profile());
+        QTextDocument Document;
+        Document.setHtml(Read.Prepared.Build.Html);
+        EXPECT_TRUE(type_in_cell(Document, Row, Column, Value));
+        EXPECT_TRUE(Question.isEmpty() || type_answer(Document, Read.Prepared.Plan, Question, Answer));
+        const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Blank);
+        const QString Filled = home() + QStringLiteral("/filled.docx");
+        const std::string Message = DonorDocxTemplateExporter().fill_beside(Item, Filled).toStdString();
+        place_donor_export(Filled);
+        Written = *plain_file_paragraphs(Filled);
+        return Message;
+    }
+};
 
-TEST_F(DonorFormWithChart, TheFormsOwnTableTakesTheTypedCellsBesideAChart) {
+TEST_F(DonorFormTable, TheFormsOwnTableTakesTheTypedCellsBesideAChart) {
     WordFixture Form;
     Form.Styles =
         "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
@@ -317,22 +337,36 @@ TEST_F(DonorFormWithChart, TheFormsOwnTableTakesTheTypedCellsBesideAChart) {
         cell("Wells planned") + "</w:tr><w:tr>" + cell("Spring") + cell("") + "</w:tr><w:tr>" + cell("Autumn") +
         cell("") + "</w:tr></w:tbl>" + word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") +
         word_paragraph("[Your answer]");
-    const QString Blank = write_word_fixture(Form, home() + QStringLiteral("/form.docx"));
-    Imported Read = import_as_template(Blank, applicant_profile());
-    QTextDocument Document;
-    Document.setHtml(Read.Prepared.Build.Html);
-    ASSERT_TRUE(
-        type_in_cell(Document, QStringLiteral("Spring"), QStringLiteral("Wells planned"), QStringLiteral("14")));
-    ASSERT_TRUE(
-        type_answer(Document, Read.Prepared.Plan, QStringLiteral("1. Track"), QStringLiteral("We dug 42 wells.")));
-    const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Blank);
-    const QString Filled = home() + QStringLiteral("/filled.docx");
-    EXPECT_EQ(DonorDocxTemplateExporter().fill_beside(Item, Filled).toStdString(), "");
-    place_donor_export(Filled);
-    const QStringList Written = *plain_file_paragraphs(Filled);
+    QStringList Written;
+    EXPECT_EQ(export_typed(Form, QStringLiteral("Spring"), QStringLiteral("Wells planned"), QStringLiteral("14"),
+                           Written, QStringLiteral("1. Track"), QStringLiteral("We dug 42 wells.")),
+              "");
     EXPECT_TRUE(Written.contains(QStringLiteral("We dug 42 wells."))) << Written.join(u'|').toStdString();
     EXPECT_TRUE(Written.contains(QStringLiteral("14"))) << Written.join(u'|').toStdString();
     EXPECT_FALSE(Written.contains(QStringLiteral("Dhading")) && Written.count(QStringLiteral("Dhading")) > 1);
+}
+
+// A form's table holding another organisation's figures lands with them taken out, the
+// writer told to type their own in their place: a figure typed there is written into the
+// donor's cell in place of the one taken out.
+TEST_F(DonorFormTable, AFigureTypedWhereTheFormsFigureWasTakenOutIsWritten) {
+    WordFixture Form;
+    Form.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
+        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    const auto cell = [](const QByteArray& Text) {
+        return "<w:tc><w:p><w:r><w:t>" + Text + "</w:t></w:r></w:p></w:tc>";
+    };
+    Form.Body = word_paragraph("1. Wells", "<w:pStyle w:val=\"Heading1\"/>") + "<w:tbl><w:tr>" + cell("Season") +
+                cell("Wells planned") + "</w:tr><w:tr>" + cell("Spring") + cell("12") + "</w:tr><w:tr>" +
+                cell("Autumn") + cell("30") + "</w:tr></w:tbl>" +
+                word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]");
+    QStringList Written;
+    EXPECT_EQ(
+        export_typed(Form, QStringLiteral("Spring"), QStringLiteral("Wells planned"), QStringLiteral("14"), Written),
+        "");
+    EXPECT_TRUE(Written.contains(QStringLiteral("14"))) << Written.join(u'|').toStdString();
+    EXPECT_FALSE(Written.contains(QStringLiteral("12"))) << Written.join(u'|').toStdString();
 }
 
 TEST_P(DonorFormRoad, PdfOfTheFormGivesTheSameQuestions) {
