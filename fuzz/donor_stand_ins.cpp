@@ -4,6 +4,7 @@
 
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/grant_call/grant_call_funding.h"
+#include "services/import/outline/import_outline.h"
 #include "services/import/writer/import_generation.h"
 
 std::optional<ImportPlan> donor_template_exporter::_plan(const Proposal& Item) {
@@ -65,4 +66,9 @@ QString donor_template_exporter::_question_key(const QString& Text) {
 
 bool donor_template_exporter::_is_signature_line(const QString& Text) {
     return Text.contains(QStringLiteral("Signature"), Qt::CaseInsensitive);
+}
+
+// The page shows each of the donor's cells as the donor wrote it.
+QString cell_without_figures(const QString& Text) {
+    return Text;
 }

@@ -132,23 +132,6 @@ QString _figure_left_empty(const QString& Label, const QString& Value) {
            _unplaced_entry(QString(), Value) + QStringLiteral(" is words");
 }
 
-void _PartLines::begin(const QStringList& Shown) {
-    _left.clear();
-    for (const QString& Line : Shown) {
-        ++_left[_norm(Line)];
-    }
-}
-
-void _PartLines::walk(const QString& Line) {
-    if (const auto Left = _left.find(_norm(Line)); Left != _left.end() && *Left > 0) {
-        --*Left;
-    }
-}
-
-bool _PartLines::holds_unwalked(const QString& Line) const {
-    return _left.value(_norm(Line)) > 0;
-}
-
 }  // namespace donor_template_exporter
 
 QString unplaced_message(const QStringList& Unplaced) {

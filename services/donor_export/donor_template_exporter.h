@@ -181,9 +181,18 @@ bool _is_note_line(const QString& Line, const QSet<QString>& NoteWords);
 class _PartLines {
 public:
     // A part begins, the page showing Shown in it.
-    void begin(const QStringList& Shown);
-    void walk(const QString& Line);
-    bool holds_unwalked(const QString& Line) const;
+    void begin(const QStringList& Shown) {
+        _left.clear();
+        for (const QString& Line : Shown) {
+            ++_left[_norm(Line)];
+        }
+    }
+    void walk(const QString& Line) {
+        if (const auto Left = _left.find(_norm(Line)); Left != _left.end() && *Left > 0) {
+            --*Left;
+        }
+    }
+    bool holds_unwalked(const QString& Line) const { return _left.value(_norm(Line)) > 0; }
 
 private:
     QHash<QString, int> _left;  // _norm'ed line: how many more times the page shows it in the part
