@@ -316,6 +316,16 @@ QString full_text(xmlNode* Node) {
     return Text;
 }
 
+// A cell's lines as the page shows them, its controls' words too.
+QString cell_full_text(xmlNode* Cell) {
+    QStringList Texts;
+    for (xmlNode* Paragraph : w_children(Cell, "p")) {
+        Texts.append(full_text(Paragraph));
+    }
+    return Texts.join(QLatin1Char('\n'));
+}
+
+
 // The words a question's line shows: its own, or those of the text box that is all it holds
 // (the page shows that box's words as the question).
 QString question_line(xmlNode* Paragraph) {
@@ -1146,6 +1156,16 @@ struct DocxFill {
             Written.insert(Cell);
             return;
         }
+        // A cell of the donor's words and Word's boxes takes the ticks typed over the boxes,
+        // whether the boxes are Word's controls or the characters.
+        if (const QString Shown = Cell != nullptr ? cell_full_text(Cell) : QString();
+            std::any_of(Typed.cbegin(), Typed.cend(), is_box) && unticked(Shown) == unticked(Typed)) {
+            if (!copy_box_states(Cell, Typed)) {
+                NotPlaced.append({*Current, Typed});
+            }
+            Written.insert(Cell);
+            return;
+        }
         // A cell holding Word's control takes what was typed inside the control;
         // one left prompting stays as the donor made it.
         if (xmlNode* Control = Cell != nullptr ? first_control(Cell) : nullptr) {
@@ -1159,13 +1179,6 @@ struct DocxFill {
         const QString Donor = Cell != nullptr ? cell_text(Cell).trimmed() : QString();
         if (Cell != nullptr && Donor.isEmpty() && !cell_has_content_beyond_text(Cell)) {
             write_cell_text(Cell, Typed);
-            Written.insert(Cell);
-        } else if (Cell != nullptr && unticked(Donor) == unticked(Typed) &&
-                   std::any_of(Typed.cbegin(), Typed.cend(), is_box)) {
-            // A tick typed over the donor's box.
-            if (!copy_box_states(Cell, Typed)) {
-                NotPlaced.append({*Current, Typed});
-            }
             Written.insert(Cell);
         } else if (const QString Landed = Cell != nullptr ? cell_without_figures(Donor) : Donor;
                    Landed != Donor && !cell_has_content_beyond_text(Cell)) {

@@ -541,17 +541,21 @@ QByteArray budget_table(const QStringList& Lines) {
     return Xml + "</w:tbl>";
 }
 
-// Word's own check box (a content control of the 2010 vocabulary), unticked, then Label.
+// Word's own check box (a content control of the 2010 vocabulary), unticked.
+QByteArray checkbox_control() {
+    return "<w:sdt xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"><w:sdtPr>"
+           "<w14:checkbox><w14:checked w14:val=\"0\"/><w14:checkedState w14:val=\"2612\" w14:font=\"MS Gothic\"/>"
+           "<w14:uncheckedState w14:val=\"2610\" w14:font=\"MS Gothic\"/></w14:checkbox></w:sdtPr>"
+           "<w:sdtContent>" +
+           run(QStringLiteral("\u2610"), "<w:rFonts w:ascii=\"MS Gothic\" w:hAnsi=\"MS Gothic\"/>") +
+           "</w:sdtContent></w:sdt>";
+}
+
+// Word's own check box, then Label, for each label.
 QByteArray checkbox_line(const QStringList& Labels) {
     QByteArray Xml = "<w:p>";
     for (const QString& Label : Labels) {
-        Xml +=
-            "<w:sdt xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"><w:sdtPr>"
-            "<w14:checkbox><w14:checked w14:val=\"0\"/><w14:checkedState w14:val=\"2612\" w14:font=\"MS Gothic\"/>"
-            "<w14:uncheckedState w14:val=\"2610\" w14:font=\"MS Gothic\"/></w14:checkbox></w:sdtPr>"
-            "<w:sdtContent>" +
-            run(QStringLiteral("\u2610"), "<w:rFonts w:ascii=\"MS Gothic\" w:hAnsi=\"MS Gothic\"/>") +
-            "</w:sdtContent></w:sdt>" + run(QLatin1Char(' ') + Label + QStringLiteral("   "));
+        Xml += checkbox_control() + run(QLatin1Char(' ') + Label + QStringLiteral("   "));
     }
     return Xml + "</w:p>";
 }
@@ -1094,6 +1098,19 @@ std::vector<FormShape> form_shapes() {
                               "<w:date><w:dateFormat w:val=\"dd/MM/yyyy\"/><w:lid w:val=\"en-GB\"/></w:date>");
                           return Fixture;
                       }()});
+    // A checklist table whose cells hold a statement with Word's box after it, in the cell's
+    // one line.
+    Shapes.push_back(
+        {"boxes_after_statements_in_cells", [] {
+             const auto cell = [](const QByteArray& Inner) { return "<w:tc>" + Inner + "</w:tc>"; };
+             return form(
+                 heading(QStringLiteral("1. Summary of the project (max. 100 words)")) +
+                 line(QStringLiteral("[Insert your answer]")) + heading(QStringLiteral("2. Checks before you send")) +
+                 "<w:tbl><w:tr>" + cell(line(QStringLiteral("Budget"))) +
+                 cell("<w:p>" + run(QStringLiteral("Approved by the board ")) + checkbox_control() + "</w:p>") +
+                 "</w:tr></w:tbl>" + heading(QStringLiteral("3. Who will take part? (max. 100 words)")) +
+                 line(QStringLiteral("[Insert your answer]")));
+         }()});
     // An eligibility checklist: each statement a heading of its own, answered by Word's box
     // before it. Its words are those of the profile's sections ("district", "registration"),
     // yet a statement to tick takes the writer's tick alone, never the organisation's
