@@ -325,7 +325,6 @@ QString cell_full_text(xmlNode* Cell) {
     return Texts.join(QLatin1Char('\n'));
 }
 
-
 // The words a question's line shows: its own, or those of the text box that is all it holds
 // (the page shows that box's words as the question).
 QString question_line(xmlNode* Paragraph) {
