@@ -1103,13 +1103,13 @@ std::vector<FormShape> form_shapes() {
     Shapes.push_back(
         {"boxes_after_statements_in_cells", [] {
              const auto cell = [](const QByteArray& Inner) { return "<w:tc>" + Inner + "</w:tc>"; };
-             return form(
-                 heading(QStringLiteral("1. Summary of the project (max. 100 words)")) +
-                 line(QStringLiteral("[Insert your answer]")) + heading(QStringLiteral("2. Checks before you send")) +
-                 "<w:tbl><w:tr>" + cell(line(QStringLiteral("Budget"))) +
-                 cell("<w:p>" + run(QStringLiteral("Approved by the board ")) + checkbox_control() + "</w:p>") +
-                 "</w:tr></w:tbl>" + heading(QStringLiteral("3. Who will take part? (max. 100 words)")) +
-                 line(QStringLiteral("[Insert your answer]")));
+             return form(heading(QStringLiteral("1. Summary of the project (max. 100 words)")) +
+                         line(QStringLiteral("[Insert your answer]")) +
+                         heading(QStringLiteral("2. Checks before you send")) + "<w:tbl><w:tr>" +
+                         cell(line(QStringLiteral("Budget"))) +
+                         cell("<w:p>" + run(QStringLiteral("Approved by the board ")) + checkbox_control() + "</w:p>") +
+                         "</w:tr></w:tbl>" + heading(QStringLiteral("3. Who will take part? (max. 100 words)")) +
+                         line(QStringLiteral("[Insert your answer]")));
          }()});
     // An eligibility checklist: each statement a heading of its own, answered by Word's box
     // before it. Its words are those of the profile's sections ("district", "registration"),
