@@ -1157,8 +1157,8 @@ struct DocxFill {
         }
         // A cell of the donor's words and Word's boxes takes the ticks typed over the boxes,
         // whether the boxes are Word's controls or the characters.
-        if (const QString Shown = Cell != nullptr ? cell_full_text(Cell) : QString();
-            std::any_of(Typed.cbegin(), Typed.cend(), is_box) && unticked(Shown) == unticked(Typed)) {
+        if (const QString CellLine = Cell != nullptr ? cell_full_text(Cell) : QString();
+            std::any_of(Typed.cbegin(), Typed.cend(), is_box) && unticked(CellLine) == unticked(Typed)) {
             if (!copy_box_states(Cell, Typed)) {
                 NotPlaced.append({*Current, Typed});
             }
