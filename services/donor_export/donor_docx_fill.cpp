@@ -316,6 +316,29 @@ QString full_text(xmlNode* Node) {
     return Text;
 }
 
+// Whether the writer typed figures alone in a cell the page showed as Landed: each line of
+// Typed beyond the cell's own words reads as a figure ("14", "EUR 4,000").
+bool typed_figures(const QString& Typed, const QString& Landed) {
+    const QStringList Kept = Landed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool Any = false;
+    for (const QString& Line : Typed.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (Kept.contains(Line.trimmed())) {
+            continue;
+        }
+        if (!reads_as_figure(Line)) {
+            return false;
+        }
+        Any = true;
+    }
+    return Any;
+}
+
+// The words of Text, each normalised.
+QSet<QString> norm_words(const QString& Text) {
+    const QStringList Words = donor_template_exporter::_norm(Text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return QSet<QString>(Words.cbegin(), Words.cend());
+}
+
 // A cell's lines as the page shows them, its controls' words too.
 QString cell_full_text(xmlNode* Cell) {
     QStringList Texts;
@@ -883,6 +906,7 @@ struct DocxFill {
     QSet<QString> DonorNotes;                       // the words of the form's footnotes and endnotes, normalised
     bool is_donor_note(const QString& Line) const { return donor_template_exporter::_is_note_line(Line, DonorNotes); }
     QHash<QString, QSet<QString>> DonorLabels;  // per section: the labels its fields ask for
+    QSet<QString> TableWords;                   // the words of the donor's table being filled, normalised
     QList<xmlNode*> ToRemove;
     QList<std::pair<QString, QString>> NotPlaced;  // source id, answer text
 
@@ -1119,6 +1143,12 @@ struct DocxFill {
     // The donor's table takes what was typed in the section's table, cell by cell.
     void fill_table(xmlNode* Element, const QList<QStringList>& Source) {
         const QList<QList<xmlNode*>> Grid = docx_table_grid(Element);
+        TableWords.clear();
+        for (const QList<xmlNode*>& Row : Grid) {
+            for (xmlNode* Cell : Row) {
+                TableWords.unite(norm_words(cell_full_text(Cell)));
+            }
+        }
         QSet<xmlNode*> Written;
         for (qsizetype Row = 0; Row < Source.size(); ++Row) {
             for (qsizetype Column = 0; Column < Source[Row].size(); ++Column) {
@@ -1180,9 +1210,14 @@ struct DocxFill {
             write_cell_text(Cell, Typed);
             Written.insert(Cell);
         } else if (const QString Landed = Cell != nullptr ? cell_without_figures(Donor) : Donor;
-                   Landed != Donor && !cell_has_content_beyond_text(Cell)) {
+                   Landed != Donor && !cell_has_content_beyond_text(Cell) &&
+                   (donor_template_exporter::_norm(Typed) == donor_template_exporter::_norm(Landed) ||
+                    (typed_figures(Typed, Landed) && !TableWords.contains(norm_words(Typed))))) {
             // The page left the donor's figures out of the cell for the writer to type their
-            // own: what was typed goes in their place; a cell left as it landed keeps them.
+            // own: the figures the writer typed go in their place; a cell left as it landed
+            // keeps them. Words the donor's table holds elsewhere are no figures the writer
+            // typed (the page's table may part its cells otherwise), nor is prose: both are
+            // named, not written over the donor's.
             if (donor_template_exporter::_norm(Typed) != donor_template_exporter::_norm(Landed)) {
                 write_cell_text(Cell, Typed);
             }

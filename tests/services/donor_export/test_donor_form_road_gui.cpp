@@ -367,6 +367,14 @@ TEST_F(DonorFormTable, AFigureTypedWhereTheFormsFigureWasTakenOutIsWritten) {
         "");
     EXPECT_TRUE(Written.contains(QStringLiteral("14"))) << Written.join(u'|').toStdString();
     EXPECT_FALSE(Written.contains(QStringLiteral("12"))) << Written.join(u'|').toStdString();
+    // The donor's own figure from another cell is no figure the writer typed there (a page
+    // may part a table's cells otherwise than the donor's file), nor are words: each is named,
+    // and the donor's figure stays.
+    for (const QString& Typed : {QStringLiteral("30"), QStringLiteral("Not yet known")}) {
+        EXPECT_EQ(export_typed(Form, QStringLiteral("Spring"), QStringLiteral("Wells planned"), Typed, Written),
+                  "1 answer could not be placed: \u201C" + Typed.toStdString() + "\u201D under 1. Wells");
+        EXPECT_TRUE(Written.contains(QStringLiteral("12"))) << Written.join(u'|').toStdString();
+    }
 }
 
 TEST_P(DonorFormRoad, PdfOfTheFormGivesTheSameQuestions) {
