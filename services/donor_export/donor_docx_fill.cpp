@@ -333,6 +333,13 @@ bool typed_figures(const QString& Typed, const QString& Landed) {
     return Any;
 }
 
+// Whether the page's cell Typed holds the donor's cell as it is (Donor) or as the page landed
+// it without its figures (Landed): nothing of the writer's is in it.
+bool is_as_landed(const QString& Typed, const QString& Donor, const QString& Landed) {
+    const QString Page = donor_template_exporter::_norm(Typed);
+    return Page == donor_template_exporter::_norm(Donor) || Page == donor_template_exporter::_norm(Landed);
+}
+
 // The words of Text, each normalised.
 QSet<QString> norm_words(const QString& Text) {
     const QStringList Words = donor_template_exporter::_norm(Text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -1146,7 +1153,7 @@ struct DocxFill {
         TableWords.clear();
         for (const QList<xmlNode*>& Row : Grid) {
             for (xmlNode* Cell : Row) {
-                TableWords.unite(norm_words(cell_full_text(Cell)));
+                TableWords.unite(norm_words(cell_text(Cell))).unite(norm_words(cell_full_text(Cell)));
             }
         }
         QSet<xmlNode*> Written;
@@ -1211,14 +1218,14 @@ struct DocxFill {
             Written.insert(Cell);
         } else if (const QString Landed = Cell != nullptr ? cell_without_figures(Donor) : Donor;
                    Landed != Donor && !cell_has_content_beyond_text(Cell) &&
-                   (donor_template_exporter::_norm(Typed) == donor_template_exporter::_norm(Landed) ||
+                   (is_as_landed(Typed, Donor, Landed) ||
                     (typed_figures(Typed, Landed) && !TableWords.contains(norm_words(Typed))))) {
             // The page left the donor's figures out of the cell for the writer to type their
-            // own: the figures the writer typed go in their place; a cell left as it landed
-            // keeps them. Words the donor's table holds elsewhere are no figures the writer
-            // typed (the page's table may part its cells otherwise), nor is prose: both are
-            // named, not written over the donor's.
-            if (donor_template_exporter::_norm(Typed) != donor_template_exporter::_norm(Landed)) {
+            // own: the figures the writer typed go in their place; a cell left as it landed,
+            // or as the donor wrote it, keeps them. Words the donor's table holds elsewhere
+            // are no figures the writer typed (the page's table may part its cells otherwise),
+            // nor is prose: both are named, not written over the donor's.
+            if (!is_as_landed(Typed, Donor, Landed)) {
                 write_cell_text(Cell, Typed);
             }
             Written.insert(Cell);
