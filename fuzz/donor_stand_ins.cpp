@@ -72,3 +72,8 @@ bool donor_template_exporter::_is_signature_line(const QString& Text) {
 QString cell_without_figures(const QString& Text) {
     return Text;
 }
+
+// The page's lines carry no marks of a note's citation here.
+QString donor_template_exporter::_without_note_marks(const QString& Text) {
+    return Text;
+}

@@ -914,6 +914,7 @@ struct DocxFill {
     bool is_donor_note(const QString& Line) const { return donor_template_exporter::_is_note_line(Line, DonorNotes); }
     QHash<QString, QSet<QString>> DonorLabels;  // per section: the labels its fields ask for
     QSet<QString> TableWords;                   // the words of the donor's table being filled, normalised
+    QString DropCap;                            // the drop cap read last, until the paragraph it opens
     QList<xmlNode*> ToRemove;
     QList<std::pair<QString, QString>> NotPlaced;  // source id, answer text
 
@@ -1034,6 +1035,11 @@ struct DocxFill {
             return;
         }
         DonorLines[*Current].insert(Normal);
+        // A drop cap and the paragraph it opens are one line on the page ("Drop caps …").
+        if (!DropCap.isEmpty()) {
+            DonorLines[*Current].insert(donor_template_exporter::_norm(DropCap + Text));
+        }
+        DropCap = docx_reader::is_drop_cap(Element) ? Text : QString();
         PartLines.walk(Text);
         begin_sign_off(Text);
         tick_donor_boxes(Element);
@@ -1290,8 +1296,11 @@ struct DocxFill {
             const qsizetype ColonAt = Line.indexOf(Colon);
             const bool IsDonorLabel =
                 ColonAt > 0 && DonorLabels.value(SourceId).contains(donor_template_exporter::_norm(Line.left(ColonAt)));
-            if (!Normal.isEmpty() && !IsDonorLabel && !DonorLines.value(SourceId).contains(Normal) &&
-                !is_donor_note(Line)) {
+            // A line citing a note is the donor's as the page marks the citation (" [1]").
+            const bool IsDonors = DonorLines.value(SourceId).contains(Normal) ||
+                                  DonorLines.value(SourceId).contains(donor_template_exporter::_norm(
+                                      donor_template_exporter::_without_note_marks(Line)));
+            if (!Normal.isEmpty() && !IsDonorLabel && !IsDonors && !is_donor_note(Line)) {
                 (AboveTable.contains(SourceId) && LineIndex < Answer.LinesAboveTable ? Above : Typed).append(Line);
             }
         }

@@ -35,6 +35,7 @@ struct ReadLine {
     QString Checked{};         // the states of Word's check-box controls in it, the same way
     QString Part{};            // "header" or "footer" for a line of the pages' margins
     bool InTextBox = false;    // a text box's paragraph: the fill meets no question there
+    bool IsDropCap = false;    // a drop cap, one line on the page with the paragraph after it
 };
 
 bool is_w(const xmlNode* Node, const char* Name) {
@@ -119,6 +120,7 @@ void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int T
         if (is_w(Child, "p")) {
             ReadLine Line{.Table = Table, .Cell = Cell, .InControl = InControl, .ShowsPrompt = ShowsPrompt};
             Line.OuterCell = Outer;
+            Line.IsDropCap = docx_reader::is_drop_cap(Child);
             paragraph_parts(Child, Line);
             for (const QChar Character : Line.Text) {
                 if (Character == u'\u2610') {
@@ -590,6 +592,9 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
     for (qsizetype Index = 0; Index < Blank.size(); ++Index) {
         const ReadLine& Line = Blank[Index];
         (Line.Table >= 0 ? DonorCells : DonorLines).insert(skeleton(Line.Text));
+        if (Index > 0 && Blank[Index - 1].IsDropCap) {
+            (Line.Table >= 0 ? DonorCells : DonorLines).insert(skeleton(Blank[Index - 1].Text + Line.Text));
+        }
         if (Line.Cell >= 0) {
             const ReadLine* Before = Index > 0 && Blank[Index - 1].Part == Line.Part ? &Blank[Index - 1] : nullptr;
             const auto join_into = [&](QString& Whole, bool IsSame) {
@@ -624,8 +629,10 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
                     continue;
                 }
             }
-            // The donor's own line, as the form has it, is no answer.
-            if (skeleton(Line).isEmpty() || DonorLines.contains(skeleton(Line))) {
+            // The donor's own line, as the form has it, is no answer, nor is one citing a note
+            // as the page marks the citation (" [1]").
+            if (skeleton(Line).isEmpty() || DonorLines.contains(skeleton(Line)) ||
+                DonorLines.contains(skeleton(donor_template_exporter::_without_note_marks(Line)))) {
                 continue;
             }
             const auto Form = std::find_if(WithBlanks.cbegin(), WithBlanks.cend(),

@@ -99,10 +99,12 @@ QString _question_key(const QString& Text) {
     static const QRegularExpression Label(QStringLiteral(
         "^\\s*(?:\\(?(?:\\d{1,3}(?:\\.\\d{1,3})*|[A-Za-z]|[ivxlcIVXLC]{1,6})[.)]|\\d{1,3}(?:\\.\\d{1,3})+)"
         "\\s+"));
-    // The mark the import sets where a footnote is cited (" [1]"), which the donor's line
-    // holds as the note's reference.
+    return _norm(_without_note_marks(QString(Text).remove(Label)));
+}
+
+QString _without_note_marks(const QString& Text) {
     static const QRegularExpression NoteMark(QStringLiteral("\\s\\[\\d{1,4}\\]"));
-    return _norm(QString(Text).remove(Label).remove(NoteMark));
+    return QString(Text).remove(NoteMark);
 }
 
 bool _is_signature_line(const QString& Text) {

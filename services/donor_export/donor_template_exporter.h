@@ -154,6 +154,9 @@ QString _norm(const QString& Text);
 // heading then carries, and without the marks the import sets where a note is cited (" [1]"),
 // _norm'ed.
 QString _question_key(const QString& Text);
+// Text without the marks the import sets where a footnote or endnote is cited (" [1]"), which
+// the donor's file holds as the note's reference.
+QString _without_note_marks(const QString& Text);
 // A line where the form is signed: a signature's label ("Signature: ____", "Firma/Fecha",
 // "हस्ताक्षर"), short, with its blank or alone.
 bool _is_signature_line(const QString& Text);

@@ -297,9 +297,7 @@ void join_paragraphs_into_next(const QList<std::pair<xmlNode*, bool>>& Children)
         if (!docx_reader::is_w(First, "p") || !docx_reader::is_w(Next, "p")) {
             continue;
         }
-        const std::optional<QString> Kind =
-            docx_reader::w_attribute(docx_reader::w_child(docx_reader::w_child(First, "pPr"), "framePr"), "dropCap");
-        const bool IsCap = Kind && *Kind != u"none";
+        const bool IsCap = docx_reader::is_drop_cap(First);
         if (!IsCap && !has_deleted_mark(First)) {
             continue;
         }

@@ -591,6 +591,11 @@ QList<_xmlNode*> paragraph_runs(_xmlNode* Paragraph, ParagraphRuns Which) {
     return Runs;
 }
 
+bool is_drop_cap(_xmlNode* Paragraph) {
+    const std::optional<QString> Kind = w_attribute(w_child(w_child(Paragraph, "pPr"), "framePr"), "dropCap");
+    return Kind && *Kind != u"none";
+}
+
 QString paragraph_text(_xmlNode* Paragraph) {
     QString Text;
     for (xmlNode* Run : paragraph_runs(Paragraph)) {

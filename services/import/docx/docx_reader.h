@@ -99,6 +99,9 @@ QString run_child_text(_xmlNode* Child);
 // Whether Child is one of a run's elements run_child_text reads as characters: its text, a
 // symbol, a soft or non-breaking hyphen, a phonetic guide (not a tab, a break or a drawing).
 bool is_text_element(const _xmlNode* Child);
+// Whether the paragraph is a drop cap: framed as the first letters of the next paragraph's
+// first word (w:framePr w:dropCap, "drop" or "margin").
+bool is_drop_cap(_xmlNode* Paragraph);
 // Whether the element wraps runs that show a paragraph's words (see paragraph_runs).
 bool is_text_wrapper(const _xmlNode* Element);
 // Whether the element is the equation element Name (m:oMath, m:oMathPara).

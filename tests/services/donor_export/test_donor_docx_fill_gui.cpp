@@ -691,6 +691,31 @@ TEST_F(DonorDocxFill, AFormsFootnoteIsNotWrittenAgainAsAnAnswer) {
     EXPECT_EQ(written_body(), QStringList({"p:Summary", "p:We train farmers."}));
 }
 
+// A donor's line citing a note and a drop cap stand on the page as the import lands them
+// ("Footnotes [1] and endnotes.", "Drop caps are used."): they are the donor's, in the file
+// already, and are not written again under the question.
+TEST_F(DonorDocxFill, ALineCitingANoteAndADropCapAreTheDonorsAsThePageShowsThem) {
+    WordFixture Form;
+    Form.Body = word_paragraph("Summary") +
+                "<w:p><w:r><w:t>Footnotes</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+                "<w:r><w:t xml:space=\"preserve\"> and endnotes.</w:t></w:r></w:p>" +
+                word_paragraph("D", "<w:framePr w:dropCap=\"drop\" w:lines=\"3\"/>") +
+                word_paragraph("rop caps are used.") + word_paragraph("[Your answer]");
+    Form.Footnotes =
+        "<w:footnote w:type=\"separator\" w:id=\"0\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+        "<w:footnote w:id=\"1\">" +
+        word_paragraph("Figures from the 2021 census.") + "</w:footnote>";
+    write_word_fixture(Form, _source);
+    const Proposal Item = proposal_with(
+        {"Summary"}, section("s1", "Summary", "<p>Footnotes [1] and endnotes.</p><p>Drop caps are used.</p>",
+                             {"We train farmers.", "Note 1: Figures from the 2021 census."}));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    EXPECT_EQ(written_body(), QStringList({"p:Summary", "p:Footnotes and endnotes.", "p:D", "p:rop caps are used.",
+                                           "p:We train farmers."}));
+}
+
 // A donor's line with Word's symbols (a w:sym, a run set in the Symbol font) and soft hyphens
 // reads as the page shows it: it is the donor's, not written again under the question, and the
 // read-back looks for it no more than for any line of the donor's.

@@ -470,7 +470,7 @@ TEST_F(DonorReadBackFile, ADonorsCellOfSeveralLinesIsNoAnswer) {
 // A text box's lines, the form's footnotes and its labels stand on the page among a question's
 // lines: they are the donor's, no answers to look for, and the text box Word keeps twice (its shape and
 // the older drawing beside it) is read once, each of its paragraphs a line of its own.
-TEST_F(DonorReadBackFile, TheFormsTextBoxesAndNotesAreNoAnswers) {
+TEST_F(DonorReadBackFile, TheFormsTextBoxesNotesAndDropCapsAreNoAnswers) {
     const QByteArray Box =
         "<w:p><w:r><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
         "<mc:Choice Requires=\"wps\"><w:drawing><wps:wsp xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/"
@@ -483,14 +483,21 @@ TEST_F(DonorReadBackFile, TheFormsTextBoxesAndNotesAreNoAnswers) {
     const QByteArray Question = "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>" + xml(Q1) +
                                 "</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>";
     const QByteArray Notes = "<w:footnote w:id=\"1\">" + para("Figures from the 2021 census.") + "</w:footnote>";
-    // A label the page writes without the space before its colon is the donor's too.
-    const QByteArray Label = para("Figures by district : ");
+    // A label the page writes without the space before its colon is the donor's too, and so
+    // are a line citing a note and a drop cap, which the page shows as "Sources [1] below."
+    // and "Drop caps open it.".
+    const QByteArray Label = para("Figures by district : ") +
+                             "<w:p><w:r><w:t>Sources</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+                             "<w:r><w:t xml:space=\"preserve\"> below.</w:t></w:r></w:p>"
+                             "<w:p><w:pPr><w:framePr w:dropCap=\"drop\"/></w:pPr><w:r><w:t>D</w:t></w:r></w:p>" +
+                             para("rop caps open it.");
     const QString Blank = write_word_fixture({.Body = Question + Box + Label + para(PLACEHOLDER), .Footnotes = Notes},
                                              home() + "/blank.docx");
     const QString Written =
         write_word_fixture({.Body = Question + Box + Label + para(A1), .Footnotes = Notes}, home() + "/written.docx");
     const QList<ReadBackAnswer> Answers =
         read_back_answers(answered_first_question(QStringLiteral("<p>Short</p><p>Stout</p><p>Figures by district:</p>"
+                                                                 "<p>Sources [1] below.</p><p>Drop caps open it.</p>"
                                                                  "<p><a name=\"tm-slot-s1--1\">\u200B</a></p><p>%1</p>"
                                                                  "<p>Note 1: Figures from the 2021 census.</p>")
                                                       .arg(A1)),
