@@ -478,7 +478,17 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         }
     }
 
-    // Every line of the blank form that is the donor's own is there, in its order.
+    // Every line of the blank form that is the donor's own is there, in its order; a figure of
+    // the donor's in a table may have given its place to one the writer typed in a cell.
+    QSet<QString> TypedCells;
+    for (const ReadBackAnswer& Answer : Answers) {
+        if (Answer.What == ReadBackAnswer::Kind::Cell) {
+            TypedCells.insert(skeleton(Answer.Text));
+        }
+    }
+    const bool HasTypedCell = std::any_of(Written.cbegin(), Written.cend(), [&TypedCells](const ReadLine& Each) {
+        return Each.Table >= 0 && TypedCells.contains(skeleton(Each.Text));
+    });
     qsizetype Next = 0;
     for (const ReadLine& Line : Blank) {
         if (skeleton(Line.Text).isEmpty() || Line.ShowsPrompt || is_placeholder_text(Line.Text) ||
@@ -495,7 +505,7 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         }
         // The donor's figures the page left out of a cell, for the writer to type their own,
         // give their place to what was typed.
-        if (Line.Table >= 0 && cell_without_figures(Line.Text) != Line.Text) {
+        if (HasTypedCell && Line.Table >= 0 && cell_without_figures(Line.Text) != Line.Text) {
             continue;
         }
         const bool Elsewhere = std::any_of(Written.cbegin(), Written.cend(),

@@ -129,6 +129,18 @@ std::vector<ReadBackCase> read_back_cases() {
              one_row_table(QStringLiteral("Amount (EUR)"), {}),
          {{Q1, QStringLiteral("5,000"), Kind::Cell}, {Q2, QStringLiteral("5,000"), Kind::Cell}},
          {QStringLiteral("The answer to '2. Who will benefit?' \u201C5,000\u201D is not in the file")}},
+        // A figure of the donor's in a table gives its place to one the writer typed there
+        // (the page left the donor's out); gone with nothing typed, it is named.
+        {"DonorsFigureReplacedByATypedOne",
+         heading(Q1) + one_row_table(QStringLiteral("Wells"), QStringLiteral("12")) + heading(Q2) + para(PLACEHOLDER),
+         heading(Q1) + one_row_table(QStringLiteral("Wells"), QStringLiteral("14")) + heading(Q2) + para(A2),
+         {{Q1, QStringLiteral("14"), Kind::Cell}, {Q2, A2, Kind::Paragraph}},
+         {}},
+        {"DonorsFigureGoneWithNothingTyped",
+         heading(Q1) + one_row_table(QStringLiteral("Wells"), QStringLiteral("12")) + heading(Q2) + para(PLACEHOLDER),
+         heading(Q1) + one_row_table(QStringLiteral("Wells"), {}) + heading(Q2) + para(A2),
+         {{Q2, A2, Kind::Paragraph}},
+         {QStringLiteral("The donor's line \u201C12\u201D is no longer in the file")}},
         {"AlikeFieldOnlyUnderTheFirstQuestion",
          heading(Q1) + para(QStringLiteral("Date: ____________")) + heading(Q2) +
              para(QStringLiteral("Date: ____________")),
