@@ -594,6 +594,7 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
     } catch (const AppError&) {
     }
     QSet<QString> DonorLines;  // skeletons of the blank's lines
+    QSet<QString> DonorWords;  // the blank's lines, _norm'ed
     QSet<QString> DonorCells;
     QList<QString> WithBlanks;  // the blank's lines that hold a blank or a placeholder
     QSet<QString> Boxes;        // the blank's lines of boxes, unticked
@@ -602,6 +603,7 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
     for (qsizetype Index = 0; Index < Blank.size(); ++Index) {
         const ReadLine& Line = Blank[Index];
         (Line.Table >= 0 ? DonorCells : DonorLines).insert(skeleton(Line.Text));
+        DonorWords.insert(donor_template_exporter::_norm(Line.Text));
         if (Index > 0 && Blank[Index - 1].IsDropCap) {
             (Line.Table >= 0 ? DonorCells : DonorLines).insert(skeleton(Blank[Index - 1].Text + Line.Text));
         }
@@ -642,7 +644,9 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
             // The donor's own line, as the form has it, is no answer, nor is one citing a note
             // as the page marks the citation (" [1]").
             if (skeleton(Line).isEmpty() || DonorLines.contains(skeleton(Line)) ||
-                DonorLines.contains(skeleton(donor_template_exporter::_without_note_marks(Line)))) {
+                (Line != donor_template_exporter::_without_note_marks(Line) &&
+                 DonorWords.contains(
+                     donor_template_exporter::_norm(donor_template_exporter::_without_note_marks(Line))))) {
                 continue;
             }
             const auto Form = std::find_if(WithBlanks.cbegin(), WithBlanks.cend(),

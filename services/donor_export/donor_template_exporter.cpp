@@ -103,8 +103,10 @@ QString _question_key(const QString& Text) {
 }
 
 QString _without_note_marks(const QString& Text) {
-    static const QRegularExpression NoteMark(QStringLiteral("\\s\\[\\d{1,4}\\]"));
-    return QString(Text).remove(NoteMark);
+    // The mark stands where the reference does, a blank before it ("census [1]", "a [2]word"):
+    // the words on either side stay apart.
+    static const QRegularExpression NoteMark(QStringLiteral("\\s*\\[\\d{1,4}\\]\\s*"));
+    return QString(Text).replace(NoteMark, QStringLiteral(" ")).trimmed();
 }
 
 bool _is_signature_line(const QString& Text) {

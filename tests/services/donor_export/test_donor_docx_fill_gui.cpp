@@ -698,7 +698,9 @@ TEST_F(DonorDocxFill, ALineCitingANoteAndADropCapAreTheDonorsAsThePageShowsThem)
     WordFixture Form;
     Form.Body = word_paragraph("Summary") +
                 "<w:p><w:r><w:t>Footnotes</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
-                "<w:r><w:t xml:space=\"preserve\"> and endnotes.</w:t></w:r></w:p>" +
+                "<w:r><w:t xml:space=\"preserve\"> and endnotes.</w:t></w:r></w:p>"
+                "<w:p><w:r><w:t xml:space=\"preserve\">Counted by </w:t></w:r><w:r><w:footnoteReference "
+                "w:id=\"1\"/></w:r><w:r><w:t>district.</w:t></w:r></w:p>" +
                 word_paragraph("D", "<w:framePr w:dropCap=\"drop\" w:lines=\"3\"/>") +
                 word_paragraph("rop caps are used.") + word_paragraph("[Your answer]");
     Form.Footnotes =
@@ -707,13 +709,15 @@ TEST_F(DonorDocxFill, ALineCitingANoteAndADropCapAreTheDonorsAsThePageShowsThem)
         word_paragraph("Figures from the 2021 census.") + "</w:footnote>";
     write_word_fixture(Form, _source);
     const Proposal Item = proposal_with(
-        {"Summary"}, section("s1", "Summary", "<p>Footnotes [1] and endnotes.</p><p>Drop caps are used.</p>",
-                             {"We train farmers.", "Note 1: Figures from the 2021 census."}));
+        {"Summary"},
+        section("s1", "Summary",
+                "<p>Footnotes [1] and endnotes.</p><p>Counted by [1]district.</p><p>Drop caps are used.</p>",
+                {"We train farmers.", "Note 1: Figures from the 2021 census."}));
     QStringList Unplaced;
     EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
     EXPECT_EQ(Unplaced, QStringList());
-    EXPECT_EQ(written_body(), QStringList({"p:Summary", "p:Footnotes and endnotes.", "p:D", "p:rop caps are used.",
-                                           "p:We train farmers."}));
+    EXPECT_EQ(written_body(), QStringList({"p:Summary", "p:Footnotes and endnotes.", "p:Counted by district.", "p:D",
+                                           "p:rop caps are used.", "p:We train farmers."}));
 }
 
 // A donor's line with Word's symbols (a w:sym, a run set in the Symbol font) and soft hyphens

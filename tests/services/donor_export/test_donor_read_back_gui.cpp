@@ -496,24 +496,25 @@ TEST_F(DonorReadBackFile, TheFormsTextBoxesNotesAndDropCapsAreNoAnswers) {
                                 "</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>";
     const QByteArray Notes = "<w:footnote w:id=\"1\">" + para("Figures from the 2021 census.") + "</w:footnote>";
     // A label the page writes without the space before its colon is the donor's too, and so
-    // are a line citing a note and a drop cap, which the page shows as "Sources [1] below."
-    // and "Drop caps open it.".
+    // are a line citing a note and a drop cap, which the page shows as "Sources [1] below,
+    // by [1]district." and "Drop caps open it.".
     const QByteArray Label = para("Figures by district : ") +
                              "<w:p><w:r><w:t>Sources</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
-                             "<w:r><w:t xml:space=\"preserve\"> below.</w:t></w:r></w:p>"
+                             "<w:r><w:t xml:space=\"preserve\"> below, by </w:t></w:r><w:r><w:footnoteReference "
+                             "w:id=\"1\"/></w:r><w:r><w:t>district.</w:t></w:r></w:p>"
                              "<w:p><w:pPr><w:framePr w:dropCap=\"drop\"/></w:pPr><w:r><w:t>D</w:t></w:r></w:p>" +
                              para("rop caps open it.");
     const QString Blank = write_word_fixture({.Body = Question + Box + Label + para(PLACEHOLDER), .Footnotes = Notes},
                                              home() + "/blank.docx");
     const QString Written =
         write_word_fixture({.Body = Question + Box + Label + para(A1), .Footnotes = Notes}, home() + "/written.docx");
-    const QList<ReadBackAnswer> Answers =
-        read_back_answers(answered_first_question(QStringLiteral("<p>Short</p><p>Stout</p><p>Figures by district:</p>"
-                                                                 "<p>Sources [1] below.</p><p>Drop caps open it.</p>"
-                                                                 "<p><a name=\"tm-slot-s1--1\">\u200B</a></p><p>%1</p>"
-                                                                 "<p>Note 1: Figures from the 2021 census.</p>")
-                                                      .arg(A1)),
-                          Blank);
+    const QList<ReadBackAnswer> Answers = read_back_answers(
+        answered_first_question(QStringLiteral("<p>Short</p><p>Stout</p><p>Figures by district:</p>"
+                                               "<p>Sources [1] below, by [1]district.</p><p>Drop caps open it.</p>"
+                                               "<p><a name=\"tm-slot-s1--1\">\u200B</a></p><p>%1</p>"
+                                               "<p>Note 1: Figures from the 2021 census.</p>")
+                                    .arg(A1)),
+        Blank);
     EXPECT_EQ(looked_for(Answers), QStringList{A1});
     EXPECT_EQ(read_back_docx(Blank, Written, {Q1}, Answers), QStringList());
 }
