@@ -548,22 +548,8 @@ QStringList read_back_questions(const Proposal& Item) {
     return Questions;
 }
 
-QList<QStringList> read_back_question_lines(const Proposal& Item) {
-    QList<QStringList> Lines;
-    if (const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item)) {
-        const QList<std::pair<QString, SectionAnswers>> Sections = editor_answers(Item);
-        for (const PlanItem& Entry : Plan->Items) {
-            if (!Entry.Heading.isEmpty()) {
-                const auto Section = std::find_if(Sections.cbegin(), Sections.cend(),
-                                                  [&Entry](const auto& Each) { return Each.first == Entry.SourceId; });
-                Lines.append(Section != Sections.cend() ? Section->second.Lines : QStringList());
-            }
-        }
-    }
-    return Lines;
-}
-
-QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& BlankPath) {
+QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& BlankPath,
+                                        QList<QStringList>* QuestionLines) {
     const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
     if (!Plan) {
         return {};
@@ -623,8 +609,18 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
             Boxes.insert(unticked(Line.Text));
         }
     }
+    const QList<std::pair<QString, SectionAnswers>> Sections = editor_answers(Item);
+    if (QuestionLines != nullptr) {
+        for (const PlanItem& Entry : Plan->Items) {
+            if (!Entry.Heading.isEmpty()) {
+                const auto Section = std::find_if(Sections.cbegin(), Sections.cend(),
+                                                  [&Entry](const auto& Each) { return Each.first == Entry.SourceId; });
+                QuestionLines->append(Section != Sections.cend() ? Section->second.Lines : QStringList());
+            }
+        }
+    }
     QList<ReadBackAnswer> Answers;
-    for (const auto& [SourceId, Section] : editor_answers(Item)) {
+    for (const auto& [SourceId, Section] : Sections) {
         const QString Question = Headings.value(SourceId);
         if (Question.isEmpty()) {
             continue;

@@ -40,10 +40,10 @@ struct ReadBackAnswer {
 // order; a content control holding an answer must no longer show its prompt; every tick
 // set must be set. Returns each difference as a sentence, none when the file agrees.
 // A question the written file does not hold is passed over: the fill names what it could
-// not place. QuestionLines are the lines the page shows under each question (read_back_
-// question_lines): a line of the file that repeats a later question's words while the page
-// shows it under the question met last is that question's line. A file that does not open
-// is one difference.
+// not place. QuestionLines are the lines the page shows under each question (as
+// read_back_answers gives them): a line of the file that repeats a later question's words
+// while the page shows it under the question met last is that question's line. A file that
+// does not open is one difference.
 QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath, const QStringList& Questions,
                            const QList<ReadBackAnswer>& Answers, const QList<QStringList>& QuestionLines = {});
 
@@ -52,8 +52,10 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
 // typed into the form's blanks and cells and the lines of ticked boxes. Lines of the page
 // that are the blank form's own count for nothing.
 QStringList read_back_questions(const Proposal& Item);
-QList<QStringList> read_back_question_lines(const Proposal& Item);
-QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& BlankPath);
+// QuestionLines, when given, takes the lines the page shows under each question, in
+// read_back_questions' order, for read_back_docx.
+QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& BlankPath,
+                                        QList<QStringList>* QuestionLines = nullptr);
 
 // Reads back the filled PDF form at WrittenPath against the blank at BlankPath and the
 // answers typed on the proposal's page: every field holding text holds what was typed or
