@@ -600,11 +600,19 @@ public:
         const ListFormat& Format = _formats.at(Index - 1);
         const QList<ListLevel>& Levels = Format.Levels;
         const int At = std::clamp(Depth, 0, int(Levels.size()) - 1);
+        // Each level's count, -1 for a level not yet counted (a list may start at 0).
         QList<int>& Counts = _counts[Format.ListId];
-        Counts.resize(9);
-        Counts[At] = Counts[At] == 0 ? Levels.at(At).Start : Counts[At] + 1;
+        if (Counts.size() != 9) {
+            Counts = QList<int>(9, -1);
+        }
+        Counts[At] = Counts[At] < 0 ? Levels.at(At).Start : Counts[At] + 1;
         for (int Below = At + 1; Below < 9; ++Below) {
-            Counts[Below] = 0;
+            Counts[Below] = -1;
+        }
+        // A level above not yet counted stands at its start from here on, as Word counts it:
+        // the next item at that level counts on from it ("1.1", then "2").
+        for (int Above = 0; Above < At; ++Above) {
+            Counts[Above] = Counts[Above] < 0 ? Levels.at(Above).Start : Counts[Above];
         }
         const ListLevel& Drawn = Levels.at(At);
         if (Drawn.Format == BULLET || Drawn.Format == NO_NUMBER) {
@@ -616,7 +624,7 @@ public:
             if (Referred < 9 && Referred < Levels.size()) {
                 const ListLevel& Each = Levels.at(Referred);
                 Number +=
-                    list_count_text(Counts[Referred] == 0 ? Each.Start : Counts[Referred], format_name(Each.Format));
+                    list_count_text(Counts[Referred] < 0 ? Each.Start : Counts[Referred], format_name(Each.Format));
             } else if (Referred >= 9) {
                 Number += Unit;
             }

@@ -188,7 +188,7 @@ private:
     };
     const DocxDocument& _document;
     QHash<QString, Definition> _numberings;  // by w:numId
-    QHash<QString, QList<int>> _counts;      // by w:abstractNumId, 0 for a level not yet counted
+    QHash<QString, QList<int>> _counts;      // by w:abstractNumId, -1 for a level not yet counted
 };
 
 // Pictures, header row, margins, header and footer.

@@ -539,18 +539,25 @@ QString DocxNumbering::next(_xmlNode* Paragraph) {
                          [&StyleId](const Level& Each) { return !StyleId.isEmpty() && Each.StyleId == StyleId; });
         Depth = Named == Numbering.Levels.cend() ? 0 : int(Named - Numbering.Levels.cbegin());
     }
+    // Each level's count, -1 for a level not yet counted (a list may start at 0).
     QList<int>& Counts = _counts[Numbering.AbstractId];
-    Counts.resize(9);
-    Counts[Depth] = Counts[Depth] == 0 ? Numbering.Levels[Depth].Start : Counts[Depth] + 1;
+    if (Counts.size() != 9) {
+        Counts = QList<int>(9, -1);
+    }
+    Counts[Depth] = Counts[Depth] < 0 ? Numbering.Levels[Depth].Start : Counts[Depth] + 1;
     for (int Below = Depth + 1; Below < 9; ++Below) {
-        Counts[Below] = 0;
+        Counts[Below] = -1;
+    }
+    // A level above not yet counted stands at its start from here on, as Word counts it: the
+    // next item at that level counts on from it ("1.1", then "2").
+    for (int Above = 0; Above < Depth; ++Above) {
+        Counts[Above] = Counts[Above] < 0 ? Numbering.Levels[Above].Start : Counts[Above];
     }
     const Level& Drawn = Numbering.Levels[Depth];
     if (Drawn.Format == u"bullet" || Drawn.Format == u"none" || Drawn.Text.isEmpty()) {
         return {};
     }
-    // "%1.%2." holds each level's count in that level's format; a level above not yet
-    // counted stands at its start.
+    // "%1.%2." holds each level's count in that level's format.
     QString Number;
     for (qsizetype At = 0; At < Drawn.Text.size(); ++At) {
         const QChar Digit = At + 1 < Drawn.Text.size() ? Drawn.Text.at(At + 1) : QChar();
@@ -559,7 +566,7 @@ QString DocxNumbering::next(_xmlNode* Paragraph) {
             const Level& Each = Numbering.Levels[Referred];
             const QString Format =
                 Drawn.IsLegal && Each.Format != u"decimalZero" ? QStringLiteral("decimal") : Each.Format;
-            Number += list_count_text(Counts[Referred] == 0 ? Each.Start : Counts[Referred], Format);
+            Number += list_count_text(Counts[Referred] < 0 ? Each.Start : Counts[Referred], Format);
             ++At;
         } else {
             Number += Drawn.Text.at(At);

@@ -431,6 +431,20 @@ TEST(Word97Lists, AHeadingNumberedThroughItsStyleKeepsItsNumber) {
     }
     EXPECT_EQ(Headings,
               QStringList({"1. Executive Summary @1", "2. Problem Statement @1", "2.1 Context @2", "2.2 Approach @2"}));
+
+    // A first heading taken out of the numbering leaves the level above its subheading
+    // uncounted: the subheading shows it at its start and the next heading counts on from
+    // there, as Word numbers them.
+    Document.Paragraphs = {{QStringLiteral("Introduction"), 1, word97_list(0, 0)},
+                           {QStringLiteral("Terms"), 2},
+                           {QStringLiteral("Approach"), 1},
+                           {QStringLiteral("Activities"), 2}};
+    write_word97_document(Document, Path);
+    Headings.clear();
+    for (const ImportItem& Item : read_word97_items(Path)) {
+        Headings << QStringLiteral("%1 %2 @%3").arg(Item.Number, Item.Text).arg(Item.Level).trimmed();
+    }
+    EXPECT_EQ(Headings, QStringList({"Introduction @1", "1.1 Terms @2", "2. Approach @1", "2.1 Activities @2"}));
 }
 
 // "cell | cell" for each row of each table, "p: text" for each other item.

@@ -476,6 +476,28 @@ TEST_F(DocxImport, AHeadingKeepsTheNumberWordDrawsForIt) {
     EXPECT_EQ(
         kinds_and_texts(import({.Body = ByStyle, .Styles = Styles, .Numbering = Numbering}).Blocks),
         (QStringList{"heading:1:1. Executive Summary", "heading:1:2. Problem Statement", "heading:2:2.1 Context"}));
+
+    // A first heading taken out of the numbering (numId 0) leaves the level above its
+    // subheading uncounted: the subheading shows it at its start, and the next heading counts
+    // on from there, as Word numbers them ("1.1", then "2").
+    const QByteArray Unnumbered = listed("Heading1", 0, "Introduction", "0") + listed("Heading2", 1, "Terms") +
+                                  listed("Heading1", 0, "Approach") + listed("Heading2", 1, "Activities");
+    EXPECT_EQ(kinds_and_texts(import({.Body = Unnumbered, .Styles = STYLES, .Numbering = Numbering}).Blocks),
+              (QStringList{"heading:1:Introduction", "heading:2:1.1 Terms", "heading:1:2. Approach",
+                           "heading:2:2.1 Activities"}));
+
+    // A list may start at 0.
+    const QByteArray FromNought =
+        Numbering +
+        "<w:abstractNum w:abstractNumId=\"9\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"0\"/>"
+        "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"Phase %1:\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"9\"><w:abstractNumId w:val=\"9\"/></w:num>";
+    EXPECT_EQ(
+        kinds_and_texts(import({.Body = listed("Heading1", 0, "Baseline", "9") + listed("Heading1", 0, "Wells", "9"),
+                                .Styles = STYLES,
+                                .Numbering = FromNought})
+                            .Blocks),
+        (QStringList{"heading:1:Phase 0: Baseline", "heading:1:Phase 1: Wells"}));
 }
 
 // An old Word file as LibreOffice gives it: its title in bold centred lines with empty
