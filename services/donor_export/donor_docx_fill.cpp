@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "services/donor_export/donor_template_exporter.h"
+#include "services/import/docx/docx_proposal_importer.h"
 #include "services/import/docx/docx_reader.h"
 #include "services/import/docx/proposal_import.h"
 #include "services/import/outline/import_outline.h"
@@ -186,6 +187,24 @@ xmlNode* new_paragraph_after(xmlNode* Anchor, const QString& Text, xmlNode* Like
     xmlAddNextSibling(Anchor, Paragraph);
     append_run(Paragraph, Text);
     return Paragraph;
+}
+
+// The complex fields still open after Paragraph, Open being those open before it: each
+// w:fldChar's begin opens one and its end closes one (a deleted run's and a text box's
+// fields are not the paragraph's).
+int fields_open_after(xmlNode* Paragraph, int Open) {
+    for (xmlNode* Child = Paragraph->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE || is_w(Child, "del") || is_w(Child, "txbxContent")) {
+            continue;
+        }
+        if (is_w(Child, "fldChar")) {
+            const QString Type = w_attribute(Child, "fldCharType");
+            Open = Type == u"begin" ? Open + 1 : Type == u"end" ? std::max(0, Open - 1) : Open;
+        } else {
+            Open = fields_open_after(Child, Open);
+        }
+    }
+    return Open;
 }
 
 // Guidance that goes from the donor's file: only the lines that ask for their own removal.
@@ -903,7 +922,7 @@ struct DocxFill {
 
     std::optional<QString> Current;
     qsizetype QuestionIndex = 0;
-    QList<std::pair<QString, QString>> Found;  // the questions met in the donor's file, in order
+    QList<std::pair<QString, QString>> Found;  // the questions met in the donor's file, in order, by their line's key
     QList<std::pair<QString, xmlNode*>> InsertAfter;
     QHash<QString, xmlNode*> StyleLike;
     QSet<QString> PlaceholderLook;  // the sections whose style model is a placeholder
@@ -969,10 +988,45 @@ struct DocxFill {
     // The section's answer may follow Element, unless it keeps a box of its own or its
     // sign-off has begun.
     void answer_after(const QString& SourceId, xmlNode* Element) {
-        if (!InBox.contains(SourceId) && !SignedOff.contains(SourceId)) {
+        if (!InBox.contains(SourceId) && !SignedOff.contains(SourceId) && !InField.contains(Element)) {
             set_ordered(InsertAfter, SourceId, Element);
             Places[SourceId].append(Element);
         }
+    }
+
+    // Word draws some headings' numbers ("2 Approach", "Appendix A. Partners"): the page
+    // shows them and the paragraph's text has none. The form's numbering is counted, from the
+    // body's first paragraph on, once a paragraph may be such a question.
+    QString SourcePath;
+    QList<xmlNode*> BodyParagraphs;  // the body's paragraphs walked so far, in order
+    std::optional<DocxDocument> NumberedForm;
+    std::optional<proposal_import::DocxNumbering> Numbering;
+    QHash<xmlNode*, QString> DrawnNumbers;
+    int OpenFields = 0;      // complex fields open after the body's paragraph walked last
+    QSet<xmlNode*> InField;  // the body's paragraphs a field runs on past
+
+    void count_number(xmlNode* Paragraph) {
+        BodyParagraphs.append(Paragraph);
+        if (Numbering) {
+            DrawnNumbers.insert(Paragraph, Numbering->next(Paragraph));
+        }
+    }
+
+    // The number Word draws before a body paragraph walked; empty for none, and when the
+    // form's numbering cannot be read.
+    QString drawn_number(xmlNode* Paragraph) {
+        if (!Numbering && !NumberedForm) {
+            try {
+                NumberedForm.emplace(DocxDocument::open(SourcePath));
+            } catch (const AppError&) {
+                return {};
+            }
+            Numbering.emplace(*NumberedForm);
+            for (xmlNode* Each : std::as_const(BodyParagraphs)) {
+                DrawnNumbers.insert(Each, Numbering->next(Each));
+            }
+        }
+        return DrawnNumbers.value(Paragraph);
     }
 
     // Walks the body's paragraphs and tables in order, reading each into the section whose
@@ -980,7 +1034,19 @@ struct DocxFill {
     void walk_body(xmlNode* Body) {
         for (const auto& [Element, InControl] : proposal_import::_docx_body_children(Body)) {
             if (is_w(Element, "p")) {
+                count_number(Element);
+                // A field that runs on past a paragraph (the form's table of contents) is
+                // remade whole when Word updates it: what is written inside it goes then. An
+                // answer follows the paragraph that ends it instead.
+                const int OpenBefore = OpenFields;
+                OpenFields = fields_open_after(Element, OpenFields);
+                if (OpenFields > 0) {
+                    InField.insert(Element);
+                }
                 read_paragraph(Element, InControl);
+                if (OpenBefore > 0 && OpenFields == 0 && Current && !InField.contains(Element)) {
+                    answer_after(*Current, Element);
+                }
             } else if (is_w(Element, "tbl")) {
                 read_table(Element);
             }
@@ -992,10 +1058,25 @@ struct DocxFill {
     // there. Returns whether it was one.
     bool meet_question(xmlNode* Element) {
         // A question's line holds its controls' words too ("… ☐ Yes ☐ No").
-        const QString Key = donor_template_exporter::_question_key(question_line(Element));
-        qsizetype Next = QuestionIndex;
-        while (!Key.isEmpty() && Next < Questions.size() && Key != Questions[Next].first) {
-            ++Next;
+        const QString Line = question_line(Element);
+        QString Key = donor_template_exporter::_question_key(Line);
+        const auto find = [this](const QString& Wanted) {
+            qsizetype Next = QuestionIndex;
+            while (!Wanted.isEmpty() && Next < Questions.size() && Wanted != Questions[Next].first) {
+                ++Next;
+            }
+            return Next;
+        };
+        qsizetype Next = find(Key);
+        const auto numbered_ahead = [&] {
+            return std::any_of(Questions.cbegin() + QuestionIndex, Questions.cend(),
+                               [&Key](const auto& Question) { return Question.first.endsWith(u' ' + Key); });
+        };
+        if (!Key.isEmpty() && Next >= Questions.size() && numbered_ahead()) {
+            if (const QString Number = drawn_number(Element); !Number.isEmpty()) {
+                Key = donor_template_exporter::_question_key(Number + u' ' + Line);
+                Next = find(Key);
+            }
         }
         if (Key.isEmpty() || Next >= Questions.size() || PartLines.holds_unwalked(paragraph_text(Element))) {
             return false;
@@ -1003,7 +1084,7 @@ struct DocxFill {
         Current = Questions[Next].second;
         PartLines.begin(answer_of(Answers, *Current).Lines);
         QuestionIndex = Next + 1;
-        Found.append(Questions[Next]);
+        Found.append({donor_template_exporter::_question_key(Line), Questions[Next].second});
         set_ordered(InsertAfter, *Current, Element);
         Places[*Current] = {Element};
         const QString Page = Shown.value(*Current);
@@ -1124,7 +1205,8 @@ struct DocxFill {
             }
         } else {
             answer_after(*Current, Element);
-            if (!StyleLike.contains(*Current)) {
+            // A field's lines (a contents entry) give an answer no look.
+            if (!StyleLike.contains(*Current) && !InField.contains(Element)) {
                 StyleLike.insert(*Current, Element);
             }
         }
@@ -1424,6 +1506,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         throw AppError(QStringLiteral("This proposal has no import plan."));
     }
     DocxFill Fill;
+    Fill.SourcePath = SourcePath;
     Fill.Answers = editor_answers(Item, &Fill.Shown);
     Fill.list_questions(*Plan);
 

@@ -741,3 +741,32 @@ TEST_F(DonorDocxFill, ALineWithSymbolsAndSoftHyphensIsTheDonorsAsThePageShowsIt)
     EXPECT_EQ(read_back_docx(_source, _output, {QStringLiteral("Summary")}, read_back_answers(Item, _source)),
               QStringList());
 }
+
+// A form's table of contents is one field over several paragraphs, Word's own, remade from
+// the headings whenever the donor updates it: a line typed under it goes after the field's
+// end, where the update leaves it, not among its entries.
+TEST_F(DonorDocxFill, ALineTypedUnderTheFormsContentsGoesAfterTheirField) {
+    WordFixture Form;
+    const QByteArray Begin =
+        "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> TOC \\o \"1-3\" "
+        "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+    const QByteArray Entry = "<w:pPr><w:pStyle w:val=\"TOC1\"/></w:pPr>";
+    Form.Body = word_paragraph("Table of Contents") + "<w:p>" + Entry + Begin + "<w:r><w:t>Summary</w:t></w:r></w:p>" +
+                word_paragraph("Budget", "<w:pStyle w:val=\"TOC1\"/>") +
+                "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" + word_paragraph("Summary") +
+                word_paragraph("[Your answer]") + word_paragraph("Budget") + word_paragraph("[Your answer]");
+    write_word_fixture(Form, _source);
+    const Proposal Filled =
+        proposal_with({"Table of Contents", "Summary", "Budget"},
+                      section("s1", "Table of Contents", "<p>Summary</p><p>Budget</p>", {"Read the annex first."}) +
+                          section("s2", "Summary", "", {"We train farmers."}) +
+                          section("s3", "Budget", "", {"Seeds cost 400 dollars."}));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Filled, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    EXPECT_EQ(written_body(), QStringList({"p:Table of Contents", "p: TOC \\o \"1-3\" Summary", "p:Budget",
+                                           "p:", "p:Read the annex first.", "p:Summary", "p:We train farmers.",
+                                           "p:Budget", "p:Seeds cost 400 dollars."}));
+    // Nor does the typed line take the look of a contents entry.
+    EXPECT_EQ(QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml")).count("TOC1"), 2);
+}

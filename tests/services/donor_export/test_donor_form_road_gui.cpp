@@ -608,7 +608,15 @@ const QByteArray FORM_NUMBERING =
     "<w:lvlText w:val=\"%2)\"/><w:pPr><w:ind w:left=\"1080\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
     "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
     "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/></w:num>"
-    "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"1\"/></w:num>";
+    "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"1\"/></w:num>"
+    // Headings numbered "2", "2.1" and "Appendix A." as a standards body's template draws them.
+    "<w:abstractNum w:abstractNumId=\"2\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+    "<w:lvlText w:val=\"%1\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+    "<w:lvlText w:val=\"%1.%2\"/></w:lvl></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"3\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+    "<w:numFmt w:val=\"upperLetter\"/><w:lvlText w:val=\"Appendix %1.\"/></w:lvl></w:abstractNum>"
+    "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"2\"/></w:num>"
+    "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"3\"/></w:num>";
 
 // Header, when given, is the header of every page, or with IsFirstPageHeader of the first
 // page only (Word's "different first page").
@@ -933,6 +941,22 @@ std::vector<FormShape> form_shapes() {
           QStringLiteral("Who will take part? (max. 100 words)"),
           QStringLiteral("How will you know the project has worked? (max. 100 words)"),
           QStringLiteral("Describe the problem in the villages (max. 300 words)")}});
+    // Headings whose numbers Word draws without a stop ("2 Approach", "2.1 Villages") and as
+    // an appendix's ("Appendix A. Partners"), the first heading taken out of the numbering.
+    const auto drawn = [](const QString& Text, int Level, int NumId) {
+        return line(Text, "<w:pStyle w:val=\"Heading" + QByteArray::number(Level + 1) +
+                              "\"/><w:numPr><w:ilvl w:val=\"" + QByteArray::number(Level) + "\"/><w:numId w:val=\"" +
+                              QByteArray::number(NumId) + "\"/></w:numPr>");
+    };
+    Shapes.push_back({"headings_numbered_without_a_stop",
+                      form(drawn(QStringLiteral("Introduction"), 0, 0) + line(QStringLiteral("[Insert your answer]")) +
+                           drawn(QStringLiteral("Terms"), 1, 4) +
+                           line(QStringLiteral("The key words must and may are read as plain English.")) +
+                           drawn(QStringLiteral("Approach"), 0, 4) + line(QStringLiteral("[Insert your answer]")) +
+                           drawn(QStringLiteral("Villages"), 1, 4) + line(QStringLiteral("[Insert your answer]")) +
+                           drawn(QStringLiteral("Partners"), 0, 5) +
+                           line(QStringLiteral("The following people took part in the drafting:")) +
+                           line(QStringLiteral("Jane Doe, Example Trust")))});
     // The last question has no line to write on: the form's sign-off lines follow it under
     // no heading of their own, in English and in Spanish.
     Shapes.push_back(
@@ -1561,7 +1585,13 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
             continue;
         }
         for (qsizetype Index = NextQuestion; Index < Items.size(); ++Index) {
-            if (!folded(Items[Index].Heading).isEmpty() && folded(Line.Text) == folded(Items[Index].Heading)) {
+            // Word may draw the heading's number ("2 Approach", "Appendix A. Partners"): the
+            // file's line then has none.
+            const QString Heading = folded(Items[Index].Heading);
+            const QString Text = folded(Line.Text);
+            const bool IsDrawn = !Text.isEmpty() && Heading.endsWith(u' ' + Text) &&
+                                 Heading.chopped(Text.size()).split(u' ', Qt::SkipEmptyParts).size() <= 2;
+            if (!Heading.isEmpty() && (Text == Heading || IsDrawn)) {
                 Owner = Items[Index].Heading;
                 NextQuestion = Index + 1;
                 break;
