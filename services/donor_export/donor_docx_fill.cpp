@@ -995,38 +995,21 @@ struct DocxFill {
     }
 
     // Word draws some headings' numbers ("2 Approach", "Appendix A. Partners"): the page
-    // shows them and the paragraph's text has none. The form's numbering is counted, from the
-    // body's first paragraph on, once a paragraph may be such a question.
+    // shows them and the paragraph's text has none. The form's numbering is read once a
+    // paragraph may be such a question.
     QString SourcePath;
-    QList<xmlNode*> BodyParagraphs;  // the body's paragraphs walked so far, in order
-    std::optional<DocxDocument> NumberedForm;
-    std::optional<proposal_import::DocxNumbering> Numbering;
-    QHash<xmlNode*, QString> DrawnNumbers;
+    qsizetype BodyParagraphs = 0;  // the body's paragraphs walked so far
+    std::optional<QList<std::pair<QString, QString>>> Drawn;
     int OpenFields = 0;      // complex fields open after the body's paragraph walked last
     QSet<xmlNode*> InField;  // the body's paragraphs a field runs on past
 
-    void count_number(xmlNode* Paragraph) {
-        BodyParagraphs.append(Paragraph);
-        if (Numbering) {
-            DrawnNumbers.insert(Paragraph, Numbering->next(Paragraph));
+    // The number Word draws before the body's paragraph walked last; empty for none, and
+    // when the form's numbering cannot be read.
+    QString drawn_number() {
+        if (!Drawn) {
+            Drawn = proposal_import::_docx_drawn_numbers(SourcePath);
         }
-    }
-
-    // The number Word draws before a body paragraph walked; empty for none, and when the
-    // form's numbering cannot be read.
-    QString drawn_number(xmlNode* Paragraph) {
-        if (!Numbering && !NumberedForm) {
-            try {
-                NumberedForm.emplace(DocxDocument::open(SourcePath));
-            } catch (const AppError&) {
-                return {};
-            }
-            Numbering.emplace(*NumberedForm);
-            for (xmlNode* Each : std::as_const(BodyParagraphs)) {
-                DrawnNumbers.insert(Each, Numbering->next(Each));
-            }
-        }
-        return DrawnNumbers.value(Paragraph);
+        return Drawn->value(BodyParagraphs - 1).second;
     }
 
     // Walks the body's paragraphs and tables in order, reading each into the section whose
@@ -1034,7 +1017,7 @@ struct DocxFill {
     void walk_body(xmlNode* Body) {
         for (const auto& [Element, InControl] : proposal_import::_docx_body_children(Body)) {
             if (is_w(Element, "p")) {
-                count_number(Element);
+                ++BodyParagraphs;
                 // A field that runs on past a paragraph (the form's table of contents) is
                 // remade whole when Word updates it: what is written inside it goes then. An
                 // answer follows the paragraph that ends it instead.
@@ -1073,7 +1056,7 @@ struct DocxFill {
                                [&Key](const auto& Question) { return Question.first.endsWith(u' ' + Key); });
         };
         if (!Key.isEmpty() && Next >= Questions.size() && numbered_ahead()) {
-            if (const QString Number = drawn_number(Element); !Number.isEmpty()) {
+            if (const QString Number = drawn_number(); !Number.isEmpty()) {
                 Key = donor_template_exporter::_question_key(Number + u' ' + Line);
                 Next = find(Key);
             }

@@ -9,6 +9,7 @@
 #include "models/proposal.h"
 #include "services/donor_export/donor_pdf_fill.h"
 #include "services/donor_export/donor_template_exporter.h"
+#include "services/import/docx/docx_proposal_importer.h"
 #include "services/import/docx/docx_reader.h"
 #include "services/import/outline/import_outline.h"
 #include "services/import/pdf/pdf_form_fields.h"
@@ -299,14 +300,41 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         // The lines of the question met last, as the page shows them: one that repeats a later
         // question's words is its own, as the fill reads it.
         donor_template_exporter::_PartLines Part;
+        // The numbers Word draws before the body's paragraphs ("2 Approach"), read once a
+        // line may be a question so numbered, and how far they have been matched.
+        std::optional<QList<std::pair<QString, QString>>> Drawn;
+        qsizetype DrawnAt = 0;
+        const auto drawn_number = [&](const QString& Text) {
+            if (!Drawn) {
+                Drawn = proposal_import::_docx_drawn_numbers(WrittenPath);
+            }
+            for (qsizetype At = DrawnAt; At < Drawn->size(); ++At) {
+                if ((*Drawn)[At].first.simplified() == Text) {
+                    DrawnAt = At + 1;
+                    return (*Drawn)[At].second;
+                }
+            }
+            return QString();
+        };
         for (qsizetype Index = 0; Index < Written.size() && Next < Keys.size(); ++Index) {
-            const QString Key = question_key(Written[Index].Text);
+            QString Key = question_key(Written[Index].Text);
             if (Key.isEmpty() || Written[Index].InTextBox || Written[Index].Table >= 0) {
                 continue;
             }
-            qsizetype Look = Next;
-            while (Look < Keys.size() && Keys[Look] != Key) {
-                ++Look;
+            const auto look_from = [&Keys](qsizetype From, const QString& Wanted) {
+                while (From < Keys.size() && Keys[From] != Wanted) {
+                    ++From;
+                }
+                return From;
+            };
+            qsizetype Look = look_from(Next, Key);
+            if (Look == Keys.size() && Written[Index].Part.isEmpty() &&
+                std::any_of(Keys.cbegin() + Next, Keys.cend(),
+                            [&Key](const QString& Ahead) { return Ahead.endsWith(u' ' + Key); })) {
+                if (const QString Number = drawn_number(Written[Index].Text); !Number.isEmpty()) {
+                    Key = question_key(Number + u' ' + Written[Index].Text);
+                    Look = look_from(Next, Key);
+                }
             }
             if (Look == Keys.size() || Part.holds_unwalked(Written[Index].Text)) {
                 Part.walk(Written[Index].Text);

@@ -191,6 +191,11 @@ private:
     QHash<QString, QList<int>> _counts;      // by w:abstractNumId, -1 for a level not yet counted
 };
 
+// The numbers Word draws before the body's paragraphs of the Word file at Path, in the order
+// _docx_body_children gives them, each with the paragraph's own text (an empty number for a
+// paragraph without one); empty when the file cannot be read.
+QList<std::pair<QString, QString>> _docx_drawn_numbers(const QString& Path);
+
 // Pictures, header row, margins, header and footer.
 // Pictures of DrawingML and VML, in document order, each once: those of its text boxes are
 // theirs. Descriptions, when given, takes each

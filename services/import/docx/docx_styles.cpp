@@ -12,6 +12,7 @@
 #include "services/import/base/word_count.h"
 #include "services/import/docx/docx_proposal_importer.h"
 #include "services/import/docx/docx_reader.h"
+#include "services/import/docx/proposal_import.h"
 #include "services/import/outline/imported_heading_levels.h"
 #include "services/import/pdf_layout/font_names.h"
 #include "utils/symbol_fonts.h"
@@ -573,6 +574,23 @@ QString DocxNumbering::next(_xmlNode* Paragraph) {
         }
     }
     return trim_unicode(Number);
+}
+
+QList<std::pair<QString, QString>> _docx_drawn_numbers(const QString& Path) {
+    QList<std::pair<QString, QString>> Numbers;
+    try {
+        const DocxDocument Document = DocxDocument::open(Path);
+        DocxNumbering Numbering(Document);
+        for (const auto& [Element, InControl] : _docx_body_children(Document.body())) {
+            Q_UNUSED(InControl);
+            if (docx_reader::is_w(Element, "p")) {
+                Numbers.append({docx_reader::paragraph_text(Element), Numbering.next(Element)});
+            }
+        }
+    } catch (const AppError&) {
+        return {};
+    }
+    return Numbers;
 }
 
 }  // namespace proposal_import

@@ -86,6 +86,7 @@ struct ReadBackCase {
     QByteArray BlankHeader{};
     QByteArray WrittenHeader{};
     QStringList Questions{Q1, Q2};
+    QByteArray Numbering{};
 };
 
 const QByteArray TWO_QUESTIONS = heading(Q1) + para(RULE) + para(PLACEHOLDER) + heading(Q2) + para(PLACEHOLDER);
@@ -184,6 +185,23 @@ std::vector<ReadBackCase> read_back_cases() {
              numbered(QStringLiteral("Who will benefit?")) + para(A2),
          TWO_ANSWERS,
          {}},
+        // Word draws the numbers without a stop ("1 What problem …"): each question is still
+        // met, and an answer under the other one is named.
+        {"WordNumbersWithoutAStop",
+         numbered(QStringLiteral("What problem does the project address?")) + para(PLACEHOLDER) +
+             numbered(QStringLiteral("Who will benefit?")) + para(PLACEHOLDER),
+         numbered(QStringLiteral("What problem does the project address?")) +
+             numbered(QStringLiteral("Who will benefit?")) + para(A2) + para(A1),
+         {{QStringLiteral("1 What problem does the project address?"), A1, Kind::Paragraph},
+          {QStringLiteral("2 Who will benefit?"), A2, Kind::Paragraph}},
+         {QStringLiteral("The answer to '1 What problem does the project address?' was written under '2 Who will "
+                         "benefit?'")},
+         {},
+         {},
+         {QStringLiteral("1 What problem does the project address?"), QStringLiteral("2 Who will benefit?")},
+         "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+         "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1\"/></w:lvl></w:abstractNum>"
+         "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"},
         {"AnswerInAControlStillPrompting",
          heading(Q1) + control(para(PROMPT), true) + heading(Q2),
          heading(Q1) + control(para(A1), true) + heading(Q2),
@@ -297,9 +315,10 @@ class DonorReadBack : public TempHomeTest, public ::testing::WithParamInterface<
 
 TEST_P(DonorReadBack, NamesEveryDifferenceAndNothingElse) {
     const ReadBackCase& Case = GetParam();
-    const QString Blank = write_word_fixture({.Body = Case.Blank, .Header = Case.BlankHeader}, home() + "/blank.docx");
-    const QString Written =
-        write_word_fixture({.Body = Case.Written, .Header = Case.WrittenHeader}, home() + "/written.docx");
+    const QString Blank = write_word_fixture(
+        {.Body = Case.Blank, .Numbering = Case.Numbering, .Header = Case.BlankHeader}, home() + "/blank.docx");
+    const QString Written = write_word_fixture(
+        {.Body = Case.Written, .Numbering = Case.Numbering, .Header = Case.WrittenHeader}, home() + "/written.docx");
     EXPECT_EQ(read_back_docx(Blank, Written, Case.Questions, Case.Answers).join(QLatin1Char('\n')).toStdString(),
               Case.Expected.join(QLatin1Char('\n')).toStdString());
 }
