@@ -185,6 +185,8 @@ constexpr quint16 SPRM_CHANGE_TABS = 0xC615;
 // A paragraph's alignment (1 centred), as Word 97 and as later Words write it.
 constexpr quint16 SPRM_ALIGNMENT_97 = 0x2403;
 constexpr quint16 SPRM_ALIGNMENT = 0x2461;
+// A drop cap: its low three bits say how the letter stands (0 none, 1 dropped, 2 in the margin).
+constexpr quint16 SPRM_DROP_CAP = 0x442C;
 constexpr int HEADING_STYLES = 9;  // Word's built-in "heading 1" to "heading 9" have sti 1 to 9
 constexpr quint16 NO_STYLE = 0x0FFF;
 constexpr quint16 SPRM_IN_TABLE = 0x2416;
@@ -430,6 +432,8 @@ struct ParagraphMarks {
     bool IsTitle = false;
     // It is centred, by its own properties or its style's.
     bool IsCentred = false;
+    // It is a drop cap, the first letter of the paragraph after it.
+    bool IsDropCap = false;
 };
 
 // The cells of a table row as its table definition lays them out.
@@ -467,6 +471,9 @@ void read_paragraph_sprm(quint16 Sprm, QByteArrayView Operand, QByteArrayView Da
             break;
         case SPRM_IN_TABLE:
             Marks.IsInTable = Operand.at(0) != 0;
+            break;
+        case SPRM_DROP_CAP:
+            Marks.IsDropCap = (quint8(Operand.at(0)) & 0x07) != 0;
             break;
         case SPRM_ROW_END:
             Marks.IsRowEnd = Operand.at(0) != 0;
@@ -700,7 +707,7 @@ QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table, QByteA
                 Cb == 0 ? range(Fkp, At + 2, 2 * qint64(quint8(Fkp.at(At + 1)))) : range(Fkp, At + 1, 2 * Cb - 1);
             if (ParagraphMarks Marks = papx_marks(Papx, Styles, Data);
                 Marks.Level > 0 || Marks.ListIndex > 0 || Marks.IsInTable || Marks.IsRowEnd || Marks.IsCode ||
-                Marks.IsBold || Marks.IsItalic || Marks.IsTitle || Marks.IsCentred) {
+                Marks.IsBold || Marks.IsItalic || Marks.IsTitle || Marks.IsCentred || Marks.IsDropCap) {
                 Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), std::move(Marks)});
             }
         }
@@ -1236,6 +1243,8 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
     qsizetype Start = 0;
     // Whether no heading has come yet.
     bool IsOpening = true;
+    // A drop cap's letter, kept for the paragraph it opens ("D" of "Drop caps …").
+    QString DropCap;
     for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
         const QChar End = Text.at(Cp);
         if (End != PARAGRAPH_MARK && End != CELL_MARK && End != COLUMN_BREAK && End != PAGE_BREAK) {
@@ -1248,8 +1257,14 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
             continue;
         }
         const ParagraphMarks Marks = Offset ? marks_at(*Offset) : ParagraphMarks{};
+        if (Marks.IsDropCap && End == PARAGRAPH_MARK && !Marks.IsInTable) {
+            DropCap += QStringView(Text).sliced(Start, Cp - Start);
+            Start = Cp + 1;
+            continue;
+        }
         // A table cell's paragraph ends at its cell mark, and its row at the row's end mark.
         if (Text.at(Cp) == CELL_MARK) {
+            Marked += std::exchange(DropCap, QString());
             if (Marks.IsRowEnd) {
                 Marked += QStringView(Text).sliced(Start, Cp - Start);
                 Marked += ROW_END;
@@ -1295,6 +1310,7 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
                 Marked += NUMBER_OPEN + Number + NUMBER_CLOSE;
             }
         }
+        Marked += std::exchange(DropCap, QString());
         // Within any other paragraph, the words its own properties set apart keep their look.
         if (Marks.Level == 0 && !Marks.IsInTable && !IsTitleLine && !IsCode && (!IsBold || !IsItalic)) {
             append_with_looks(Marked, Start, Cp, Marks, !IsBold, !IsItalic);
@@ -1304,6 +1320,7 @@ Word97Reading _text_with_heading_marks(const QByteArray& Word, const QByteArray&
         Marked += End == PAGE_BREAK ? PAGE_BREAK : Marks.IsInTable ? QChar(u' ') : PARAGRAPH_MARK;
         Start = Cp + 1;
     }
+    Marked += DropCap;
     Marked += QStringView(Text).sliced(Start);
     Read.Text = std::move(Marked);
     Read.Rows = std::move(Rows);

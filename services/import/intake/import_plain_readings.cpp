@@ -377,6 +377,55 @@ QString text_of_pieces(QByteArrayView Word, const QList<Piece>& Pieces, qint64 L
     return Text;
 }
 
+// The byte ranges of the WordDocument stream whose paragraphs are drop caps (sprm 0x442C
+// with a kind set), from the paragraphs' property pages the table stream lists.
+QList<std::pair<qint64, qint64>> drop_cap_ranges(QByteArrayView Word, QByteArrayView Table) {
+    QList<std::pair<qint64, qint64>> Ranges;
+    const qint64 At = field_at<quint32>(Word, 258).value_or(0);
+    const qint64 Size = field_at<quint32>(Word, 262).value_or(0);
+    if (At < 0 || Size < 8 || At + Size > Table.size()) {
+        return Ranges;
+    }
+    const QByteArrayView Plc = Table.sliced(At, Size);
+    const qint64 Pages = (Plc.size() - 4) / 8;
+    for (qint64 Page = 0; Page < Pages; ++Page) {
+        const qint64 Start = qint64(field_at<quint32>(Plc, 4 * (Pages + 1) + 4 * Page).value_or(0) & 0x3FFFFF) * 512;
+        if (Start < 0 || Start + 512 > Word.size()) {
+            continue;
+        }
+        const QByteArrayView Fkp = Word.sliced(Start, 512);
+        const int Runs = quint8(Fkp.at(511));
+        for (int Run = 0; Run < Runs && 4 * (Runs + 1) + 13 * Run < 511; ++Run) {
+            const qint64 Papx = 2 * qint64(quint8(Fkp.at(4 * (Runs + 1) + 13 * Run)));
+            if (Papx == 0 || Papx + 1 >= 511) {
+                continue;
+            }
+            const int Cb = quint8(Fkp.at(Papx));
+            const qint64 From = Cb == 0 ? Papx + 2 : Papx + 1;
+            const qint64 Length =
+                std::min<qint64>(Cb == 0 ? 2 * qint64(quint8(Fkp.at(Papx + 1))) : 2 * Cb - 1, 511 - From);
+            // After the style's index, each property: its two-byte code, then its operand.
+            for (qint64 Offset = From + 2; Offset + 2 <= From + Length;) {
+                const quint16 Sprm = field_at<quint16>(Fkp, Offset).value_or(0);
+                const int Kind = Sprm >> 13;
+                qint64 Operand = Kind <= 1 ? 1 : Kind == 3 ? 4 : Kind == 7 ? 3 : Kind == 6 ? -1 : 2;
+                if (Operand < 0) {
+                    if (Offset + 2 >= From + Length || Sprm == 0xD608 || Sprm == 0xC615) {
+                        break;  // a table's or tabs' long form, after which no drop cap is read
+                    }
+                    Operand = 1 + quint8(Fkp.at(Offset + 2));
+                }
+                if (Sprm == 0x442C && Offset + 2 < Fkp.size() && (quint8(Fkp.at(Offset + 2)) & 0x07) != 0) {
+                    Ranges.append({field_at<quint32>(Fkp, 4 * Run).value_or(0),
+                                   field_at<quint32>(Fkp, 4 * (Run + 1)).value_or(0)});
+                }
+                Offset += 2 + Operand;
+            }
+        }
+    }
+    return Ranges;
+}
+
 }  // namespace
 
 std::optional<QStringList> doc_paragraphs(const QString& FilePath) {
@@ -428,6 +477,18 @@ std::optional<QStringList> doc_paragraphs(const QString& FilePath) {
         Pieces.append({0, Total, field_at<quint32>(Word, 24).value_or(0), true});
     }
     const QString All = text_of_pieces(Word, Pieces, Total);
+    // A drop cap's letter is one word with the paragraph it opens, as Word shows it.
+    const QList<std::pair<qint64, qint64>> DropCaps = drop_cap_ranges(Word, Table);
+    const auto is_drop_cap_end = [&](qint64 Cp) {
+        for (const Piece& Each : Pieces) {
+            if (Cp >= Each.CpStart && Cp < Each.CpEnd) {
+                const qint64 Fc = Each.Offset + (Cp - Each.CpStart) * (Each.IsOneByte ? 1 : 2);
+                return std::any_of(DropCaps.cbegin(), DropCaps.cend(),
+                                   [Fc](const auto& Range) { return Fc >= Range.first && Fc < Range.second; });
+            }
+        }
+        return false;
+    };
     Paragraphs Out;
     qint64 Story = 0;
     qint64 StoryEnd = Stories.value(0);
@@ -456,6 +517,8 @@ std::optional<QStringList> doc_paragraphs(const QString& FilePath) {
                 Fields.removeLast();
             }
         } else if (Fields.contains(true)) {
+            continue;
+        } else if (Character == 0x0D && Story == 0 && !DropCaps.isEmpty() && is_drop_cap_end(Cp)) {
             continue;
         } else if (Character == 0x0D || Character == 0x07 || Character == 0x0C || Character == 0x0E) {
             Out.close();

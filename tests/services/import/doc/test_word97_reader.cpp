@@ -630,6 +630,19 @@ TEST(Word97Characters, ADeletedParagraphMarkJoinsTheNextParagraph) {
               "p: The committees met in Tillaberi and agreed on 6 new water points.\np: Kept words.\nh: Water points");
 }
 
+// A drop cap, dropped or in the margin, is the first letter of the paragraph after it, one
+// word with it as Word shows it; a paragraph whose drop cap is set to none stands alone.
+TEST(Word97Characters, ADropCapOpensTheParagraphAfterIt) {
+    const auto drop_cap = [](char Kind) { return word97_sprm(0x442C, QByteArray(1, char(Kind | 0x18)) + '\0'); };
+    Word97Document Document;
+    Document.Paragraphs = {
+        {QStringLiteral("W"), 0, drop_cap(1)},      {QStringLiteral("omen keep the keys.")},
+        {QStringLiteral("T"), 0, drop_cap(2)},      {QStringLiteral("he pumps stand in the square.")},
+        {QStringLiteral("Alone."), 0, drop_cap(0)}, {QStringLiteral("After.")}};
+    EXPECT_EQ(read_lines(Document).toStdString(),
+              "p: Women keep the keys.\np: The pumps stand in the square.\np: Alone.\np: After.");
+}
+
 // A paragraph whose words are all set in bold or italic by their own properties lands so,
 // each toggle read over the paragraph's style as Word reads it (on, off, as the style, the
 // style's opposite); white space, a field's code and struck-out words do not count. A

@@ -187,12 +187,18 @@ QString landed_text(const ImportItems& Items) {
 TEST(ImportWordCheck, EveryRoadNamesALossComingBack) {
     QTemporaryDir Folder;
     Word97Document Doc;
+    // A drop cap ("W" of "Women …") is one word with the paragraph it opens.
     Doc.Paragraphs = {{QStringLiteral("Clean water for Dala")},
-                      {QStringLiteral("Wells \x13 HYPERLINK \"x\" \x14drilled\x15 in 2025\x02")},
+                      {QStringLiteral("Wells \x13 HYPERLINK \"x\" \x14"
+                                      "drilled\x15 in 2025\x02")},
+                      {QStringLiteral("W"), 0, word97_sprm(0x442C, QByteArray("\x19\x00", 2))},
+                      {QStringLiteral("omen keep the keys.")},
                       {QStringLiteral("The pumps stand in the market square.")}};
     Doc.Notes = {{false, QStringLiteral("Survey of the district water office")}};
     const QString DocPath = Folder.filePath(QStringLiteral("word97.doc"));
     write_word97_document(Doc, DocPath);
+    EXPECT_TRUE(plain_file_paragraphs(DocPath)->contains(QStringLiteral("Women keep the keys.")))
+        << plain_file_paragraphs(DocPath)->join(u'|').toStdString();
 
     const QByteArray Rtf =
         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times;}{\\f1\\fcharset128 MS Mincho;}}"
