@@ -189,24 +189,6 @@ xmlNode* new_paragraph_after(xmlNode* Anchor, const QString& Text, xmlNode* Like
     return Paragraph;
 }
 
-// The complex fields still open after Paragraph, Open being those open before it: each
-// w:fldChar's begin opens one and its end closes one (a deleted run's and a text box's
-// fields are not the paragraph's).
-int fields_open_after(xmlNode* Paragraph, int Open) {
-    for (xmlNode* Child = Paragraph->children; Child != nullptr; Child = Child->next) {
-        if (Child->type != XML_ELEMENT_NODE || is_w(Child, "del") || is_w(Child, "txbxContent")) {
-            continue;
-        }
-        if (is_w(Child, "fldChar")) {
-            const QString Type = w_attribute(Child, "fldCharType");
-            Open = Type == u"begin" ? Open + 1 : Type == u"end" ? std::max(0, Open - 1) : Open;
-        } else {
-            Open = fields_open_after(Child, Open);
-        }
-    }
-    return Open;
-}
-
 // Guidance that goes from the donor's file: only the lines that ask for their own removal.
 // A question worded as an instruction, its word limit, a rule of the donor in italics are
 // the donor's own words and stay, each answer under its question.
@@ -1000,8 +982,9 @@ struct DocxFill {
     QString SourcePath;
     qsizetype BodyParagraphs = 0;  // the body's paragraphs walked so far
     std::optional<QList<std::pair<QString, QString>>> Drawn;
-    int OpenFields = 0;      // complex fields open after the body's paragraph walked last
-    QSet<xmlNode*> InField;  // the body's paragraphs a field runs on past
+    docx_reader::OpenFields Fields;  // complex fields open after the body's paragraph walked last
+    QSet<xmlNode*> InField;          // the body's paragraphs a field runs on past
+    QSet<xmlNode*> InContents;       // the body's paragraphs of a table of contents
 
     // The number Word draws before the body's paragraph walked last; empty for none, and
     // when the form's numbering cannot be read.
@@ -1021,13 +1004,18 @@ struct DocxFill {
                 // A field that runs on past a paragraph (the form's table of contents) is
                 // remade whole when Word updates it: what is written inside it goes then. An
                 // answer follows the paragraph that ends it instead.
-                const int OpenBefore = OpenFields;
-                OpenFields = fields_open_after(Element, OpenFields);
-                if (OpenFields > 0) {
+                const bool WasInField = Fields.is_open();
+                const bool WasInContents = Fields.in_contents();
+                Fields.walk(Element);
+                if (Fields.is_open()) {
                     InField.insert(Element);
                 }
+                // A contents entry copies a heading: it is no question.
+                if (WasInContents || Fields.in_contents()) {
+                    InContents.insert(Element);
+                }
                 read_paragraph(Element, InControl);
-                if (OpenBefore > 0 && OpenFields == 0 && Current && !InField.contains(Element)) {
+                if (WasInField && !Fields.is_open() && Current) {
                     answer_after(*Current, Element);
                 }
             } else if (is_w(Element, "tbl")) {
@@ -1040,6 +1028,9 @@ struct DocxFill {
     // over): it opens its section, and boxes on its own line take the ticks the page shows
     // there. Returns whether it was one.
     bool meet_question(xmlNode* Element) {
+        if (InContents.contains(Element)) {
+            return false;
+        }
         // A question's line holds its controls' words too ("… ☐ Yes ☐ No").
         const QString Line = question_line(Element);
         QString Key = donor_template_exporter::_question_key(Line);

@@ -37,6 +37,7 @@ struct ReadLine {
     QString Part{};            // "header" or "footer" for a line of the pages' margins
     bool InTextBox = false;    // a text box's paragraph: the fill meets no question there
     bool IsDropCap = false;    // a drop cap, one line on the page with the paragraph after it
+    bool InContents = false;   // a line of a table of contents, copying a heading
 };
 
 bool is_w(const xmlNode* Node, const char* Name) {
@@ -116,12 +117,15 @@ void paragraph_parts(xmlNode* Node, ReadLine& Line) {
 }
 
 void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int Table, bool InControl, bool ShowsPrompt,
-                     int& Cells, int Cell = -1, int Outer = -1) {
+                     int& Cells, docx_reader::OpenFields& Fields, int Cell = -1, int Outer = -1) {
     for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
         if (is_w(Child, "p")) {
             ReadLine Line{.Table = Table, .Cell = Cell, .InControl = InControl, .ShowsPrompt = ShowsPrompt};
             Line.OuterCell = Outer;
             Line.IsDropCap = docx_reader::is_drop_cap(Child);
+            const bool WasInContents = Fields.in_contents();
+            Fields.walk(Child);
+            Line.InContents = WasInContents || Fields.in_contents();
             paragraph_parts(Child, Line);
             for (const QChar Character : Line.Text) {
                 if (Character == u'\u2610') {
@@ -134,24 +138,24 @@ void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int T
             Lines.append(Line);
             for (xmlNode* Box : docx_reader::text_boxes(Child)) {
                 const qsizetype From = Lines.size();
-                read_part_lines(Box, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Cell, Outer);
+                read_part_lines(Box, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Fields, Cell, Outer);
                 for (qsizetype Index = From; Index < Lines.size(); ++Index) {
                     Lines[Index].InTextBox = true;
                 }
             }
         } else if (is_w(Child, "tbl")) {
             const int Number = Tables++;
-            read_part_lines(Child, Lines, Tables, Number, InControl, ShowsPrompt, Cells, -1, Outer);
+            read_part_lines(Child, Lines, Tables, Number, InControl, ShowsPrompt, Cells, Fields, -1, Outer);
         } else if (is_w(Child, "tc")) {
             const int Number = Cells++;
-            read_part_lines(Child, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Number,
+            read_part_lines(Child, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Fields, Number,
                             Outer < 0 ? Number : Outer);
         } else if (is_w(Child, "sdt")) {
-            read_part_lines(Child, Lines, Tables, Table, true, ShowsPrompt || control_shows_prompt(Child), Cells, Cell,
-                            Outer);
+            read_part_lines(Child, Lines, Tables, Table, true, ShowsPrompt || control_shows_prompt(Child), Cells,
+                            Fields, Cell, Outer);
         } else if (Child->type == XML_ELEMENT_NODE && !is_w(Child, "sdtPr") && !is_w(Child, "tblPr") &&
                    !is_w(Child, "tcPr") && !is_w(Child, "trPr") && !is_w(Child, "sectPr")) {
-            read_part_lines(Child, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Cell, Outer);
+            read_part_lines(Child, Lines, Tables, Table, InControl, ShowsPrompt, Cells, Fields, Cell, Outer);
         }
     }
 }
@@ -196,7 +200,8 @@ QList<ReadLine> word_lines(const DocxPackage& Package) {
         int Cells = 0;
         if (xmlNode* Root = xmlDocGetRootElement(Document.get())) {
             const qsizetype From = Lines.size();
-            read_part_lines(Root, Lines, Tables, -1, false, false, Cells);
+            docx_reader::OpenFields Fields;
+            read_part_lines(Root, Lines, Tables, -1, false, false, Cells, Fields);
             const QString Margin = Part.startsWith(QLatin1String("word/header"))   ? QStringLiteral("header")
                                    : Part.startsWith(QLatin1String("word/footer")) ? QStringLiteral("footer")
                                                                                    : QString();
@@ -318,7 +323,7 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         };
         for (qsizetype Index = 0; Index < Written.size() && Next < Keys.size(); ++Index) {
             QString Key = question_key(Written[Index].Text);
-            if (Key.isEmpty() || Written[Index].InTextBox || Written[Index].Table >= 0) {
+            if (Key.isEmpty() || Written[Index].InTextBox || Written[Index].Table >= 0 || Written[Index].InContents) {
                 continue;
             }
             const auto look_from = [&Keys](qsizetype From, const QString& Wanted) {

@@ -596,6 +596,38 @@ bool is_drop_cap(_xmlNode* Paragraph) {
     return Kind && *Kind != u"none";
 }
 
+void OpenFields::walk(_xmlNode* Paragraph) {
+    for (xmlNode* Child = Paragraph->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE || is_w(Child, "del") || is_w(Child, "txbxContent")) {
+            continue;
+        }
+        if (is_w(Child, "fldChar")) {
+            const QString Type = w_attribute(Child, "fldCharType").value_or(QString());
+            if (Type == u"begin") {
+                _open.append(Field{});
+            } else if (Type == u"separate" && !_open.isEmpty()) {
+                _open.last().InCode = false;
+            } else if (Type == u"end" && !_open.isEmpty()) {
+                _open.removeLast();
+            }
+        } else if (is_w(Child, "instrText")) {
+            if (!_open.isEmpty() && _open.last().InCode) {
+                xmlChar* Content = xmlNodeGetContent(Child);
+                _open.last().Code += QString::fromUtf8(reinterpret_cast<const char*>(Content));
+                xmlFree(Content);
+            }
+        } else {
+            walk(Child);
+        }
+    }
+}
+
+bool OpenFields::in_contents() const {
+    return std::any_of(_open.cbegin(), _open.cend(), [](const Field& Each) {
+        return Each.Code.trimmed().startsWith(QStringLiteral("TOC"), Qt::CaseInsensitive);
+    });
+}
+
 QString paragraph_text(_xmlNode* Paragraph) {
     QString Text;
     for (xmlNode* Run : paragraph_runs(Paragraph)) {

@@ -126,6 +126,27 @@ bool stands_apart(const _xmlNode* Node, const _xmlNode* Top);
 // shape's older drawing beside it (mc:Fallback), the box is the shape's.
 QList<_xmlNode*> text_boxes(_xmlNode* Paragraph);
 
+// The complex fields open as a part's paragraphs are walked in order: a field may run over
+// several paragraphs (a table of contents), and Word remakes its result whole when the field
+// is updated.
+class OpenFields {
+public:
+    // Walks the paragraph's field characters and codes (a deleted run's and a text box's are
+    // not the paragraph's).
+    void walk(_xmlNode* Paragraph);
+    bool is_open() const { return !_open.isEmpty(); }
+    // Whether one of the fields open is a table of contents (or of figures), whose lines copy
+    // the headings.
+    bool in_contents() const;
+
+private:
+    struct Field {
+        QString Code{};
+        bool InCode = true;  // its code still being read, its result not begun
+    };
+    QList<Field> _open;
+};
+
 // A part's XML tree (parse_package_xml), with the namespaces of Strict Open XML read as
 // their transitional twins, so one reading serves both, and each markup-compatibility
 // mc:AlternateContent replaced by the one copy of it Word shows: its first choice whose

@@ -769,4 +769,14 @@ TEST_F(DonorDocxFill, ALineTypedUnderTheFormsContentsGoesAfterTheirField) {
                                            "p:Budget", "p:Seeds cost 400 dollars."}));
     // Nor does the typed line take the look of a contents entry.
     EXPECT_EQ(QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml")).count("TOC1"), 2);
+
+    // Where the contents are no question, their entries (without page numbers here) copy
+    // the headings: each question is met at its heading, not at its entry.
+    const Proposal Answered =
+        proposal_with({"Summary", "Budget"}, section("s1", "Summary", "", {"We train farmers."}) +
+                                                 section("s2", "Budget", "", {"Seeds cost 400."}));
+    EXPECT_EQ(fill_docx_template(_source, _output, Answered, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    EXPECT_EQ(written_body(), QStringList({"p:Table of Contents", "p: TOC \\o \"1-3\" Summary", "p:Budget",
+                                           "p:", "p:Summary", "p:We train farmers.", "p:Budget", "p:Seeds cost 400."}));
 }

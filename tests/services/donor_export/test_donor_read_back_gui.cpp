@@ -202,6 +202,20 @@ std::vector<ReadBackCase> read_back_cases() {
          "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
          "<w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1\"/></w:lvl></w:abstractNum>"
          "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"},
+        // The form's table of contents copies its questions: an answer among its entries
+        // stands above its question.
+        {"AnswerAmongTheContentsEntries",
+         "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> TOC \\o </w:instrText></w:r>"
+         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" +
+             xml(Q1) + "</w:t></w:r></w:p>" + para(Q2) + "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
+             TWO_QUESTIONS,
+         "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> TOC \\o </w:instrText></w:r>"
+         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>" +
+             xml(Q1) + "</w:t></w:r></w:p>" + para(A1) + para(Q2) +
+             "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" + heading(Q1) + para(RULE) + heading(Q2) +
+             para(A2),
+         TWO_ANSWERS,
+         {QStringLiteral("The answer to '1. What problem does the project address?' was written above it")}},
         {"AnswerInAControlStillPrompting",
          heading(Q1) + control(para(PROMPT), true) + heading(Q2),
          heading(Q1) + control(para(A1), true) + heading(Q2),
