@@ -985,6 +985,8 @@ struct DocxFill {
     docx_reader::OpenFields Fields;  // complex fields open after the body's paragraph walked last
     QSet<xmlNode*> InField;          // the body's paragraphs a field runs on past
     QSet<xmlNode*> InContents;       // the body's paragraphs of a table of contents
+    QSet<QString> ContentsLines;     // their lines, normalised: the donor's, wherever the page shows them
+    QSet<QString> OutsideKeys;       // the question keys of the body's other paragraphs
 
     // The number Word draws before the body's paragraph walked last; empty for none, and
     // when the form's numbering cannot be read.
@@ -998,21 +1000,27 @@ struct DocxFill {
     // Walks the body's paragraphs and tables in order, reading each into the section whose
     // question came last, and fills the donor's labels, boxes and tables on the way.
     void walk_body(xmlNode* Body) {
-        for (const auto& [Element, InControl] : proposal_import::_docx_body_children(Body)) {
+        const QList<std::pair<xmlNode*, bool>> Children = proposal_import::_docx_body_children(Body);
+        docx_reader::OpenFields Outside;
+        for (const auto& [Element, InControl] : Children) {
+            if (is_w(Element, "p") && !Outside.walk(Element)) {
+                OutsideKeys.insert(donor_template_exporter::_question_key(question_line(Element)));
+            }
+        }
+        for (const auto& [Element, InControl] : Children) {
             if (is_w(Element, "p")) {
                 ++BodyParagraphs;
                 // A field that runs on past a paragraph (the form's table of contents) is
                 // remade whole when Word updates it: what is written inside it goes then. An
                 // answer follows the paragraph that ends it instead.
                 const bool WasInField = Fields.is_open();
-                const bool WasInContents = Fields.in_contents();
-                Fields.walk(Element);
+                // A contents entry copies a heading: it is no question.
+                if (Fields.walk(Element)) {
+                    InContents.insert(Element);
+                    ContentsLines.insert(donor_template_exporter::_norm(paragraph_text(Element).trimmed()));
+                }
                 if (Fields.is_open()) {
                     InField.insert(Element);
-                }
-                // A contents entry copies a heading: it is no question.
-                if (WasInContents || Fields.in_contents()) {
-                    InContents.insert(Element);
                 }
                 read_paragraph(Element, InControl);
                 if (WasInField && !Fields.is_open() && Current) {
@@ -1028,12 +1036,14 @@ struct DocxFill {
     // over): it opens its section, and boxes on its own line take the ticks the page shows
     // there. Returns whether it was one.
     bool meet_question(xmlNode* Element) {
-        if (InContents.contains(Element)) {
-            return false;
-        }
         // A question's line holds its controls' words too ("… ☐ Yes ☐ No").
         const QString Line = question_line(Element);
         QString Key = donor_template_exporter::_question_key(Line);
+        // A contents entry copies a heading: the question is met where it is asked, unless
+        // the form asks it nowhere else.
+        if (InContents.contains(Element) && donor_template_exporter::_is_asked_among(OutsideKeys, Key)) {
+            return false;
+        }
         const auto find = [this](const QString& Wanted) {
             qsizetype Next = QuestionIndex;
             while (!Wanted.isEmpty() && Next < Questions.size() && Wanted != Questions[Next].first) {
@@ -1356,7 +1366,8 @@ struct DocxFill {
             const bool IsDonors = DonorLines.value(SourceId).contains(Normal) ||
                                   DonorLines.value(SourceId).contains(donor_template_exporter::_norm(
                                       donor_template_exporter::_without_note_marks(Line)));
-            if (!Normal.isEmpty() && !IsDonorLabel && !IsDonors && !is_donor_note(Line)) {
+            if (!Normal.isEmpty() && !IsDonorLabel && !IsDonors && !is_donor_note(Line) &&
+                !ContentsLines.contains(Normal)) {
                 (AboveTable.contains(SourceId) && LineIndex < Answer.LinesAboveTable ? Above : Typed).append(Line);
             }
         }

@@ -123,9 +123,7 @@ void read_part_lines(xmlNode* Parent, QList<ReadLine>& Lines, int& Tables, int T
             ReadLine Line{.Table = Table, .Cell = Cell, .InControl = InControl, .ShowsPrompt = ShowsPrompt};
             Line.OuterCell = Outer;
             Line.IsDropCap = docx_reader::is_drop_cap(Child);
-            const bool WasInContents = Fields.in_contents();
-            Fields.walk(Child);
-            Line.InContents = WasInContents || Fields.in_contents();
+            Line.InContents = Fields.walk(Child);
             paragraph_parts(Child, Line);
             for (const QChar Character : Line.Text) {
                 if (Character == u'\u2610') {
@@ -321,9 +319,18 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
             }
             return QString();
         };
+        // A contents entry copies a heading: the question is met where it is asked, unless the
+        // form asks it nowhere else (as the fill meets it).
+        QSet<QString> OutsideKeys;
+        for (const ReadLine& Line : Written) {
+            if (!Line.InContents && Line.Table < 0 && !Line.InTextBox) {
+                OutsideKeys.insert(question_key(Line.Text));
+            }
+        }
         for (qsizetype Index = 0; Index < Written.size() && Next < Keys.size(); ++Index) {
             QString Key = question_key(Written[Index].Text);
-            if (Key.isEmpty() || Written[Index].InTextBox || Written[Index].Table >= 0 || Written[Index].InContents) {
+            if (Key.isEmpty() || Written[Index].InTextBox || Written[Index].Table >= 0 ||
+                (Written[Index].InContents && donor_template_exporter::_is_asked_among(OutsideKeys, Key))) {
                 continue;
             }
             const auto look_from = [&Keys](qsizetype From, const QString& Wanted) {

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -200,5 +201,14 @@ public:
 private:
     QHash<QString, int> _left;  // _norm'ed line: how many more times the page shows it in the part
 };
+
+// Whether a question's key is that of one of Lines (the form's lines outside its contents),
+// as it is or with a number Word draws before it ("2 approach" for "approach"): a contents
+// entry copying it is then no place to meet the question.
+inline bool _is_asked_among(const QSet<QString>& Lines, const QString& Key) {
+    return Lines.contains(Key) || std::any_of(Lines.cbegin(), Lines.cend(), [&Key](const QString& Line) {
+               return !Line.isEmpty() && Key.endsWith(u' ' + Line);
+           });
+}
 
 }  // namespace donor_template_exporter

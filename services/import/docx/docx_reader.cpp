@@ -596,8 +596,14 @@ bool is_drop_cap(_xmlNode* Paragraph) {
     return Kind && *Kind != u"none";
 }
 
-void OpenFields::walk(_xmlNode* Paragraph) {
-    for (xmlNode* Child = Paragraph->children; Child != nullptr; Child = Child->next) {
+bool OpenFields::walk(_xmlNode* Paragraph) {
+    std::optional<bool> FirstWords;
+    _walk(Paragraph, FirstWords);
+    return FirstWords.value_or(false);
+}
+
+void OpenFields::_walk(_xmlNode* Node, std::optional<bool>& FirstWords) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
         if (Child->type != XML_ELEMENT_NODE || is_w(Child, "del") || is_w(Child, "txbxContent")) {
             continue;
         }
@@ -616,8 +622,12 @@ void OpenFields::walk(_xmlNode* Paragraph) {
                 _open.last().Code += QString::fromUtf8(reinterpret_cast<const char*>(Content));
                 xmlFree(Content);
             }
+        } else if (is_w(Child, "t")) {
+            if (!FirstWords) {
+                FirstWords = in_contents();
+            }
         } else {
-            walk(Child);
+            _walk(Child, FirstWords);
         }
     }
 }

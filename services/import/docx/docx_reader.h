@@ -132,8 +132,8 @@ QList<_xmlNode*> text_boxes(_xmlNode* Paragraph);
 class OpenFields {
 public:
     // Walks the paragraph's field characters and codes (a deleted run's and a text box's are
-    // not the paragraph's).
-    void walk(_xmlNode* Paragraph);
+    // not the paragraph's); returns whether its first words stand in a table of contents.
+    bool walk(_xmlNode* Paragraph);
     bool is_open() const { return !_open.isEmpty(); }
     // Whether one of the fields open is a table of contents (or of figures), whose lines copy
     // the headings.
@@ -144,6 +144,8 @@ private:
         QString Code{};
         bool InCode = true;  // its code still being read, its result not begun
     };
+    // Walks Node's children; FirstWords is set, once, by the first words met.
+    void _walk(_xmlNode* Node, std::optional<bool>& FirstWords);
     QList<Field> _open;
 };
 

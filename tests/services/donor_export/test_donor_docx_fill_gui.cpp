@@ -779,4 +779,31 @@ TEST_F(DonorDocxFill, ALineTypedUnderTheFormsContentsGoesAfterTheirField) {
     EXPECT_EQ(Unplaced, QStringList());
     EXPECT_EQ(written_body(), QStringList({"p:Table of Contents", "p: TOC \\o \"1-3\" Summary", "p:Budget",
                                            "p:", "p:Summary", "p:We train farmers.", "p:Budget", "p:Seeds cost 400."}));
+
+    // Word often ends the field at the start of the paragraph after the entries: that
+    // paragraph's own words are no entry.
+    Form.Body = word_paragraph("Table of Contents") + "<w:p>" + Entry + Begin + "<w:r><w:t>Summary</w:t></w:r></w:p>" +
+                word_paragraph("Budget", "<w:pStyle w:val=\"TOC1\"/>") +
+                "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t>Summary</w:t></w:r></w:p>" +
+                word_paragraph("[Your answer]") + word_paragraph("Budget") + word_paragraph("[Your answer]");
+    write_word_fixture(Form, _source);
+    EXPECT_EQ(fill_docx_template(_source, _output, Answered, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    EXPECT_EQ(written_body(), QStringList({"p:Table of Contents", "p: TOC \\o \"1-3\" Summary", "p:Budget", "p:Summary",
+                                           "p:We train farmers.", "p:Budget", "p:Seeds cost 400."}));
+
+    // A question the form asks only as a contents entry (its page number after it) is met
+    // there, and answered after the lines under it, outside the contents (the plan holds the
+    // heading as JSON text, its tab escaped).
+    const Proposal ByEntry =
+        proposal_with({"Budget\\t2"}, section("s1", "Budget\t2", "<p>Summary</p><p>Budget</p>", {"Seeds cost 400."}));
+    Form.Body = word_paragraph("Table of Contents") + "<w:p>" + Entry + Begin + "<w:r><w:t>Summary</w:t></w:r></w:p>" +
+                "<w:p><w:r><w:t>Budget</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>2</w:t></w:r></w:p>" +
+                "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" + word_paragraph("Summary") +
+                word_paragraph("Budget");
+    write_word_fixture(Form, _source);
+    EXPECT_EQ(fill_docx_template(_source, _output, ByEntry, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    EXPECT_EQ(written_body(), QStringList({"p:Table of Contents", "p: TOC \\o \"1-3\" Summary", "p:Budget2",
+                                           "p:", "p:Summary", "p:Budget", "p:Seeds cost 400."}));
 }
