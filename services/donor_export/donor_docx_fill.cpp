@@ -306,7 +306,9 @@ void text_elements(xmlNode* Node, QList<xmlNode*>& Found) {
 QString full_text(xmlNode* Node) {
     QString Text;
     for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
-        if (docx_reader::is_text_element(Child) || is_w(Child, "tab") || is_w(Child, "ptab")) {
+        if (docx_reader::is_text_element(Child) || is_w(Child, "tab") || is_w(Child, "ptab") || is_w(Child, "br") ||
+            is_w(Child, "cr")) {
+            // A line break keeps the words on either side apart, as the page shows them.
             Text += docx_reader::run_child_text(Child);
         } else if (Child->type == XML_ELEMENT_NODE && !is_w(Child, "sdtPr") && !is_w(Child, "rPr") &&
                    !is_w(Child, "pPr") && !is_w(Child, "txbxContent")) {

@@ -807,3 +807,19 @@ TEST_F(DonorDocxFill, ALineTypedUnderTheFormsContentsGoesAfterTheirField) {
     EXPECT_EQ(written_body(), QStringList({"p:Table of Contents", "p: TOC \\o \"1-3\" Summary", "p:Budget2",
                                            "p:", "p:Summary", "p:Budget", "p:Seeds cost 400."}));
 }
+
+// A question set on two lines by a line break ("MEDICAL RECORD" / "OF THE PATIENT") is met
+// with its words apart, as the page shows them.
+TEST_F(DonorDocxFill, AQuestionOnTwoLinesIsMet) {
+    WordFixture Form;
+    Form.Body = "<w:p><w:r><w:t>Project</w:t></w:r><w:r><w:br/></w:r><w:r><w:t>summary</w:t></w:r></w:p>" +
+                word_paragraph("[Your answer]");
+    write_word_fixture(Form, _source);
+    // (the plan holds the heading as JSON text, its line break escaped)
+    const Proposal Item =
+        proposal_with({"Project\\nsummary"}, section("s1", "Project<br>summary", "", {"We train farmers."}));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    EXPECT_EQ(written_body(), QStringList({"p:Projectsummary", "p:We train farmers."}));
+}
