@@ -285,6 +285,14 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         return {QStringLiteral("The written file could not be read back (") + Error.message() + QLatin1Char(')')};
     }
     QStringList Differences;
+    // The labels of the blank form's lines ("Date" of "Date: [Date]"), normalised.
+    QSet<QString> BlankLabels;
+    for (const ReadLine& Line : Blank) {
+        static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
+        if (const qsizetype At = Line.Text.indexOf(Colon); At > 0) {
+            BlankLabels.insert(donor_template_exporter::_norm(Line.Text.left(At)));
+        }
+    }
 
     // Where each question stands in the written file, met in the plan's order; a question the
     // form asks more than once is each of its askings (its words and which asking it is).
@@ -500,9 +508,15 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
                                     : QStringLiteral(" was written under ") + question_named(Owner.first)));
             continue;
         }
-        // A field's value stands in the donor's own line, wherever the donor put it.
+        // A field's value stands in the donor's own line, wherever the donor put it, and so
+        // does a line typed beside one of the donor's labels ("Date: …" below the signature).
+        static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
+        const qsizetype LabelEnd = Text.indexOf(Colon);
+        const bool IsDonorsLabel =
+            LabelEnd > 0 && BlankLabels.contains(donor_template_exporter::_norm(Text.left(LabelEnd)));
         bool AfterSignature = false;
-        for (qsizetype Index = Own + 1; Index < At && Answer.What != ReadBackAnswer::Kind::Field; ++Index) {
+        for (qsizetype Index = Own + 1; Index < At && Answer.What != ReadBackAnswer::Kind::Field && !IsDonorsLabel;
+             ++Index) {
             AfterSignature = AfterSignature || donor_template_exporter::_is_signature_line(Written[Index].Text);
         }
         if (AfterSignature) {

@@ -171,6 +171,16 @@ std::vector<ReadBackCase> read_back_cases() {
              para(QStringLiteral("Name and title of the authorised person: ____________")) + para(Signed) + para(A2),
          TWO_ANSWERS,
          {QStringLiteral("The answer to '2. Who will benefit?' was written after the signature line")}},
+        // A dated line of the donor's below the signature takes what was typed beside its
+        // label there: it stands in the donor's own place.
+        {"ADonorsDateLineBelowTheSignature",
+         heading(Q1) + para(PLACEHOLDER) + heading(Q2) + para(PLACEHOLDER) + para(Signed) +
+             para(QStringLiteral("Date: [Date]")),
+         heading(Q1) + para(A1) + heading(Q2) + para(A2) + para(Signed) + para(QStringLiteral("Date: 29/12/2026")),
+         {{Q1, A1, Kind::Paragraph},
+          {Q2, A2, Kind::Paragraph},
+          {Q2, QStringLiteral("Date: 29/12/2026"), Kind::Paragraph}},
+         {}},
         {"DonorsLineLost",
          TWO_QUESTIONS,
          heading(Q1) + para(A1) + heading(Q2) + para(A2),
