@@ -987,8 +987,10 @@ struct DocxFill {
     docx_reader::OpenFields Fields;  // complex fields open after the body's paragraph walked last
     QSet<xmlNode*> InField;          // the body's paragraphs a field runs on past
     QSet<xmlNode*> InContents;       // the body's paragraphs of a table of contents
-    QSet<QString> ContentsLines;     // their lines, normalised: the donor's, wherever the page shows them
-    QSet<QString> OutsideKeys;       // the question keys of the body's other paragraphs
+    // The lines of the form's contents and of its text boxes, normalised: the donor's,
+    // wherever the page shows them (under a question the file does not ask, too).
+    QSet<QString> ApartLines;
+    QSet<QString> OutsideKeys;  // the question keys of the body's other paragraphs
 
     // The number Word draws before the body's paragraph walked last; empty for none, and
     // when the form's numbering cannot be read.
@@ -1019,7 +1021,7 @@ struct DocxFill {
                 // A contents entry copies a heading: it is no question.
                 if (Fields.walk(Element)) {
                     InContents.insert(Element);
-                    ContentsLines.insert(donor_template_exporter::_norm(paragraph_text(Element).trimmed()));
+                    ApartLines.insert(donor_template_exporter::_norm(paragraph_text(Element).trimmed()));
                 }
                 if (Fields.is_open()) {
                     InField.insert(Element);
@@ -1086,14 +1088,17 @@ struct DocxFill {
         const QString Text = paragraph_text(Element).trimmed();
         const QString Normal = donor_template_exporter::_norm(Text);
         const bool IsQuestion = meet_question(Element);
-        if (!Current) {
-            return;
-        }
         // The words of a text box anchored here, the question's own line too, stand on the
         // page among the section's lines: they are the donor's, in the file already.
         QList<xmlNode*> InBoxes;
         for (xmlNode* Box : docx_reader::text_boxes(Element)) {
             all_paragraphs(Box, InBoxes);
+        }
+        for (xmlNode* Paragraph : std::as_const(InBoxes)) {
+            ApartLines.insert(donor_template_exporter::_norm(paragraph_text(Paragraph).trimmed()));
+        }
+        if (!Current) {
+            return;
         }
         for (xmlNode* Paragraph : std::as_const(InBoxes)) {
             DonorLines[*Current].insert(donor_template_exporter::_norm(paragraph_text(Paragraph).trimmed()));
@@ -1364,12 +1369,16 @@ struct DocxFill {
             const qsizetype ColonAt = Line.indexOf(Colon);
             const bool IsDonorLabel =
                 ColonAt > 0 && DonorLabels.value(SourceId).contains(donor_template_exporter::_norm(Line.left(ColonAt)));
-            // A line citing a note is the donor's as the page marks the citation (" [1]").
-            const bool IsDonors = DonorLines.value(SourceId).contains(Normal) ||
-                                  DonorLines.value(SourceId).contains(donor_template_exporter::_norm(
-                                      donor_template_exporter::_without_note_marks(Line)));
+            // A line citing a note is the donor's as the page marks the citation (" [1]"). Under
+            // a question the file does not ask, a line the file holds anywhere is the donor's.
+            const auto holds = [&](const QSet<QString>& Lines) {
+                return Lines.contains(Normal) || Lines.contains(donor_template_exporter::_norm(
+                                                     donor_template_exporter::_without_note_marks(Line)));
+            };
+            const bool IsDonors = holds(DonorLines.value(SourceId)) ||
+                                  (!IsMet && std::any_of(DonorLines.cbegin(), DonorLines.cend(), holds));
             if (!Normal.isEmpty() && !IsDonorLabel && !IsDonors && !is_donor_note(Line) &&
-                !ContentsLines.contains(Normal)) {
+                !ApartLines.contains(Normal)) {
                 (AboveTable.contains(SourceId) && LineIndex < Answer.LinesAboveTable ? Above : Typed).append(Line);
             }
         }

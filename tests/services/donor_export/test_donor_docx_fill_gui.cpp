@@ -823,3 +823,29 @@ TEST_F(DonorDocxFill, AQuestionOnTwoLinesIsMet) {
     EXPECT_EQ(Unplaced, QStringList());
     EXPECT_EQ(written_body(), QStringList({"p:Projectsummary", "p:We train farmers."}));
 }
+
+// A question the page takes from a text box's title, which the file asks inside the box
+// beside the anchoring paragraph's own words, is not met: what the writer typed under it is
+// named, and the donor's lines the page shows under it (the box's words, the form's closing
+// line) are the donor's still, in the file, never named as the writer's.
+TEST_F(DonorDocxFill, UnderAQuestionTheFileDoesNotAskTheDonorsLinesAreNotNamed) {
+    WordFixture Form;
+    Form.Body = word_paragraph("Summary") + word_paragraph("[Your answer]") +
+                "<w:p><w:r><w:t>Our partners:</w:t></w:r><w:r><w:drawing><wp:anchor xmlns:wp=\"http://"
+                "schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"><a:graphic xmlns:a=\"http://"
+                "schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData><wps:wsp xmlns:wps=\"http://"
+                "schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:txbx><w:txbxContent>" +
+                word_paragraph("Partner box") + word_paragraph("Name each partner here.") +
+                "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>"
+                "</w:p>" +
+                word_paragraph("End of the form.");
+    write_word_fixture(Form, _source);
+    const Proposal Item =
+        proposal_with({"Summary", "Partner box"},
+                      section("s1", "Summary", "<p>Our partners:</p>", {"We train farmers."}) +
+                          section("s2", "Partner box", "<p>Name each partner here.</p><p>End of the form.</p>",
+                                  {"Asha Trust and Kestrel Fund."}));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList({QStringLiteral("\u201CAsha Trust and Kestrel Fund.\u201D under Partner box")}));
+}
