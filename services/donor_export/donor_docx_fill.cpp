@@ -1378,7 +1378,7 @@ struct DocxFill {
             const bool IsDonors = holds(DonorLines.value(SourceId)) ||
                                   (!IsMet && std::any_of(DonorLines.cbegin(), DonorLines.cend(), holds));
             if (!Normal.isEmpty() && !IsDonorLabel && !IsDonors && !is_donor_note(Line) &&
-                !ApartLines.contains(Normal)) {
+                (IsMet || !ApartLines.contains(Normal))) {
                 (AboveTable.contains(SourceId) && LineIndex < Answer.LinesAboveTable ? Above : Typed).append(Line);
             }
         }

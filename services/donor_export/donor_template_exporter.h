@@ -203,11 +203,12 @@ private:
 };
 
 // Whether a question's key is that of one of Lines (the form's lines outside its contents),
-// as it is or with a number Word draws before it ("2 approach" for "approach"): a contents
-// entry copying it is then no place to meet the question.
+// as it is or with a number Word draws before a line of words ("2 approach" for "approach"):
+// a contents entry copying it is then no place to meet the question.
 inline bool _is_asked_among(const QSet<QString>& Lines, const QString& Key) {
     return Lines.contains(Key) || std::any_of(Lines.cbegin(), Lines.cend(), [&Key](const QString& Line) {
-               return !Line.isEmpty() && Key.endsWith(u' ' + Line);
+               return std::any_of(Line.cbegin(), Line.cend(), [](QChar Each) { return Each.isLetter(); }) &&
+                      Key.endsWith(u' ' + Line);
            });
 }
 
