@@ -388,11 +388,13 @@ QList<std::pair<qint64, qint64>> drop_cap_ranges(QByteArrayView Word, QByteArray
     }
     const QByteArrayView Plc = Table.sliced(At, Size);
     const qint64 Pages = (Plc.size() - 4) / 8;
+    QSet<qint64> Read;  // each page once, however often the table lists it
     for (qint64 Page = 0; Page < Pages; ++Page) {
         const qint64 Start = qint64(field_at<quint32>(Plc, 4 * (Pages + 1) + 4 * Page).value_or(0) & 0x3FFFFF) * 512;
-        if (Start < 0 || Start + 512 > Word.size()) {
+        if (Start < 0 || Start + 512 > Word.size() || Read.contains(Start)) {
             continue;
         }
+        Read.insert(Start);
         const QByteArrayView Fkp = Word.sliced(Start, 512);
         const int Runs = quint8(Fkp.at(511));
         for (int Run = 0; Run < Runs && 4 * (Runs + 1) + 13 * Run < 511; ++Run) {
@@ -423,6 +425,7 @@ QList<std::pair<qint64, qint64>> drop_cap_ranges(QByteArrayView Word, QByteArray
             }
         }
     }
+    std::sort(Ranges.begin(), Ranges.end());
     return Ranges;
 }
 
@@ -479,15 +482,21 @@ std::optional<QStringList> doc_paragraphs(const QString& FilePath) {
     const QString All = text_of_pieces(Word, Pieces, Total);
     // A drop cap's letter is one word with the paragraph it opens, as Word shows it.
     const QList<std::pair<qint64, qint64>> DropCaps = drop_cap_ranges(Word, Table);
+    QList<Piece> ByPosition = Pieces;
+    std::sort(ByPosition.begin(), ByPosition.end(),
+              [](const Piece& A, const Piece& B) { return A.CpStart < B.CpStart; });
     const auto is_drop_cap_end = [&](qint64 Cp) {
-        for (const Piece& Each : Pieces) {
-            if (Cp >= Each.CpStart && Cp < Each.CpEnd) {
-                const qint64 Fc = Each.Offset + (Cp - Each.CpStart) * (Each.IsOneByte ? 1 : 2);
-                return std::any_of(DropCaps.cbegin(), DropCaps.cend(),
-                                   [Fc](const auto& Range) { return Fc >= Range.first && Fc < Range.second; });
-            }
+        const auto After = std::upper_bound(ByPosition.cbegin(), ByPosition.cend(), Cp,
+                                            [](qint64 Value, const Piece& Each) { return Value < Each.CpStart; });
+        if (After == ByPosition.cbegin() || Cp >= std::prev(After)->CpEnd) {
+            return false;
         }
-        return false;
+        const Piece& Each = *std::prev(After);
+        const qint64 Fc = Each.Offset + (Cp - Each.CpStart) * (Each.IsOneByte ? 1 : 2);
+        // The last range starting at or before Fc holds it, if any does (ranges do not overlap).
+        const auto Range = std::upper_bound(DropCaps.cbegin(), DropCaps.cend(), Fc,
+                                            [](qint64 Value, const auto& Entry) { return Value < Entry.first; });
+        return Range != DropCaps.cbegin() && Fc < std::prev(Range)->second;
     };
     Paragraphs Out;
     qint64 Story = 0;
