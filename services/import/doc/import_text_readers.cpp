@@ -789,6 +789,25 @@ QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr, const RtfListKi
     Text.replace(CONTROL_WORD_LINE_END, QStringLiteral("\\1 "));
     Text.remove(u'\r').remove(u'\n');
     Text = with_escapes_decoded(Text);
+    // A drop cap's paragraph (\\dropcaptN: 1 dropped, 2 in the margin) is the first letter of
+    // the next one: its end is no paragraph's end.
+    static const QRegularExpression DROP_CAP = unicode_pattern(QStringLiteral("\\\\dropcapt[12](?![0-9])"));
+    static const QRegularExpression PARAGRAPH_MARK = unicode_pattern(QStringLiteral("\\\\par(?![a-z]) ?"));
+    if (Text.contains(QStringLiteral("\\dropcapt"))) {
+        QString Joined;
+        qsizetype Kept = 0;
+        for (QRegularExpressionMatch Cap = DROP_CAP.match(Text); Cap.hasMatch();) {
+            const QRegularExpressionMatch End = PARAGRAPH_MARK.match(Text, Cap.capturedEnd());
+            if (!End.hasMatch()) {
+                break;
+            }
+            Joined += QStringView(Text).mid(Kept, End.capturedStart() - Kept);
+            Kept = End.capturedEnd();
+            Cap = DROP_CAP.match(Text, Kept);
+        }
+        Joined += QStringView(Text).mid(Kept);
+        Text = std::move(Joined);
+    }
     // A paragraph's outline level (0 for the top) makes it a heading; 9 is body text.
     static const QRegularExpression OUTLINE_LEVEL = unicode_pattern(QStringLiteral("\\\\outlinelevel([0-8])\\b ?"));
     QString Marked;

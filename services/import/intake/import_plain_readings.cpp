@@ -128,8 +128,9 @@ QStringList rtf_paragraphs(const QByteArray& Data) {
     int DefaultFont = -1;
     int FontDefined = -1;
     Paragraphs Out;
-    QByteArray Pending;  // bytes of the open run, read in its code page at its end
-    int ToSkip = 0;      // characters after a \uN that stand for it in older readers
+    QByteArray Pending;      // bytes of the open run, read in its code page at its end
+    int ToSkip = 0;          // characters after a \uN that stand for it in older readers
+    bool IsDropCap = false;  // the open paragraph is a drop cap (\dropcapt1 or 2)
     const auto flush = [&] {
         if (!Pending.isEmpty()) {
             // The font in use, else the document's default font, else the document's code page.
@@ -287,10 +288,16 @@ QStringList rtf_paragraphs(const QByteArray& Data) {
             }
             continue;
         }
-        if (Word == "par" || Word == "sect" || Word == "page" || Word == "cell" || Word == "nestcell" ||
-            Word == "row" || Word == "nestrow" || Word == "column") {
+        if (Word == "par" && IsDropCap) {
+            // A drop cap's letter opens the paragraph after it.
+            flush();
+            IsDropCap = false;
+        } else if (Word == "par" || Word == "sect" || Word == "page" || Word == "cell" || Word == "nestcell" ||
+                   Word == "row" || Word == "nestrow" || Word == "column") {
             flush();
             Out.close();
+        } else if (Word == "dropcapt") {
+            IsDropCap = Number == 1 || Number == 2;
         } else if (Word == "tab") {
             add_text(u'\t');
         } else if (Word == "line" || Word == "emspace" || Word == "enspace" || Word == "qmspace") {
@@ -328,6 +335,7 @@ QStringList rtf_paragraphs(const QByteArray& Data) {
             Current.Font = -1;
         } else if (Word == "pard" || Word == "sectd") {
             flush();
+            IsDropCap = false;
         }
     }
     flush();

@@ -79,6 +79,11 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
         // neither close a group nor write text (as a shape's result LibreOffice tests with).
         {"binary data in a skipped group", "{\\rtf1 {\\*\\shprslt\\bin24 }{\\par MUST NOT IMPORT}}}text}", {"text"}},
         {"binary picture data", "{\\rtf1 Before{\\pict\\wmetafile8\\bin6 }\\par{}After}", {"BeforeAfter"}},
+        // A drop cap (a framed paragraph of the first letter) opens the paragraph after it.
+        {"drop cap",
+         "{\\rtf1 \\pard\\dropcapli3\\dropcapt1\\absw0\\pvpara{\\fs96 D}\\par\\pard rop caps are used.\\par"
+         "\\pard\\dropcapli2\\dropcapt2 T\\par\\pard he margin's.\\par\\pard Plain.\\par}",
+         {"Drop caps are used.", "The margin's.", "Plain."}},
     };
     for (const Case& Item : Cases) {
         EXPECT_EQ(_rtf_paragraphs(Item.Rtf), Item.Expected) << Item.Name;

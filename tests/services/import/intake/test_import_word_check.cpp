@@ -221,6 +221,10 @@ TEST(ImportWordCheck, EveryRoadNamesALossComingBack) {
         import_plain_readings::rtf_paragraphs("{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}{\\f1\\fcharset128 MS Mincho;}}"
                                               "{\\f1 \\'93\\'fa\\'96\\'7b}\\par \\'e9t\\'e9\\par}"),
         QStringList({QString::fromUtf16(u"\u65E5\u672C"), QString::fromUtf16(u"\u00E9t\u00E9")}));
+    // A drop cap is one word with the paragraph it opens.
+    EXPECT_EQ(import_plain_readings::rtf_paragraphs(
+                  "{\\rtf1 \\pard\\dropcapli3\\dropcapt1{\\fs96 W}\\par\\pard omen keep the keys.\\par Next.\\par}"),
+              QStringList({"Women keep the keys.", "Next."}));
     // The default font's, when no font is named before the text.
     EXPECT_EQ(import_plain_readings::rtf_paragraphs(
                   "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Times;}{\\f1\\fcharset204 Arial Cyr;}}\\'cf\\'f0\\'e8\\'e2}"),
