@@ -644,6 +644,13 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
         const ReadLine& Line = Blank[Index];
         (Line.Table >= 0 ? DonorCells : DonorLines).insert(skeleton(Line.Text));
         DonorWords.insert(donor_template_exporter::_norm(Line.Text));
+        // A bullet typed before the words ("•The value…") lands as a list item's mark.
+        static const QRegularExpression TypedBullet(
+            QStringLiteral("^\\s*[\\x{2022}\\x{2013}\\x{25CF}\\x{25AA}"
+                           "\\x{25E6}\\x{F0B7}\\x{F0A7}\\x{F076}\\x{F0D8}]\\s*"));
+        if (const QRegularExpressionMatch Bullet = TypedBullet.match(Line.Text); Bullet.hasMatch()) {
+            (Line.Table >= 0 ? DonorCells : DonorLines).insert(skeleton(Line.Text.mid(Bullet.capturedEnd())));
+        }
         if (Index > 0 && Blank[Index - 1].IsDropCap) {
             (Line.Table >= 0 ? DonorCells : DonorLines).insert(skeleton(Blank[Index - 1].Text + Line.Text));
         }

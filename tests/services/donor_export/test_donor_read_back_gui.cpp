@@ -561,3 +561,17 @@ TEST_F(DonorReadBackFile, TheFormsTextBoxesNotesAndDropCapsAreNoAnswers) {
     EXPECT_EQ(looked_for(Answers), QStringList{A1});
     EXPECT_EQ(read_back_docx(Blank, Written, {Q1}, Answers), QStringList());
 }
+
+// A donor's line with a bullet typed before its words lands as a list item without it: it is
+// the donor's line still, no answer to look for.
+TEST_F(DonorReadBackFile, ADonorsLineWithATypedBulletIsNoAnswer) {
+    const QString Blank = write_word_fixture(
+        {.Body = heading(Q1) + para(QString::fromUtf16(u"\u2022The value of top margin")) + para(PLACEHOLDER)},
+        home() + "/blank.docx");
+    const QList<ReadBackAnswer> Answers =
+        read_back_answers(answered_first_question(QStringLiteral("<ul><li>The value of top margin</li></ul>"
+                                                                 "<p><a name=\"tm-slot-s1--1\">\u200B</a></p><p>%1</p>")
+                                                      .arg(A1)),
+                          Blank);
+    EXPECT_EQ(looked_for(Answers), QStringList{A1});
+}
