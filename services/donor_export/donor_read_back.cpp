@@ -226,6 +226,13 @@ QString unticked(QString Text) {
     return Text.simplified();
 }
 
+// The label before a line's colon ("Date" of "Date: [Date]"); empty for a line without one.
+QString label_before_colon(const QString& Text) {
+    static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
+    const qsizetype At = Text.indexOf(Colon);
+    return At > 0 ? Text.left(At) : QString();
+}
+
 // A donor's line without what is typed into it: its placeholders and blanks, its boxes' states,
 // and the space before a label's colon, which the page's label lines do without ("Ratio :").
 QString skeleton(const QString& Text) {
@@ -288,9 +295,8 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
     // The labels of the blank form's lines ("Date" of "Date: [Date]"), normalised.
     QSet<QString> BlankLabels;
     for (const ReadLine& Line : Blank) {
-        static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
-        if (const qsizetype At = Line.Text.indexOf(Colon); At > 0) {
-            BlankLabels.insert(donor_template_exporter::_norm(Line.Text.left(At)));
+        if (const QString Label = label_before_colon(Line.Text); !Label.isEmpty()) {
+            BlankLabels.insert(donor_template_exporter::_norm(Label));
         }
     }
 
@@ -510,10 +516,9 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         }
         // A field's value stands in the donor's own line, wherever the donor put it, and so
         // does a line typed beside one of the donor's labels ("Date: …" below the signature).
-        static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
-        const qsizetype LabelEnd = Text.indexOf(Colon);
+        const QString TypedLabel = label_before_colon(Text);
         const bool IsDonorsLabel =
-            LabelEnd > 0 && BlankLabels.contains(donor_template_exporter::_norm(Text.left(LabelEnd)));
+            !TypedLabel.isEmpty() && BlankLabels.contains(donor_template_exporter::_norm(TypedLabel));
         bool AfterSignature = false;
         for (qsizetype Index = Own + 1; Index < At && Answer.What != ReadBackAnswer::Kind::Field && !IsDonorsLabel;
              ++Index) {
@@ -573,8 +578,7 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         if (Line.Part.isEmpty() || !Line.Text.contains(import_template::PLACEHOLDER_PATTERN())) {
             continue;
         }
-        const qsizetype Colon = Line.Text.indexOf(QRegularExpression(QStringLiteral("[:\uFF1A]")));
-        const QString Label = Colon > 0 ? Line.Text.left(Colon).simplified() : QString();
+        const QString Label = label_before_colon(Line.Text).simplified();
         if (!Label.isEmpty() && !donor_template_exporter::_is_signature_line(Line.Text)) {
             Differences.append(QStringLiteral("Nothing was written into ") + question_named(Label) +
                                QStringLiteral(" in the page ") + Line.Part);
