@@ -1295,6 +1295,12 @@ struct DocxFill {
         if (Cell != nullptr && Donor.isEmpty() && !cell_has_content_beyond_text(Cell)) {
             write_cell_text(Cell, Typed);
             Written.insert(Cell);
+        } else if (Cell != nullptr && is_placeholder_text(Donor) && !cell_has_content_beyond_text(Cell) &&
+                   donor_template_exporter::_norm(Donor) != donor_template_exporter::_norm(Typed)) {
+            // A cell holding only the donor's prompt ("[Job title]") is the writer's to type
+            // over, as a prompt on a line of its own is.
+            write_cell_text(Cell, Typed);
+            Written.insert(Cell);
         } else if (const QString Landed = Cell != nullptr ? cell_without_figures(Donor) : Donor;
                    Landed != Donor && !cell_has_content_beyond_text(Cell) &&
                    (is_as_landed(Typed, Donor, Landed) ||

@@ -377,6 +377,28 @@ TEST_F(DonorFormTable, AFigureTypedWhereTheFormsFigureWasTakenOutIsWritten) {
     }
 }
 
+// A cell of the donor's table that holds only a prompt ("[Job title]", a résumé's or a
+// task list's layout table) is the writer's to type over, as a prompt on a line of its own
+// is: what is typed there takes the prompt's place in the donor's cell.
+TEST_F(DonorFormTable, WordsTypedOverACellsPromptTakeItsPlace) {
+    WordFixture Form;
+    Form.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
+        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    const auto cell = [](const QByteArray& Text) {
+        return "<w:tc><w:p><w:r><w:t>" + Text + "</w:t></w:r></w:p></w:tc>";
+    };
+    Form.Body = word_paragraph("1. Experience", "<w:pStyle w:val=\"Heading1\"/>") + "<w:tbl><w:tr>" +
+                cell("[Job title] - [Organisation]") + cell("[Years]") + "</w:tr><w:tr>" + cell("Organisation") +
+                cell("[Enter the name]") + "</w:tr></w:tbl>" +
+                word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]");
+    QStringList Written;
+    EXPECT_EQ(export_typed(Form, QStringLiteral("Organisation"), {}, QStringLiteral("Asha Rural Trust"), Written), "");
+    EXPECT_TRUE(Written.contains(QStringLiteral("Asha Rural Trust"))) << Written.join(u'|').toStdString();
+    EXPECT_FALSE(Written.contains(QStringLiteral("[Enter the name]"))) << Written.join(u'|').toStdString();
+    EXPECT_TRUE(Written.contains(QStringLiteral("[Years]"))) << Written.join(u'|').toStdString();
+}
+
 TEST_P(DonorFormRoad, PdfOfTheFormGivesTheSameQuestions) {
     Imported Read = import_as_template(folder() + QStringLiteral("/form.pdf"), applicant_profile());
     // Read from the page, without the Word file's fields, the form is still the donor's.
