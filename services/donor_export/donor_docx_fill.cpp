@@ -189,6 +189,64 @@ xmlNode* new_paragraph_after(xmlNode* Anchor, const QString& Text, xmlNode* Like
     return Paragraph;
 }
 
+// A new element Name at the end of Parent, with its attributes in Word's namespace.
+xmlNode* add_w_child(xmlNode* Parent, const char* Name,
+                     std::initializer_list<std::pair<const char*, QByteArray>> Attributes = {}) {
+    xmlNode* Child = new_w_node(Parent, Name);
+    for (const auto& [Attribute, Value] : Attributes) {
+        xmlNewNsProp(Child, Child->ns, BAD_CAST Attribute, BAD_CAST Value.constData());
+    }
+    xmlAddChild(Parent, Child);
+    return Child;
+}
+
+// The width the body's text runs in, in twentieths of a point: the page's width less its
+// side margins, as the document's last section sets them (A4's with 2.54 cm margins when
+// it sets none).
+int text_width(xmlDoc* Document) {
+    xmlNode* Body = w_child(xmlDocGetRootElement(Document), "body");
+    xmlNode* Section = w_child(Body, "sectPr");
+    const int Page = w_attribute(w_child(Section, "pgSz"), "w").toInt();
+    xmlNode* Margins = w_child(Section, "pgMar");
+    const int Width = Page - w_attribute(Margins, "left").toInt() - w_attribute(Margins, "right").toInt();
+    return Page > 0 && Width > 1440 ? Width : 9026;
+}
+
+// A table the writer made, after Anchor: its rows and cells as typed, each column as wide as
+// the others, with thin borders all round as Word draws a new table.
+xmlNode* new_table_after(xmlNode* Anchor, const QList<QStringList>& Rows) {
+    qsizetype Columns = 1;
+    for (const QStringList& Row : Rows) {
+        Columns = std::max(Columns, Row.size());
+    }
+    const int Whole = text_width(Anchor->doc);
+    const QByteArray Width = QByteArray::number(Whole / static_cast<int>(Columns));
+    xmlNode* Table = new_w_node(Anchor, "tbl");
+    xmlAddNextSibling(Anchor, Table);
+    xmlNode* Properties = add_w_child(Table, "tblPr");
+    add_w_child(Properties, "tblW", {{"w", QByteArray::number(Whole)}, {"type", "dxa"}});
+    xmlNode* Borders = add_w_child(Properties, "tblBorders");
+    for (const char* Side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
+        add_w_child(Borders, Side, {{"val", "single"}, {"sz", "4"}, {"space", "0"}, {"color", "auto"}});
+    }
+    xmlNode* Grid = add_w_child(Table, "tblGrid");
+    for (qsizetype Column = 0; Column < Columns; ++Column) {
+        add_w_child(Grid, "gridCol", {{"w", Width}});
+    }
+    for (const QStringList& Cells : Rows) {
+        xmlNode* Row = add_w_child(Table, "tr");
+        for (qsizetype Column = 0; Column < Columns; ++Column) {
+            xmlNode* Cell = add_w_child(Row, "tc");
+            add_w_child(add_w_child(Cell, "tcPr"), "tcW", {{"w", Width}, {"type", "dxa"}});
+            xmlNode* Paragraph = add_w_child(Cell, "p");
+            if (const QString Text = Cells.value(Column); !Text.isEmpty()) {
+                append_run(Paragraph, Text);
+            }
+        }
+    }
+    return Table;
+}
+
 // Guidance that goes from the donor's file: only the lines that ask for their own removal.
 // A question worded as an instruction, its word limit, a rule of the donor in italics are
 // the donor's own words and stay, each answer under its question.
@@ -934,6 +992,9 @@ struct DocxFill {
     QSet<QString> SignedOff;
 
     QHash<QString, QStringList> Placed;
+    // per section: the tables the writer made where the donor's file has none, each after
+    // that many of its placed lines
+    QHash<QString, QList<std::pair<qsizetype, QList<QStringList>>>> PlacedTables;
     QHash<QString, QStringList> PlacedAbove;  // per section: the lines typed above its first table
     LeftOutAnswers LeftOut;                   // words typed where a figure alone goes
 
@@ -1395,11 +1456,15 @@ struct DocxFill {
                 NotPlaced.append({SourceId, Line});
             }
         }
+        const qsizetype TypedLines = Typed.size();
+        QList<qsizetype> TypedBefore;  // per answer paragraph, how many of Typed come before it
         for (const QString& Paragraph : Answer.Paragraphs) {
+            TypedBefore.append(Typed.size());
             if (!is_donor_note(Paragraph)) {
                 Typed.append(Paragraph);
             }
         }
+        TypedBefore.append(Typed.size());
         // A question that asks for a figure takes no answer in words.
         if (IsMet && !Typed.isEmpty() && asks_for_figure(Headings.value(SourceId)) &&
             is_prose_answer(Typed.join(QLatin1Char(' ')))) {
@@ -1414,6 +1479,17 @@ struct DocxFill {
             return;
         }
         if (IsMet) {
+            // The section's tables beyond the donor's own are the writer's: they go where they
+            // stand among the answer's lines, unless a form field takes the answer.
+            for (qsizetype Index = TableIndex.value(SourceId, 0); Index < Answer.Tables.size(); ++Index) {
+                if (FieldBoxes.contains(SourceId)) {
+                    name_table(SourceId, Answer.Tables[Index]);
+                    continue;
+                }
+                const qsizetype At = Answer.TablesAt.value(Index, -1);
+                const qsizetype Before = At < 0 ? TypedLines : TypedBefore.value(At, Typed.size());
+                PlacedTables[SourceId].append({std::min(Before, Typed.size()), Answer.Tables[Index]});
+            }
             Placed.insert(SourceId, Typed);
             PlacedAbove.insert(SourceId, Above);
             return;
@@ -1424,11 +1500,16 @@ struct DocxFill {
             NotPlaced.append({SourceId, Text});
         }
         for (const QList<QStringList>& Table : Answer.Tables) {
-            for (const QStringList& Row : Table) {
-                for (const QString& Cell : Row) {
-                    if (!Cell.isEmpty()) {
-                        NotPlaced.append({SourceId, Cell});
-                    }
+            name_table(SourceId, Table);
+        }
+    }
+
+    // Each typed cell of a table with no place, named.
+    void name_table(const QString& SourceId, const QList<QStringList>& Table) {
+        for (const QStringList& Row : Table) {
+            for (const QString& Cell : Row) {
+                if (!Cell.isEmpty()) {
+                    NotPlaced.append({SourceId, Cell});
                 }
             }
         }
@@ -1467,10 +1548,36 @@ struct DocxFill {
             }
             return Written;
         }
-        for (const QString& Text : Placed.value(SourceId)) {
-            Position = new_paragraph_after(Position, Text, Like);
-            Written.Paragraphs.append(Text);
+        const QStringList Texts = Placed.value(SourceId);
+        const QList<std::pair<qsizetype, QList<QStringList>>> Tables = PlacedTables.value(SourceId);
+        qsizetype Table = 0;
+        // The writer's tables that stand before Texts[Line] (after them all, past the end).
+        const auto write_tables = [&](qsizetype Line) {
+            for (; Table < Tables.size() && Tables[Table].first <= Line; ++Table) {
+                Position = new_table_after(Position, Tables[Table].second);
+                Written.Tables.append(Tables[Table].second);
+                // Word keeps a paragraph after every table: two tables together would be one,
+                // and a cell ends with a paragraph.
+                xmlNode* Next = Position->next;
+                while (Next != nullptr && Next->type != XML_ELEMENT_NODE) {
+                    Next = Next->next;
+                }
+                const bool IsAnotherHere = Table + 1 < Tables.size() && Tables[Table + 1].first <= Line;
+                if (!is_w(Next, "p") && (IsAnotherHere || Line >= Texts.size())) {
+                    xmlNode* Paragraph = new_w_node(Position, "p");
+                    xmlAddNextSibling(Position, Paragraph);
+                    if (IsAnotherHere) {
+                        Position = Paragraph;
+                    }
+                }
+            }
+        };
+        for (qsizetype Line = 0; Line < Texts.size(); ++Line) {
+            write_tables(Line);
+            Position = new_paragraph_after(Position, Texts[Line], Like);
+            Written.Paragraphs.append(Texts[Line]);
         }
+        write_tables(Texts.size());
         return Written;
     }
 

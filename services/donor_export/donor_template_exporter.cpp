@@ -233,11 +233,21 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item, Q
                 for (int Row = 0; Row < Table->rows(); ++Row) {
                     QStringList Cells;
                     for (int Column = 0; Column < Table->columns(); ++Column) {
-                        Cells.append(Table->cellAt(Row, Column).firstCursorPosition().block().text().trimmed());
+                        // Every paragraph typed in the cell, a line each.
+                        const QTextTableCell Cell = Table->cellAt(Row, Column);
+                        QStringList Paragraphs;
+                        for (QTextBlock In = Document.findBlock(Cell.firstPosition());
+                             In.isValid() && In.position() <= Cell.lastPosition(); In = In.next()) {
+                            if (const QString Line = In.text().trimmed(); !Line.isEmpty()) {
+                                Paragraphs.append(Line);
+                            }
+                        }
+                        Cells.append(Paragraphs.join(QLatin1Char('\n')));
                     }
                     Rows.append(Cells);
                 }
                 Section.Tables.append(Rows);
+                Section.TablesAt.append(IsInAnswer ? Section.Paragraphs.size() : -1);
                 continue;
             }
             for (const QString& Name : block_anchor_names(Block)) {

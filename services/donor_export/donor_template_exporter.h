@@ -39,6 +39,8 @@ struct SectionAnswers {
     QStringList Paragraphs;                     // answer paragraphs in order, none empty
     QList<std::pair<QString, QString>> Labels;  // normalised label to value, first-met order
     QList<QList<QStringList>> Tables;           // each table once: rows of cell texts
+    // Where each of Tables stands: how many of Paragraphs come before it, -1 above the answer.
+    QList<qsizetype> TablesAt;
     // Every other line of the section before its answer slot, in order, none empty, label
     // lines included: the donor's own lines and whatever the writer typed among them.
     QStringList Lines;

@@ -849,3 +849,21 @@ TEST_F(DonorDocxFill, UnderAQuestionTheFileDoesNotAskTheDonorsLinesAreNotNamed) 
     EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
     EXPECT_EQ(Unplaced, QStringList({QStringLiteral("\u201CAsha Trust and Kestrel Fund.\u201D under Partner box")}));
 }
+
+// A table the writer puts under a question the donor gave no table (a work plan under "1.
+// Summary") goes into the donor's file there, after the answer's lines, as a table.
+TEST_F(DonorDocxFill, ATableTheWriterAddsGoesUnderItsQuestion) {
+    const Proposal Item = proposal_with(
+        {"1. Summary", "Budget", "Budget"},
+        QStringLiteral("<h1><a name=\"tm-sec-s1\">Summary</a></h1><p><a name=\"tm-slot-s1--1\">\u200B</a></p>"
+                       "<p>We train farmers.</p><table><tr><td>Activity</td><td>Month</td></tr><tr><td>Seed "
+                       "fairs</td><td>March</td></tr></table><p>Then the harvest.</p>"));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    const QStringList Body = written_body();
+    EXPECT_EQ(Body.mid(0, 7),
+              QStringList({"p:Call for proposals 2027", "p:1. Summary", "p:Tell us in brief now",
+                           "p:Organisation：______", "p:We train farmers.", "tbl", "p:Then the harvest."}))
+        << Body.join(" / ").toStdString();
+}

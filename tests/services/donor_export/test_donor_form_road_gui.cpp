@@ -397,6 +397,48 @@ TEST_F(DonorFormTable, WordsTypedOverACellsPromptTakeItsPlace) {
     EXPECT_TRUE(Written.contains(QStringLiteral("Asha Rural Trust"))) << Written.join(u'|').toStdString();
     EXPECT_FALSE(Written.contains(QStringLiteral("[Enter the name]"))) << Written.join(u'|').toStdString();
     EXPECT_TRUE(Written.contains(QStringLiteral("[Years]"))) << Written.join(u'|').toStdString();
+    // Two paragraphs typed in one cell both reach it.
+    EXPECT_EQ(export_typed(Form, QStringLiteral("Organisation"), {}, QStringLiteral("Asha Rural Trust\nPune"), Written),
+              "");
+    EXPECT_TRUE(Written.join(u' ').contains(QStringLiteral("Asha Rural Trust Pune")))
+        << Written.join(u'|').toStdString();
+}
+
+// A table the writer makes under a question (a work plan) reaches the donor's file under
+// it, between the lines typed around it, and the read-back finds each cell there.
+TEST_F(DonorFormTable, ATableTheWriterMakesReachesTheDonorsFile) {
+    WordFixture Form;
+    Form.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
+        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    Form.Body = word_paragraph("1. Work plan", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]") +
+                word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]");
+    const QString Blank = write_word_fixture(Form, home() + QStringLiteral("/form.docx"));
+    Imported Read = import_as_template(Blank, applicant_profile());
+    QTextDocument Document;
+    Document.setHtml(Read.Prepared.Build.Html);
+    ASSERT_TRUE(type_answer(Document, Read.Prepared.Plan, QStringLiteral("1. Work"), QStringLiteral("We plan:")));
+    const auto Range = find_section_range(section_ranges(Document), Read.Prepared.Plan.Items.first().SourceId);
+    ASSERT_TRUE(Range);
+    QTextCursor Cursor(Document.findBlockByNumber(Range->second));
+    Cursor.movePosition(QTextCursor::EndOfBlock);
+    QTextTable* Table = Cursor.insertTable(2, 2);
+    const QStringList Cells = {"Activity", "Month", "Seed fairs", "March"};
+    for (int Index = 0; Index < 4; ++Index) {
+        Table->cellAt(Index / 2, Index % 2).firstCursorPosition().insertText(Cells[Index]);
+    }
+    Cursor = Table->lastCursorPosition();
+    Cursor.movePosition(QTextCursor::NextBlock);
+    Cursor.insertText(QStringLiteral("Each fair draws two hundred farmers."));
+    const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Blank);
+    const QString Filled = home() + QStringLiteral("/filled.docx");
+    EXPECT_EQ(DonorDocxTemplateExporter().fill_beside(Item, Filled).toStdString(), "");
+    place_donor_export(Filled);
+    const QStringList Written = *plain_file_paragraphs(Filled);
+    const QStringList Expected = {
+        "1. Work plan", "We plan:", "Activity", "Month", "Seed fairs", "March", "Each fair draws two hundred farmers.",
+        "2. Budget"};
+    EXPECT_EQ(Written.mid(0, Expected.size()), Expected) << Written.join(u'|').toStdString();
 }
 
 TEST_P(DonorFormRoad, PdfOfTheFormGivesTheSameQuestions) {

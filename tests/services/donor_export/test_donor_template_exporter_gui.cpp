@@ -107,9 +107,12 @@ TEST_F(DonorTemplateExport, EditorAnswersBySection) {
         {"name of the organisation", "Asha Trust"}, {"time", "11:00"}, {"budget", ""}};
     EXPECT_EQ(First.Labels, Labels);
     ASSERT_EQ(First.Tables.size(), 1);
-    EXPECT_EQ(First.Tables[0], (QList<QStringList>{{"A", "B"}, {"1", "2"}, {"x", "y"}}));
+    // A cell's every paragraph is read, a line each; a table above the answer stands before it.
+    EXPECT_EQ(First.Tables[0], (QList<QStringList>{{"A", "B"}, {"1", "2\nsecond"}, {"x", "y"}}));
+    EXPECT_EQ(First.TablesAt, QList<qsizetype>({-1}));
     EXPECT_EQ(Answers[1].second.Paragraphs, QStringList({"Typed after."}));
     EXPECT_EQ(Answers[1].second.Tables, (QList<QList<QStringList>>{{{"only"}}}));
+    EXPECT_EQ(Answers[1].second.TablesAt, QList<qsizetype>({1}));
     // The Contents the program built holds no answer.
     EXPECT_EQ(Answers[2].second, SectionAnswers{});
     EXPECT_TRUE(editor_answers(Proposal{}).isEmpty());
