@@ -29,7 +29,8 @@ QString donor_template_exporter::_norm(const QString& Text) {
     return Normal;
 }
 
-QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal&, QHash<QString, QString>* Headings) {
+QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal&, QHash<QString, QString>* Headings,
+                                                         QStringList*) {
     if (Headings) {
         Headings->insert(QStringLiteral("s1"), QStringLiteral("\u2612 Our work in the villages"));
     }

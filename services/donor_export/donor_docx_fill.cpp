@@ -1159,6 +1159,7 @@ struct DocxFill {
             ApartLines.insert(donor_template_exporter::_norm(paragraph_text(Paragraph).trimmed()));
         }
         if (!Current) {
+            PartLines.walk(Text);
             return;
         }
         for (xmlNode* Paragraph : std::as_const(InBoxes)) {
@@ -1616,7 +1617,10 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     }
     DocxFill Fill;
     Fill.SourcePath = SourcePath;
-    Fill.Answers = editor_answers(Item, &Fill.Shown);
+    QStringList Preamble;
+    Fill.Answers = editor_answers(Item, &Fill.Shown, &Preamble);
+    // The page's lines above its first question are no place to meet one either.
+    Fill.PartLines.begin(Preamble);
     Fill.list_questions(*Plan);
 
     DocxPackage Package = DocxPackage::open(SourcePath);

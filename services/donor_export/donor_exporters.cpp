@@ -133,14 +133,14 @@ QString DonorDocxTemplateExporter::_gaps_message(const QStringList& Unplaced) co
 
 QStringList DonorDocxTemplateExporter::_read_back(const QString& Source, const QString& Output, const Proposal& Record,
                                                   const QStringList& Unplaced) const {
-    QList<QStringList> QuestionLines;
-    QList<ReadBackAnswer> Answers = read_back_answers(Record, Source, &QuestionLines);
+    PageLines Shown;
+    QList<ReadBackAnswer> Answers = read_back_answers(Record, Source, &Shown);
     // What the fill already named is told once.
     Answers.removeIf([this, &Unplaced](const ReadBackAnswer& Answer) {
         const QString Entry = donor_template_exporter::_unplaced_entry(Answer.Question, Answer.Text);
         return Unplaced.contains(Entry) || _left_out_entries.contains(Entry);
     });
-    return read_back_docx(Source, Output, read_back_questions(Record), Answers, QuestionLines);
+    return read_back_docx(Source, Output, read_back_questions(Record), Answers, Shown);
 }
 
 DonorPdfFormExporter::DonorPdfFormExporter()

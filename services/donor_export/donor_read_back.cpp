@@ -280,7 +280,7 @@ QString question_named(const QString& Question) {
 }  // namespace
 
 QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath, const QStringList& Questions,
-                           const QList<ReadBackAnswer>& Answers, const QList<QStringList>& QuestionLines) {
+                           const QList<ReadBackAnswer>& Answers, const PageLines& Shown) {
     QList<ReadLine> Blank;
     QList<ReadLine> Written;
     int Lost = 0;
@@ -317,6 +317,7 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
         // The lines of the question met last, as the page shows them: one that repeats a later
         // question's words is its own, as the fill reads it.
         donor_template_exporter::_PartLines Part;
+        Part.begin(Shown.Preamble);
         // The numbers Word draws before the body's paragraphs ("2 Approach"), read once a
         // line may be a question so numbered, and how far they have been matched.
         std::optional<QList<std::pair<QString, QString>>> Drawn;
@@ -368,7 +369,7 @@ QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath,
             }
             QuestionAt.insert(Askings[Look], Index);
             Starts.append({Index, Askings[Look]});
-            Part.begin(QuestionLines.value(Look));
+            Part.begin(Shown.Questions.value(Look));
             Next = Look + 1;
         }
     }
@@ -606,8 +607,7 @@ QStringList read_back_questions(const Proposal& Item) {
     return Questions;
 }
 
-QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& BlankPath,
-                                        QList<QStringList>* QuestionLines) {
+QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& BlankPath, PageLines* Shown) {
     const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
     if (!Plan) {
         return {};
@@ -674,13 +674,15 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
             Boxes.insert(unticked(Line.Text));
         }
     }
-    const QList<std::pair<QString, SectionAnswers>> Sections = editor_answers(Item);
-    if (QuestionLines != nullptr) {
+    QStringList Preamble;
+    const QList<std::pair<QString, SectionAnswers>> Sections = editor_answers(Item, nullptr, &Preamble);
+    if (Shown != nullptr) {
+        Shown->Preamble = Preamble;
         for (const PlanItem& Entry : Plan->Items) {
             if (!Entry.Heading.isEmpty()) {
                 const auto Section = std::find_if(Sections.cbegin(), Sections.cend(),
                                                   [&Entry](const auto& Each) { return Each.first == Entry.SourceId; });
-                QuestionLines->append(Section != Sections.cend() ? Section->second.Lines : QStringList());
+                Shown->Questions.append(Section != Sections.cend() ? Section->second.Lines : QStringList());
             }
         }
     }

@@ -32,6 +32,13 @@ struct ReadBackAnswer {
     bool operator==(const ReadBackAnswer&) const = default;
 };
 
+// The lines the page shows, as read_back_answers gives them: above its first question, and
+// under each question in read_back_questions' order.
+struct PageLines {
+    QStringList Preamble;
+    QList<QStringList> Questions;
+};
+
 // Reads back the Word file at WrittenPath against the blank form at BlankPath. Questions
 // are the plan's headings in order; Answers what was typed under them. Each answer must
 // stand in the file once, after its own question and before the next one, never after a
@@ -40,22 +47,19 @@ struct ReadBackAnswer {
 // order; a content control holding an answer must no longer show its prompt; every tick
 // set must be set. Returns each difference as a sentence, none when the file agrees.
 // A question the written file does not hold is passed over: the fill names what it could
-// not place. QuestionLines are the lines the page shows under each question (as
-// read_back_answers gives them): a line of the file that repeats a later question's words
-// while the page shows it under the question met last is that question's line. A file that
-// does not open is one difference.
+// not place. Shown are the lines the page shows: a line of the file that repeats a later
+// question's words while the page shows it under the question met last (or above the first)
+// is that question's line. A file that does not open is one difference.
 QStringList read_back_docx(const QString& BlankPath, const QString& WrittenPath, const QStringList& Questions,
-                           const QList<ReadBackAnswer>& Answers, const QList<QStringList>& QuestionLines = {});
+                           const QList<ReadBackAnswer>& Answers, const PageLines& Shown = {});
 
 // What the proposal's page holds for the donor's Word form at BlankPath, as read_back_docx
 // looks for it: the plan's questions and, under each, the answer's paragraphs, the values
 // typed into the form's blanks and cells and the lines of ticked boxes. Lines of the page
 // that are the blank form's own count for nothing.
 QStringList read_back_questions(const Proposal& Item);
-// QuestionLines, when given, takes the lines the page shows under each question, in
-// read_back_questions' order, for read_back_docx.
-QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& BlankPath,
-                                        QList<QStringList>* QuestionLines = nullptr);
+// Shown, when given, takes the lines the page shows, for read_back_docx.
+QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& BlankPath, PageLines* Shown = nullptr);
 
 // Reads back the filled PDF form at WrittenPath against the blank at BlankPath and the
 // answers typed on the proposal's page: every field holding text holds what was typed or

@@ -194,13 +194,25 @@ bool is_programs_table(const QTextTable& Table) {
 
 }  // namespace
 
-QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item, QHash<QString, QString>* Headings) {
+QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item, QHash<QString, QString>* Headings,
+                                                         QStringList* Preamble) {
     QTextDocument Document;
     load_html_with_quick_anchors(Document, strip_editor_only_html(Item.ContentHtml));
     static const QRegularExpression LabelLine(QStringLiteral("^\\s*([^:\uFF1A]{1,60}?)\\s*[:\uFF1A]\\s*(.*)$"),
                                               QRegularExpression::UseUnicodePropertiesOption);
     QList<std::pair<QString, SectionAnswers>> Answers;
-    for (const auto& [SourceId, Range] : section_ranges(Document)) {
+    const auto Ranges = section_ranges(Document);
+    if (Preamble != nullptr) {
+        const int First = Ranges.isEmpty() ? Document.blockCount() : Ranges.first().second.first;
+        for (QTextBlock Block = Document.begin(); Block.isValid() && Block.blockNumber() < First;
+             Block = Block.next()) {
+            if (const QString Line = QString(Block.text()).remove(ZERO_WIDTH).trimmed();
+                !Line.isEmpty() && QTextCursor(Block).currentTable() == nullptr) {
+                Preamble->append(Line);
+            }
+        }
+    }
+    for (const auto& [SourceId, Range] : Ranges) {
         if (Headings != nullptr) {
             Headings->insert(SourceId, Document.findBlockByNumber(Range.first).text().remove(ZERO_WIDTH).trimmed());
         }

@@ -76,9 +76,11 @@ inline const QString DONOR_FORM_XFA_NOTE = QStringLiteral(
 std::optional<QString> kept_source_copy(const ImportPlan& Plan);
 
 // The answers of every anchored section of the proposal's document, in heading order; with
-// Headings, each section's heading as the page shows it too, by source id.
+// Headings, each section's heading as the page shows it too, by source id; with Preamble, the
+// page's lines above its first section (tables aside), none empty.
 QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item,
-                                                         QHash<QString, QString>* Headings = nullptr);
+                                                         QHash<QString, QString>* Headings = nullptr,
+                                                         QStringList* Preamble = nullptr);
 
 // Fills the donor's Word file at SourcePath with the proposal's answers and writes it to
 // OutputPath: each answer after its question's body (in the properties of the question's

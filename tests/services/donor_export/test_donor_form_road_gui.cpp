@@ -441,6 +441,35 @@ TEST_F(DonorFormTable, ATableTheWriterMakesReachesTheDonorsFile) {
     EXPECT_EQ(Written.mid(0, Expected.size()), Expected) << Written.join(u'|').toStdString();
 }
 
+// A form that opens by listing its parts in the words of its questions: each answer goes
+// under its own heading, and the read-back finds it there.
+TEST_F(DonorFormTable, AListOfTheFormsPartsAtItsTopIsNotWhereTheyAreAsked) {
+    WordFixture Form;
+    Form.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
+        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    const QByteArray Heading = "<w:pStyle w:val=\"Heading1\"/>";
+    Form.Body = word_paragraph("Grant application form") + word_paragraph("Project summary") +
+                word_paragraph("Budget justification") + word_paragraph("Project summary", Heading) +
+                word_paragraph("[Your answer]") + word_paragraph("Budget justification", Heading) +
+                word_paragraph("[Your answer]");
+    const QString Blank = write_word_fixture(Form, home() + QStringLiteral("/form.docx"));
+    Imported Read = import_as_template(Blank, applicant_profile());
+    QTextDocument Document;
+    Document.setHtml(Read.Prepared.Build.Html);
+    ASSERT_TRUE(type_answer(Document, Read.Prepared.Plan, QStringLiteral("Project summary"),
+                            QStringLiteral("We train farmers.")));
+    ASSERT_TRUE(type_answer(Document, Read.Prepared.Plan, QStringLiteral("Budget justification"),
+                            QStringLiteral("Seeds cost 400 dollars.")));
+    const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Blank);
+    const QString Filled = home() + QStringLiteral("/filled.docx");
+    EXPECT_EQ(DonorDocxTemplateExporter().fill_beside(Item, Filled).toStdString(), "");
+    place_donor_export(Filled);
+    EXPECT_EQ(*plain_file_paragraphs(Filled),
+              QStringList({"Grant application form", "Project summary", "Budget justification", "Project summary",
+                           "We train farmers.", "Budget justification", "Seeds cost 400 dollars."}));
+}
+
 TEST_P(DonorFormRoad, PdfOfTheFormGivesTheSameQuestions) {
     Imported Read = import_as_template(folder() + QStringLiteral("/form.pdf"), applicant_profile());
     // Read from the page, without the Word file's fields, the form is still the donor's.
