@@ -1259,7 +1259,7 @@ struct DocxFill {
         } else {
             answer_after(*Current, Element);
             // A field's lines (a contents entry) give an answer no look.
-            if (!StyleLike.contains(*Current) && !InField.contains(Element)) {
+            if (!StyleLike.contains(*Current) && !InField.contains(Element) && !InContents.contains(Element)) {
                 StyleLike.insert(*Current, Element);
             }
         }

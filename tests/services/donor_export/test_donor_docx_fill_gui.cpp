@@ -784,8 +784,20 @@ TEST_F(DonorDocxFill, ALineTypedUnderTheFormsContentsGoesAfterTheirField) {
     EXPECT_EQ(written_body(), QStringList({"p:Table of Contents", "p: TOC \\o \"1-3\" Summary", "p:Budget",
                                            "p:", "p:Read the annex first.", "p:Summary", "p:We train farmers.",
                                            "p:Budget", "p:Seeds cost 400 dollars."}));
-    // Nor does the typed line take the look of a contents entry.
+    // Nor does the typed line take the look of a contents entry, also where the field ends in
+    // the last entry's paragraph.
     EXPECT_EQ(QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml")).count("TOC1"), 2);
+    WordFixture EndingInEntry = Form;
+    EndingInEntry.Body = word_paragraph("Table of Contents") + "<w:p>" + Entry + Begin +
+                         "<w:r><w:t>Summary</w:t></w:r></w:p><w:p>" + Entry +
+                         "<w:r><w:t>Budget</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>" +
+                         word_paragraph("Summary") + word_paragraph("[Your answer]") + word_paragraph("Budget") +
+                         word_paragraph("[Your answer]");
+    write_word_fixture(EndingInEntry, _source);
+    EXPECT_EQ(fill_docx_template(_source, _output, Filled, &Unplaced), QStringList());
+    EXPECT_EQ(written_body().mid(3, 2), QStringList({"p:Read the annex first.", "p:Summary"}));
+    EXPECT_EQ(QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml")).count("TOC1"), 2);
+    write_word_fixture(Form, _source);
 
     // Where the contents are no question, their entries (without page numbers here) copy
     // the headings: each question is met at its heading, not at its entry.
