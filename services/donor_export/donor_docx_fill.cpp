@@ -1052,6 +1052,7 @@ struct DocxFill {
     // wherever the page shows them (under a question the file does not ask, too).
     QSet<QString> ApartLines;
     QSet<QString> OutsideKeys;  // the question keys of the body's other paragraphs
+    QSet<QString> DonorCells;   // the texts of the cells of the body's tables, normalised
 
     // The number Word draws before the body's paragraph walked last; empty for none, and
     // when the form's numbering cannot be read.
@@ -1070,6 +1071,12 @@ struct DocxFill {
         for (const auto& [Element, InControl] : Children) {
             if (is_w(Element, "p") && !Outside.walk(Element)) {
                 OutsideKeys.insert(donor_template_exporter::_question_key(question_line(Element)));
+            } else if (is_w(Element, "tbl")) {
+                for (const QList<xmlNode*>& Row : docx_table_grid(Element)) {
+                    for (xmlNode* Cell : Row) {
+                        DonorCells.insert(donor_template_exporter::_norm(cell_text(Cell)));
+                    }
+                }
             }
         }
         for (const auto& [Element, InControl] : Children) {
@@ -1483,7 +1490,9 @@ struct DocxFill {
             // The section's tables beyond the donor's own are the writer's: they go where they
             // stand among the answer's lines, unless a form field takes the answer.
             for (qsizetype Index = TableIndex.value(SourceId, 0); Index < Answer.Tables.size(); ++Index) {
-                if (FieldBoxes.contains(SourceId)) {
+                // A table holding a cell of the donor's is the donor's, in the file already
+                // (the page shows it under another question): what was typed in it is named.
+                if (FieldBoxes.contains(SourceId) || holds_donor_cell(Answer.Tables[Index])) {
                     name_table(SourceId, Answer.Tables[Index]);
                     continue;
                 }
@@ -1505,11 +1514,19 @@ struct DocxFill {
         }
     }
 
-    // Each typed cell of a table with no place, named.
+    bool holds_donor_cell(const QList<QStringList>& Table) const {
+        return std::any_of(Table.cbegin(), Table.cend(), [this](const QStringList& Row) {
+            return std::any_of(Row.cbegin(), Row.cend(), [this](const QString& Cell) {
+                return !Cell.isEmpty() && DonorCells.contains(donor_template_exporter::_norm(Cell));
+            });
+        });
+    }
+
+    // Each typed cell of a table with no place, named; the donor's own cells are in the file.
     void name_table(const QString& SourceId, const QList<QStringList>& Table) {
         for (const QStringList& Row : Table) {
             for (const QString& Cell : Row) {
-                if (!Cell.isEmpty()) {
+                if (!Cell.isEmpty() && !DonorCells.contains(donor_template_exporter::_norm(Cell))) {
                     NotPlaced.append({SourceId, Cell});
                 }
             }

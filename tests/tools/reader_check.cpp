@@ -143,12 +143,18 @@ QString normalised(QString Text) {
 
 // The key two readings are matched on: the normalised text without a leading number or
 // bullet (Word's numbering is written by one reader and not by the other).
+// Kept once worked out: the matching asks it of every pair of items, and a long list (a
+// numbering test of thousands of items) would take minutes.
 QString key_of(const QString& Text) {
     static const QRegularExpression LEADING(
         QStringLiteral(R"(^(?:\(?\d+(?:\.\d+)*[.)]|\d+(?:\.\d+)+|[A-Za-z][.)]|[ivxIVX]+[.)]|[•▪◦·\-–—*o])\s+)"));
+    thread_local QHash<QString, QString> Known;
+    if (const auto Found = Known.constFind(Text); Found != Known.cend()) {
+        return *Found;
+    }
     QString Key = normalised(Text);
     Key.remove(LEADING);
-    return fold_case(Key);
+    return *Known.insert(Text, fold_case(Key));
 }
 
 // True when Theirs is Ours with characters dropped, each right after a character beyond ASCII

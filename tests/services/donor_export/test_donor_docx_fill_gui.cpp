@@ -895,4 +895,15 @@ TEST_F(DonorDocxFill, ATableTheWriterAddsGoesUnderItsQuestion) {
               QStringList({"p:Call for proposals 2027", "p:1. Summary", "p:Tell us in brief now",
                            "p:Organisation：______", "p:We train farmers.", "tbl", "p:Then the harvest."}))
         << Body.join(" / ").toStdString();
+
+    // A table of the donor's own shown under another question is in the file already: it is
+    // not written again, and what was typed in it is named.
+    const Proposal Moved = proposal_with(
+        {"1. Summary", "Budget", "Budget"},
+        QStringLiteral("<h1><a name=\"tm-sec-s1\">Summary</a></h1><p><a name=\"tm-slot-s1--1\">\u200B</a></p>"
+                       "<p>We train farmers.</p><table><tr><td>Item</td><td>Cost</td></tr><tr><td>Seeds</td><td>400"
+                       "</td></tr></table>"));
+    EXPECT_EQ(fill_docx_template(_source, _output, Moved, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList({"\u201CSeeds\u201D under 1. Summary", "\u201C400\u201D under 1. Summary"}));
+    EXPECT_EQ(written_body().count("tbl"), 1) << written_body().join(" / ").toStdString();
 }
