@@ -66,6 +66,7 @@
 #include "services/import/docx/docx_reader.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/import_word_check.h"
+#include "services/package/docx_package.h"
 #include "services/profile/import_section_map.h"
 #include "utils/text_utils.h"
 
@@ -89,7 +90,8 @@ const QStringList AGREEABLE = {
     QStringLiteral("symbol-font-codes"),         QStringLiteral("rtf-nonesttables"),
     QStringLiteral("page-count-field"),          QStringLiteral("rtf-list-labels"),
     QStringLiteral("built-in-nested-cells"),     QStringLiteral("rtf-list-before-table"),
-    QStringLiteral("rtf-unicode-fallback"),      QStringLiteral("section-number-title")};
+    QStringLiteral("rtf-unicode-fallback"),      QStringLiteral("section-number-title"),
+    QStringLiteral("table-description")};
 
 // One unit of a reading. Level is a heading's level, a list item's depth or a cell's depth
 // of tables (1 for a cell of an outermost table); 0 otherwise.
@@ -101,6 +103,8 @@ struct Item {
     bool IsContinuation = false;
     // Pandoc's only: a code block, which pandoc makes of a run of paragraphs in a code style.
     bool IsCode = false;
+    // Pandoc's only: a line of a table's caption.
+    bool IsTableCaption = false;
 };
 
 struct Reading {
@@ -139,6 +143,14 @@ QString normalised(QString Text) {
     Text.remove(QChar(0x200B)).remove(QChar(0xFEFF)).remove(QChar(0x00AD)).remove(QChar(0xFFFC));
     Text.remove(QChar(0x200E)).remove(QChar(0x200F));
     return collapse_whitespace(Text);
+}
+
+// A note's mark stands on our page where Word draws it, against the next word when the
+// reference comes before it ("a [1]powerful way"): that word is still the file's own.
+QString marks_apart(const QString& Text) {
+    static const QRegularExpression MARK_BEFORE_WORD(QStringLiteral(R"((\[\d{1,4}\])(?=\w))"),
+                                                     QRegularExpression::UseUnicodePropertiesOption);
+    return QString(Text).replace(MARK_BEFORE_WORD, QStringLiteral("\\1 "));
 }
 
 // The key two readings are matched on: the normalised text without a leading number or
@@ -332,7 +344,11 @@ private:
 
     // Table: attributes, caption, column specs, head, bodies, foot.
     void table(const QJsonArray& Table, int Depth) {
+        const qsizetype Before = Items.size();
         blocks(Table.at(1).toArray().at(1).toArray(), 0, 0, nullptr);
+        for (qsizetype At = Before; At < Items.size(); ++At) {
+            Items[At].IsTableCaption = true;
+        }
         rows(Table.at(3).toArray().at(1).toArray(), Depth);
         for (const QJsonValue& Body : Table.at(4).toArray()) {
             rows(Body.toArray().at(2).toArray(), Depth);
@@ -442,7 +458,7 @@ private:
 
     void block(const QTextBlock& Block) {
         pictures(Block);
-        const QString Text = Block.text();
+        const QString Text = marks_apart(Block.text());
         if (normalised(Text).isEmpty()) {
             return;
         }
@@ -513,7 +529,7 @@ QList<Item> block_items(const QList<proposal_import::Block>& Blocks) {
             }
             continue;
         }
-        const QString Text = Block.PlainText;
+        const QString Text = marks_apart(Block.PlainText);
         if (normalised(Text).isEmpty()) {
             continue;
         }
@@ -926,6 +942,30 @@ QString level_word(const Item& Entry) {
     return QString();
 }
 
+// The titles and descriptions a Word file gives its tables for screen readers (w:tblCaption,
+// w:tblDescription), normalised: Word shows neither on the page, pandoc makes them captions.
+QSet<QString> table_descriptions(const QString& Path) {
+    QSet<QString> Found;
+    if (QFileInfo(Path).suffix().toLower() != u"docx") {
+        return Found;
+    }
+    QString Xml;
+    try {
+        Xml = QString::fromUtf8(DocxPackage::open(Path).read_part(QStringLiteral("word/document.xml")));
+    } catch (const std::exception&) {
+        return Found;
+    }
+    static const QRegularExpression DESCRIPTION(QStringLiteral(R"re(<w:tbl(?:Caption|Description) w:val="([^"]*)")re"));
+    for (const QRegularExpressionMatch& Match : DESCRIPTION.globalMatch(Xml)) {
+        QString Text = Match.captured(1);
+        Text.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+        Text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        Found.insert(normalised(Text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))));
+    }
+    return Found;
+}
+
 Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedList,
                 const std::map<QString, QString>& KnownList) {
     Verdict Out;
@@ -1089,18 +1129,25 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
     QStringList LandedHeadings;
     // A heading of ours that carries the writer's numbering ("SECTION 1 Introduction", "1 H1")
     // is pandoc's "Introduction".
-    const auto heading_line = [&TheirHeadings](const Item& Entry) {
-        const QString Line = QStringLiteral("%1|%2").arg(Entry.Level).arg(key_of(Entry.Text));
-        for (const QString& Reference : std::as_const(TheirHeadings)) {
-            const QString Text = Reference.section(u'|', 1);
-            const QString Number = Line.section(u'|', 1).chopped(std::min(Line.section(u'|', 1).size(), Text.size()));
+    // Each of pandoc's headings by its level and its words, split once: a numbering test
+    // holds thousands of headings, each compared with every one of ours.
+    QList<std::pair<int, QString>> References;
+    for (const Item& Entry : Theirs) {
+        if (Entry.Kind == HEADING) {
+            References.append({Entry.Level, key_of(Entry.Text)});
+        }
+    }
+    const auto heading_line = [&References](const Item& Entry) {
+        const QString Key = key_of(Entry.Text);
+        for (const auto& [Level, Text] : std::as_const(References)) {
             static const QRegularExpression NUMBERING(QStringLiteral(R"(^\S*\s*\d[\d.]*\.?\s$)"));
-            if (Line.endsWith(u' ' + Text) && Line.section(u'|', 0, 0) == Reference.section(u'|', 0, 0) &&
-                NUMBERING.match(Number).hasMatch()) {
-                return Reference;
+            const qsizetype Start = Key.size() - Text.size();
+            if (Level == Entry.Level && Start > 0 && Key.endsWith(Text) && Key[Start - 1] == u' ' &&
+                NUMBERING.match(QStringView(Key).left(Start)).hasMatch()) {
+                return QStringLiteral("%1|%2").arg(Level).arg(Text);
             }
         }
-        return Line;
+        return QStringLiteral("%1|%2").arg(Entry.Level).arg(Key);
     };
     for (const Item& Entry : std::as_const(Ours)) {
         if (Entry.Kind == HEADING) {
@@ -1158,12 +1205,36 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         }
         return nullptr;
     };
+    // The same among the items of ours whose key is Key, found by it: a long list would
+    // otherwise ask every item of ours for every one of pandoc's.
+    QHash<QString, QList<qsizetype>> OursByKey;
+    for (qsizetype At = 0; At < Ours.size(); ++At) {
+        OursByKey[key_of(Ours[At].Text)].append(At);
+    }
+    const auto take_keyed = [&](const QString& Key, const std::function<bool(const Item&)>& Matches) -> const Item* {
+        for (const qsizetype At : OursByKey.value(Key)) {
+            if (!Used[At] && Matches(Ours[At])) {
+                Used[At] = true;
+                return &Ours[At];
+            }
+        }
+        return nullptr;
+    };
     // Each pass matches what the ones before left, so a loose match never takes an item of
     // ours that matches another of pandoc's exactly.
     int TheirPictures = 0;
     QList<const Item*> Pending;
+    const QSet<QString> Descriptions = table_descriptions(Result.Path);
+    const auto is_description = [&](const Item& Entry) {
+        return Entry.IsTableCaption && Descriptions.contains(normalised(Entry.Text)) &&
+               agreed(QStringLiteral("table-description"));
+    };
     for (const Item& Entry : std::as_const(Theirs)) {
-        if (Entry.Kind == PICTURE) {
+        if (is_description(Entry)) {
+            Out.Agreed.append({QStringLiteral("table description"),
+                               QStringLiteral("table description not shown: \"%1\"").arg(shortened(Entry.Text)),
+                               Entry.Text});
+        } else if (Entry.Kind == PICTURE) {
             ++TheirPictures;
         } else if (Entry.Kind == MATH) {
             const QString Line = QStringLiteral("math: %1").arg(shortened(Entry.Text));
@@ -1188,9 +1259,8 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
     const auto shown = [](const Item& Entry) { return QStringLiteral("\"%1\"").arg(shortened(Entry.Text)); };
     pass([&](const Item& Entry) {
         const QString Key = key_of(Entry.Text);
-        return take([&](const Item& Our) {
-                   return Our.Kind == Entry.Kind && Our.Level == Entry.Level && key_of(Our.Text) == Key;
-               }) != nullptr;
+        return take_keyed(Key, [&](const Item& Our) { return Our.Kind == Entry.Kind && Our.Level == Entry.Level; }) !=
+               nullptr;
     });
     pass([&](const Item& Entry) {
         static const QRegularExpression CONTENTS(QStringLiteral("^(table of )?contents$"));
@@ -1198,7 +1268,7 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         if (Entry.Kind != HEADING || !CONTENTS.match(Key).hasMatch() || !agreed(QStringLiteral("contents-heading"))) {
             return false;
         }
-        take([&](const Item& Our) { return key_of(Our.Text) == Key; });
+        take_keyed(Key, [](const Item&) { return true; });
         Out.Agreed.append({QStringLiteral("contents heading"),
                            QStringLiteral("the heading of a Word Contents is not a section: %1").arg(shown(Entry)),
                            Entry.Text});
@@ -1206,8 +1276,7 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
     });
     pass([&](const Item& Entry) {
         const QString Key = key_of(Entry.Text);
-        const Item* Our =
-            take([&](const Item& Candidate) { return Candidate.Kind == Entry.Kind && key_of(Candidate.Text) == Key; });
+        const Item* Our = take_keyed(Key, [&](const Item& Candidate) { return Candidate.Kind == Entry.Kind; });
         if (Our != nullptr) {
             fault(Entry.Kind + QStringLiteral(" at another level"),
                   QStringLiteral("%1%2 read%3: %4").arg(Entry.Kind, level_word(Entry), level_word(*Our), shown(Entry)),
@@ -1217,7 +1286,7 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
     });
     pass([&](const Item& Entry) {
         const QString Key = key_of(Entry.Text);
-        const Item* Our = take([&](const Item& Candidate) { return key_of(Candidate.Text) == Key; });
+        const Item* Our = take_keyed(Key, [](const Item&) { return true; });
         if (Our == nullptr) {
             return false;
         }
@@ -1521,7 +1590,7 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
     QHash<QString, int> TheirWords;
     QStringList Order;
     for (const Item& Entry : Theirs) {
-        if (Entry.Kind == PICTURE || Entry.Kind == MATH) {
+        if (Entry.Kind == PICTURE || Entry.Kind == MATH || is_description(Entry)) {
             continue;
         }
         // The page count an agreed paragraph shows is its writer's, not a word ours lost.
