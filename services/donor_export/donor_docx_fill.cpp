@@ -969,6 +969,7 @@ struct DocxFill {
     QHash<QString, xmlNode*> StyleLike;
     QSet<QString> PlaceholderLook;  // the sections whose style model is a placeholder
     QHash<QString, int> TableIndex;
+    QHash<QString, QSet<qsizetype>> PairedTables;   // per section: its page tables that show a donor's table
     QHash<QString, QSet<QString>> DonorLines;       // per section: the donor's own lines, normalised
     donor_template_exporter::_PartLines PartLines;  // the current section's lines on the page, against those read
     QSet<QString> DonorNotes;                       // the words of the form's footnotes and endnotes, normalised
@@ -1289,10 +1290,45 @@ struct DocxFill {
         }
         TableIndex.insert(*Current, Index + 1);
         const QList<QList<QStringList>>& Tables = answer_of(Answers, *Current).Tables;
-        if (Index < Tables.size()) {
-            fill_table(Element, Tables[Index]);
+        if (const qsizetype Page = page_table_of(Element, Tables); Page >= 0) {
+            PairedTables[*Current].insert(Page);
+            fill_table(Element, Tables[Page]);
         }
         answer_after(*Current, Element);
+    }
+
+    // The section's table on the page that shows the donor's table Element: the first not yet
+    // taken holding one of its cells' words, else the first not yet taken holding none of the
+    // donor's (a table the writer added above it holds none of them); -1 when none is left.
+    qsizetype page_table_of(xmlNode* Element, const QList<QList<QStringList>>& Tables) const {
+        QSet<QString> Own;
+        for (const QList<xmlNode*>& Row : docx_table_grid(Element)) {
+            for (xmlNode* Cell : Row) {
+                if (const QString Text = donor_template_exporter::_norm(cell_text(Cell)); !Text.isEmpty()) {
+                    Own.insert(Text);
+                }
+            }
+        }
+        const QSet<qsizetype> Taken = PairedTables.value(*Current);
+        qsizetype Free = -1;
+        for (qsizetype Page = 0; Page < Tables.size(); ++Page) {
+            if (Taken.contains(Page)) {
+                continue;
+            }
+            const bool HoldsOwn =
+                std::any_of(Tables[Page].cbegin(), Tables[Page].cend(), [&Own](const QStringList& Row) {
+                    return std::any_of(Row.cbegin(), Row.cend(), [&Own](const QString& Cell) {
+                        return Own.contains(donor_template_exporter::_norm(Cell));
+                    });
+                });
+            if (HoldsOwn) {
+                return Page;
+            }
+            if (Free < 0 && (Own.isEmpty() || !holds_donor_cell(Tables[Page]))) {
+                Free = Page;
+            }
+        }
+        return Free;
     }
 
     // The donor's table takes what was typed in the section's table, cell by cell.
@@ -1489,7 +1525,10 @@ struct DocxFill {
         if (IsMet) {
             // The section's tables beyond the donor's own are the writer's: they go where they
             // stand among the answer's lines, unless a form field takes the answer.
-            for (qsizetype Index = TableIndex.value(SourceId, 0); Index < Answer.Tables.size(); ++Index) {
+            for (qsizetype Index = 0; Index < Answer.Tables.size(); ++Index) {
+                if (PairedTables.value(SourceId).contains(Index)) {
+                    continue;
+                }
                 // A table holding a cell of the donor's is the donor's, in the file already
                 // (the page shows it under another question): what was typed in it is named.
                 if (FieldBoxes.contains(SourceId) || holds_donor_cell(Answer.Tables[Index])) {

@@ -907,3 +907,20 @@ TEST_F(DonorDocxFill, ATableTheWriterAddsGoesUnderItsQuestion) {
     EXPECT_EQ(Unplaced, QStringList({"\u201CSeeds\u201D under 1. Summary", "\u201C400\u201D under 1. Summary"}));
     EXPECT_EQ(written_body().count("tbl"), 1) << written_body().join(" / ").toStdString();
 }
+
+// A table the writer puts above the donor's own table under the same question is no copy of
+// the donor's: the donor's table takes what was typed in it, and the writer's goes in apart.
+TEST_F(DonorDocxFill, ATableTheWriterAddsAboveTheDonorsOwnIsNotTakenForIt) {
+    const Proposal Item = proposal_with(
+        {"1. Summary", "Budget", "Budget"},
+        QStringLiteral("<h1><a name=\"tm-sec-s2\">Budget</a></h1><table><tr><td>Phase</td><td>Months</td></tr><tr>"
+                       "<td>Seed fairs</td><td>March</td></tr></table><table><tr><td>Item</td><td>Cost</td></tr><tr>"
+                       "<td>Span value</td><td></td></tr></table><p><a name=\"tm-slot-s2--1\">\u200B</a></p>"));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    const QString Xml = QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml"));
+    EXPECT_TRUE(Xml.contains("<w:gridSpan w:val=\"2\"/></w:tcPr><w:p><w:r><w:t>Span value</w:t>")) << Xml.toStdString();
+    EXPECT_EQ(written_body().count("tbl"), 2) << written_body().join(" / ").toStdString();
+    EXPECT_TRUE(Xml.contains("<w:t>Seed fairs</w:t>")) << Xml.toStdString();
+}
