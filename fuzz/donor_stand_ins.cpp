@@ -37,6 +37,11 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal&, QHash<
     SectionAnswers Answer;
     Answer.Paragraphs = {QStringLiteral("We train teachers in twelve villages."),
                          QStringLiteral("Each school gets a well and a trained caretaker.")};
+    // A table of the page under the question: the donor's own, filled, or one the writer made
+    // between the two paragraphs.
+    Answer.Tables = {{{QStringLiteral("Activity"), QStringLiteral("Months")},
+                      {QStringLiteral("Wells dug\nand kept"), QStringLiteral("March")}}};
+    Answer.TablesAt = {1};
     return {{QStringLiteral("s1"), Answer}};
 }
 
