@@ -401,6 +401,15 @@ bool is_as_landed(const QString& Typed, const QString& Donor, const QString& Lan
     return Page == donor_template_exporter::_norm(Donor) || Page == donor_template_exporter::_norm(Landed);
 }
 
+// What the page showed of the donor's cell Donor: its figures taken out line by line, or out
+// of its lines read as one, as the page lands a cell of several paragraphs; the second when
+// Typed is that one left as it landed.
+QString landed_cell(const QString& Donor, const QString& Typed) {
+    const QString ByLine = cell_without_figures(Donor);
+    const QString Joined = cell_without_figures(QString(Donor).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    return Joined != ByLine && is_as_landed(Typed, Donor, Joined) ? Joined : ByLine;
+}
+
 // The words of Text, each normalised.
 QSet<QString> norm_words(const QString& Text) {
     const QStringList Words = donor_template_exporter::_norm(Text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -1075,7 +1084,12 @@ struct DocxFill {
             } else if (is_w(Element, "tbl")) {
                 for (const QList<xmlNode*>& Row : docx_table_grid(Element)) {
                     for (xmlNode* Cell : Row) {
-                        DonorCells.insert(donor_template_exporter::_norm(cell_text(Cell)));
+                        // As the page may show it too: without another organisation's figures.
+                        const QString Text = cell_text(Cell);
+                        DonorCells.insert(donor_template_exporter::_norm(Text));
+                        DonorCells.insert(donor_template_exporter::_norm(cell_without_figures(Text)));
+                        DonorCells.insert(donor_template_exporter::_norm(
+                            cell_without_figures(QString(Text).replace(QLatin1Char('\n'), QLatin1Char(' ')))));
                     }
                 }
             }
@@ -1406,7 +1420,7 @@ struct DocxFill {
             // over, as a prompt on a line of its own is.
             write_cell_text(Cell, Typed);
             Written.insert(Cell);
-        } else if (const QString Landed = Cell != nullptr ? cell_without_figures(Donor) : Donor;
+        } else if (const QString Landed = Cell != nullptr ? landed_cell(Donor, Typed) : Donor;
                    Landed != Donor && !cell_has_content_beyond_text(Cell) &&
                    (is_as_landed(Typed, Donor, Landed) ||
                     (typed_figures(Typed, Landed) && !TableWords.contains(norm_words(Typed))))) {

@@ -660,9 +660,11 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
         }
         if (Line.Cell >= 0) {
             const ReadLine* Before = Index > 0 && Blank[Index - 1].Part == Line.Part ? &Blank[Index - 1] : nullptr;
+            // The page lands a cell of another organisation's figures without them.
             const auto join_into = [&](QString& Whole, bool IsSame) {
                 Whole = IsSame ? (Whole + QLatin1Char(' ') + Line.Text).simplified() : Line.Text;
                 DonorCells.insert(skeleton(Whole));
+                DonorCells.insert(skeleton(cell_without_figures(Whole)));
             };
             join_into(WholeCell, Before != nullptr && Before->Cell == Line.Cell);
             join_into(WholeOuter, Before != nullptr && Before->OuterCell == Line.OuterCell);

@@ -470,6 +470,32 @@ TEST_F(DonorFormTable, AListOfTheFormsPartsAtItsTopIsNotWhereTheyAreAsked) {
                            "We train farmers.", "Budget justification", "Seeds cost 400 dollars."}));
 }
 
+// A cell of several lines holding another organisation's figures lands as one line without
+// them; left as it landed, it keeps the donor's figures and is no answer to name.
+TEST_F(DonorFormTable, ACellOfSeveralLinesLeftAsItLandedKeepsTheDonorsFigures) {
+    WordFixture Form;
+    Form.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
+        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    const auto cell = [](const QList<QByteArray>& Lines) {
+        QByteArray Cell = "<w:tc>";
+        for (const QByteArray& Line : Lines) {
+            Cell += Line.isEmpty() ? QByteArray("<w:p/>") : "<w:p><w:r><w:t>" + Line + "</w:t></w:r></w:p>";
+        }
+        return Cell + "</w:tc>";
+    };
+    Form.Body = word_paragraph("1. Products", "<w:pStyle w:val=\"Heading1\"/>") + "<w:tbl><w:tr>" + cell({"Item"}) +
+                cell({"Details"}) + "</w:tr><w:tr>" + cell({"Bicycle"}) +
+                cell({"Road-150", "Product No: BK-R93R-44", "Size: 44", "Price: $3,578.27"}) + "</w:tr><w:tr>" +
+                cell({"Helmet"}) + cell({""}) + "</w:tr></w:tbl>" +
+                word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]");
+    QStringList Written;
+    EXPECT_EQ(export_typed(Form, QStringLiteral("Helmet"), QStringLiteral("Details"), QStringLiteral("12"), Written),
+              "");
+    EXPECT_TRUE(Written.join(u' ').contains(QStringLiteral("Price: $3,578.27"))) << Written.join(u'|').toStdString();
+    EXPECT_TRUE(Written.contains(QStringLiteral("12"))) << Written.join(u'|').toStdString();
+}
+
 TEST_P(DonorFormRoad, PdfOfTheFormGivesTheSameQuestions) {
     Imported Read = import_as_template(folder() + QStringLiteral("/form.pdf"), applicant_profile());
     // Read from the page, without the Word file's fields, the form is still the donor's.
