@@ -1410,6 +1410,12 @@ struct DocxFill {
             Written.insert(Cell);
             return;
         }
+        // A cell left as the page showed it, a field's result among its words, stays the donor's.
+        if (Cell != nullptr &&
+            donor_template_exporter::_norm(Typed) == donor_template_exporter::_norm(cell_full_text(Cell))) {
+            Written.insert(Cell);
+            return;
+        }
         const QString Donor = Cell != nullptr ? cell_text(Cell).trimmed() : QString();
         if (Cell != nullptr && Donor.isEmpty() && !cell_has_content_beyond_text(Cell)) {
             write_cell_text(Cell, Typed);

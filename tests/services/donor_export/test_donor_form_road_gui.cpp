@@ -496,6 +496,26 @@ TEST_F(DonorFormTable, ACellOfSeveralLinesLeftAsItLandedKeepsTheDonorsFigures) {
     EXPECT_TRUE(Written.contains(QStringLiteral("12"))) << Written.join(u'|').toStdString();
 }
 
+// A cell showing a field's result (a mail merge's "«Name»") is the donor's as the page shows
+// it: left so, it is not written into the cell a second time.
+TEST_F(DonorFormTable, ACellShowingAFieldsResultIsNotWrittenAgain) {
+    WordFixture Form;
+    Form.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
+        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    const auto cell = [](const QByteArray& Inside) { return "<w:tc><w:p>" + Inside + "</w:p></w:tc>"; };
+    Form.Body =
+        word_paragraph("1. Employee details", "<w:pStyle w:val=\"Heading1\"/>") + "<w:tbl><w:tr>" +
+        cell("<w:r><w:t>Name</w:t></w:r>") +
+        cell("<w:fldSimple w:instr=\" MERGEFIELD Name \"><w:r><w:t>\u00ABName\u00BB</w:t></w:r></w:fldSimple>") +
+        "</w:tr><w:tr>" + cell("<w:r><w:t>Role</w:t></w:r>") + cell("") + "</w:tr></w:tbl>" +
+        word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]");
+    QStringList Written;
+    EXPECT_EQ(export_typed(Form, QStringLiteral("Role"), {}, QStringLiteral("Field officer"), Written), "");
+    EXPECT_TRUE(Written.contains(QStringLiteral("\u00ABName\u00BB"))) << Written.join(u'|').toStdString();
+    EXPECT_TRUE(Written.contains(QStringLiteral("Field officer"))) << Written.join(u'|').toStdString();
+}
+
 TEST_P(DonorFormRoad, PdfOfTheFormGivesTheSameQuestions) {
     Imported Read = import_as_template(folder() + QStringLiteral("/form.pdf"), applicant_profile());
     // Read from the page, without the Word file's fields, the form is still the donor's.
