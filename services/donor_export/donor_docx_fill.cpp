@@ -498,6 +498,18 @@ bool copy_box_states(xmlNode* Container, const QString& Typed) {
     return true;
 }
 
+// The block content control whose content Paragraph is, when it still shows its placeholder
+// prompt (whatever its words: "[ProductCost]" prompts as "Click or tap here" does); else none.
+xmlNode* control_showing_prompt(xmlNode* Paragraph) {
+    xmlNode* Content = Paragraph->parent;
+    xmlNode* Control = Content != nullptr ? Content->parent : nullptr;
+    if (!is_w(Content, "sdtContent") || !is_w(Control, "sdt") ||
+        w_child(w_child(Control, "sdtPr"), "showingPlcHdr") == nullptr) {
+        return nullptr;
+    }
+    return Control;
+}
+
 // The content control around Paragraph (a block control's content) no longer shows its
 // placeholder prompt once an answer stands in it.
 void stop_showing_prompt(xmlNode* Paragraph) {
@@ -1263,7 +1275,7 @@ struct DocxFill {
             set_ordered(InsertAfter, *Current, Element);
             InBox.insert(*Current);
             FieldBoxes.insert(*Current, Element);
-        } else if (is_placeholder_text(Text)) {
+        } else if (is_placeholder_text(Text) || (InControl && control_showing_prompt(Element) != nullptr)) {
             ToRemove.append(Element);
             // The donor's blank gives the answer its look, before any line of the
             // donor's own words.

@@ -516,6 +516,35 @@ TEST_F(DonorFormTable, ACellShowingAFieldsResultIsNotWrittenAgain) {
     EXPECT_TRUE(Written.contains(QStringLiteral("Field officer"))) << Written.join(u'|').toStdString();
 }
 
+// A content control still showing its prompt is the donor's answer box whatever the prompt's
+// words ("[ProductCost]"): the answer takes the prompt's place inside it, and the box no
+// longer shows its prompt.
+TEST_F(DonorFormTable, AControlShowingItsPromptTakesTheAnswerWhateverItsWords) {
+    WordFixture Form;
+    Form.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
+        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    Form.Body = word_paragraph("1. Seed supply", "<w:pStyle w:val=\"Heading1\"/>") +
+                "<w:sdt><w:sdtPr><w:alias w:val=\"ProductCost\"/><w:showingPlcHdr/><w:text/></w:sdtPr><w:sdtContent>" +
+                word_paragraph("[ProductCost]") + "</w:sdtContent></w:sdt>" +
+                word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]");
+    const QString Blank = write_word_fixture(Form, home() + QStringLiteral("/form.docx"));
+    Imported Read = import_as_template(Blank, applicant_profile());
+    QTextDocument Document;
+    Document.setHtml(Read.Prepared.Build.Html);
+    ASSERT_TRUE(type_answer(Document, Read.Prepared.Plan, QStringLiteral("1. Seed"),
+                            QStringLiteral("Seeds for twelve villages cost 400 dollars.")));
+    const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Blank);
+    const QString Filled = home() + QStringLiteral("/filled.docx");
+    EXPECT_EQ(DonorDocxTemplateExporter().fill_beside(Item, Filled).toStdString(), "");
+    place_donor_export(Filled);
+    const QString Xml = QString::fromUtf8(DocxPackage::open(Filled).read_part(QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(Xml.contains(QStringLiteral("<w:sdtContent><w:p><w:r><w:t>Seeds for twelve villages")))
+        << Xml.toStdString();
+    EXPECT_FALSE(Xml.contains(QStringLiteral("showingPlcHdr"))) << Xml.toStdString();
+    EXPECT_FALSE(Xml.contains(QStringLiteral("[ProductCost]"))) << Xml.toStdString();
+}
+
 TEST_P(DonorFormRoad, PdfOfTheFormGivesTheSameQuestions) {
     Imported Read = import_as_template(folder() + QStringLiteral("/form.pdf"), applicant_profile());
     // Read from the page, without the Word file's fields, the form is still the donor's.
