@@ -168,20 +168,21 @@ OutlineNode cover_node(const QList<Block>& Blocks, qsizetype CoverEnd) {
     OutlineNode Cover;
     Cover.Id = QStringLiteral("s0");
     Cover.BlockEnd = static_cast<int>(CoverEnd);
+    // A heading parts the lists around it: a list merged across it would stand for blocks
+    // that are not its own.
     QList<BodyItem> Items;
-    QList<BodyItem> Headings;
     for (qsizetype Index = 0; Index < CoverEnd; ++Index) {
         BodyItem Item = _describe_block(Blocks[Index], static_cast<int>(Index));
         if (Blocks[Index].Kind == KIND_HEADING) {
+            Cover.Body += _merge_list_items(std::move(Items));
+            Items.clear();
             Item.Kind = QStringLiteral("cover-heading");
-            Headings << std::move(Item);
+            Cover.Body << std::move(Item);
         } else {
             Items << std::move(Item);
         }
     }
-    Cover.Body = _merge_list_items(std::move(Items)) + Headings;
-    std::stable_sort(Cover.Body.begin(), Cover.Body.end(),
-                     [](const BodyItem& A, const BodyItem& B) { return A.BlockIndex < B.BlockIndex; });
+    Cover.Body += _merge_list_items(std::move(Items));
     return Cover;
 }
 

@@ -109,6 +109,13 @@ TEST(OutlineBuild, TheCoverIsPageOneOrWhatStandsBeforeTheFirstHeading) {
          {heading("Project Summary"), block("paragraph", "Girls stay in school."), heading("Background", 2),
           block("paragraph", words(90), 2)},
          "s1/L1 0-2[1] | s2/L1 2-4[3]"},
+        // Each list on the cover stays apart from the next: one merged across a heading
+        // would stand for the heading and lose the last item.
+        {"two lists under the cover's own headings",
+         {heading("Key Features", 1, 2), block("bullet", "Mail merge"), block("bullet", "Charts"),
+          heading("Compatible Versions", 1, 2), block("bullet", "Word 2016"), block("bullet", "Word 2019"),
+          heading("File Formats", 2), block("paragraph", words(90), 2)},
+         "s0[0h 1 3h 4] | s1/L1 6-8[7]"},
         {"a title with the call's year stays on the cover",
          {heading("2027 Water Appeal"), block("paragraph", "Prepared for the Water Trust."),
           heading("Executive Summary", 2), block("paragraph", words(90), 2)},
@@ -179,9 +186,11 @@ TEST(OutlineBuild, TheCoverNodeKeepsItsItemsInBlockOrder) {
     }));
     ASSERT_TRUE(Outline.Cover);
     const OutlineNode& Cover = *Outline.Cover;
-    EXPECT_EQ(shape(Outline), QStringLiteral("s0[0 1h 3] | s1/L1 4-5[4]"));
-    EXPECT_EQ(Cover.Body[0].ListItems, (QStringList{"one two", "three"}));
+    // The heading parts the two lists: each keeps its own items, on its side of it.
+    EXPECT_EQ(shape(Outline), QStringLiteral("s0[0 1h 2 3] | s1/L1 4-5[4]"));
+    EXPECT_EQ(Cover.Body[0].ListItems, (QStringList{"one two"}));
     EXPECT_EQ(Cover.Body[1].Text, QStringLiteral("Title"));
+    EXPECT_EQ(Cover.Body[2].ListItems, (QStringList{"three"}));
     EXPECT_EQ(Cover.Id, QStringLiteral("s0"));
     EXPECT_EQ(Cover.BlockEnd, 4);
     EXPECT_EQ(Cover.WordCount, 0);
