@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <functional>
+#include <optional>
 
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/docx/docx_proposal_importer.h"
@@ -1073,8 +1074,31 @@ struct DocxFill {
     // The lines of the form's contents and of its text boxes, normalised: the donor's,
     // wherever the page shows them (under a question the file does not ask, too).
     QSet<QString> ApartLines;
-    QSet<QString> OutsideKeys;  // the question keys of the body's other paragraphs
-    QSet<QString> DonorCells;   // the texts of the cells of the body's tables, normalised
+    QSet<QString> OutsideKeys;   // the question keys of the body's other paragraphs
+    QList<xmlNode*> BodyTables;  // the body's tables, in order
+
+    // The texts of the cells of the body's tables, normalised, as the file holds them and as
+    // the page may show them (without another organisation's figures); read once asked.
+    const QSet<QString>& donor_cells() const {
+        if (!DonorCells) {
+            DonorCells.emplace();
+            for (xmlNode* Table : BodyTables) {
+                for (const QList<xmlNode*>& Row : docx_table_grid(Table)) {
+                    for (xmlNode* Cell : Row) {
+                        const QString Text = cell_text(Cell);
+                        DonorCells->insert(donor_template_exporter::_norm(Text));
+                        if (std::any_of(Text.cbegin(), Text.cend(), [](QChar Each) { return Each.isDigit(); })) {
+                            DonorCells->insert(donor_template_exporter::_norm(cell_without_figures(Text)));
+                            DonorCells->insert(donor_template_exporter::_norm(
+                                cell_without_figures(QString(Text).replace(QLatin1Char('\n'), QLatin1Char(' ')))));
+                        }
+                    }
+                }
+            }
+        }
+        return *DonorCells;
+    }
+    mutable std::optional<QSet<QString>> DonorCells;
 
     // The number Word draws before the body's paragraph walked last; empty for none, and
     // when the form's numbering cannot be read.
@@ -1094,16 +1118,7 @@ struct DocxFill {
             if (is_w(Element, "p") && !Outside.walk(Element)) {
                 OutsideKeys.insert(donor_template_exporter::_question_key(question_line(Element)));
             } else if (is_w(Element, "tbl")) {
-                for (const QList<xmlNode*>& Row : docx_table_grid(Element)) {
-                    for (xmlNode* Cell : Row) {
-                        // As the page may show it too: without another organisation's figures.
-                        const QString Text = cell_text(Cell);
-                        DonorCells.insert(donor_template_exporter::_norm(Text));
-                        DonorCells.insert(donor_template_exporter::_norm(cell_without_figures(Text)));
-                        DonorCells.insert(donor_template_exporter::_norm(
-                            cell_without_figures(QString(Text).replace(QLatin1Char('\n'), QLatin1Char(' ')))));
-                    }
-                }
+                BodyTables.append(Element);
             }
         }
         for (const auto& [Element, InControl] : Children) {
@@ -1327,6 +1342,16 @@ struct DocxFill {
     // taken holding one of its cells' words, else the first not yet taken holding none of the
     // donor's (a table the writer added above it holds none of them); -1 when none is left.
     qsizetype page_table_of(xmlNode* Element, const QList<QList<QStringList>>& Tables) const {
+        const QSet<qsizetype> Taken = PairedTables.value(*Current);
+        // One table left to take: it is the one (a long table's cells are not read twice).
+        if (Tables.size() - Taken.size() <= 1) {
+            for (qsizetype Page = 0; Page < Tables.size(); ++Page) {
+                if (!Taken.contains(Page)) {
+                    return Page;
+                }
+            }
+            return -1;
+        }
         QSet<QString> Own;
         for (const QList<xmlNode*>& Row : docx_table_grid(Element)) {
             for (xmlNode* Cell : Row) {
@@ -1335,7 +1360,6 @@ struct DocxFill {
                 }
             }
         }
-        const QSet<qsizetype> Taken = PairedTables.value(*Current);
         qsizetype Free = -1;
         for (qsizetype Page = 0; Page < Tables.size(); ++Page) {
             if (Taken.contains(Page)) {
@@ -1555,8 +1579,8 @@ struct DocxFill {
             return;
         }
         if (IsMet) {
-            // The section's tables beyond the donor's own are the writer's: they go where they
-            // stand among the answer's lines, unless a form field takes the answer.
+            // The section's tables that show none of the donor's are the writer's: they go where
+            // they stand among the answer's lines, unless a form field takes the answer.
             for (qsizetype Index = 0; Index < Answer.Tables.size(); ++Index) {
                 if (PairedTables.value(SourceId).contains(Index)) {
                     continue;
@@ -1588,7 +1612,7 @@ struct DocxFill {
     bool holds_donor_cell(const QList<QStringList>& Table) const {
         return std::any_of(Table.cbegin(), Table.cend(), [this](const QStringList& Row) {
             return std::any_of(Row.cbegin(), Row.cend(), [this](const QString& Cell) {
-                return !Cell.isEmpty() && DonorCells.contains(donor_template_exporter::_norm(Cell));
+                return !Cell.isEmpty() && donor_cells().contains(donor_template_exporter::_norm(Cell));
             });
         });
     }
@@ -1597,7 +1621,7 @@ struct DocxFill {
     void name_table(const QString& SourceId, const QList<QStringList>& Table) {
         for (const QStringList& Row : Table) {
             for (const QString& Cell : Row) {
-                if (!Cell.isEmpty() && !DonorCells.contains(donor_template_exporter::_norm(Cell))) {
+                if (!Cell.isEmpty() && !donor_cells().contains(donor_template_exporter::_norm(Cell))) {
                     NotPlaced.append({SourceId, Cell});
                 }
             }

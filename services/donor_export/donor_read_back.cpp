@@ -664,7 +664,9 @@ QList<ReadBackAnswer> read_back_answers(const Proposal& Item, const QString& Bla
             const auto join_into = [&](QString& Whole, bool IsSame) {
                 Whole = IsSame ? (Whole + QLatin1Char(' ') + Line.Text).simplified() : Line.Text;
                 DonorCells.insert(skeleton(Whole));
-                DonorCells.insert(skeleton(cell_without_figures(Whole)));
+                if (std::any_of(Whole.cbegin(), Whole.cend(), [](QChar Each) { return Each.isDigit(); })) {
+                    DonorCells.insert(skeleton(cell_without_figures(Whole)));
+                }
             };
             join_into(WholeCell, Before != nullptr && Before->Cell == Line.Cell);
             join_into(WholeOuter, Before != nullptr && Before->OuterCell == Line.OuterCell);
