@@ -511,6 +511,13 @@ xmlNode* control_showing_prompt(xmlNode* Paragraph) {
     return Control;
 }
 
+// Whether Element stands in a content control of plain text (w:text), which holds no table.
+bool in_text_control(const xmlNode* Element) {
+    const xmlNode* Content = Element != nullptr ? Element->parent : nullptr;
+    xmlNode* Control = Content != nullptr ? Content->parent : nullptr;
+    return is_w(Content, "sdtContent") && is_w(Control, "sdt") && w_child(w_child(Control, "sdtPr"), "text") != nullptr;
+}
+
 // The content control around Paragraph (a block control's content) no longer shows its
 // placeholder prompt once an answer stands in it.
 void stop_showing_prompt(xmlNode* Paragraph) {
@@ -1580,14 +1587,20 @@ struct DocxFill {
         }
         if (IsMet) {
             // The section's tables that show none of the donor's are the writer's: they go where
-            // they stand among the answer's lines, unless a form field takes the answer.
+            // they stand among the answer's lines, unless a form field or a box of plain text
+            // takes the answer.
+            xmlNode* Anchor = nullptr;
+            for (const auto& [Id, Place] : InsertAfter) {
+                Anchor = Id == SourceId ? Place : Anchor;
+            }
+            const bool IsTextBox = FieldBoxes.contains(SourceId) || in_text_control(Anchor);
             for (qsizetype Index = 0; Index < Answer.Tables.size(); ++Index) {
                 if (PairedTables.value(SourceId).contains(Index)) {
                     continue;
                 }
                 // A table holding a cell of the donor's is the donor's, in the file already
                 // (the page shows it under another question): what was typed in it is named.
-                if (FieldBoxes.contains(SourceId) || holds_donor_cell(Answer.Tables[Index])) {
+                if (IsTextBox || holds_donor_cell(Answer.Tables[Index])) {
                     name_table(SourceId, Answer.Tables[Index]);
                     continue;
                 }

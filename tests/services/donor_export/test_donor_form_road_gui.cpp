@@ -543,6 +543,21 @@ TEST_F(DonorFormTable, AControlShowingItsPromptTakesTheAnswerWhateverItsWords) {
         << Xml.toStdString();
     EXPECT_FALSE(Xml.contains(QStringLiteral("showingPlcHdr"))) << Xml.toStdString();
     EXPECT_FALSE(Xml.contains(QStringLiteral("[ProductCost]"))) << Xml.toStdString();
+
+    // Such a box of plain text holds no table: a table the writer made there is named, not
+    // written into the box.
+    QTextCursor Cursor(Document.findBlockByNumber(
+        find_section_range(section_ranges(Document), Read.Prepared.Plan.Items.first().SourceId)->second));
+    Cursor.movePosition(QTextCursor::EndOfBlock);
+    QTextTable* Table = Cursor.insertTable(1, 2);
+    Table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Millet"));
+    Table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("Pulses"));
+    const QString Message =
+        QString(DonorDocxTemplateExporter().fill_beside(proposal_from(Document, Read.Prepared.Plan, Blank), Filled));
+    place_donor_export(Filled);
+    EXPECT_TRUE(Message.contains(QStringLiteral("\u201CMillet\u201D under 1. Seed supply"))) << Message.toStdString();
+    EXPECT_FALSE(QString::fromUtf8(DocxPackage::open(Filled).read_part(QStringLiteral("word/document.xml")))
+                     .contains(QStringLiteral("<w:tbl>")));
 }
 
 TEST_P(DonorFormRoad, PdfOfTheFormGivesTheSameQuestions) {
