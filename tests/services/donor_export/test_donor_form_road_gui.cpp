@@ -291,26 +291,47 @@ TEST_P(DonorFormRoad, WordFormComesBackWithEveryAnswerInItsPlace) {
 // A chart of the donor's lands on the form's page as a table of its figures; the form's own
 // table under it still takes what the writer types, and the answer its place: the fill took
 // the chart's table for the form's first table.
+// A form's "heading 1" style, and a paragraph in it.
+const QByteArray HEADING_STYLE =
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
+    "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+const QByteArray HEADING = "<w:pStyle w:val=\"Heading1\"/>";
+
 class DonorFormTable : public TempHomeTest {
 protected:
+    // Form written as the donor's file and imported as the donor's template: the import, and
+    // the page it lands as in Document.
+    Imported land_form(const WordFixture& Form, QTextDocument& Document) {
+        _blank = write_word_fixture(Form, home() + QStringLiteral("/form.docx"));
+        Imported Read = import_as_template(_blank, applicant_profile());
+        Document.setHtml(Read.Prepared.Build.Html);
+        return Read;
+    }
+    // The page exported into the donor's file, placed at filled(): the export's message.
+    std::string export_page(const QTextDocument& Document, const ImportPlan& Plan) {
+        const std::string Message =
+            DonorDocxTemplateExporter().fill_beside(proposal_from(Document, Plan, _blank), filled()).toStdString();
+        place_donor_export(filled());
+        return Message;
+    }
+    QString filled() const { return home() + QStringLiteral("/filled.docx"); }
+
     // Form imported as the donor's template, Value typed in its table's cell of Row under
     // Column (and Answer under the question opening with Question, when named), and
     // exported back: the export's message; the written file's paragraphs in Written.
     std::string export_typed(const WordFixture& Form, const QString& Row, const QString& Column, const QString& Value,
                              QStringList& Written, const QString& Question = {}, const QString& Answer = {}) {
-        const QString Blank = write_word_fixture(Form, home() + QStringLiteral("/form.docx"));
-        Imported Read = import_as_template(Blank, applicant_profile());
         QTextDocument Document;
-        Document.setHtml(Read.Prepared.Build.Html);
+        const Imported Read = land_form(Form, Document);
         EXPECT_TRUE(type_in_cell(Document, Row, Column, Value));
         EXPECT_TRUE(Question.isEmpty() || type_answer(Document, Read.Prepared.Plan, Question, Answer));
-        const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Blank);
-        const QString Filled = home() + QStringLiteral("/filled.docx");
-        const std::string Message = DonorDocxTemplateExporter().fill_beside(Item, Filled).toStdString();
-        place_donor_export(Filled);
-        Written = *plain_file_paragraphs(Filled);
+        const std::string Message = export_page(Document, Read.Prepared.Plan);
+        Written = *plain_file_paragraphs(filled());
         return Message;
     }
+
+private:
+    QString _blank;
 };
 
 TEST_F(DonorFormTable, TheFormsOwnTableTakesTheTypedCellsBesideAChart) {
@@ -323,7 +344,7 @@ TEST_F(DonorFormTable, TheFormsOwnTableTakesTheTypedCellsBesideAChart) {
         return "<w:tc><w:p>" + (Text.isEmpty() ? QByteArray() : "<w:r><w:t>" + Text + "</w:t></w:r>") + "</w:p></w:tc>";
     };
     Form.Body =
-        word_paragraph("1. Track record", "<w:pStyle w:val=\"Heading1\"/>") +
+        word_paragraph("1. Track record", HEADING) +
         word_chart_paragraph(
             Form, "Our results so far:",
             "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
@@ -335,8 +356,7 @@ TEST_F(DonorFormTable, TheFormsOwnTableTakesTheTypedCellsBesideAChart) {
             "</c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>") +
         word_paragraph("Fill in the wells you plan for each season below.") + "<w:tbl><w:tr>" + cell("Season") +
         cell("Wells planned") + "</w:tr><w:tr>" + cell("Spring") + cell("") + "</w:tr><w:tr>" + cell("Autumn") +
-        cell("") + "</w:tr></w:tbl>" + word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") +
-        word_paragraph("[Your answer]");
+        cell("") + "</w:tr></w:tbl>" + word_paragraph("2. Budget", HEADING) + word_paragraph("[Your answer]");
     QStringList Written;
     EXPECT_EQ(export_typed(Form, QStringLiteral("Spring"), QStringLiteral("Wells planned"), QStringLiteral("14"),
                            Written, QStringLiteral("1. Track"), QStringLiteral("We dug 42 wells.")),
@@ -351,16 +371,13 @@ TEST_F(DonorFormTable, TheFormsOwnTableTakesTheTypedCellsBesideAChart) {
 // donor's cell in place of the one taken out.
 TEST_F(DonorFormTable, AFigureTypedWhereTheFormsFigureWasTakenOutIsWritten) {
     WordFixture Form;
-    Form.Styles =
-        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
-        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    Form.Styles = HEADING_STYLE;
     const auto cell = [](const QByteArray& Text) {
         return "<w:tc><w:p><w:r><w:t>" + Text + "</w:t></w:r></w:p></w:tc>";
     };
-    Form.Body = word_paragraph("1. Wells", "<w:pStyle w:val=\"Heading1\"/>") + "<w:tbl><w:tr>" + cell("Season") +
-                cell("Wells planned") + "</w:tr><w:tr>" + cell("Spring") + cell("12") + "</w:tr><w:tr>" +
-                cell("Autumn") + cell("30") + "</w:tr></w:tbl>" +
-                word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]");
+    Form.Body = word_paragraph("1. Wells", HEADING) + "<w:tbl><w:tr>" + cell("Season") + cell("Wells planned") +
+                "</w:tr><w:tr>" + cell("Spring") + cell("12") + "</w:tr><w:tr>" + cell("Autumn") + cell("30") +
+                "</w:tr></w:tbl>" + word_paragraph("2. Budget", HEADING) + word_paragraph("[Your answer]");
     QStringList Written;
     EXPECT_EQ(
         export_typed(Form, QStringLiteral("Spring"), QStringLiteral("Wells planned"), QStringLiteral("14"), Written),
@@ -382,16 +399,13 @@ TEST_F(DonorFormTable, AFigureTypedWhereTheFormsFigureWasTakenOutIsWritten) {
 // is: what is typed there takes the prompt's place in the donor's cell.
 TEST_F(DonorFormTable, WordsTypedOverACellsPromptTakeItsPlace) {
     WordFixture Form;
-    Form.Styles =
-        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
-        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    Form.Styles = HEADING_STYLE;
     const auto cell = [](const QByteArray& Text) {
         return "<w:tc><w:p><w:r><w:t>" + Text + "</w:t></w:r></w:p></w:tc>";
     };
-    Form.Body = word_paragraph("1. Experience", "<w:pStyle w:val=\"Heading1\"/>") + "<w:tbl><w:tr>" +
-                cell("[Job title] - [Organisation]") + cell("[Years]") + "</w:tr><w:tr>" + cell("Organisation") +
-                cell("[Enter the name]") + "</w:tr></w:tbl>" +
-                word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]");
+    Form.Body = word_paragraph("1. Experience", HEADING) + "<w:tbl><w:tr>" + cell("[Job title] - [Organisation]") +
+                cell("[Years]") + "</w:tr><w:tr>" + cell("Organisation") + cell("[Enter the name]") +
+                "</w:tr></w:tbl>" + word_paragraph("2. Budget", HEADING) + word_paragraph("[Your answer]");
     QStringList Written;
     EXPECT_EQ(export_typed(Form, QStringLiteral("Organisation"), {}, QStringLiteral("Asha Rural Trust"), Written), "");
     EXPECT_TRUE(Written.contains(QStringLiteral("Asha Rural Trust"))) << Written.join(u'|').toStdString();
@@ -408,15 +422,11 @@ TEST_F(DonorFormTable, WordsTypedOverACellsPromptTakeItsPlace) {
 // it, between the lines typed around it, and the read-back finds each cell there.
 TEST_F(DonorFormTable, ATableTheWriterMakesReachesTheDonorsFile) {
     WordFixture Form;
-    Form.Styles =
-        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
-        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
-    Form.Body = word_paragraph("1. Work plan", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]") +
-                word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]");
-    const QString Blank = write_word_fixture(Form, home() + QStringLiteral("/form.docx"));
-    Imported Read = import_as_template(Blank, applicant_profile());
+    Form.Styles = HEADING_STYLE;
+    Form.Body = word_paragraph("1. Work plan", HEADING) + word_paragraph("[Your answer]") +
+                word_paragraph("2. Budget", HEADING) + word_paragraph("[Your answer]");
     QTextDocument Document;
-    Document.setHtml(Read.Prepared.Build.Html);
+    const Imported Read = land_form(Form, Document);
     ASSERT_TRUE(type_answer(Document, Read.Prepared.Plan, QStringLiteral("1. Work"), QStringLiteral("We plan:")));
     const auto Range = find_section_range(section_ranges(Document), Read.Prepared.Plan.Items.first().SourceId);
     ASSERT_TRUE(Range);
@@ -430,10 +440,8 @@ TEST_F(DonorFormTable, ATableTheWriterMakesReachesTheDonorsFile) {
     Cursor = Table->lastCursorPosition();
     Cursor.movePosition(QTextCursor::NextBlock);
     Cursor.insertText(QStringLiteral("Each fair draws two hundred farmers."));
-    const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Blank);
-    const QString Filled = home() + QStringLiteral("/filled.docx");
-    EXPECT_EQ(DonorDocxTemplateExporter().fill_beside(Item, Filled).toStdString(), "");
-    place_donor_export(Filled);
+    EXPECT_EQ(export_page(Document, Read.Prepared.Plan), "");
+    const QString Filled = filled();
     const QStringList Written = *plain_file_paragraphs(Filled);
     const QStringList Expected = {
         "1. Work plan", "We plan:", "Activity", "Month", "Seed fairs", "March", "Each fair draws two hundred farmers.",
@@ -445,26 +453,19 @@ TEST_F(DonorFormTable, ATableTheWriterMakesReachesTheDonorsFile) {
 // under its own heading, and the read-back finds it there.
 TEST_F(DonorFormTable, AListOfTheFormsPartsAtItsTopIsNotWhereTheyAreAsked) {
     WordFixture Form;
-    Form.Styles =
-        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
-        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
-    const QByteArray Heading = "<w:pStyle w:val=\"Heading1\"/>";
+    Form.Styles = HEADING_STYLE;
     Form.Body = word_paragraph("Grant application form") + word_paragraph("Project summary") +
-                word_paragraph("Budget justification") + word_paragraph("Project summary", Heading) +
-                word_paragraph("[Your answer]") + word_paragraph("Budget justification", Heading) +
+                word_paragraph("Budget justification") + word_paragraph("Project summary", HEADING) +
+                word_paragraph("[Your answer]") + word_paragraph("Budget justification", HEADING) +
                 word_paragraph("[Your answer]");
-    const QString Blank = write_word_fixture(Form, home() + QStringLiteral("/form.docx"));
-    Imported Read = import_as_template(Blank, applicant_profile());
     QTextDocument Document;
-    Document.setHtml(Read.Prepared.Build.Html);
+    const Imported Read = land_form(Form, Document);
     ASSERT_TRUE(type_answer(Document, Read.Prepared.Plan, QStringLiteral("Project summary"),
                             QStringLiteral("We train farmers.")));
     ASSERT_TRUE(type_answer(Document, Read.Prepared.Plan, QStringLiteral("Budget justification"),
                             QStringLiteral("Seeds cost 400 dollars.")));
-    const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Blank);
-    const QString Filled = home() + QStringLiteral("/filled.docx");
-    EXPECT_EQ(DonorDocxTemplateExporter().fill_beside(Item, Filled).toStdString(), "");
-    place_donor_export(Filled);
+    EXPECT_EQ(export_page(Document, Read.Prepared.Plan), "");
+    const QString Filled = filled();
     EXPECT_EQ(*plain_file_paragraphs(Filled),
               QStringList({"Grant application form", "Project summary", "Budget justification", "Project summary",
                            "We train farmers.", "Budget justification", "Seeds cost 400 dollars."}));
@@ -474,9 +475,7 @@ TEST_F(DonorFormTable, AListOfTheFormsPartsAtItsTopIsNotWhereTheyAreAsked) {
 // them; left as it landed, it keeps the donor's figures and is no answer to name.
 TEST_F(DonorFormTable, ACellOfSeveralLinesLeftAsItLandedKeepsTheDonorsFigures) {
     WordFixture Form;
-    Form.Styles =
-        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
-        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    Form.Styles = HEADING_STYLE;
     const auto cell = [](const QList<QByteArray>& Lines) {
         QByteArray Cell = "<w:tc>";
         for (const QByteArray& Line : Lines) {
@@ -484,11 +483,11 @@ TEST_F(DonorFormTable, ACellOfSeveralLinesLeftAsItLandedKeepsTheDonorsFigures) {
         }
         return Cell + "</w:tc>";
     };
-    Form.Body = word_paragraph("1. Products", "<w:pStyle w:val=\"Heading1\"/>") + "<w:tbl><w:tr>" + cell({"Item"}) +
-                cell({"Details"}) + "</w:tr><w:tr>" + cell({"Bicycle"}) +
+    Form.Body = word_paragraph("1. Products", HEADING) + "<w:tbl><w:tr>" + cell({"Item"}) + cell({"Details"}) +
+                "</w:tr><w:tr>" + cell({"Bicycle"}) +
                 cell({"Road-150", "Product No: BK-R93R-44", "Size: 44", "Price: $3,578.27"}) + "</w:tr><w:tr>" +
-                cell({"Helmet"}) + cell({""}) + "</w:tr></w:tbl>" +
-                word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]");
+                cell({"Helmet"}) + cell({""}) + "</w:tr></w:tbl>" + word_paragraph("2. Budget", HEADING) +
+                word_paragraph("[Your answer]");
     QStringList Written;
     EXPECT_EQ(export_typed(Form, QStringLiteral("Helmet"), QStringLiteral("Details"), QStringLiteral("12"), Written),
               "");
@@ -500,16 +499,13 @@ TEST_F(DonorFormTable, ACellOfSeveralLinesLeftAsItLandedKeepsTheDonorsFigures) {
 // it: left so, it is not written into the cell a second time.
 TEST_F(DonorFormTable, ACellShowingAFieldsResultIsNotWrittenAgain) {
     WordFixture Form;
-    Form.Styles =
-        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
-        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
+    Form.Styles = HEADING_STYLE;
     const auto cell = [](const QByteArray& Inside) { return "<w:tc><w:p>" + Inside + "</w:p></w:tc>"; };
     Form.Body =
-        word_paragraph("1. Employee details", "<w:pStyle w:val=\"Heading1\"/>") + "<w:tbl><w:tr>" +
-        cell("<w:r><w:t>Name</w:t></w:r>") +
+        word_paragraph("1. Employee details", HEADING) + "<w:tbl><w:tr>" + cell("<w:r><w:t>Name</w:t></w:r>") +
         cell("<w:fldSimple w:instr=\" MERGEFIELD Name \"><w:r><w:t>\u00ABName\u00BB</w:t></w:r></w:fldSimple>") +
         "</w:tr><w:tr>" + cell("<w:r><w:t>Role</w:t></w:r>") + cell("") + "</w:tr></w:tbl>" +
-        word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]");
+        word_paragraph("2. Budget", HEADING) + word_paragraph("[Your answer]");
     QStringList Written;
     EXPECT_EQ(export_typed(Form, QStringLiteral("Role"), {}, QStringLiteral("Field officer"), Written), "");
     EXPECT_TRUE(Written.contains(QStringLiteral("\u00ABName\u00BB"))) << Written.join(u'|').toStdString();
@@ -521,23 +517,17 @@ TEST_F(DonorFormTable, ACellShowingAFieldsResultIsNotWrittenAgain) {
 // longer shows its prompt.
 TEST_F(DonorFormTable, AControlShowingItsPromptTakesTheAnswerWhateverItsWords) {
     WordFixture Form;
-    Form.Styles =
-        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/><w:pPr>"
-        "<w:outlineLvl w:val=\"0\"/></w:pPr></w:style>";
-    Form.Body = word_paragraph("1. Seed supply", "<w:pStyle w:val=\"Heading1\"/>") +
+    Form.Styles = HEADING_STYLE;
+    Form.Body = word_paragraph("1. Seed supply", HEADING) +
                 "<w:sdt><w:sdtPr><w:alias w:val=\"ProductCost\"/><w:showingPlcHdr/><w:text/></w:sdtPr><w:sdtContent>" +
-                word_paragraph("[ProductCost]") + "</w:sdtContent></w:sdt>" +
-                word_paragraph("2. Budget", "<w:pStyle w:val=\"Heading1\"/>") + word_paragraph("[Your answer]");
-    const QString Blank = write_word_fixture(Form, home() + QStringLiteral("/form.docx"));
-    Imported Read = import_as_template(Blank, applicant_profile());
+                word_paragraph("[ProductCost]") + "</w:sdtContent></w:sdt>" + word_paragraph("2. Budget", HEADING) +
+                word_paragraph("[Your answer]");
     QTextDocument Document;
-    Document.setHtml(Read.Prepared.Build.Html);
+    const Imported Read = land_form(Form, Document);
     ASSERT_TRUE(type_answer(Document, Read.Prepared.Plan, QStringLiteral("1. Seed"),
                             QStringLiteral("Seeds for twelve villages cost 400 dollars.")));
-    const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Blank);
-    const QString Filled = home() + QStringLiteral("/filled.docx");
-    EXPECT_EQ(DonorDocxTemplateExporter().fill_beside(Item, Filled).toStdString(), "");
-    place_donor_export(Filled);
+    EXPECT_EQ(export_page(Document, Read.Prepared.Plan), "");
+    const QString Filled = filled();
     const QString Xml = QString::fromUtf8(DocxPackage::open(Filled).read_part(QStringLiteral("word/document.xml")));
     EXPECT_TRUE(Xml.contains(QStringLiteral("<w:sdtContent><w:p><w:r><w:t>Seeds for twelve villages")))
         << Xml.toStdString();
@@ -552,9 +542,7 @@ TEST_F(DonorFormTable, AControlShowingItsPromptTakesTheAnswerWhateverItsWords) {
     QTextTable* Table = Cursor.insertTable(1, 2);
     Table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Millet"));
     Table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("Pulses"));
-    const QString Message =
-        QString(DonorDocxTemplateExporter().fill_beside(proposal_from(Document, Read.Prepared.Plan, Blank), Filled));
-    place_donor_export(Filled);
+    const QString Message = QString::fromStdString(export_page(Document, Read.Prepared.Plan));
     EXPECT_TRUE(Message.contains(QStringLiteral("\u201CMillet\u201D under 1. Seed supply"))) << Message.toStdString();
     EXPECT_FALSE(QString::fromUtf8(DocxPackage::open(Filled).read_part(QStringLiteral("word/document.xml")))
                      .contains(QStringLiteral("<w:tbl>")));
