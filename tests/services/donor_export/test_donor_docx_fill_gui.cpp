@@ -668,20 +668,16 @@ TEST_F(DonorDocxFill, AFormsListOfItsPartsIsNotWhereTheyAreAsked) {
     EXPECT_EQ(written_body(),
               QStringList({"p:Parts of this form", "p:Summary", "p:Budget", "p:We apply for seeds.", "p:Summary",
                            "p:We train farmers.", "p:Budget", "p:Seeds cost 400 dollars."}));
-}
 
-// The same holds for such a list above the form's first question: the page shows it before
-// every part, and each question is still met at its own heading.
-TEST_F(DonorDocxFill, AListOfTheFormsPartsAboveItsFirstQuestionIsNotWhereTheyAreAsked) {
-    WordFixture Form;
+    // The same holds for such a list above the form's first question: the page shows it
+    // before every part, and each question is still met at its own heading.
     Form.Body = word_paragraph("Summary") + word_paragraph("Budget") + word_paragraph("Summary") +
                 word_paragraph("[Your answer]") + word_paragraph("Budget") + word_paragraph("[Your answer]");
     write_word_fixture(Form, _source);
-    const Proposal Filled = proposal_with(
+    const Proposal AboveFirst = proposal_with(
         {"Summary", "Budget"}, "<p>Summary</p><p>Budget</p>" + section("s1", "Summary", "", {"We train farmers."}) +
                                    section("s2", "Budget", "", {"Seeds cost 400 dollars."}));
-    QStringList Unplaced;
-    EXPECT_EQ(fill_docx_template(_source, _output, Filled, &Unplaced), QStringList());
+    EXPECT_EQ(fill_docx_template(_source, _output, AboveFirst, &Unplaced), QStringList());
     EXPECT_EQ(Unplaced, QStringList());
     EXPECT_EQ(written_body(), QStringList({"p:Summary", "p:Budget", "p:Summary", "p:We train farmers.", "p:Budget",
                                            "p:Seeds cost 400 dollars."}));
