@@ -499,34 +499,29 @@ bool copy_box_states(xmlNode* Container, const QString& Typed) {
     return true;
 }
 
+// The block content control whose content Element is; none for an element outside one.
+xmlNode* block_control_of(const xmlNode* Element) {
+    const xmlNode* Content = Element != nullptr ? Element->parent : nullptr;
+    xmlNode* Control = Content != nullptr ? Content->parent : nullptr;
+    return is_w(Content, "sdtContent") && is_w(Control, "sdt") ? Control : nullptr;
+}
+
 // The block content control whose content Paragraph is, when it still shows its placeholder
 // prompt (whatever its words: "[ProductCost]" prompts as "Click or tap here" does); else none.
 xmlNode* control_showing_prompt(xmlNode* Paragraph) {
-    xmlNode* Content = Paragraph->parent;
-    xmlNode* Control = Content != nullptr ? Content->parent : nullptr;
-    if (!is_w(Content, "sdtContent") || !is_w(Control, "sdt") ||
-        w_child(w_child(Control, "sdtPr"), "showingPlcHdr") == nullptr) {
-        return nullptr;
-    }
-    return Control;
+    xmlNode* Control = block_control_of(Paragraph);
+    return w_child(w_child(Control, "sdtPr"), "showingPlcHdr") != nullptr ? Control : nullptr;
 }
 
 // Whether Element stands in a content control of plain text (w:text), which holds no table.
 bool in_text_control(const xmlNode* Element) {
-    const xmlNode* Content = Element != nullptr ? Element->parent : nullptr;
-    xmlNode* Control = Content != nullptr ? Content->parent : nullptr;
-    return is_w(Content, "sdtContent") && is_w(Control, "sdt") && w_child(w_child(Control, "sdtPr"), "text") != nullptr;
+    return w_child(w_child(block_control_of(Element), "sdtPr"), "text") != nullptr;
 }
 
 // The content control around Paragraph (a block control's content) no longer shows its
 // placeholder prompt once an answer stands in it.
 void stop_showing_prompt(xmlNode* Paragraph) {
-    xmlNode* Content = Paragraph->parent;
-    xmlNode* Control = Content != nullptr ? Content->parent : nullptr;
-    if (!is_w(Content, "sdtContent") || !is_w(Control, "sdt")) {
-        return;
-    }
-    for (xmlNode* Showing : w_children(w_child(Control, "sdtPr"), "showingPlcHdr")) {
+    for (xmlNode* Showing : w_children(w_child(control_showing_prompt(Paragraph), "sdtPr"), "showingPlcHdr")) {
         xmlUnlinkNode(Showing);
         xmlFreeNode(Showing);
     }
